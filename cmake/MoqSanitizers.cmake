@@ -1,0 +1,10 @@
+# MOQ_SANITIZE: empty, "address;undefined" or "thread".
+set(MOQ_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined or thread)")
+if(MOQ_SANITIZE)
+  list(JOIN MOQ_SANITIZE "," _moq_san)
+  add_compile_options(-fsanitize=${_moq_san} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${_moq_san})
+  if("undefined" IN_LIST MOQ_SANITIZE)
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()

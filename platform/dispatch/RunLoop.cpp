@@ -1,0 +1,161 @@
+#include "RunLoop.h"
+
+#include <algorithm>
+
+namespace dispatch {
+
+namespace {
+thread_local RunLoop* tRunning = nullptr;
+
+struct RunningScope {
+    RunLoop* saved;
+    explicit RunningScope(RunLoop* loop) : saved(tRunning) { tRunning = loop; }
+    ~RunningScope() { tRunning = saved; }
+};
+} // namespace
+
+RunLoop::RunLoop() : head_(&stub_), tail_(&stub_) {}
+
+RunLoop::~RunLoop() {
+    while (Node* n = popImmediate()) delete n;
+}
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+RunLoop& RunLoop::current() { return tRunning ? *tRunning : main(); }
+
+void RunLoop::async(Work work) {
+    Node* n = new Node;
+    n->work = std::move(work);
+    Node* prev = head_.exchange(n, std::memory_order_acq_rel);
+    prev->next.store(n, std::memory_order_release);
+}
+
+RunLoop::Node* RunLoop::popImmediate() {
+    Node* tail = tail_;
+    Node* next = tail->next.load(std::memory_order_acquire);
+    if (tail == &stub_) {
+        if (!next) return nullptr;
+        tail_ = next;
+        tail = next;
+        next = next->next.load(std::memory_order_acquire);
+    }
+    if (next) {
+        tail_ = next;
+        return tail;
+    }
+    if (tail != head_.load(std::memory_order_acquire)) return nullptr; // a producer is mid-push
+    stub_.next.store(nullptr, std::memory_order_relaxed);
+    Node* prev = head_.exchange(&stub_, std::memory_order_acq_rel);
+    prev->next.store(&stub_, std::memory_order_release);
+    next = tail->next.load(std::memory_order_acquire);
+    if (next) {
+        tail_ = next;
+        return tail;
+    }
+    return nullptr;
+}
+
+void RunLoop::useManualClock(bool manual) {
+    std::lock_guard lock(timedMutex_);
+    if (manual && !manual_) manualNow_ = Clock::now();
+    manual_ = manual;
+}
+
+Clock::time_point RunLoop::now() const { return manual_ ? manualNow_ : Clock::now(); }
+
+RunLoop::TimedId RunLoop::scheduleAt(Clock::time_point when, Work work) {
+    std::lock_guard lock(timedMutex_);
+    TimedId id = nextId_++;
+    timed_.emplace(std::make_pair(when, id), std::move(work));
+    timedIndex_.emplace(id, when);
+    return id;
+}
+
+void RunLoop::asyncAfter(Duration delay, Work work) { scheduleAt(now() + delay, std::move(work)); }
+
+void RunLoop::cancel(TimedId id) {
+    Work doomed; // destroyed outside the lock: it may own the timer that cancels
+    {
+        std::lock_guard lock(timedMutex_);
+        auto it = timedIndex_.find(id);
+        if (it == timedIndex_.end()) return;
+        auto t = timed_.find(std::make_pair(it->second, id));
+        if (t != timed_.end()) {
+            doomed = std::move(t->second);
+            timed_.erase(t);
+        }
+        timedIndex_.erase(it);
+    }
+}
+
+std::size_t RunLoop::runDueTimed(Clock::time_point upTo) {
+    std::size_t ran = 0;
+    for (;;) {
+        Work work;
+        {
+            std::lock_guard lock(timedMutex_);
+            if (timed_.empty() || timed_.begin()->first.first > upTo) break;
+            auto it = timed_.begin();
+            work = std::move(it->second);
+            timedIndex_.erase(it->first.second);
+            timed_.erase(it);
+        }
+        work();
+        ++ran;
+    }
+    return ran;
+}
+
+std::size_t RunLoop::drain() {
+    std::lock_guard consumer(drainMutex_);
+    RunningScope scope(this);
+    std::size_t total = 0;
+    for (;;) {
+        std::size_t ran = 0;
+        while (Node* n = popImmediate()) {
+            Work w = std::move(n->work);
+            delete n;
+            w();
+            ++ran;
+        }
+        ran += runDueTimed(now());
+        if (ran == 0) break;
+        total += ran;
+    }
+    return total;
+}
+
+void RunLoop::runFor(Duration duration) {
+    const auto end = now() + duration;
+    for (;;) {
+        drain();
+        if (manual_) {
+            Clock::time_point next;
+            {
+                std::lock_guard lock(timedMutex_);
+                if (timed_.empty() || timed_.begin()->first.first > end) {
+                    manualNow_ = end;
+                    break;
+                }
+                next = std::max(manualNow_, timed_.begin()->first.first);
+                manualNow_ = next;
+            }
+            continue;
+        }
+        auto t = Clock::now();
+        if (t >= end) break;
+        auto wake = std::min(end, t + std::chrono::milliseconds(1));
+        {
+            std::lock_guard lock(timedMutex_);
+            if (!timed_.empty()) wake = std::min(wake, timed_.begin()->first.first);
+        }
+        std::this_thread::sleep_until(wake);
+    }
+    drain();
+}
+
+} // namespace dispatch

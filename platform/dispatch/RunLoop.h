@@ -1,0 +1,82 @@
+#pragma once
+// The run loop: a queue of work items and timers that one thread drains.
+//
+// RunLoop::main() is the process's main loop. Nothing runs it by itself: a Qt
+// program drains it on its GUI thread, tests and the headless host call drain()
+// or runFor(). async() may be called from any thread, the render thread
+// included: it never takes a lock (the items go through a lock-free list).
+//
+// Time comes from the loop's clock. Tests may switch a loop to a manual clock and
+// move it forward with runFor(), which then fires every due item in time order
+// without sleeping.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace dispatch {
+
+using Work = std::function<void()>;
+using Clock = std::chrono::steady_clock;
+using Duration = std::chrono::nanoseconds;
+
+class RunLoop {
+public:
+    RunLoop();
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    static RunLoop& main();
+    // The loop that is running on this thread (inside drain/runFor), else the main loop.
+    static RunLoop& current();
+
+    // Runs `work` on the loop, after everything enqueued before it. Any thread; lock-free.
+    void async(Work work);
+    // Runs `work` once `delay` has passed on the loop's clock.
+    void asyncAfter(Duration delay, Work work);
+
+    // Runs every item enqueued so far and every timed item that is due; returns how many ran.
+    std::size_t drain();
+    // Keeps running items and timed items for `duration` of the loop's clock.
+    void runFor(Duration duration);
+
+    // Manual clock for deterministic tests: time stands still unless runFor() moves it.
+    void useManualClock(bool manual);
+    bool usesManualClock() const { return manual_; }
+    Clock::time_point now() const;
+
+    // Timed items are keyed so that timers can cancel theirs.
+    using TimedId = std::uint64_t;
+    TimedId scheduleAt(Clock::time_point when, Work work);
+    void cancel(TimedId id);
+
+private:
+    struct Node {
+        std::atomic<Node*> next{nullptr};
+        Work work;
+    };
+    Node* popImmediate();
+    std::size_t runDueTimed(Clock::time_point upTo);
+
+    // Vyukov multi-producer single-consumer list; the consumer side is serialised by drainMutex_.
+    std::atomic<Node*> head_;
+    Node* tail_;
+    Node stub_;
+    std::recursive_mutex drainMutex_;
+
+    std::mutex timedMutex_;
+    std::multimap<std::pair<Clock::time_point, TimedId>, Work> timed_;
+    std::map<TimedId, Clock::time_point> timedIndex_;
+    TimedId nextId_ = 1;
+
+    bool manual_ = false;
+    Clock::time_point manualNow_{};
+};
+
+} // namespace dispatch
