@@ -10,6 +10,7 @@ std::atomic<int> CData::count{0};
 char* CData::temp = nullptr;
 wchar_t* CData::wtemp = nullptr;
 char* CData::err = nullptr;
+CData::Allocator CData::allocator = std::calloc;
 char CData::nulltext[8] = "(null*)";
 const char* const CData::OUT_OF_MEMORY = "(out of memory)";
 const char* const CData::XML_UNDEFINED = "<CData>\n\tundefined</CData>";
@@ -30,7 +31,7 @@ CData::~CData() {
 
 void* CData::CAlloc(std::size_t count, std::size_t size) {
     if (count == 0 || size == 0) return nullptr;
-    return std::calloc(count, size);
+    return allocator(count, size);
 }
 
 int CData::Padding(int n) {

@@ -45,6 +45,10 @@ public:
     // Zero-filled block of count * size bytes; null when either is 0 or the
     // allocation fails. Released with free().
     static void* CAlloc(std::size_t count, std::size_t size);
+    // Where CAlloc takes its memory: calloc, swapped only by tests that need a
+    // failing allocation.
+    using Allocator = void* (*)(std::size_t count, std::size_t size);
+    static Allocator allocator;
     // Buffer size for a content of n bytes: 0 when n < 1 (or when it cannot be
     // represented), else n + 1 rounded up to a multiple of 4.
     static int Padding(int n);

@@ -219,8 +219,9 @@ CString& CString::operator-(int n) {
 CString& CString::operator-(const char* text) {
     if (!text) return *this;
     // Keep the text alive when it points into tempstr, which is about to be rebuilt.
-    const std::string copy = tempstr.Aliases(text) ? std::string(text) : std::string();
-    const char* search = copy.empty() ? text : copy.c_str();
+    const bool aliased = tempstr.Aliases(text);
+    const std::string copy = aliased ? std::string(text) : std::string();
+    const char* search = aliased ? copy.c_str() : text;
     Concat(data, datasize, "", 0);
     tempstr.Replace(search, nullptr, 0, true);
     return tempstr;

@@ -210,6 +210,11 @@ TEST(SDOString, ChainedOperatorsYieldTheFullResult) {
     // The right operand may be the shared result too.
     CString& ab = a + b;
     EXPECT_STREQ((ab + ab).c_str(), "abab");
+    // So may the removed text, down to the terminator of the shared result.
+    CString& abab = a + b + a + b;
+    EXPECT_STREQ((abab - (abab.c_str() + 2)).c_str(), "(null*)");
+    CString& cd = c + "d";
+    EXPECT_STREQ((cd - (cd.c_str() + 2)).c_str(), "cd");
 }
 
 TEST(SDOString, MinusAssignDropsBytesOrText) {

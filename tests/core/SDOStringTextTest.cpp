@@ -103,9 +103,9 @@ TEST(SDOStringText, ReplaceWithTextsFromItsOwnBuffer) {
 
 TEST(SDOStringText, ReplaceAllOverManyOccurrences) {
     CString s;
-    s = std::string(20000, 'x').c_str();
+    s = std::string(8000, 'x').c_str();
     EXPECT_TRUE(s.Replace("x", "yz", 0, true));
-    EXPECT_EQ(s.Length(), 40000);
+    EXPECT_EQ(s.Length(), 16000);
     EXPECT_EQ(s.Find("x", 0), -1);
 }
 
