@@ -20,6 +20,21 @@ std::vector<std::uint8_t> platformView(const Record& record)
     return {begin, begin + Record::dataOffset + RecordTraits<Record>::length(record)};
 }
 
+// The object representation of a record, as the platform would read it.
+template <class Record>
+std::vector<std::uint8_t> bytesOf(const Record& record)
+{
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(&record);
+    return {begin, begin + sizeof(Record)};
+}
+
+const MIDIRawDataExtension* pointerAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    const MIDIRawDataExtension* pointer;
+    std::memcpy(&pointer, bytes.data() + offset, sizeof pointer);
+    return pointer;
+}
+
 } // namespace
 
 TEST(MIDIRawDataExtension, NewAreaIsZeroAndCopiesAreIndependent)
@@ -42,17 +57,13 @@ TEST(MIDIMetaEventExLayout, FieldsLieWhereThePlatformReadsThem)
     record.dataLength = 0x04030201;
     record.data.bytes[0] = 0xD0;
     record.data.bytes[1023] = 0xD1;
-    std::uint8_t bytes[sizeof(MIDIMetaEventEx)];
-    std::memcpy(bytes, &record, sizeof bytes);
+    const auto bytes = bytesOf(record);
 
-    EXPECT_EQ(sizeof(MIDIMetaEventEx), 1040u);
-    EXPECT_EQ(bytes[0], 0x58);
-    EXPECT_EQ((std::vector<std::uint8_t>(bytes + 1, bytes + 8)), (std::vector<std::uint8_t>{0, 0, 0, 1, 2, 3, 4}));
-    EXPECT_EQ(bytes[8], 0xD0);
+    EXPECT_EQ(bytes.size(), 1040u);
+    EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 9)),
+              (std::vector<std::uint8_t>{0x58, 0, 0, 0, 1, 2, 3, 4, 0xD0}));
     EXPECT_EQ(bytes[1031], 0xD1);
-    const MIDIRawDataExtension* ptr;
-    std::memcpy(&ptr, bytes + 1032, sizeof ptr);
-    EXPECT_EQ(ptr, &record.data);
+    EXPECT_EQ(pointerAt(bytes, 1032), &record.data);
 }
 
 TEST(MIDIRawDataExLayout, LengthThenDataThenPointer)
@@ -61,16 +72,14 @@ TEST(MIDIRawDataExLayout, LengthThenDataThenPointer)
     record.length = 0x04030201;
     record.data.bytes[0] = 0xF0;
     record.data.bytes[1023] = 0xF7;
-    std::uint8_t bytes[sizeof(MIDIRawDataEx)];
-    std::memcpy(bytes, &record, sizeof bytes);
+    const auto bytes = bytesOf(record);
 
-    EXPECT_EQ(sizeof(MIDIRawDataEx), 1040u);
+    EXPECT_EQ(bytes.size(), 1040u);
     EXPECT_EQ(sizeof(MusicEventUserDataEx), 1040u);
-    EXPECT_EQ((std::vector<std::uint8_t>(bytes, bytes + 5)), (std::vector<std::uint8_t>{1, 2, 3, 4, 0xF0}));
+    EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 5)),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 0xF0}));
     EXPECT_EQ(bytes[1027], 0xF7);
-    const MIDIRawDataExtension* ptr;
-    std::memcpy(&ptr, bytes + 1032, sizeof ptr);
-    EXPECT_EQ(ptr, &record.data);
+    EXPECT_EQ(pointerAt(bytes, 1032), &record.data);
 }
 
 template <class Record>
