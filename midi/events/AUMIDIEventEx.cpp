@@ -23,6 +23,14 @@ void AUMIDIEventEx::allocate(std::size_t n) {
     _event->length = static_cast<std::uint16_t>(n);
 }
 
+void AUMIDIEventEx::takeHeaderFields(const AUMIDIEvent& src) {
+    _event->next = src.next;
+    _event->eventSampleTime = src.eventSampleTime;
+    _event->eventType = src.eventType;
+    _event->reserved = src.reserved;
+    _event->cable = src.cable;
+}
+
 std::size_t AUMIDIEventEx::fitting(std::size_t n) {
     if (n <= MAXLENGTH) return n;
     safeprint("AUMIDIEvents::AUMIDIEventEx() : WARNING: An event of " + std::to_string(n) +
@@ -59,23 +67,14 @@ AUMIDIEventEx::AUMIDIEventEx(const AUMIDIEvent& ev, std::uint16_t length) {
     const std::size_t held = std::max<std::size_t>(ev.length, HEADER_DATA_BYTES);
     const std::size_t n = std::min<std::size_t>(length, held);
     allocate(n);
-    _event->next = ev.next;
-    _event->eventSampleTime = ev.eventSampleTime;
-    _event->eventType = ev.eventType;
-    _event->reserved = ev.reserved;
-    _event->cable = ev.cable;
+    takeHeaderFields(ev);
     std::memcpy(_data, bytesOf(ev), n);
     std::memcpy(_event->data, ev.data, HEADER_DATA_BYTES);
 }
 
 AUMIDIEventEx::AUMIDIEventEx(const AUMIDIEventEx& e) {
     allocate(e._datacount);
-    const AUMIDIEvent& src = *e._event;
-    _event->next = src.next;
-    _event->eventSampleTime = src.eventSampleTime;
-    _event->eventType = src.eventType;
-    _event->reserved = src.reserved;
-    _event->cable = src.cable;
+    takeHeaderFields(*e._event);
     std::memcpy(_data, e._data, e._datacount);
 }
 

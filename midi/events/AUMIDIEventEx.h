@@ -78,6 +78,8 @@ public:
 private:
     // Allocates the zero-filled block for n data bytes and sets the views.
     void allocate(std::size_t n);
+    // Everything of a source header but its length and data bytes.
+    void takeHeaderFields(const AUMIDIEvent& src);
     // Keeps at most MAXLENGTH of `n` bytes, saying so once.
     static std::size_t fitting(std::size_t n);
     void copy(const std::uint8_t* from, std::uint32_t length);
