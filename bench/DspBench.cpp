@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -30,16 +31,22 @@ std::vector<float> noise(size_t n) {
     return v;
 }
 
-// Exposes the transform of the analyser's base on a caller's frame.
-struct Transform : SPECTRO::Analyzer {
-    Transform() : Analyzer(kPoints, 2, 48000.0f) {}
+// The transform base on its own: the stages are not needed to time the transform.
+struct Transform : SPECTRO::FFTBase {
+    Transform() : FFTBase(kPoints, 2, 48000.0f) {}
+    void process(float*, int32_t) override {}
+    void onBufferReady() override {}
 };
+
+// Both transforms start every iteration from the same input (the unscaled results would
+// otherwise grow without bound); the copy is the same for both.
 
 void BM_Transform4096(benchmark::State& state) {
     Transform t;
     const std::vector<float> source = noise(2 * kPoints);
-    std::vector<float> frame = source;
+    std::vector<float> frame(source.size());
     for (auto _ : state) {
+        std::copy(source.begin(), source.end(), frame.begin());
         t.fft(-1, frame.data());
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
@@ -51,11 +58,9 @@ void BM_Fftw4096(benchmark::State& state) {
     fftwf_complex* frame = fftwf_alloc_complex(kPoints);
     fftwf_plan plan = fftwf_plan_dft_1d(kPoints, frame, frame, FFTW_FORWARD, FFTW_MEASURE);
     const std::vector<float> source = noise(2 * kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        frame[i][0] = source[2 * i];
-        frame[i][1] = source[2 * i + 1];
-    }
+    float* target = reinterpret_cast<float*>(frame);
     for (auto _ : state) {
+        std::copy(source.begin(), source.end(), target);
         fftwf_execute(plan);
         benchmark::DoNotOptimize(frame);
         benchmark::ClobberMemory();
