@@ -108,7 +108,6 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RegisterMethod(e, P, "void set_value(float val) property", WRAP_MFN(ScriptParameter, SetValue));
     RegisterMethod(e, P, "int get_address() property", WRAP_MFN(ScriptParameter, GetAddress));
     RegisterMethod(e, P, "string get_name() property", WRAP_MFN(ScriptParameter, GetName));
-    // The engine passes the by-value string by address, which the wrapper reads as a reference.
     RegisterMethod(e, P, "void set_name(string val) property", WRAP_MFN(ScriptParameter, SetName));
     RegisterMethod(e, A, "array<Parameter> @getParameters()", WRAP_MFN(AudioEngine, GetParameters));
     RegisterMethod(e, A, "float getParameterValue(int address)", WRAP_MFN(AudioEngine, GetParameterValue));

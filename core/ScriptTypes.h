@@ -65,7 +65,8 @@ struct ScriptParameter {
 
     std::string GetName() const { return std::string(_name, ::strnlen(_name, MAX_NAME_LENGTH)); }
     // A name of 1 to 128 bytes is kept whole; anything else leaves the name empty.
-    void SetName(const std::string& name) {
+    // Taken by value: the script passes a string value, which the wrapper hands over as such.
+    void SetName(std::string name) {
         std::memset(_name, 0, sizeof(_name));
         if (!name.empty() && name.size() <= MAX_NAME_LENGTH)
             std::memcpy(_name, name.data(), name.size());

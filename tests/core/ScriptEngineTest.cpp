@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"DefaultArrayRefused", "void onCreate() { int[] a; }\n", -1, false,
                   {">: compiler: ERR : %s (1/22) The application doesn't support the default array type."}},
         SetupCase{"TemplateArrayAccepted", "void onCreate() { array<int> a = {1, 2}; }\n", 0, true, {}},
+        SetupCase{"AudioEngineValueRefused", "void onCreate() { AudioEngine x; }\n", -1, false, {}},
+        SetupCase{"ParameterMinIsReadOnly", "void onCreate() { au.getParameters()[0].min = 1; }\n", -1, false, {}},
         SetupCase{"PragmaDebug", "#pragma debug\nvoid onCreate() {}\n", 0, true, {}},
         SetupCase{"PragmaDebugWithComment", "#pragma debug // trace\nvoid onCreate() {}\n", 0, true, {}},
         SetupCase{"PragmaOtherWord", "#pragma optimise\nvoid onCreate() {}\n", -1, false,
