@@ -6,5 +6,11 @@ if(MOQ_SANITIZE)
   add_link_options(-fsanitize=${_moq_san})
   if("undefined" IN_LIST MOQ_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
+    # The script engine keeps script values (strings among them) and call arguments
+    # on its own stack, which is only 4-byte aligned; string code instantiated in any
+    # of our libraries (the add-ons bind to whichever copy is exported first) and the
+    # autowrapper then touch 8-byte types there. Harmless on x86-64 and arm64, but the
+    # alignment check would stop every script that builds a string.
+    add_compile_options(-fno-sanitize=alignment)
   endif()
 endif()

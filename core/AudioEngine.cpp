@@ -1,0 +1,248 @@
+#include "AudioEngine.h"
+
+#include <scriptarray.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using AngelScript::asITypeInfo;
+using AngelScript::CScriptArray;
+
+namespace {
+
+// A handle that a script passes to an application function belongs to the callee,
+// which must release it when done.
+class AdoptedArray {
+public:
+    explicit AdoptedArray(CScriptArray* array) : array_(array) {}
+    ~AdoptedArray() {
+        if (array_) array_->Release();
+    }
+    AdoptedArray(const AdoptedArray&) = delete;
+    AdoptedArray& operator=(const AdoptedArray&) = delete;
+
+private:
+    CScriptArray* array_;
+};
+
+void ReleaseAndForget(CScriptArray*& array) {
+    if (array) array->Release();
+    array = nullptr;
+}
+
+CScriptArray* NewArray(AngelScript::asIScriptEngine* engine, const char* declaration, AngelScript::asUINT length = 0) {
+    if (!engine) return nullptr;
+    asITypeInfo* type = engine->GetTypeInfoByDecl(declaration);
+    return type ? CScriptArray::Create(type, length) : nullptr;
+}
+
+// Copies the kernel's slots up to the first free one into a new script array.
+template <class Event>
+CScriptArray* CopyOccupiedSlots(AngelScript::asIScriptEngine* engine, const char* declaration, const Event* slots) {
+    CScriptArray* array = NewArray(engine, declaration);
+    if (!array || !slots) return array;
+    for (size_t i = 0; i < AudioEngine::SLOT_COUNT && !slots[i].IsEmpty(); ++i) {
+        Event copy = slots[i];
+        array->InsertLast(&copy);
+    }
+    return array;
+}
+
+// Copies every element of a script array into the first free outgoing slot;
+// elements that find no free slot are dropped.
+template <class Event, size_t N>
+void StoreInFreeSlots(std::array<Event, N>& slots, CScriptArray* arr) {
+    if (!arr) return;
+    auto freeSlot = slots.begin();
+    for (AngelScript::asUINT i = 0; i < arr->GetSize(); ++i) {
+        freeSlot = std::find_if(freeSlot, slots.end(), [](const Event& e) { return e.IsEmpty(); });
+        if (freeSlot == slots.end()) return;
+        *freeSlot = *static_cast<const Event*>(arr->At(i));
+    }
+}
+
+void CopySamples(CScriptArray* array, const float* samples, uint32_t frames) {
+    const uint32_t count = std::min<uint32_t>(frames, array->GetSize());
+    if (count > 0) std::copy_n(samples, count, static_cast<float*>(array->At(0)));
+}
+
+void CopySamples(float* samples, CScriptArray* array, uint32_t frames) {
+    const uint32_t count = std::min<uint32_t>(frames, array->GetSize());
+    if (count > 0) std::copy_n(static_cast<const float*>(array->At(0)), count, samples);
+}
+
+} // namespace
+
+void AudioEngine::SetScriptEngineCallback(ScriptCommandCallback callback, void* context) {
+    onScriptEngineCallback = callback;
+    instance = context;
+}
+
+// ---- print queue ---------------------------------------------------------------------
+
+void AudioEngine::PrintString(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    _printOuts.Push(">: ", text); // a full queue drops the line; stdout has it anyway
+}
+
+const char* AudioEngine::PopPrintedString() {
+    return _printOuts.Pop(popPrintout) ? popPrintout.c_str() : nullptr;
+}
+
+// ---- per-segment input -----------------------------------------------------------------
+
+void AudioEngine::PopulateMIDIEvents(const ScriptMIDIMessage* slots) {
+    ReleaseAndForget(_midiMessageInputList);
+    _midiMessageInputList = CopyOccupiedSlots(engine, "array<MIDIMessage>", slots);
+}
+
+void AudioEngine::PopulateParameterEvents(const ScriptParameterEvent* slots) {
+    ReleaseAndForget(_parameterEventInputList);
+    _parameterEventInputList = CopyOccupiedSlots(engine, "array<ParameterEvent>", slots);
+}
+
+void AudioEngine::SetChannels(float*& left, float*& right, float* newLeft, float* newRight, int32_t frames) {
+    left = newLeft;
+    right = newRight;
+    currentFrameCount = static_cast<uint32_t>(frames);
+    if (currentFrameCount > bufferSize) {
+        ReleaseBuffers();
+        bufferSize = currentFrameCount;
+    }
+}
+
+void AudioEngine::PopulateAudioInputs(float* left, float* right, int32_t frames) {
+    SetChannels(inputLeft, inputRight, left, right, frames);
+}
+
+void AudioEngine::PopulateAudioOutputs(float* left, float* right, int32_t frames) {
+    SetChannels(outputLeft, outputRight, left, right, frames);
+}
+
+void AudioEngine::ClearChannels() {
+    inputLeft = inputRight = outputLeft = outputRight = nullptr;
+}
+
+void AudioEngine::ReleaseBuffers() {
+    for (CScriptArray*& array : f_input) ReleaseAndForget(array);
+    for (CScriptArray*& array : f_output) ReleaseAndForget(array);
+}
+
+// ---- parameters --------------------------------------------------------------------
+
+ScriptParameter* AudioEngine::GetParameter(int address) {
+    if (!_parameterList) return nullptr;
+    const size_t count = std::min<size_t>(PARAMETER_COUNT, _parameterList->GetSize());
+    for (size_t i = 0; i < count; ++i) {
+        auto* parameter = static_cast<ScriptParameter*>(_parameterList->At(static_cast<AngelScript::asUINT>(i)));
+        if (parameter->_address == address) return parameter;
+    }
+    return nullptr;
+}
+
+float AudioEngine::GetParameterValue(int address) {
+    const ScriptParameter* parameter = GetParameter(address);
+    return parameter ? parameter->_value : 0.0f;
+}
+
+CScriptArray* AudioEngine::GetParameters() {
+    if (!_parameterList) {
+        _parameterList = NewArray(engine, "array<Parameter>", PARAMETER_COUNT);
+        if (!_parameterList) return nullptr;
+        for (AngelScript::asUINT i = 0; i < _parameterList->GetSize(); ++i) {
+            auto* parameter = static_cast<ScriptParameter*>(_parameterList->At(i));
+            // Zeroed first so the name is empty; then the defaults of a new parameter.
+            std::memset(static_cast<void*>(parameter), 0, sizeof(ScriptParameter));
+            parameter->_max = 1.0f;
+            parameter->_address = static_cast<int32_t>(i);
+        }
+    }
+    return Retained(_parameterList);
+}
+
+void AudioEngine::Finalize() {
+    ReleaseAndForget(_parameterList);
+    ReleaseAndForget(_midiMessageInputList);
+    ReleaseAndForget(_parameterEventInputList);
+    ReleaseBuffers();
+    ReleaseAndForget(_fileEvents);
+    engine = nullptr;
+}
+
+// ---- script methods ------------------------------------------------------------------
+
+CScriptArray* AudioEngine::Retained(CScriptArray* array) {
+    if (array) array->AddRef(); // one reference for the caller
+    return array;
+}
+
+CScriptArray* AudioEngine::CachedOrNew(CScriptArray*& cache, const char* declaration) {
+    if (!cache) cache = NewArray(engine, declaration);
+    return Retained(cache);
+}
+
+CScriptArray* AudioEngine::GetMIDIMessages() { return CachedOrNew(_midiMessageInputList, "array<MIDIMessage>"); }
+
+CScriptArray* AudioEngine::GetParameterEvents() {
+    return CachedOrNew(_parameterEventInputList, "array<ParameterEvent>");
+}
+
+void AudioEngine::SendMIDIMessages(CScriptArray* arr) {
+    AdoptedArray hold(arr);
+    StoreInFreeSlots(_midiMessageOutputList, arr);
+}
+
+// The outgoing parameter-event slots are filled like the MIDI ones; nothing reads
+// them, so the call changes no MIDI, audio or parameter.
+void AudioEngine::SendParameterEvents(CScriptArray* arr) {
+    AdoptedArray hold(arr);
+    StoreInFreeSlots(_parameterEventOutputList, arr);
+}
+
+CScriptArray* AudioEngine::ChannelArray(CScriptArray* (&cache)[2], float* left, float* right, uint32_t channel) {
+    const uint32_t index = channel == 1 ? 1 : 0; // any other channel means channel 0
+    CScriptArray*& array = cache[index];
+    if (!array) {
+        array = NewArray(engine, "array<float>", bufferSize);
+        if (!array) return nullptr;
+    }
+    if (const float* samples = index == 1 ? right : left) CopySamples(array, samples, currentFrameCount);
+    return Retained(array);
+}
+
+CScriptArray* AudioEngine::GetAudioInput(uint32_t /*bus: only bus 0 exists*/, uint32_t channel) {
+    return ChannelArray(f_input, inputLeft, inputRight, channel);
+}
+
+CScriptArray* AudioEngine::GetAudioOutput(uint32_t /*bus: only bus 0 exists*/, uint32_t channel) {
+    return ChannelArray(f_output, outputLeft, outputRight, channel);
+}
+
+void AudioEngine::WriteSamples(CScriptArray* arr) {
+    AdoptedArray hold(arr);
+    if (currentFrameCount == 0 || !arr) return;
+    if (outputLeft && arr == f_output[0]) CopySamples(outputLeft, arr, currentFrameCount);
+    if (outputRight && arr == f_output[1]) CopySamples(outputRight, arr, currentFrameCount);
+}
+
+void AudioEngine::SendCommand(const char* command, const char* argument) {
+    if (onScriptEngineCallback) onScriptEngineCallback(instance, command, argument);
+}
+
+int AudioEngine::LoadSequencer(const std::string& path) {
+    SendCommand("SEQUENCER_LOAD", path.c_str());
+    return 0;
+}
+
+void AudioEngine::StartSequencer() { SendCommand("SEQUENCER_START", nullptr); }
+void AudioEngine::StopSequencer() { SendCommand("SEQUENCER_STOP", nullptr); }
+CScriptArray* AudioEngine::GetMIDIFileEvents() { return Retained(_fileEvents); }
+
+int AudioEngine::SaveRecorder(const std::string& path) {
+    SendCommand("RECORDER_SAVE", path.c_str());
+    return 0;
+}
+
+void AudioEngine::StartRecorder() { SendCommand("RECORDER_START", nullptr); }
+void AudioEngine::StopRecorder() { SendCommand("RECORDER_STOP", nullptr); }

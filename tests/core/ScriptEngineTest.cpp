@@ -1,0 +1,204 @@
+// The script host: set-up results and their lines, entry functions, pragmas,
+// exceptions and the configuration scripts compile against.
+
+#include "ScriptHostFixture.h"
+
+using moqtest::CaptureStdout;
+
+namespace {
+
+const char* const SETUP_FAILED = ">: MOQ_Ornitone::SetupScript() : ERROR while compiling the script.";
+
+struct SetupCase {
+    const char* name;
+    const char* source; // null: no file at all
+    int expected;
+    bool built; // a build failure adds the set-up line and leaves no engine
+    std::vector<std::string> lines; // "%s" stands for the script path
+};
+
+std::string WithPath(std::string line, const std::string& path) {
+    for (auto at = line.find("%s"); at != std::string::npos; at = line.find("%s", at + path.size()))
+        line.replace(at, 2, path);
+    return line;
+}
+
+} // namespace
+
+class SetupTest : public ScriptHostTest, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(SetupTest, ResultAndLines) {
+    const SetupCase& c = GetParam();
+    const std::string path = c.source ? Script(c.source) : (dir.path() / "missing.as").string();
+    CaptureStdout out;
+    EXPECT_EQ(host.SetupScript(path.c_str()), c.expected);
+    const std::string printed = out.finish();
+    const auto lines = Drain();
+    for (const std::string& expected : c.lines) {
+        const std::string line = WithPath(expected, path);
+        EXPECT_TRUE(Contains(lines, line)) << "missing line: " << line << "\nqueue:\n"
+                                           << ::testing::PrintToString(lines);
+        EXPECT_NE(printed.find(line.substr(3)), std::string::npos) << "not on stdout: " << line;
+    }
+    EXPECT_EQ(Contains(lines, SETUP_FAILED), !c.built);
+    EXPECT_EQ(host.HasEngine(), c.built);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptHost, SetupTest,
+    ::testing::Values(
+        SetupCase{"MissingFile", nullptr, -1, false,
+                  {">: compiler: ERR : %s (0/0) Failed to open script file '%s'"}},
+        SetupCase{"CompileError", "void onCreate() {\n  int x = ;\n}\n", -1, false,
+                  {">: compiler: INFO: %s (1/1) Compiling void onCreate()",
+                   ">: compiler: ERR : %s (2/11) Expected expression value",
+                   ">: compiler: ERR : %s (0/0) Script failed to build"}},
+        SetupCase{"WarningStillBuilds", "void onCreate() { int8 a = 1000; }\n", 0, true,
+                  {">: compiler: WARN: %s (1/28) Value is too large for data type"}},
+        SetupCase{"VoidCreate", "void onCreate() {}\n", 0, true, {}},
+        SetupCase{"IntCreateZero", "int onCreate() { return 0; }\n", 0, true, {}},
+        SetupCase{"IntCreateSeven", "int onCreate() { return 7; }\n", 7, true, {}},
+        SetupCase{"NoCreate", "void onProcess() {}\n", -1, true,
+                  {">: MOQ_Ornitone::Execute_Create() : ERROR: Cannot find 'int onCreate()' or 'void onCreate()'."}},
+        SetupCase{"DefaultArrayRefused", "void onCreate() { int[] a; }\n", -1, false,
+                  {">: compiler: ERR : %s (1/22) The application doesn't support the default array type."}},
+        SetupCase{"TemplateArrayAccepted", "void onCreate() { array<int> a = {1, 2}; }\n", 0, true, {}},
+        SetupCase{"AudioEngineValueRefused", "void onCreate() { AudioEngine x; }\n", -1, false, {}},
+        SetupCase{"ParameterMinIsReadOnly", "void onCreate() { au.getParameters()[0].min = 1; }\n", -1, false, {}},
+        SetupCase{"PragmaDebug", "#pragma debug\nvoid onCreate() {}\n", 0, true, {}},
+        SetupCase{"PragmaDebugWithComment", "#pragma debug // trace\nvoid onCreate() {}\n", 0, true, {}},
+        SetupCase{"PragmaOtherWord", "#pragma optimise\nvoid onCreate() {}\n", -1, false,
+                  {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}},
+        SetupCase{"PragmaTwoWords", "#pragma debug more\nvoid onCreate() {}\n", -1, false,
+                  {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptHostTest, CompilerMessageGoesToStdoutInBothFormats) {
+    const std::string path = Script("void onCreate() {\n  int x = ;\n}\n");
+    CaptureStdout out;
+    host.SetupScript(path.c_str());
+    const std::string printed = out.finish();
+    EXPECT_NE(printed.find("compiler: " + path + " (2, 11) : ERR  : Expected expression value\n"), std::string::npos)
+        << printed;
+    // The built line reaches stdout twice: once from the callback, once from the print.
+    const std::string line = "compiler: ERR : " + path + " (2/11) Expected expression value";
+    const auto first = printed.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(printed.find(line, first + line.size()), std::string::npos);
+    EXPECT_EQ(host.LastErrorRow(), 0); // the final "Script failed to build" error is at (0, 0)
+}
+
+TEST_F(ScriptHostTest, EntryFunctionsInVoidAndIntForms) {
+    ASSERT_EQ(Setup("void onCreate() {}\n"
+                    "int onMIDIEvents() { return 3; }\n"
+                    "void onProcess() { au.print('process'); }\n"),
+              0);
+    Drain();
+    CaptureStdout out;
+    EXPECT_EQ(host.Execute_MIDIEvents(), 3);
+    EXPECT_EQ(host.Execute_ParameterEvents(), -1);
+    EXPECT_EQ(host.Execute_Process(), 0);
+    out.finish();
+    EXPECT_EQ(Drain(), (std::vector<std::string>{
+                           ">: MOQ_Ornitone::Execute_ParameterEvents() : ERROR: The required function "
+                           "'int/void onParameterEvents()' was not found.",
+                           ">: process"}));
+}
+
+TEST_F(ScriptHostTest, MissingEntryFunctionsAreReportedEveryCycle) {
+    ASSERT_EQ(Setup("void onCreate() {}\n"), 0);
+    Drain();
+    CaptureStdout out;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        EXPECT_EQ(host.Execute_MIDIEvents(), -1);
+        EXPECT_EQ(host.Execute_ParameterEvents(), -1);
+        EXPECT_EQ(host.Execute_Process(), -1);
+    }
+    out.finish();
+    const std::vector<std::string> cycle = {
+        ">: MOQ_Ornitone::Execute_MIDIEvents() : ERROR: The required function 'int/void onMIDIEvents()' was not found.",
+        ">: MOQ_Ornitone::Execute_ParameterEvents() : ERROR: The required function 'int/void onParameterEvents()' "
+        "was not found.",
+        ">: MOQ_Ornitone::Execute_Process() : ERROR: The required function 'int/void onProcess()' was not found."};
+    std::vector<std::string> expected = cycle;
+    expected.insert(expected.end(), cycle.begin(), cycle.end());
+    EXPECT_EQ(Drain(), expected);
+}
+
+TEST_F(ScriptHostTest, EntryCallsWithoutScriptFail) {
+    EXPECT_EQ(host.Execute_Create(), -1);
+    EXPECT_EQ(host.Execute_Process(), -1);
+    EXPECT_EQ(host.PopPrintedString(), nullptr);
+}
+
+TEST_F(ScriptHostTest, ExceptionInProcessIsReportedWithCallStack) {
+    ASSERT_EQ(Setup("void onCreate() {}\n"
+                    "void fail() {\n"
+                    "  array<int> a;\n"
+                    "  a[3] = 1;\n"
+                    "}\n"
+                    "int onProcess() {\n"
+                    "  fail();\n"
+                    "  return 0;\n"
+                    "}\n"),
+              0);
+    Drain();
+    CaptureStdout out;
+    EXPECT_EQ(host.Execute_Process(), -1);
+    const std::string printed = out.finish();
+    const auto lines = Drain();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], ">: MOQ_Ornitone::Execute_Process() : ERROR: The script failed with an exception.");
+    EXPECT_NE(lines[1].find("Index out of bounds"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("void fail()"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("int onProcess()"), std::string::npos) << "call stack missing: " << lines[1];
+    EXPECT_NE(printed.find(lines[1].substr(3)), std::string::npos);
+    // The context went back to the pool in a usable state: the next call fails the same way.
+    EXPECT_EQ(host.Execute_Process(), -1);
+}
+
+TEST_F(ScriptHostTest, ExceptionInCreateDescribesOnStdoutOnly) {
+    CaptureStdout out;
+    EXPECT_EQ(Setup("void onCreate() { array<int> a; a[0] = 1; }\n"), -1);
+    const std::string printed = out.finish();
+    const auto lines = Drain();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         ">: MOQ_Ornitone::Execute_Create() : ERROR: The script failed with an exception."}));
+    EXPECT_NE(printed.find("MOQ_Ornitone::Execute_Create()\n"), std::string::npos);
+    EXPECT_NE(printed.find("Index out of bounds"), std::string::npos) << printed;
+}
+
+TEST_F(ScriptHostTest, GlobalsAreInitialisedByTheCreateCall) {
+    // The initialiser prints, so its line shows when it runs.
+    ASSERT_EQ(Setup("int init() { au.print('init'); return 5; }\n"
+                    "int g = init();\n"
+                    "int onCreate() { return g - 5; }\n"
+                    "int onProcess() { g++; return g; }\n"),
+              0);
+    EXPECT_EQ(Drain(), std::vector<std::string>{">: init"});
+    EXPECT_EQ(host.Execute_Process(), 6);
+    EXPECT_EQ(host.Execute_Create(), 0); // resets the globals
+    EXPECT_EQ(host.Execute_Process(), 6);
+}
+
+TEST_F(ScriptHostTest, PragmaDebugIsRemembered) {
+    EXPECT_FALSE(host.IsDebugRequested());
+    ASSERT_EQ(Setup("#pragma debug\nvoid onCreate() {}\n"), 0);
+    EXPECT_TRUE(host.IsDebugRequested());
+}
+
+TEST_F(ScriptHostTest, IncludedFilesAreBuiltIn) {
+    Script("int helper() { return 4; }\n", "lib/helper.as");
+    EXPECT_EQ(Setup("#include \"lib/helper.as\"\nint onCreate() { return helper(); }\n"), 4);
+}
+
+TEST_F(ScriptHostTest, ReloadStartsFromANewEngine) {
+    ASSERT_EQ(Setup("int n = 0;\nvoid onCreate() {}\nint onProcess() { return ++n; }\n"), 0);
+    EXPECT_EQ(host.Execute_Process(), 1);
+    EXPECT_EQ(host.Execute_Process(), 2);
+    ASSERT_EQ(Setup("int n = 10;\nvoid onCreate() {}\nint onProcess() { return ++n; }\n"), 0);
+    EXPECT_EQ(host.Execute_Process(), 11);
+    host.FinalizeScript();
+    EXPECT_FALSE(host.HasEngine());
+    EXPECT_EQ(host.Execute_Process(), -1);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A script host with a temporary folder for its scripts and a drain of its print queue.
+
+#include "ScriptEngine.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class ScriptHostTest : public ::testing::Test {
+protected:
+    // Writes `source` as a script file and returns its path.
+    std::string Script(const std::string& source, const std::string& name = "test.as") {
+        return dir.write(name, source).string();
+    }
+
+    // Sets up a script built from `source`, returning the set-up result.
+    int Setup(const std::string& source) { return host.SetupScript(Script(source).c_str()); }
+
+    // Every queued line, oldest slot first; empties the queue.
+    std::vector<std::string> Drain() {
+        std::vector<std::string> lines;
+        while (const char* line = host.PopPrintedString()) lines.emplace_back(line);
+        return lines;
+    }
+
+    static bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+        for (const std::string& l : lines)
+            if (l == line) return true;
+        return false;
+    }
+
+    moqtest::TempDir dir;
+    ScriptEngine host;
+};
