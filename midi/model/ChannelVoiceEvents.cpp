@@ -29,38 +29,6 @@ void MidiNoteEvent::dumpout() const {
     safeprint("\t\treleaseVelocity: " + std::to_string(releaseVelocity) + ".");
 }
 
-MidiPolyPressureEvent::MidiPolyPressureEvent(double position, std::uint8_t channel, std::uint8_t number,
-                                             std::uint8_t value)
-    : MidiPolyPressureEvent() {
-    this->position = position;
-    this->channel = channel;
-    this->number = number;
-    this->value = value;
-}
-
-MidiControllerEvent::MidiControllerEvent(double position, std::uint8_t channel, std::uint8_t number,
-                                         std::uint8_t value)
-    : MidiControllerEvent() {
-    this->position = position;
-    this->channel = channel;
-    this->number = number;
-    this->value = value;
-}
-
-MidiProgramChangeEvent::MidiProgramChangeEvent(double position, std::uint8_t channel, std::uint8_t value)
-    : MidiProgramChangeEvent() {
-    this->position = position;
-    this->channel = channel;
-    this->value = value;
-}
-
-MidiChannelPressureEvent::MidiChannelPressureEvent(double position, std::uint8_t channel, std::uint8_t value)
-    : MidiChannelPressureEvent() {
-    this->position = position;
-    this->channel = channel;
-    this->value = value;
-}
-
 MidiPitchBendEvent::MidiPitchBendEvent(double position, std::uint8_t channel, std::shared_ptr<PitchBend> bend)
     : MidiPitchBendEvent() {
     this->position = position;

@@ -30,34 +30,55 @@ public:
     void dumpout() const override;
 };
 
-class MidiPolyPressureEvent : public EventNode {
+// Channel messages with two data bytes: a note or controller number and a value.
+template <std::uint8_t Status>
+class MidiNumberValueEvent : public EventNode {
 public:
-    MidiPolyPressureEvent() { statusMask = 0xA0; }
-    MidiPolyPressureEvent(double position, std::uint8_t channel, std::uint8_t number, std::uint8_t value);
+    MidiNumberValueEvent() { statusMask = Status; }
+    MidiNumberValueEvent(double position, std::uint8_t channel, std::uint8_t number, std::uint8_t value)
+        : MidiNumberValueEvent() {
+        this->position = position;
+        this->channel = channel;
+        this->number = number;
+        this->value = value;
+    }
     std::uint8_t number = 0;
     std::uint8_t value = 0;
 };
 
-class MidiControllerEvent : public EventNode {
+// Channel messages with one data byte.
+template <std::uint8_t Status>
+class MidiValueEvent : public EventNode {
 public:
-    MidiControllerEvent() { statusMask = 0xB0; }
-    MidiControllerEvent(double position, std::uint8_t channel, std::uint8_t number, std::uint8_t value);
-    std::uint8_t number = 0;
+    MidiValueEvent() { statusMask = Status; }
+    MidiValueEvent(double position, std::uint8_t channel, std::uint8_t value) : MidiValueEvent() {
+        this->position = position;
+        this->channel = channel;
+        this->value = value;
+    }
     std::uint8_t value = 0;
 };
 
-class MidiProgramChangeEvent : public EventNode {
+// number: the note; value: the pressure.
+class MidiPolyPressureEvent : public MidiNumberValueEvent<0xA0> {
 public:
-    MidiProgramChangeEvent() { statusMask = 0xC0; }
-    MidiProgramChangeEvent(double position, std::uint8_t channel, std::uint8_t value);
-    std::uint8_t value = 0;
+    using MidiNumberValueEvent::MidiNumberValueEvent;
 };
 
-class MidiChannelPressureEvent : public EventNode {
+class MidiControllerEvent : public MidiNumberValueEvent<0xB0> {
 public:
-    MidiChannelPressureEvent() { statusMask = 0xD0; }
-    MidiChannelPressureEvent(double position, std::uint8_t channel, std::uint8_t value);
-    std::uint8_t value = 0;
+    using MidiNumberValueEvent::MidiNumberValueEvent;
+};
+
+// value: the program number.
+class MidiProgramChangeEvent : public MidiValueEvent<0xC0> {
+public:
+    using MidiValueEvent::MidiValueEvent;
+};
+
+class MidiChannelPressureEvent : public MidiValueEvent<0xD0> {
+public:
+    using MidiValueEvent::MidiValueEvent;
 };
 
 class MidiPitchBendEvent : public EventNode {

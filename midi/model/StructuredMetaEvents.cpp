@@ -26,19 +26,16 @@ void MetaSetTempoEvent::setTempo(std::uint8_t value1, std::uint8_t value2, std::
     replacePayload({value1, value2, value3});
 }
 
-Tempo MetaSetTempoEvent::getTempo() const {
-    Tempo tempo;
-    if (payloadHolds(3, tempoMissing)) {
-        tempo.b1 = data[0];
-        tempo.b2 = data[1];
-        tempo.b3 = data[2];
-    }
-    return tempo;
+std::optional<Tempo> MetaSetTempoEvent::decode() const {
+    if (!payloadHolds(3, tempoMissing)) return std::nullopt;
+    return Tempo{data[0], data[1], data[2], 0};
 }
 
+Tempo MetaSetTempoEvent::getTempo() const { return decode().value_or(Tempo{}); }
+
 std::string MetaSetTempoEvent::getTempoV() const {
-    if (!payloadHolds(3, tempoMissing)) return "";
-    return joined({data[0], data[1], data[2]}, ", ");
+    auto t = decode();
+    return t ? joined({t->b1, t->b2, t->b3}, ", ") : "";
 }
 
 MetaSMTPOffsetEvent::MetaSMTPOffsetEvent(double position, std::uint8_t hours, std::uint8_t minutes,
@@ -53,21 +50,16 @@ void MetaSMTPOffsetEvent::setOffset(std::uint8_t hours, std::uint8_t minutes, st
     replacePayload({hours, minutes, seconds, frames, fract});
 }
 
-SMTPOffset MetaSMTPOffsetEvent::getOffset() const {
-    SMTPOffset offset;
-    if (payloadHolds(5, offsetMissing)) {
-        offset.hours = data[0];
-        offset.minutes = data[1];
-        offset.seconds = data[2];
-        offset.frames = data[3];
-        offset.fract = data[4];
-    }
-    return offset;
+std::optional<SMTPOffset> MetaSMTPOffsetEvent::decode() const {
+    if (!payloadHolds(5, offsetMissing)) return std::nullopt;
+    return SMTPOffset{data[0], data[1], data[2], data[3], data[4]};
 }
 
+SMTPOffset MetaSMTPOffsetEvent::getOffset() const { return decode().value_or(SMTPOffset{}); }
+
 std::string MetaSMTPOffsetEvent::getOffsetV() const {
-    if (!payloadHolds(5, offsetMissing)) return "";
-    return joined({data[0], data[1], data[2], data[3], data[4]}, ":");
+    auto o = decode();
+    return o ? joined({o->hours, o->minutes, o->seconds, o->frames, o->fract}, ":") : "";
 }
 
 MetaTimeSignatureEvent::MetaTimeSignatureEvent(double position, std::uint8_t numerator, std::uint8_t denumerator,
@@ -82,25 +74,17 @@ void MetaTimeSignatureEvent::setSignature(std::uint8_t numerator, std::uint8_t d
     replacePayload({numerator, denumerator, _8th, _32nd});
 }
 
-bool MetaTimeSignatureEvent::decode(TimeSignature& signature) const {
-    if (!payloadHolds(4, signatureMissing)) return false;
-    signature.numerator = data[0];
-    signature.denumerator = static_cast<std::uint8_t>(1u << (data[1] < 8 ? data[1] : 7));
-    signature._8th = data[2];
-    signature._32nd = data[3];
-    return true;
+std::optional<TimeSignature> MetaTimeSignatureEvent::decode() const {
+    if (!payloadHolds(4, signatureMissing)) return std::nullopt;
+    auto power = data[1] < 8 ? data[1] : 7;
+    return TimeSignature{data[0], static_cast<std::uint8_t>(1u << power), data[2], data[3]};
 }
 
-TimeSignature MetaTimeSignatureEvent::getSignature() const {
-    TimeSignature signature;
-    decode(signature);
-    return signature;
-}
+TimeSignature MetaTimeSignatureEvent::getSignature() const { return decode().value_or(TimeSignature{}); }
 
 std::string MetaTimeSignatureEvent::getSignatureV() const {
-    TimeSignature s;
-    if (!decode(s)) return "";
-    return std::to_string(s.numerator) + "/" + joined({s.denumerator, s._8th, s._32nd}, ", ");
+    auto s = decode();
+    return s ? std::to_string(s->numerator) + "/" + joined({s->denumerator, s->_8th, s->_32nd}, ", ") : "";
 }
 
 MetaKeySignatureEvent::MetaKeySignatureEvent(double position, std::uint8_t sf, std::uint8_t mi)
@@ -111,16 +95,14 @@ MetaKeySignatureEvent::MetaKeySignatureEvent(double position, std::uint8_t sf, s
 
 void MetaKeySignatureEvent::setSignature(std::uint8_t sf, std::uint8_t mi) { replacePayload({sf, mi}); }
 
-KeySignature MetaKeySignatureEvent::getSignature() const {
-    KeySignature signature;
-    if (payloadHolds(2, signatureMissing)) {
-        signature.sf = data[0];
-        signature.mi = data[1];
-    }
-    return signature;
+std::optional<KeySignature> MetaKeySignatureEvent::decode() const {
+    if (!payloadHolds(2, signatureMissing)) return std::nullopt;
+    return KeySignature{data[0], data[1]};
 }
 
+KeySignature MetaKeySignatureEvent::getSignature() const { return decode().value_or(KeySignature{}); }
+
 std::string MetaKeySignatureEvent::getSignatureV() const {
-    if (!payloadHolds(2, signatureMissing)) return "";
-    return joined({data[1], data[0]}, ", ");
+    auto k = decode();
+    return k ? joined({k->mi, k->sf}, ", ") : "";   // mode first
 }

@@ -8,6 +8,7 @@
 #include "MetaEvents.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     Tempo getTempo() const;
     std::string getTempoV() const;   // "7, 161, 32"
     void setTempo(std::uint8_t value1, std::uint8_t value2, std::uint8_t value3);
+
+private:
+    std::optional<Tempo> decode() const;   // prints the kind's error when short
 };
 
 class MetaSMTPOffsetEvent : public MetaEvent {
@@ -35,6 +39,9 @@ public:
     std::string getOffsetV() const;   // "1:2:3:4:5"
     void setOffset(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds, std::uint8_t frames,
                    std::uint8_t fract);
+
+private:
+    std::optional<SMTPOffset> decode() const;
 };
 
 class MetaTimeSignatureEvent : public MetaEvent {
@@ -53,7 +60,7 @@ public:
     void setSignature(std::uint8_t numerator, std::uint8_t denumerator, std::uint8_t _8th, std::uint8_t _32nd);
 
 private:
-    bool decode(TimeSignature& signature) const;
+    std::optional<TimeSignature> decode() const;
 };
 
 class MetaKeySignatureEvent : public MetaEvent {
@@ -66,6 +73,9 @@ public:
     KeySignature getSignature() const;
     std::string getSignatureV() const;   // mode first: "1, 254"
     void setSignature(std::uint8_t sf, std::uint8_t mi);
+
+private:
+    std::optional<KeySignature> decode() const;
 };
 
 // Meta kinds whose payload is any bytes, made from a position and the bytes.
