@@ -1,0 +1,16 @@
+#pragma once
+// The SDO data library: CData, CString, CStringList, CPrinTable and hextable.
+
+#include "SDOData.h"
+#include "SDOPrinTable.h"
+#include "SDOString.h"
+#include "SDOStringList.h"
+
+namespace SDO {
+
+// The library's own objects, built before main and destroyed at exit.
+inline CPrinTable PrinTable;
+inline CString invalid("null");
+inline CString empty("");
+
+} // namespace SDO
