@@ -1,9 +1,9 @@
 #pragma once
 // Meta events: the base class with its type byte, and the simple kinds
 // (sequence number, the nine text kinds, channel prefix, MIDI port, end of track).
-// The type bytes are the Standard MIDI File meta types; the shared META_*
-// constants carry the same values.
+// A kind's class and its type byte agree: writers pick the kind by the byte.
 
+#include "MIDIConstants.h"
 #include "UserEvents.h"
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 class MetaEvent : public UserEvent {
 public:
     MetaEvent() { statusMask = 0; }
-    std::uint8_t type = 0x7F;   // sequencer specific until its maker says otherwise
+    std::uint8_t type = META_SPECIFIC;   // until its maker says otherwise
 
     // The user-event dump, then its four payload lines once more.
     void dumpout() const override;
@@ -29,7 +29,7 @@ protected:
 class MetaSequenceNumberEvent : public MetaEvent {
 public:
     MetaSequenceNumberEvent() {
-        type = 0x00;
+        type = META_SEQUENCENUMBER;
         length = 2;
     }
     MetaSequenceNumberEvent(double position, std::uint16_t number);
@@ -53,39 +53,39 @@ public:
     void setText(const std::string& text) { replacePayload(std::vector<std::uint8_t>(text.begin(), text.end())); }
 };
 
-class MetaTextEvent : public MetaTextKindEvent<0x01> {
+class MetaTextEvent : public MetaTextKindEvent<META_TEXT> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaCopyrightEvent : public MetaTextKindEvent<0x02> {
+class MetaCopyrightEvent : public MetaTextKindEvent<META_COPYRIGHT> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaTrackNameEvent : public MetaTextKindEvent<0x03> {
+class MetaTrackNameEvent : public MetaTextKindEvent<META_TRACKNAME> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaInstrumentNameEvent : public MetaTextKindEvent<0x04> {
+class MetaInstrumentNameEvent : public MetaTextKindEvent<META_INSTRUMENTNAME> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaLyricsEvent : public MetaTextKindEvent<0x05> {
+class MetaLyricsEvent : public MetaTextKindEvent<META_LYRICS> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaMarkerEvent : public MetaTextKindEvent<0x06> {
+class MetaMarkerEvent : public MetaTextKindEvent<META_MARKER> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaCuePointEvent : public MetaTextKindEvent<0x07> {
+class MetaCuePointEvent : public MetaTextKindEvent<META_CUEPOINT> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaProgramNameEvent : public MetaTextKindEvent<0x08> {
+class MetaProgramNameEvent : public MetaTextKindEvent<META_PROGRAMNAME> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
-class MetaDeviceNameEvent : public MetaTextKindEvent<0x09> {
+class MetaDeviceNameEvent : public MetaTextKindEvent<META_DEVICENAME> {
 public:
     using MetaTextKindEvent::MetaTextKindEvent;
 };
@@ -106,7 +106,7 @@ protected:
     }
 };
 
-class MetaChannelPrefixEvent : public MetaOneByteEvent<0x20> {
+class MetaChannelPrefixEvent : public MetaOneByteEvent<META_CHANNELPREFIX> {
 public:
     MetaChannelPrefixEvent() = default;
     MetaChannelPrefixEvent(double position, std::uint8_t value) {
@@ -117,7 +117,7 @@ public:
     void setPrefix(std::uint8_t value) { replacePayload({value}); }
 };
 
-class MetaMidiPortEvent : public MetaOneByteEvent<0x21> {
+class MetaMidiPortEvent : public MetaOneByteEvent<META_MIDIPORT> {
 public:
     MetaMidiPortEvent() = default;
     MetaMidiPortEvent(double position, std::uint8_t value) {
@@ -131,7 +131,7 @@ public:
 class MetaEndOfTrackEvent : public MetaEvent {
 public:
     MetaEndOfTrackEvent() {
-        type = 0x2F;
+        type = META_EOT;
         length = 0;
     }
     explicit MetaEndOfTrackEvent(double position) : MetaEndOfTrackEvent() { this->position = position; }

@@ -15,7 +15,7 @@
 class MetaSetTempoEvent : public MetaEvent {
 public:
     MetaSetTempoEvent() {
-        type = 0x51;
+        type = META_SETTEMPO;
         length = 3;
     }
     MetaSetTempoEvent(double position, std::uint8_t value1, std::uint8_t value2, std::uint8_t value3);
@@ -30,7 +30,7 @@ private:
 class MetaSMTPOffsetEvent : public MetaEvent {
 public:
     MetaSMTPOffsetEvent() {
-        type = 0x54;
+        type = META_SMTPOFFSET;
         length = 5;
     }
     MetaSMTPOffsetEvent(double position, std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds,
@@ -47,7 +47,7 @@ private:
 class MetaTimeSignatureEvent : public MetaEvent {
 public:
     MetaTimeSignatureEvent() {
-        type = 0x58;
+        type = META_TIMESIGNATURE;
         length = 4;
     }
     MetaTimeSignatureEvent(double position, std::uint8_t numerator, std::uint8_t denumerator, std::uint8_t _8th,
@@ -66,7 +66,7 @@ private:
 class MetaKeySignatureEvent : public MetaEvent {
 public:
     MetaKeySignatureEvent() {
-        type = 0x59;
+        type = META_KEYSIGNATURE;
         length = 2;
     }
     MetaKeySignatureEvent(double position, std::uint8_t sf, std::uint8_t mi);
@@ -90,13 +90,13 @@ public:
     }
 };
 
-class MetaSequencerSpecificEvent : public MetaAnyPayloadEvent<0x7F> {
+class MetaSequencerSpecificEvent : public MetaAnyPayloadEvent<META_SPECIFIC> {
 public:
     using MetaAnyPayloadEvent::MetaAnyPayloadEvent;
 };
 
 // Any meta type the system has no kind for; its own type byte is not kept.
-class MetaUnknownEvent : public MetaAnyPayloadEvent<0xFF> {
+class MetaUnknownEvent : public MetaAnyPayloadEvent<META_UNKNOWN> {
 public:
     using MetaAnyPayloadEvent::MetaAnyPayloadEvent;
 };

@@ -4,6 +4,7 @@
 // events without MIDI content.
 
 #include "EventNode.h"
+#include "MIDIConstants.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@ public:
     SystemExclusiveEvent() { statusMask = 0xF0; }
     const std::uint8_t start = 0xF0;
     const std::uint8_t stop = 0xF7;
-    std::uint8_t type = 0xF0;   // kind byte of the node
+    std::uint8_t type = META_SYSEX;   // kind byte of the node
     // Four lines of its own, without the event-node lines.
     void dumpout() const override;
 };
