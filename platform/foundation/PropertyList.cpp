@@ -2,7 +2,9 @@
 
 #include <plist/plist.h>
 
+#include <clocale>
 #include <cmath>
+#include <locale.h>
 #include <cstdlib>
 #include <limits>
 
@@ -100,6 +102,28 @@ struct PlistDeleter {
     void operator()(void* node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// libplist formats and parses reals with the C library, which follows the
+// process's locale (a German locale would write "0,25" and read "0.25" as 0).
+// The thread runs in the C locale while it works; other threads are not affected.
+class CLocaleScope {
+public:
+    CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
+        if (c_) previous_ = uselocale(c_);
+    }
+    ~CLocaleScope() {
+        if (c_) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
 
 // Outside input may nest containers arbitrarily deep; deeper than this is refused
 // rather than risking the stack.
@@ -253,6 +277,7 @@ std::optional<std::string> propertyListXMLData(const PropertyList& value, std::s
     }
     char* xml = nullptr;
     std::uint32_t length = 0;
+    CLocaleScope cLocale;
     plist_to_xml(node.get(), &xml, &length);
     if (!xml) {
         if (error) *error = "the property list could not be serialized";
@@ -274,6 +299,7 @@ std::optional<PropertyList> propertyListFromData(const std::string& bytes, Prope
     const auto length = static_cast<std::uint32_t>(bytes.size());
     const bool binary = plist_is_binary(bytes.data(), length) != 0;
     plist_t raw = nullptr;
+    CLocaleScope cLocale;
     plist_from_memory(bytes.data(), length, &raw);
     PlistPtr node(raw);
     if (!node) return fail("The data is not a property list in a known format.");
