@@ -15,7 +15,9 @@ bool copyFolderIntoPlace(const std::string& source, const std::string& destinati
     while (!dest.empty() && !dest.has_filename()) dest = dest.parent_path(); // drop a trailing "/"
     const fs::path temp = dest.parent_path() / ("." + dest.filename().string() + "." + String::uniqueName("partial"));
     std::error_code ec;
-    fs::copy(source, temp, fs::copy_options::recursive, ec);
+    // Documents itself may not exist yet on a fresh account.
+    fs::create_directories(dest.parent_path(), ec);
+    if (!ec) fs::copy(source, temp, fs::copy_options::recursive, ec);
     if (!ec && renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0)
         ec = std::error_code(errno, std::generic_category());
     if (!ec) return true;
