@@ -27,27 +27,7 @@ struct PropertyListDate {
     bool operator==(const PropertyListDate&) const = default;
 };
 
-// Text keys in order; setting an existing key replaces its value in place.
-class PropertyListDictionary {
-public:
-    using Entry = std::pair<std::string, PropertyList>;
-
-    const PropertyList* find(const std::string& key) const;
-    PropertyList* find(const std::string& key);
-    void set(const std::string& key, PropertyList value);
-    bool remove(const std::string& key);
-
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-    const std::vector<Entry>& entries() const { return entries_; }
-
-    bool operator==(const PropertyListDictionary& other) const;
-
-private:
-    std::vector<Entry> entries_;
-};
+class PropertyListDictionary;
 
 class PropertyList {
 public:
@@ -103,6 +83,28 @@ private:
     std::variant<std::int64_t, double, bool, std::string, PropertyListData, PropertyListDate,
                  Boxed<PropertyListArray>, Boxed<PropertyListDictionary>>
         value_;
+};
+
+// Text keys in order; setting an existing key replaces its value in place.
+class PropertyListDictionary {
+public:
+    using Entry = std::pair<std::string, PropertyList>;
+
+    const PropertyList* find(const std::string& key) const;
+    PropertyList* find(const std::string& key);
+    void set(const std::string& key, PropertyList value);
+    bool remove(const std::string& key);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    bool operator==(const PropertyListDictionary& other) const;
+
+private:
+    std::vector<Entry> entries_;
 };
 
 // The encoding a parser met.

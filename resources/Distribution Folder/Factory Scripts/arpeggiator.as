@@ -31,8 +31,8 @@ void send(uint8 status, uint8 note, uint8 velocity, int64 time)
     m.data1 = note;
     m.data2 = velocity;
     m.sampletime = time;
-    array<MIDIMessage> out = { m };
-    au.sendMIDIMessages(out);
+    array<MIDIMessage> outgoing = { m };
+    au.sendMIDIMessages(outgoing);
 }
 
 void onMIDIEvents()

@@ -8,14 +8,14 @@ void onCreate() {}
 void onMIDIEvents()
 {
     array<MIDIMessage>@ messages = au.getMIDIMessages();
-    array<MIDIMessage> out;
+    array<MIDIMessage> outgoing;
     for (uint i = 0; i < messages.length(); i++)
     {
         uint8 status = messages[i].data0;
         if (status >= 0xF0 || (status & 0x0F) == channel)
-            out.insertLast(messages[i]);
+            outgoing.insertLast(messages[i]);
     }
-    au.sendMIDIMessages(out);
+    au.sendMIDIMessages(outgoing);
 }
 
 void onParameterEvents()

@@ -11,8 +11,8 @@
 void onCreate()
 {
     au.print("default.as: sample rate " + au.getSampleRate() + " Hz, tempo " + au.getTempo() + " bpm");
-    array<Parameter>@ params = au.getParameters();
-    params[0].name = "Unused";
+    // au.getParameters() gives the script's 128 parameters (address, min, max,
+    // value, name); au.getParameterValue(address) reads one value.
 }
 
 void onMIDIEvents()

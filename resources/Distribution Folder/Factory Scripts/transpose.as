@@ -11,7 +11,7 @@ void onCreate()
 void onMIDIEvents()
 {
     array<MIDIMessage>@ messages = au.getMIDIMessages();
-    array<MIDIMessage> out;
+    array<MIDIMessage> outgoing;
     for (uint i = 0; i < messages.length(); i++)
     {
         MIDIMessage m = messages[i];
@@ -22,9 +22,9 @@ void onMIDIEvents()
             if (note < 0 || note > 127) continue;
             m.data1 = uint8(note);
         }
-        out.insertLast(m);
+        outgoing.insertLast(m);
     }
-    au.sendMIDIMessages(out);
+    au.sendMIDIMessages(outgoing);
 }
 
 void onParameterEvents() {}
