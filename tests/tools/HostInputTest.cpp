@@ -1,0 +1,154 @@
+// What the host accepts on its command line and in its MIDI input file, and how
+// the input becomes the render-event lists of the buffers.
+
+#include "HostMIDIEvents.h"
+#include "HostOptions.h"
+#include "HostRenderEventList.h"
+#include "TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+
+TEST(HostOptions, DefaultsAndEveryOption) {
+    const HostOptions defaults = parseHostOptions({});
+    EXPECT_FALSE(defaults.scriptPath);
+    EXPECT_EQ(defaults.sampleRate, 48000.0);
+    EXPECT_EQ(defaults.framesPerBuffer, 512u);
+    EXPECT_EQ(defaults.bufferCount, 100u);
+
+    moqtest::TempDir dir;
+    const auto script = dir.write("a.as", "void f(){}").string();
+    const auto midi = dir.write("m.txt", "0 90 3C 64\n").string();
+    const auto wav = dir.write("in.wav", "x").string();
+    const HostOptions all = parseHostOptions({"--script", script, "--rate", "44100.5", "--frames", "4096", "--buffers",
+                                              "7", "--midi", midi, "--in", wav, "--out", dir.str() + "/out.wav",
+                                              "--param", "3=0.25", "--param", "0=-2", "--documents", dir.str()});
+    EXPECT_EQ(all.scriptPath, script);
+    EXPECT_EQ(all.sampleRate, 44100.5);
+    EXPECT_EQ(all.framesPerBuffer, 4096u);
+    EXPECT_EQ(all.bufferCount, 7u);
+    EXPECT_EQ(all.midiPath, midi);
+    EXPECT_EQ(all.inputWavPath, wav);
+    EXPECT_EQ(all.outputWavPath, dir.str() + "/out.wav");
+    ASSERT_EQ(all.parameters.size(), 2u);
+    EXPECT_EQ(all.parameters[0].address, 3u);
+    EXPECT_EQ(all.parameters[0].value, 0.25f);
+    EXPECT_EQ(all.parameters[1].address, 0u);
+    EXPECT_EQ(all.parameters[1].value, -2.0f);
+    EXPECT_EQ(all.documentsPath, dir.str());
+}
+
+TEST(HostOptions, RefusesBadCommandLines) {
+    moqtest::TempDir dir;
+    const auto input = dir.write("in.wav", "x").string();
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--bogus", "1"}, "unknown option '--bogus'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "between 1 and 4096"},
+        {{"--frames", "4097"}, "between 1 and 4096"},
+        {{"--frames", "12x"}, "whole number"},
+        {{"--buffers", "-1"}, "whole number"},
+        {{"--buffers", "99999999999999999999"}, "whole number"},
+        {{"--rate", "fast"}, "--rate must be"},
+        {{"--rate", "100"}, "--rate must be"},
+        {{"--rate", "nan"}, "--rate must be"},
+        {{"--rate", "48000", "--rate", "44100"}, "more than once"},
+        {{"--param", "3"}, "ADDR=VALUE"},
+        {{"--param", "x=1"}, "whole number"},
+        {{"--param", "3=loud"}, "needs a number"},
+        {{"--param", "3=inf"}, "needs a number"},
+        {{"--script", dir.str() + "/missing.as"}, "no such file"},
+        {{"--script", dir.str()}, "no such file"},
+        {{"--midi", dir.str() + "/missing.txt"}, "no such file"},
+        {{"--documents", dir.str() + "/nowhere"}, "no such folder"},
+        {{"--out", dir.str() + "/nowhere/out.wav"}, "no such folder"},
+        {{"--out", dir.str()}, "is a folder"},
+        {{"--in", input, "--out", input}, "would overwrite the input"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseHostOptions(c.arguments);
+            ADD_FAILURE() << "accepted: " << ::testing::PrintToString(c.arguments);
+        } catch (const HostUsageError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.message)) << ::testing::PrintToString(c.arguments);
+        }
+    }
+}
+
+TEST(HostMIDIEvents, ParsesLinesInTimeOrder) {
+    const auto events = parseHostMIDIEvents("\n"
+                                            "960 80 3c 00\r\n"
+                                            "0 90 3C 64\n"
+                                            "   \n"
+                                            "960 F0 7E 7F 09 01 F7\n"
+                                            "10 C2 0A\n"
+                                            "0 F8\n",
+                                            "phrase.txt");
+    const std::vector<HostMIDIEvent> expected = {
+        {0, {0x90, 0x3C, 0x64}},
+        {0, {0xF8}},
+        {10, {0xC2, 0x0A}},
+        {960, {0x80, 0x3C, 0x00}},
+        {960, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST(HostMIDIEvents, RefusesBadLinesNamingThem) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"-5 90 3C 64", "line 1: the sample offset must be a whole number"},
+        {"1.5 90 3C 64", "the sample offset must be a whole number"},
+        {"0 90 3C 64\n12", "line 2: no MIDI bytes"},
+        {"0 90 3G 64", "'3G' is not a hex byte"},
+        {"0 90 3C4 64", "'3C4' is not a hex byte"},
+        {"0 3C 64", "the first byte must be a status byte"},
+        {"0 90 3C", "status 90 needs 3 byte(s), not 2"},
+        {"0 C0 01 02", "status C0 needs 2 byte(s), not 3"},
+        {"0 90 3C 80", "data bytes must lie below 80"},
+        {"0 F0 01 02", "must end with F7"},
+        {"0 F0 01 90 F7", "data bytes must lie below 80"},
+        {"0 F7", "stray status byte F7"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseHostMIDIEvents(c.text, "in.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const HostUsageError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(std::string("in.txt, line ")));
+            EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.text;
+        }
+    }
+}
+
+TEST(HostRenderEventList, SplitsEventsIntoBuffersWithAbsoluteTimes) {
+    HostRenderEventList list(parseHostMIDIEvents("0 90 3C 64\n511 80 3C 00\n512 90 40 64\n"
+                                                 "1100 F0 01 02 03 04 05 F7\n",
+                                                 "x"));
+    const auto collect = [](const AURenderEvent* event) {
+        std::vector<std::pair<AUEventSampleTime, std::vector<std::uint8_t>>> out;
+        for (; event; event = event->head.next) {
+            const AUMIDIEvent& midi = event->MIDI;
+            out.push_back({midi.eventSampleTime, std::vector<std::uint8_t>(midi.data, midi.data + midi.length)});
+        }
+        return out;
+    };
+    using Events = std::vector<std::pair<AUEventSampleTime, std::vector<std::uint8_t>>>;
+    EXPECT_EQ(collect(list.eventsForBuffer(0, 512)), (Events{{0, {0x90, 0x3C, 0x64}}, {511, {0x80, 0x3C, 0x00}}}));
+    EXPECT_EQ(list.eventsFrom(512), 2u);
+    EXPECT_EQ(collect(list.eventsForBuffer(512, 512)), (Events{{512, {0x90, 0x40, 0x64}}}));
+    const AURenderEvent* sysex = list.eventsForBuffer(1024, 512);
+    ASSERT_NE(sysex, nullptr);
+    EXPECT_EQ(sysex->head.eventType, AURenderEventMIDISysEx);
+    EXPECT_EQ(collect(sysex), (Events{{1100, {0xF0, 1, 2, 3, 4, 5, 0xF7}}}));
+    EXPECT_EQ(list.eventsForBuffer(1536, 512), nullptr);
+    EXPECT_EQ(list.eventsFrom(1536), 0u);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of the headless host. Everything is checked before anything
+// is created or written: numbers in range, files readable, folders present.
+
+#include "audio/RenderTypes.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A refused command line or an unreadable input: the program reports the message
+// and exits with status 2 without writing anything.
+class HostUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct HostParameterSetting {
+    AUParameterAddress address = 0;
+    AUValue value = 0;
+};
+
+struct HostOptions {
+    std::optional<std::string> scriptPath;
+    double sampleRate = 48000.0;
+    AUAudioFrameCount framesPerBuffer = 512;
+    std::uint64_t bufferCount = 100;
+    std::optional<std::string> midiPath;
+    std::optional<std::string> inputWavPath;
+    std::optional<std::string> outputWavPath;
+    std::vector<HostParameterSetting> parameters; // in command-line order
+    std::optional<std::string> documentsPath;
+};
+
+// Limits of the numeric options.
+constexpr double HOST_MIN_SAMPLE_RATE = 8000.0;
+constexpr double HOST_MAX_SAMPLE_RATE = 384000.0;
+constexpr AUAudioFrameCount HOST_MAX_FRAMES_PER_BUFFER = 4096;
+constexpr std::uint64_t HOST_MAX_BUFFER_COUNT = 100000000;
+
+// Parses argv[1...]; throws HostUsageError naming the offending option.
+HostOptions parseHostOptions(const std::vector<std::string>& arguments);
+
+// The usage text printed with every refusal.
+const char* hostUsageText();

@@ -1,0 +1,126 @@
+#include "HostProgram.h"
+
+#include "HostMIDIEvents.h"
+#include "HostRenderer.h"
+#include "HostWavFiles.h"
+#include "dispatch/RunLoop.h"
+#include "foundation/CLocale.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+int report(int status, const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "moq-host: %s\n", message.c_str());
+    if (status == HOST_EXIT_USAGE) std::fputs(hostUsageText(), stderr);
+    return status;
+}
+
+// Every bus runs at the host's rate, keeping the channel count the unit chose.
+void setBusRates(const std::shared_ptr<AUAudioUnitBusArray>& busses, double sampleRate) {
+    if (!busses) return;
+    for (const auto& bus : busses->busses()) {
+        const AVAudioChannelCount channels = bus->format() ? bus->format()->channelCount() : 2;
+        if (!bus->setFormat(AVAudioFormat::standardFormat(sampleRate, channels)))
+            throw HostRenderError("the unit refuses " + foundation::formatC("%.0f", sampleRate) + " Hz");
+    }
+}
+
+std::shared_ptr<AUParameter> requireParameter(AUAudioUnit& unit, const HostParameterSetting& setting) {
+    const auto tree = unit.parameterTree();
+    auto parameter = tree ? tree->parameterWithAddress(setting.address) : nullptr;
+    if (!parameter) throw HostUsageError("--param: the unit has no parameter at address " + std::to_string(setting.address));
+    if (setting.value < parameter->minValue() || setting.value > parameter->maxValue())
+        throw HostUsageError("--param: " + foundation::formatC("%g", setting.value) + " lies outside " +
+                             foundation::formatC("%g", parameter->minValue()) + " to " +
+                             foundation::formatC("%g", parameter->maxValue()) + " for address " +
+                             std::to_string(setting.address));
+    return parameter;
+}
+
+} // namespace
+
+int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit) {
+    HostOptions options;
+    std::vector<HostMIDIEvent> events;
+    HostAudio input;
+    try {
+        options = parseHostOptions(arguments);
+        if (options.midiPath) events = readHostMIDIEventFile(*options.midiPath);
+        if (options.inputWavPath) {
+            input = readHostAudioFile(*options.inputWavPath);
+            if (input.sampleRate != options.sampleRate)
+                throw HostUsageError("--in: " + *options.inputWavPath + " runs at " +
+                                     foundation::formatC("%g", input.sampleRate) + " Hz, the host at " +
+                                     foundation::formatC("%g", options.sampleRate) + " Hz (use --rate)");
+        }
+    } catch (const HostUsageError& error) {
+        return report(HOST_EXIT_USAGE, error.what());
+    }
+
+    // The unit finds its Documents folder through the environment when it is created.
+    if (options.documentsPath) {
+        const std::string folder = std::filesystem::absolute(*options.documentsPath).string();
+        ::setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+    }
+
+    HostedUnit hosted;
+    try {
+        hosted = makeUnit();
+        if (!hosted.unit) throw HostRenderError("the unit could not be created");
+    } catch (const std::exception& error) {
+        return report(HOST_EXIT_FAILED, error.what());
+    }
+    AUAudioUnit& unit = *hosted.unit;
+    dispatch::RunLoop::main().drain(); // what the unit logged while it was created
+
+    try {
+        std::vector<std::shared_ptr<AUParameter>> parameters;
+        for (const auto& setting : options.parameters) parameters.push_back(requireParameter(unit, setting));
+        if (options.scriptPath && !hosted.compileScript) throw HostUsageError("--script: this unit takes no scripts");
+
+        setBusRates(unit.inputBusses(), options.sampleRate);
+        setBusRates(unit.outputBusses(), options.sampleRate);
+        if (unit.maximumFramesToRender() < options.framesPerBuffer) unit.setMaximumFramesToRender(options.framesPerBuffer);
+
+        HostRenderSettings settings;
+        settings.framesPerBuffer = options.framesPerBuffer;
+        settings.bufferCount = options.bufferCount;
+        settings.afterRender = hosted.afterRender;
+        HostRenderer renderer(unit, events, settings);
+
+        NSError error;
+        if (!unit.allocateRenderResources(&error))
+            throw HostRenderError("the unit cannot allocate its render resources (status " +
+                                  std::to_string(error.code) + ")");
+        if (options.scriptPath) hosted.compileScript(std::filesystem::absolute(*options.scriptPath).string());
+        for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i]->setValue(options.parameters[i].value);
+        dispatch::RunLoop::main().drain();
+
+        // The output file is created last, once everything that could be refused was checked.
+        std::unique_ptr<HostWavWriter> output;
+        if (options.outputWavPath) {
+            const auto busses = unit.outputBusses();
+            const auto bus = busses ? (*busses)[0] : nullptr;
+            if (!bus || !bus->format()) throw HostRenderError("the unit has no output bus with a format");
+            const AVAudioChannelCount channels = bus->format()->channelCount();
+            output = std::make_unique<HostWavWriter>(*options.outputWavPath, options.sampleRate, channels);
+        }
+        renderer.run(options.inputWavPath ? &input : nullptr, output.get());
+        unit.deallocateRenderResources();
+        dispatch::RunLoop::main().drain();
+        if (const std::size_t unsent = renderer.unsentEvents())
+            std::fprintf(stderr, "moq-host: %zu MIDI input event(s) lie after the last rendered sample and were not sent\n",
+                         unsent);
+    } catch (const HostUsageError& error) {
+        return report(HOST_EXIT_USAGE, error.what());
+    } catch (const std::exception& error) {
+        dispatch::RunLoop::main().drain();
+        return report(HOST_EXIT_FAILED, error.what());
+    }
+    std::fflush(stdout);
+    return HOST_EXIT_OK;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The headless host as a whole, apart from which unit it hosts: options, input
+// files, unit set-up, rendering, output. main() supplies the unit.
+
+#include "HostOptions.h"
+#include "audio/AUAudioUnit.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A created and initialised unit plus the few things the host needs beyond the
+// audio-unit interface.
+struct HostedUnit {
+    std::shared_ptr<AUAudioUnit> unit;
+    // Compiles a script through the unit; empty when the unit takes no scripts.
+    std::function<void(const std::string& path)> compileScript;
+    // Runs on the main thread after every render call, once the run loop is drained.
+    std::function<void()> afterRender;
+};
+
+// Creates the unit (after the Documents folder is set); throws std::runtime_error when it cannot.
+using HostUnitFactory = std::function<HostedUnit()>;
+
+// Exit statuses.
+constexpr int HOST_EXIT_OK = 0;
+constexpr int HOST_EXIT_FAILED = 1;    // the unit could not be made, allocated or rendered
+constexpr int HOST_EXIT_USAGE = 2;     // bad options or unreadable input; nothing written
+
+// Runs the host with argv[1...]. Messages go to stderr prefixed "moq-host: ".
+int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit);

@@ -1,0 +1,32 @@
+#pragma once
+// Turns the host's MIDI input into the render-event list of each buffer: one
+// MIDI (or SysEx) render event per message, stamped with its absolute sample
+// time, linked in time order. All memory is made up front; the lists are linked
+// on the main thread before the render call that reads them.
+
+#include "HostMIDIEvents.h"
+
+#include <cstddef>
+#include <vector>
+
+class HostRenderEventList {
+public:
+    explicit HostRenderEventList(const std::vector<HostMIDIEvent>& events);
+
+    // The list for the buffer [startSample, startSample + frames), or null when no
+    // event falls in it. Buffers are asked for in order; each call re-links only
+    // its own events, so the list of the previous buffer is no longer valid.
+    const AURenderEvent* eventsForBuffer(AUEventSampleTime startSample, AUAudioFrameCount frames);
+
+    // Events at or after `sample` (not handed out yet).
+    std::size_t eventsFrom(AUEventSampleTime sample) const;
+
+private:
+    struct Node {
+        AUEventSampleTime sampleTime;
+        std::vector<std::max_align_t> storage; // an AURenderEvent, SysEx bytes beyond it
+        AURenderEvent* event() { return reinterpret_cast<AURenderEvent*>(storage.data()); }
+    };
+    std::vector<Node> nodes_;
+    std::size_t cursor_ = 0;
+};

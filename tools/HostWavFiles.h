@@ -1,0 +1,39 @@
+#pragma once
+// Audio files of the headless host, through libsndfile: the whole input is read
+// before rendering starts (no file work on the render thread); the output is
+// written buffer by buffer on the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HostAudio {
+    double sampleRate = 0;
+    std::uint32_t channels = 0;
+    std::vector<std::vector<float>> samples; // one array per channel
+
+    std::uint64_t frameCount() const { return samples.empty() ? 0 : samples.front().size(); }
+};
+
+// Throws HostUsageError when the file cannot be read as audio.
+HostAudio readHostAudioFile(const std::string& path);
+
+// A 32-bit float WAV file being written; closed (and complete) on destruction.
+class HostWavWriter {
+public:
+    // Throws HostUsageError when the file cannot be created.
+    HostWavWriter(const std::string& path, double sampleRate, std::uint32_t channels);
+    ~HostWavWriter();
+    HostWavWriter(const HostWavWriter&) = delete;
+    HostWavWriter& operator=(const HostWavWriter&) = delete;
+
+    // Appends `frames` frames from one array per channel; false when writing fails.
+    bool write(const float* const* channels, std::uint32_t frames);
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+    std::uint32_t channels_;
+    std::vector<float> interleaved_;
+};
