@@ -1,0 +1,100 @@
+#include "AUMIDIEventListMixer.h"
+
+#include "Extensions.h"
+#include "MIDIConstants.h"
+#include "StableTimeSort.h"
+
+#include <algorithm>
+
+namespace {
+// Lists of a render call are rarely longer; beyond this the collections grow.
+constexpr std::size_t USUAL_EVENTS = 512;
+} // namespace
+
+AUMIDIEventListMixer::AUMIDIEventListMixer() {
+    collected.reserve(USUAL_EVENTS);
+    scratch.resize(USUAL_EVENTS);
+    specialEvents.reserve(USUAL_EVENTS);
+    reset();
+}
+
+void AUMIDIEventListMixer::reset() {
+    ChannelFilter::reset();
+    for (std::size_t i = 0; i < velocities.size(); ++i) velocities[i] = static_cast<std::uint8_t>(i);
+    velocities[0] = 1;
+    notes.clear();
+    notes.shrink_to_fit();
+    for (int n = 0; n < 128; ++n) notes.push_back(static_cast<std::uint8_t>(n));
+}
+
+void AUMIDIEventListMixer::makeNoteFilter(std::int64_t channels, std::int64_t index) {
+    notes.clear();
+    notes.shrink_to_fit();
+    if (channels < 1) return; // a step below 1 selects no note (and must not divide by zero)
+    for (std::int64_t i = 0; i < 128; ++i) {
+        const std::int64_t n = i + index;
+        if (n > 127) break;
+        if (n < 0) continue; // no such note
+        if (i % channels == 0) notes.push_back(static_cast<std::uint8_t>(n));
+    }
+}
+
+bool AUMIDIEventListMixer::noteIsSplitOff(std::uint8_t note) const {
+    return std::find(notes.begin(), notes.end(), note) == notes.end();
+}
+
+void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit) {
+    for (const AURenderEvent* ev = list; ev; ev = ev->head.next) {
+        const AUMIDIEvent* midi = RenderEventList::midiMessage(*ev);
+        if (!midi) continue;
+        const std::uint8_t* bytes = RenderEventList::bytesOf(*midi);
+        const std::uint8_t s = bytes[0];
+        if (s < STATUS_NOTEOFF) continue;
+        if (s >= STATUS_SYSEX) {
+            specialEvents.push_back(
+                std::make_shared<AUMIDIEventEx>(midi->eventType, bytes, midi->length, midi->eventSampleTime));
+            continue;
+        }
+        const std::uint8_t channel = s & 0x0F;
+        const std::uint8_t kind = s & 0xF0;
+        const std::uint8_t d1 = midi->data[1];
+        if (filters(channel)) {
+            // The host may always silence a muted channel.
+            const bool panic = kind == STATUS_CONTROLLER &&
+                               (d1 == CONTROLLER_NOTES_OFF || d1 == CONTROLLER_SOUNDS_OFF ||
+                                d1 == CONTROLLER_RESET_CONTROLLERS);
+            if (!fromHost || !panic) continue;
+        }
+        if (noteSplit && (kind == STATUS_NOTEON || kind == STATUS_NOTEOFF) && noteIsSplitOff(d1)) continue;
+        int velocity = -1;
+        const std::uint8_t v = midi->data[2];
+        if (kind == STATUS_NOTEON && midi->length >= 3 && v >= 1 && v <= 127) {
+            velocity = velocities[v];
+            if (fromHost && velocity == 0)
+                debugprint("AUMIDIEvents::mixEvents() : WARNING: An ON velocity was mapped to zero!");
+        }
+        collected.push_back({midi, midi->eventSampleTime + offset, velocity});
+    }
+}
+
+const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2,
+                                                     std::int64_t offset1, std::int64_t offset2, bool noteSplit) {
+    deallocateRealtimeEventListHead();
+    specialEvents.clear();
+    collected.clear();
+    collect(ev1, offset1, true, noteSplit);
+    collect(ev2, offset2, false, noteSplit);
+    if (collected.empty()) return nullptr;
+
+    stableSortByTime(collected, scratch, [](const Collected& c) { return c.time; });
+    for (const Collected& c : collected) {
+        AUMIDIEvent header{};
+        header.eventSampleTime = c.time;
+        header.eventType = c.source->eventType;
+        header.length = c.source->length;
+        AUMIDIEvent* node = lastResult.append(header, RenderEventList::bytesOf(*c.source), c.source->length);
+        if (node && c.velocity >= 0) node->data[2] = static_cast<std::uint8_t>(c.velocity);
+    }
+    collected.clear(); // the sources belong to the callers' lists
+    return lastResult.head();
+}
