@@ -4,13 +4,19 @@
 #include <cstring>
 
 MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
+    // Scripts are built on the initialising thread and on the render thread; the
+    // engine library's thread bookkeeping must outlive every engine in between.
+    AngelScript::asPrepareMultithread();
     for (auto& value : fParameters) value.store(0.0f, std::memory_order_relaxed);
     resetScriptEvents();
     e.GetAudioEngine().SetScriptEngineCallback(&MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback, this);
 }
 
 // The script host goes before anything its script could still call back into.
-MOQ_Ornitone_Extension_DSPKernel::~MOQ_Ornitone_Extension_DSPKernel() { e.FinalizeScript(); }
+MOQ_Ornitone_Extension_DSPKernel::~MOQ_Ornitone_Extension_DSPKernel() {
+    e.FinalizeScript();
+    AngelScript::asUnprepareMultithread();
+}
 
 // ---- configuration ------------------------------------------------------------------------
 

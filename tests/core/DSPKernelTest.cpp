@@ -266,7 +266,7 @@ TEST_F(KernelTest, LoadIsBuiltAtTheNextSegmentOnTheRenderThread) {
 
     std::thread render([&] {
         Render(16, 0, EventList().midi(8, {0x90, 1, 1}));
-        AngelScript::asThreadCleanup(); // the engine keeps data per thread that used it
+        EXPECT_EQ(AngelScript::asThreadCleanup(), 0); // the engine keeps data per thread that used it
     });
     render.join();
     // The first segment built the script instead of a cycle; the second ran a cycle.
