@@ -7,7 +7,20 @@
 namespace {
 std::mutex delegateMutex;
 std::shared_ptr<MOQPresetDelegate> sharedDelegate;
+
+struct ThreadListener {
+    bool active = false;
+    MOQPresetDelegate* listener = nullptr;
+};
+thread_local ThreadListener threadListener;
 } // namespace
+
+MOQPreset::ListenerScope::ListenerScope(MOQPresetDelegate* listener)
+    : previous_(threadListener.listener), hadPrevious_(threadListener.active) {
+    threadListener = {true, listener};
+}
+
+MOQPreset::ListenerScope::~ListenerScope() { threadListener = {hadPrevious_, previous_}; }
 
 MOQPreset::MOQPreset() : patch_(std::make_unique<PresetPatch>(this)) {}
 
@@ -23,6 +36,10 @@ void MOQPreset::setDelegate(std::shared_ptr<MOQPresetDelegate> delegate) {
 
 void MOQPreset::foundParameter(std::int64_t group, const std::string& identifier, AUParameterAddress address,
                                AUValue value) {
+    if (threadListener.active) {
+        if (threadListener.listener) threadListener.listener->onFoundParameter(group, identifier, address, value);
+        return;
+    }
     if (auto d = delegate()) d->onFoundParameter(group, identifier, address, value);
 }
 

@@ -3,7 +3,8 @@
 // document, its state dictionary (also the unit's full state) and the ".aupreset"
 // file (that dictionary as an XML property list).
 //
-// Every parameter read from a dictionary goes at once to the one process-wide
+// Every parameter read from a dictionary goes at once to a listener: the one
+// given for the reads on this thread (ListenerScope), else the process-wide
 // delegate. A document is used by one thread at a time.
 
 #include "audio/AUParameterGroup.h"
@@ -20,9 +21,25 @@ public:
     MOQPreset(const MOQPreset&) = delete;
     MOQPreset& operator=(const MOQPreset&) = delete;
 
+    // Gives the reads made on this thread, while it lives, their own listener
+    // (null: nobody hears of them) in place of the process-wide delegate, so that
+    // a read reaches only the unit that made it.
+    class ListenerScope {
+    public:
+        explicit ListenerScope(MOQPresetDelegate* listener);
+        ~ListenerScope();
+        ListenerScope(const ListenerScope&) = delete;
+        ListenerScope& operator=(const ListenerScope&) = delete;
+
+    private:
+        MOQPresetDelegate* previous_;
+        bool hadPrevious_;
+    };
+
     static std::shared_ptr<MOQPresetDelegate> delegate();
     static void setDelegate(std::shared_ptr<MOQPresetDelegate> delegate);
-    // Hands a parameter read from a dictionary to the delegate, when one is set.
+    // Hands a parameter read from a dictionary to this thread's listener, or to the
+    // delegate when no scope is open and one is set.
     static void foundParameter(std::int64_t group, const std::string& identifier, AUParameterAddress address,
                                AUValue value);
 

@@ -1,0 +1,189 @@
+// The render block and the script commands it carries out at the start of each call.
+
+#include "MOQ_Ornitone_Extension_AudioUnit.h"
+
+#include "AUMIDIEventListMixer.h"
+#include "AUMIDIEventStack.h"
+#include "AUMIDIMonitor.h"
+#include "AUMIDIRecorder.h"
+#include "AUMIDISequencer.h"
+#include "Extensions.h"
+#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "dispatch/RunLoop.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
+
+// The kernel answers "(null*)" (or nothing) while the script has given no path.
+std::optional<foundation::URL> pendingURL(const std::string& path) {
+    if (path.empty() || path == "(null*)") return std::nullopt;
+    return foundation::URL::fileURLWithPath(path);
+}
+
+// A copy of one merged-list event that owns its bytes. Events that fit a pooled
+// scratch event are read through it; longer ones are copied from the list event
+// itself, which holds all of its bytes, so no stale pooled content is ever taken.
+AUMIDIEventExRef copyOf(const AUMIDIEvent& ev, AUMIDIEventStack& pool) {
+    if (ev.length > AUMIDIEventEx::MAXBYTES) {
+        auto copy = std::make_shared<AUMIDIEventEx>(ev, ev.length);
+        AUMIDIEvent header = copy->event();
+        header.next = nullptr;
+        header.cable = 0;
+        copy->setEvent(header);
+        return copy;
+    }
+    const AUMIDIEventExRef& scratch = pool.next();
+    scratch->InitializeWith(ev);
+    const AUMIDIEvent header = scratch->event();
+    return std::make_shared<AUMIDIEventEx>(header.eventType, scratch->data(), ev.length, header.eventSampleTime);
+}
+} // namespace
+
+AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
+    // The unit is held weakly: the base keeps the block, so a strong hold would keep
+    // the unit alive for ever. The parts the block works with are held strongly.
+    std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit> weakUnit = weak_from_this();
+    auto player = sequencer;
+    auto mixer = std::make_shared<AUMIDIEventListMixer>();
+    auto pool = std::make_shared<AUMIDIEventStack>();
+    auto plainMonitor = monitor;
+    auto takeRecorder = recorder;
+    auto adapter = kernelAdapter;
+
+    return [weakUnit, player, mixer, pool, plainMonitor, takeRecorder, adapter](
+               AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+               AUAudioFrameCount frameCount, NSInteger outputBusNumber, AudioBufferList* outputData,
+               const AURenderEvent* realtimeEventListHead,
+               const AURenderPullInputBlock* pullInputBlock) -> AUAudioUnitStatus {
+        auto unit = weakUnit.lock();
+        if (!unit) return kAudioComponentErr_InstanceInvalidated;
+
+        auto bus0 = unit->outputBusArray ? (*unit->outputBusArray)[0] : nullptr;
+        if (!bus0 || !bus0->isEnabled()) return kAudioUnitErr_NoConnection;
+
+        // Host threads hold this while they reset or remake render resources; the
+        // render thread never waits for them.
+        std::unique_lock lock(unit->engineMutex, std::try_to_lock);
+        if (!lock) return passThrough(actionFlags, timestamp, frameCount, outputData, pullInputBlock);
+
+        unit->popScriptMessageQueue();
+
+        if (outputBusNumber != 0) {
+            safeprint(kPrefix + ":: We have a got a bus number != 0 : " + std::to_string(outputBusNumber));
+            return noErr;
+        }
+
+        unit->takeRenderTime(timestamp, frameCount);
+        const AUEventSampleTime now = unit->internalSampletime.load(std::memory_order_relaxed);
+
+        const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount));
+        const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
+
+        for (const AURenderEvent* ev = merged; ev; ev = ev->head.next) {
+            if (ev->head.eventType != AURenderEventType::MIDI) continue;
+            AUMIDIEventExRef copy = copyOf(ev->MIDI, *pool);
+            dispatch::RunLoop::main().async([copy, plainMonitor, takeRecorder] {
+                plainMonitor->addMonitoring(*copy);
+                if (takeRecorder->isRecording()) takeRecorder->record(*copy);
+            });
+        }
+
+        const AUAudioUnitStatus status =
+            adapter->render(actionFlags, timestamp, frameCount, 0, outputData, merged, pullInputBlock);
+        if (status != noErr)
+            safeprint(kPrefix + "::ERROR: We have a problem with the kernel! " + std::to_string(status));
+        return status;
+    };
+}
+
+// A sample time that is no finite number continues the previous call's timeline;
+// one beyond the signed 64-bit range is held at its end.
+void MOQ_Ornitone_Extension_AudioUnit::takeRenderTime(const AudioTimeStamp* timestamp,
+                                                      AUAudioFrameCount frameCount) {
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    const double t = timestamp ? timestamp->mSampleTime : std::numeric_limits<double>::quiet_NaN();
+    AUEventSampleTime time;
+    if (!std::isfinite(t))
+        time = internalSampletime.load(std::memory_order_relaxed) +
+               static_cast<AUEventSampleTime>(currentFrameCount.load(std::memory_order_relaxed));
+    else if (t >= kLimit)
+        time = std::numeric_limits<AUEventSampleTime>::max();
+    else if (t < -kLimit)
+        time = std::numeric_limits<AUEventSampleTime>::min();
+    else
+        time = static_cast<AUEventSampleTime>(t); // truncates toward zero
+    internalSampletime.store(time, std::memory_order_relaxed);
+    currentSampletime.store(time, std::memory_order_relaxed);
+    currentFrameCount.store(frameCount, std::memory_order_relaxed);
+}
+
+// While the engine is busy the buffer passes through: the host's input goes straight
+// to the output when it can be pulled, silence otherwise.
+AUAudioUnitStatus MOQ_Ornitone_Extension_AudioUnit::passThrough(AudioUnitRenderActionFlags* actionFlags,
+                                                                const AudioTimeStamp* timestamp,
+                                                                AUAudioFrameCount frameCount,
+                                                                AudioBufferList* outputData,
+                                                                const AURenderPullInputBlock* pullInputBlock) {
+    if (!outputData || outputData->mNumberBuffers == 0 || !outputData->mBuffers[0].mData)
+        return kAudioUnitErr_Uninitialized;
+    if (pullInputBlock && *pullInputBlock && timestamp)
+        return (*pullInputBlock)(actionFlags, timestamp, frameCount, 0, outputData);
+    AudioBuffer* buffers = outputData->mBuffers;
+    for (std::uint32_t i = 0; i < outputData->mNumberBuffers; ++i) {
+        const std::size_t bytes = std::min<std::size_t>(buffers[i].mDataByteSize, frameCount * sizeof(float));
+        if (buffers[i].mData) std::memset(buffers[i].mData, 0, bytes);
+    }
+    return noErr;
+}
+
+// ---- script commands -----------------------------------------------------------------------
+
+void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
+    while (auto command = kernelAdapter->popScriptMessageQueue()) {
+        // Written at once, like the file work these commands do on this thread.
+        std::fwrite(command->data(), 1, command->size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+
+        if (*command == "SEQUENCER_LOAD") {
+            if (auto url = pendingURL(kernelAdapter->getPendingMIDIFile())) loadMIDIFile(*url);
+        } else if (*command == "SEQUENCER_START") {
+            startSequencer();
+        } else if (*command == "SEQUENCER_STOP") {
+            stopSequencer();
+        } else if (*command == "RECORDER_START") {
+            startRecorder();
+        } else if (*command == "RECORDER_STOP") {
+            stopRecorder();
+        } else if (*command == "RECORDER_SAVE") {
+            if (auto url = pendingURL(kernelAdapter->getPendingRecordingFile())) saveRecorder(*url);
+        }
+        // "HELLO" and every other text: the printed line is all.
+    }
+}
+
+void MOQ_Ornitone_Extension_AudioUnit::loadMIDIFile(const foundation::URL& url) {
+    stopSequencer();
+    sequencer->loadMIDIFile(url, true);
+}
+
+void MOQ_Ornitone_Extension_AudioUnit::startSequencer() {
+    currentSampletime.store(0, std::memory_order_relaxed);
+    sequencer->start(currentSampletime.load(std::memory_order_relaxed));
+}
+
+void MOQ_Ornitone_Extension_AudioUnit::stopSequencer() { sequencer->stop(); }
+
+void MOQ_Ornitone_Extension_AudioUnit::startRecorder() {
+    recorder->stop();
+    recorder->start(currentSampletime.load(std::memory_order_relaxed));
+}
+
+void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() { recorder->stop(); }
+
+void MOQ_Ornitone_Extension_AudioUnit::saveRecorder(const foundation::URL& url) { recorder->save(url); }

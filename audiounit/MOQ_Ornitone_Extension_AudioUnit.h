@@ -1,0 +1,245 @@
+#pragma once
+// The audio unit that hosts instantiate: it owns the kernel adapter (the real-time
+// core with the user's script), the 128-parameter tree, the MIDI file player, the
+// recorder and a plain MIDI monitor; answers the host's property queries; keeps
+// presets and the full state; and renders through its render block.
+//
+// Split by concern over several files named after the class:
+//   .cpp            creation, busses, render resources, host-visible properties, parameters
+//   +Render.cpp     the render block and the script commands it carries out
+//   +Scripts.cpp    default script, script links, compiling, the kernel's print queue
+//   +Presets.cpp    full state, factory and user presets, preset files
+//   +Transport.cpp  the file player's and the recorder's facade, single MIDI messages
+//   +Trace.cpp      render-event trace and check
+//
+// Threads: the host's calling thread creates the unit, allocates and releases
+// render resources, resets it and writes its properties; those calls take the
+// unit's engine mutex, which the render thread only try-locks once per render
+// call (a busy mutex makes that buffer pass its audio through untouched by the
+// script). The render-time counters are atomics.
+
+#include "audio/AUAudioUnit.h"
+#include "foundation/URL.h"
+#include "MOQPresetDelegate.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class MOQ_Ornitone_ExtensionDSPKernelAdapter;
+class MOQ_Ornitone_Extension_Parameters;
+class AUMIDIMonitor;
+class AUMIDISequencer;
+class AUMIDIRecorder;
+class AUMIDIEventEx;
+
+class MOQ_Ornitone_Extension_AudioUnit : public AUAudioUnit,
+                                         public MOQPresetDelegate,
+                                         public std::enable_shared_from_this<MOQ_Ornitone_Extension_AudioUnit> {
+    struct Private {}; // construction goes through create()
+
+public:
+    // The unit for a component description, or null with the base class's error
+    // in `outError` when the base initialiser refuses it. The instantiation options
+    // are not passed on: the base always receives the empty set.
+    static std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> create(
+        const AudioComponentDescription& componentDescription, AudioComponentInstantiationOptions options = 0,
+        NSError* outError = nullptr);
+
+    explicit MOQ_Ornitone_Extension_AudioUnit(Private);
+    ~MOQ_Ornitone_Extension_AudioUnit() override;
+
+    // ---- busses, render resources, reset --------------------------------------------
+    std::shared_ptr<AUAudioUnitBusArray> inputBusses() override;
+    std::shared_ptr<AUAudioUnitBusArray> outputBusses() override;
+    bool allocateRenderResources(NSError* outError = nullptr) override;
+    void deallocateRenderResources() override;
+    void reset() override;
+    AUAudioFrameCount maximumFramesToRender() const override;
+    void setMaximumFramesToRender(AUAudioFrameCount frames) override;
+    bool shouldBypassEffect() const override;
+    void setShouldBypassEffect(bool bypass) override;
+    NSIndexSet supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& available) override;
+    // The sample rate of output bus 0's format.
+    double getSamplerate();
+
+    // ---- host-visible properties ------------------------------------------------------
+    bool isMusicDeviceOrEffect() override;
+    NSInteger virtualMIDICableCount() override;
+    std::vector<std::string> MIDIOutputNames() override;
+    bool canPerformInput() override;
+    bool canPerformOutput() override;
+    bool canProcessInPlace() override;
+    double latency() override;
+    double tailTime() override;
+    std::optional<std::vector<NSNumber>> channelCapabilities() override;
+    std::optional<std::vector<NSNumber>> channelMap() override;
+    void setChannelMap(std::optional<std::vector<NSNumber>> map) override;
+    AUMIDIOutputEventBlock MIDIOutputEventBlock() const override;
+    void setMIDIOutputEventBlock(AUMIDIOutputEventBlock block) override;
+
+    // ---- parameters -------------------------------------------------------------------
+    std::shared_ptr<AUParameterTree> parameterTree() const override;
+    // Refused: the unit keeps its own tree.
+    void setParameterTree(std::shared_ptr<AUParameterTree> tree) override;
+    std::vector<NSNumber> parametersForOverviewWithCount(NSInteger count) override;
+    // Sets the tree's parameter when the value differs, then hands the value to the
+    // kernel in every case; an address with no parameter changes nothing.
+    void setParameter(std::int32_t address, AUValue value);
+    // The kernel's value; 0.0 for an address with no parameter.
+    AUValue getParameter(std::int32_t address);
+    // Passes every parameter's present value to the kernel again.
+    void updateParameters();
+    void dumpParameters(const std::string& name, const std::shared_ptr<AUParameterGroup>& group, int level);
+
+    // ---- presets and full state ----------------------------------------------------------
+    std::optional<foundation::PropertyListDictionary> fullState() override;
+    void setFullState(std::optional<foundation::PropertyListDictionary> state) override;
+    bool supportsUserPresets() override;
+    std::vector<AUAudioUnitPreset> factoryPresets() override;
+    std::optional<AUAudioUnitPreset> currentPreset() override;
+    void setCurrentPreset(std::optional<AUAudioUnitPreset> preset) override;
+    std::optional<foundation::PropertyListDictionary> presetStateFor(const AUAudioUnitPreset& preset,
+                                                                    NSError* outError = nullptr) override;
+    void savePresetFile(const std::string& filename);
+    void saveFactoryPreset(const std::string& filename);
+    bool loadPresetFile(const foundation::URL& url);
+    bool loadPresetFile(const std::string& filename);
+    bool ensureDirectoryExists(const foundation::URL& url);
+    void onFoundParameter(std::int64_t group, const std::string& identifier, AUParameterAddress address,
+                          AUValue value) override;
+
+    // ---- script operations ---------------------------------------------------------------
+    // Hands the path to the kernel, which builds it at its next render segment.
+    void compileScript(const std::string& path);
+    std::optional<std::string> getScript();
+    std::string getScriptPath();
+    std::optional<foundation::URL> getScriptURL();
+    std::optional<std::string> popPrintedString();
+
+    // ---- script commands (render thread) ---------------------------------------------------
+    void popScriptMessageQueue();
+    void loadMIDIFile(const foundation::URL& url);
+    void startSequencer();
+    void stopSequencer();
+    void startRecorder();
+    void stopRecorder();
+    void saveRecorder(const foundation::URL& url);
+
+    // ---- transport and MIDI facade -----------------------------------------------------------
+    std::vector<std::shared_ptr<AUMIDIEventEx>> getRecorderEvents();
+    bool isRecording();
+    std::int64_t getRecorderLength();
+    std::int64_t getRecorderCount();
+    std::int64_t getRecorderTime();
+    std::vector<std::shared_ptr<AUMIDIEventEx>> getEvents();
+    bool isSequencerPlaying();
+    void pauseSequencer();
+    void continueSequencer();
+    void toggleSequencer();
+    void seekSequencer(double value);
+    void setRate(double value);
+    double getRate();
+    double getSequencerPositionInBeats();
+    double getSequenceerDurationInBeats();
+    std::int64_t getSequencerPositionInSamples();
+    std::int64_t getSequenceerDurationInSamples();
+    double getSequencerPositionInSeconds();
+    double getSequencerDurationInSeconds();
+    std::int64_t getSequencerCurrentEventIndex();
+    double getSequencerProgress();
+    std::int64_t getRunningNotesCount();
+    std::vector<std::shared_ptr<AUMIDIEventEx>> getRunningNotes();
+    std::optional<foundation::URL> getCurrentFile();
+    std::uint8_t getPatchForChannel(std::uint8_t channel);
+
+    // The `time` arguments are accepted and ignored: the player stamps each message
+    // with its own time. A channel above 15 is refused with one line.
+    void sendNoteOn(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
+                    AUEventSampleTime time = AUEventSampleTimeImmediate);
+    void sendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
+                     AUEventSampleTime time = AUEventSampleTimeImmediate);
+    void sendController(std::uint8_t channel, std::uint8_t controller, std::uint8_t value,
+                        AUEventSampleTime time = AUEventSampleTimeImmediate);
+    void sendProgramChange(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program,
+                           AUEventSampleTime time = AUEventSampleTimeImmediate);
+    void sendProgramChange(std::uint8_t channel, std::uint8_t program = 0,
+                           AUEventSampleTime time = AUEventSampleTimeImmediate);
+    void sendEvent(std::uint8_t channel, std::uint8_t status, std::uint8_t value1, std::uint8_t value2 = 0,
+                   AUEventSampleTime time = AUEventSampleTimeImmediate);
+    void sendAllNotesOff(std::uint8_t channel);
+    void sendAllNotesOff();
+    void sendAllSoundsOff(std::uint8_t channel);
+    void sendAllSoundsOff();
+    void resetAllControllers(std::uint8_t channel);
+    void resetAllControllers();
+    void resetProgram(std::uint8_t channel);
+    void resetPrograms();
+
+    // ---- diagnostics -------------------------------------------------------------------------
+    // Two lines per MIDI event of the list, through debugprint.
+    void traceEvent(const AURenderEvent* event, NSInteger outputBusNumber, NSInteger instance);
+    // One line on standard output per malformed MIDI event; true when there was one.
+    bool checkEvent(const AURenderEvent* event);
+
+    // ---- members other parts share ----------------------------------------------------------
+    const std::shared_ptr<AUMIDIRecorder> recorder;
+    const std::shared_ptr<AUMIDIMonitor> monitor;
+    const std::shared_ptr<AUMIDISequencer> sequencer;
+    // Written on the render thread; readers elsewhere see the latest or an earlier call.
+    std::atomic<AUAudioFrameCount> currentFrameCount{0};
+    std::atomic<AUEventSampleTime> currentSampletime{0};
+    std::atomic<AUEventSampleTime> internalSampletime{0};
+
+    // The kernel adapter, for the host tools and tests that look inside.
+    const std::shared_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter>& kernel() const { return kernelAdapter; }
+
+protected:
+    AUInternalRenderBlock internalRenderBlock() override;
+
+private:
+    bool finishInit(const AudioComponentDescription& componentDescription, NSError* outError);
+    void resetVars();
+    void setSamplerate();
+    void handBlockToKernel(const char* name, bool present);
+
+    // Scripts
+    void updateScript(const std::string& link);
+    void loadDefaultScriptFromDocments();
+    void loadDefaultScriptFromResources();
+
+    // Presets
+    foundation::PropertyListDictionary findPreset(const std::string& subdir, const std::string& name, bool loading);
+    std::optional<foundation::URL> presetFolder(const std::string& kind);
+    void applyParameters(const foundation::PropertyListDictionary& state);
+    void writePresetFile(const foundation::URL& folder, const std::string& fileName);
+
+    // Transport
+    bool acceptsMessage(std::uint8_t channel, std::uint8_t status, const char* operation);
+    void queueMessage(std::uint8_t channel, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+
+    // Render
+    static AUAudioUnitStatus passThrough(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                                         AUAudioFrameCount frameCount, AudioBufferList* outputData,
+                                         const AURenderPullInputBlock* pullInputBlock);
+    void takeRenderTime(const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount);
+
+    std::shared_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter> kernelAdapter;
+    std::unique_ptr<MOQ_Ornitone_Extension_Parameters> parameters;
+    std::shared_ptr<AUAudioUnitBusArray> inputBusArray;
+    std::shared_ptr<AUAudioUnitBusArray> outputBusArray;
+
+    // Render resources, reset and the property writes against a running render call.
+    mutable std::mutex engineMutex;
+
+    // Host-side state, read and written on the host's and the main thread.
+    mutable std::mutex stateMutex;
+    AUMIDIOutputEventBlock _midiOutputEventBlock;
+    std::optional<foundation::PropertyListDictionary> _fullState;
+    std::vector<AUAudioUnitPreset> presets;
+    std::optional<AUAudioUnitPreset> _currentPreset;
+};

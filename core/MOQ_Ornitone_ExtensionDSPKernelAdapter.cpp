@@ -1,0 +1,196 @@
+#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr double DEFAULT_SAMPLE_RATE = 48000.0;
+constexpr AVAudioChannelCount DEFAULT_CHANNELS = 2;
+constexpr OSStatus kAudio_ParamError = -50;
+
+bool hasDataPointers(const AudioBufferList& list) { return list.mNumberBuffers > 0 && list.mBuffers[0].mData; }
+
+ScriptParameterInfo copyOf(const ScriptParameterStruct& record) {
+    return {record._min, record._max, record._value, record._address, record._name ? record._name : ""};
+}
+} // namespace
+
+MOQ_Ornitone_ExtensionDSPKernelAdapter::MOQ_Ornitone_ExtensionDSPKernelAdapter() {
+    auto format = AVAudioFormat::standardFormat(DEFAULT_SAMPLE_RATE, DEFAULT_CHANNELS);
+    _kernel.init(static_cast<int32_t>(format->channelCount()), format->sampleRate());
+    _inputBus.init(format, DEFAULT_CHANNELS);
+    _outputBus = std::make_shared<AUAudioUnitBus>(format);
+    _outputBus->setMaximumChannelCount(DEFAULT_CHANNELS);
+}
+
+// Blocks and busses go first, the kernel (and with it the script) last.
+MOQ_Ornitone_ExtensionDSPKernelAdapter::~MOQ_Ornitone_ExtensionDSPKernelAdapter() {
+    auto lock = _kernel.lockEngine();
+    _outputBus.reset();
+    _scheduleMIDIEventBlock = nullptr;
+    _transportStateBlock = nullptr;
+    _outputEventBlock = nullptr;
+    _musicalContext = nullptr;
+    _inputBus.deallocateRenderResources();
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameterEx(int32_t address, float value) {
+    if (address >= 0) _kernel.setParameter(static_cast<AUParameterAddress>(address), value);
+}
+
+float MOQ_Ornitone_ExtensionDSPKernelAdapter::getParameterEx(int32_t address) const {
+    return address >= 0 ? _kernel.getParameter(static_cast<AUParameterAddress>(address)) : 0.0f;
+}
+
+AUAudioFrameCount MOQ_Ornitone_ExtensionDSPKernelAdapter::maximumFramesToRender() const {
+    return static_cast<AUAudioFrameCount>(std::max(0, _kernel.getMaximumFramesToRender()));
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setMaximumFramesToRender(AUAudioFrameCount frames) {
+    _kernel.setMaximumFramesToRender(static_cast<int32_t>(std::min<AUAudioFrameCount>(frames, INT32_MAX)));
+}
+
+// ---- render resources ----------------------------------------------------------------------
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::allocateRenderResources() {
+    {
+        auto lock = _kernel.lockEngine();
+        _inputBus.allocateRenderResources(maximumFramesToRender());
+    }
+    const std::shared_ptr<AVAudioFormat>& format = _outputBus->format();
+    _kernel.init(static_cast<int32_t>(format->channelCount()), format->sampleRate());
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::deallocateRenderResources() {
+    {
+        auto lock = _kernel.lockEngine();
+        _inputBus.deallocateRenderResources();
+    }
+    _kernel.reset();
+}
+
+// ---- host blocks ---------------------------------------------------------------------------
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setAUMIDIOutputEventBlock(AUMIDIOutputEventBlock block) {
+    auto lock = _kernel.lockEngine(); // the render thread calls it under this lock
+    _outputEventBlock = std::move(block);
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setAUHostMusicalContextBlock(AUHostMusicalContextBlock block) {
+    auto lock = _kernel.lockEngine();
+    _musicalContext = std::move(block);
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setAUHostTransportStateBlock(AUHostTransportStateBlock block) {
+    auto lock = _kernel.lockEngine();
+    _transportStateBlock = std::move(block);
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setAUScheduleMIDIEventBlock(AUScheduleMIDIEventBlock block) {
+    auto lock = _kernel.lockEngine();
+    _scheduleMIDIEventBlock = std::move(block);
+}
+
+// ---- rendering -----------------------------------------------------------------------------
+
+AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::render(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
+    NSInteger outputBusNumber, AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+    const AURenderPullInputBlock* pullInputBlock) {
+    return renderWith(actionFlags, timestamp, frameCount, outputBusNumber, outputData, realtimeEventListHead,
+                      pullInputBlock, nullptr, false);
+}
+
+AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderWith(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
+    NSInteger outputBusNumber, AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+    const AURenderPullInputBlock* pullInputBlock, const AUMIDIOutputEventBlock* midiOut, bool mustPull) {
+    if (frameCount > maximumFramesToRender()) return kAudioUnitErr_TooManyFramesToProcess;
+    if (!timestamp || !outputData) return kAudio_ParamError;
+    const bool canPull = pullInputBlock && *pullInputBlock;
+    if (mustPull && !canPull) return kAudioUnitErr_NoConnection;
+
+    auto lock = _kernel.tryLockEngine();
+    if (!lock) {
+        // Render resources are being reset or remade: the bus may not be touched.
+        // Pass the input straight into the output when it has its own buffers.
+        if (!hasDataPointers(*outputData)) return kAudioUnitErr_Uninitialized;
+        if (canPull) return (*pullInputBlock)(actionFlags, timestamp, frameCount, 0, outputData);
+        for (uint32_t i = 0; i < outputData->mNumberBuffers; ++i)
+            if (outputData->mBuffers[i].mData) std::memset(outputData->mBuffers[i].mData, 0, frameCount * sizeof(float));
+        return noErr;
+    }
+    if (!_inputBus.pcmBuffer) return kAudioUnitErr_Uninitialized;
+    // The buffer was made for the maximum at allocation; a later, larger maximum
+    // does not make it bigger.
+    if (frameCount > _inputBus.maxFrames) return kAudioUnitErr_TooManyFramesToProcess;
+
+    if (canPull) {
+        AudioUnitRenderActionFlags pullFlags = 0;
+        const AUAudioUnitStatus status = _inputBus.pullInput(&pullFlags, timestamp, frameCount, 0, pullInputBlock);
+        if (status != noErr) return status;
+    }
+
+    AudioBufferList* inputData = _inputBus.mutableAudioBufferList;
+    if (!hasDataPointers(*outputData)) {
+        const uint32_t count = std::min(outputData->mNumberBuffers, inputData->mNumberBuffers);
+        for (uint32_t i = 0; i < count; ++i) outputData->mBuffers[i].mData = inputData->mBuffers[i].mData;
+    }
+
+    _kernel.setBuffers(inputData, outputData, static_cast<int32_t>(outputBusNumber));
+    if (!midiOut) midiOut = _outputEventBlock ? &_outputEventBlock : nullptr;
+    _kernel.processWithEventsLocked(*timestamp, frameCount, realtimeEventListHead, midiOut);
+    return noErr;
+}
+
+AUInternalRenderBlock MOQ_Ornitone_ExtensionDSPKernelAdapter::internalRenderBlock() {
+    std::shared_ptr<const AUMIDIOutputEventBlock> midiOut;
+    {
+        auto lock = _kernel.lockEngine();
+        midiOut = std::make_shared<const AUMIDIOutputEventBlock>(_outputEventBlock);
+    }
+    return [this, midiOut](AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                           AUAudioFrameCount frameCount, NSInteger /*outputBusNumber*/, AudioBufferList* outputData,
+                           const AURenderEvent* realtimeEventListHead, const AURenderPullInputBlock* pullInputBlock) {
+        // An empty captured block means none: the kernel must not fall back on the stored one.
+        static const AUMIDIOutputEventBlock none;
+        return renderWith(actionFlags, timestamp, frameCount, 0, outputData, realtimeEventListHead, pullInputBlock,
+                          *midiOut ? midiOut.get() : &none, true);
+    };
+}
+
+int32_t MOQ_Ornitone_ExtensionDSPKernelAdapter::render2(AUAudioFrameCount frameCount, AudioBufferList* outputData) {
+    if (auto lock = _kernel.tryLockEngine()) {
+        _kernel.setBuffers(_inputBus.mutableAudioBufferList, outputData, 0);
+        _kernel.process2(frameCount, 0);
+    }
+    return 0;
+}
+
+// ---- texts ---------------------------------------------------------------------------------
+
+std::optional<std::string> MOQ_Ornitone_ExtensionDSPKernelAdapter::popPrintedString() {
+    const char* line = _kernel.popPrintedString();
+    return line ? std::optional<std::string>(line) : std::nullopt;
+}
+
+std::optional<std::string> MOQ_Ornitone_ExtensionDSPKernelAdapter::popScriptMessageQueue() {
+    const char* command = _kernel.popScriptMessageQueue();
+    return command ? std::optional<std::string>(command) : std::nullopt;
+}
+
+std::optional<std::vector<ScriptParameterInfo>> MOQ_Ornitone_ExtensionDSPKernelAdapter::getScriptParameters() {
+    auto lock = _kernel.lockEngine();
+    const ScriptParameterStruct* records = _kernel.getScriptParameters();
+    if (!records) return std::nullopt;
+    std::vector<ScriptParameterInfo> copies;
+    copies.reserve(MOQ_Ornitone_Extension_DSPKernel::PARAMETER_COUNT);
+    for (int32_t i = 0; i < MOQ_Ornitone_Extension_DSPKernel::PARAMETER_COUNT; ++i) copies.push_back(copyOf(records[i]));
+    return copies;
+}
+
+std::optional<ScriptParameterInfo> MOQ_Ornitone_ExtensionDSPKernelAdapter::getScriptParameter(int32_t address) {
+    auto lock = _kernel.lockEngine();
+    const ScriptParameterStruct* record = _kernel.getScriptParameter(address);
+    return record ? std::optional<ScriptParameterInfo>(copyOf(*record)) : std::nullopt;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The one object through which the audio unit reaches the real-time core: it holds
+// the render kernel and the input bus, makes the output bus, keeps the host's blocks
+// and offers the render call. Texts leave it as copies, so nothing it returns can be
+// freed by another thread.
+
+#include "BufferedAudioBus.h"
+#include "MOQ_Ornitone_Extension_DSPKernel.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A script parameter as the adapter hands it out (a copy, name included).
+struct ScriptParameterInfo {
+    float min = 0.0f;
+    float max = 1.0f;
+    float value = 0.0f;
+    int32_t address = 0;
+    std::string name;
+};
+
+class MOQ_Ornitone_ExtensionDSPKernelAdapter {
+public:
+    // Builds the default script from the resources at once, on the calling thread.
+    MOQ_Ornitone_ExtensionDSPKernelAdapter();
+    ~MOQ_Ornitone_ExtensionDSPKernelAdapter();
+    MOQ_Ornitone_ExtensionDSPKernelAdapter(const MOQ_Ornitone_ExtensionDSPKernelAdapter&) = delete;
+    MOQ_Ornitone_ExtensionDSPKernelAdapter& operator=(const MOQ_Ornitone_ExtensionDSPKernelAdapter&) = delete;
+
+    std::shared_ptr<AUAudioUnitBus> inputBus() const { return _inputBus.bus; }
+    std::shared_ptr<AUAudioUnitBus> outputBus() const { return _outputBus; }
+
+    // Parameters by address (0 to 127; other addresses are ignored and read 0.0).
+    void setParameter(AUParameterAddress address, AUValue value) { _kernel.setParameter(address, value); }
+    AUValue valueForParameter(AUParameterAddress address) const { return _kernel.getParameter(address); }
+    void setParameterEx(int32_t address, float value);
+    float getParameterEx(int32_t address) const;
+
+    AUAudioFrameCount maximumFramesToRender() const;
+    void setMaximumFramesToRender(AUAudioFrameCount frames);
+    void setBypass(bool bypass) { _kernel.setBypassed(bypass); }
+    bool shouldBypassEffect() const { return _kernel.getBypassed(); }
+    void setShouldBypassEffect(bool bypass) { _kernel.setBypassed(bypass); }
+    void setSamplerate(float rate) { _kernel.setSamplerate(rate); }
+    float getSamplerate() const { return _kernel.getSamplerate(); }
+
+    // Waits for a running render call to finish its buffer.
+    void allocateRenderResources();
+    void deallocateRenderResources();
+    void reset() { _kernel.reset(); }
+
+    // Stored copies; an empty block means none.
+    void setAUMIDIOutputEventBlock(AUMIDIOutputEventBlock block);
+    void setAUHostMusicalContextBlock(AUHostMusicalContextBlock block);
+    void setAUHostTransportStateBlock(AUHostTransportStateBlock block);
+    void setAUScheduleMIDIEventBlock(AUScheduleMIDIEventBlock block);
+
+    // Renders one host buffer: -10874 for more frames than allowed or allocated,
+    // -10867 before render resources exist, a failed pull's status, else 0.
+    AUAudioUnitStatus render(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                             AUAudioFrameCount frameCount, NSInteger outputBusNumber, AudioBufferList* outputData,
+                             const AURenderEvent* realtimeEventListHead, const AURenderPullInputBlock* pullInputBlock);
+    // A render block bound to the MIDI output block stored now; it always pulls.
+    AUInternalRenderBlock internalRenderBlock();
+    int32_t render2(AUAudioFrameCount frameCount, AudioBufferList* outputData);
+
+    // 0, or -1 for a null path; the path is copied and built at the next segment.
+    int32_t loadScript(const char* path) { return _kernel.loadScript(path); }
+    std::optional<std::string> getScript() const { return _kernel.getCurrentScript(); }
+    std::optional<std::string> popPrintedString();
+    std::optional<std::string> popScriptMessageQueue();
+    // "(null*)" when no path has been given.
+    std::string getPendingMIDIFile() { return _kernel.getPendingMIDIFile(); }
+    std::string getPendingRecordingFile() { return _kernel.getPendingRecordingFile(); }
+
+    std::optional<std::vector<ScriptParameterInfo>> getScriptParameters();
+    std::optional<ScriptParameterInfo> getScriptParameter(int32_t address);
+
+    // The kernel itself, for tests.
+    MOQ_Ornitone_Extension_DSPKernel& kernel() { return _kernel; }
+
+private:
+    AUAudioUnitStatus renderWith(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                                 AUAudioFrameCount frameCount, NSInteger outputBusNumber,
+                                 AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+                                 const AURenderPullInputBlock* pullInputBlock, const AUMIDIOutputEventBlock* midiOut,
+                                 bool mustPull);
+
+    MOQ_Ornitone_Extension_DSPKernel _kernel;
+    BufferedInputBus _inputBus;
+    AUHostMusicalContextBlock _musicalContext;
+    AUMIDIOutputEventBlock _outputEventBlock; // read by the render thread under the engine lock
+    AUHostTransportStateBlock _transportStateBlock;
+    AUScheduleMIDIEventBlock _scheduleMIDIEventBlock;
+    std::shared_ptr<AUAudioUnitBus> _outputBus;
+};

@@ -1,0 +1,271 @@
+#include "MOQ_Ornitone_Extension_DSPKernel.h"
+
+#include <algorithm>
+#include <cstring>
+
+MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
+    // Scripts are built on the initialising thread and on the render thread; the
+    // engine library's thread bookkeeping must outlive every engine in between.
+    AngelScript::asPrepareMultithread();
+    for (auto& value : fParameters) value.store(0.0f, std::memory_order_relaxed);
+    resetScriptEvents();
+    e.GetAudioEngine().SetScriptEngineCallback(&MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback, this);
+}
+
+// The script host goes before anything its script could still call back into.
+MOQ_Ornitone_Extension_DSPKernel::~MOQ_Ornitone_Extension_DSPKernel() {
+    e.FinalizeScript();
+    AngelScript::asUnprepareMultithread();
+}
+
+// ---- configuration ------------------------------------------------------------------------
+
+void MOQ_Ornitone_Extension_DSPKernel::init(int32_t channelCount, double sampleRate) {
+    auto lock = lockEngine();
+    applySamplerate(static_cast<float>(sampleRate));
+    numChannels.store(channelCount, std::memory_order_relaxed);
+    resetLocked();
+    if (std::optional<std::string> path = getCurrentScript())
+        loadScript(path->c_str());
+    else
+        loadDefaultScript();
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::reset() {
+    auto lock = lockEngine();
+    resetLocked();
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::resetLocked() {
+    for (Follower& follower : follower1) follower.reset();
+    for (Follower& follower : follower2) follower.reset();
+    stopScriptEngine();
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::setSamplerate(float rate) {
+    auto lock = lockEngine();
+    applySamplerate(rate);
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::applySamplerate(float rate) {
+    fSamplerate.store(rate, std::memory_order_relaxed);
+    analyzer.setSamplerate(rate);
+    for (Follower& follower : follower1) follower.setSamplerate(rate);
+    for (Follower& follower : follower2) follower.setSamplerate(rate);
+    e.SetSamplerate(rate);
+}
+
+// ---- parameters ---------------------------------------------------------------------------
+
+void MOQ_Ornitone_Extension_DSPKernel::setParameter(AUParameterAddress address, AUValue value) {
+    if (address >= PARAMETER_COUNT) return;
+    fParameters[address].store(value, std::memory_order_relaxed);
+    parameterInbox.push({static_cast<int32_t>(address), value});
+}
+
+AUValue MOQ_Ornitone_Extension_DSPKernel::getParameter(AUParameterAddress address) const {
+    return address < PARAMETER_COUNT ? fParameters[address].load(std::memory_order_relaxed) : 0.0f;
+}
+
+// Render thread: the event goes straight into the slots, stamped with the boundary
+// at which it is handled.
+void MOQ_Ornitone_Extension_DSPKernel::setParameterAutomated(AUParameterAddress address, AUValue value,
+                                                              AUEventSampleTime /*sampleTime*/) {
+    if (address >= PARAMETER_COUNT) return;
+    fParameters[address].store(value, std::memory_order_relaxed);
+    makeScriptEvent(static_cast<int32_t>(address), value);
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::drainParameterInbox() {
+    parameterInbox.drain([this](const ParameterEventInbox::Change& change) {
+        makeScriptEvent(change.address, change.value);
+    });
+}
+
+// ---- rendering ----------------------------------------------------------------------------
+
+void MOQ_Ornitone_Extension_DSPKernel::setBuffers(AudioBufferList* inBufferList, AudioBufferList* outBufferList,
+                                                  int32_t outputNumber) {
+    inBufferListPtr = inBufferList;
+    outBufferListPtr = outBufferList;
+    currentOutputNumber = outputNumber;
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::processWithEvents(const AudioTimeStamp& timestamp,
+                                                         AUAudioFrameCount frameCount, const AURenderEvent* events,
+                                                         const AUMIDIOutputEventBlock* midiOutBlock) {
+    if (auto lock = tryLockEngine()) {
+        processWithEventsLocked(timestamp, frameCount, events, midiOutBlock);
+        return;
+    }
+    // Reset or initialisation in progress: pass the audio, keep the parameter values.
+    passThrough(frameCount, 0);
+    for (const AURenderEvent* event = events; event; event = event->head.next) {
+        const AURenderEventType type = event->head.eventType;
+        if (type != AURenderEventType::Parameter && type != AURenderEventType::ParameterRamp) continue;
+        const AUParameterAddress address = event->parameter.parameterAddress;
+        if (address < PARAMETER_COUNT) fParameters[address].store(event->parameter.value, std::memory_order_relaxed);
+    }
+}
+
+float* MOQ_Ornitone_Extension_DSPKernel::channel(AudioBufferList* list, int32_t c, AUAudioFrameCount bufferOffset) {
+    if (!list || c < 0 || static_cast<uint32_t>(c) >= list->mNumberBuffers) return nullptr;
+    auto* samples = static_cast<float*>(list->mBuffers[c].mData);
+    return samples ? samples + bufferOffset : nullptr;
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::passThrough(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) {
+    const int32_t channels = numChannels.load(std::memory_order_relaxed);
+    for (int32_t c = 0; c < channels; ++c) {
+        const float* in = channel(inBufferListPtr, c, bufferOffset);
+        float* out = channel(outBufferListPtr, c, bufferOffset);
+        if (in && out && in != out) std::memmove(out, in, frameCount * sizeof(float));
+    }
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::process2(AUAudioFrameCount /*frameCount*/, AUAudioFrameCount /*bufferOffset*/) {}
+
+void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) {
+    drainParameterInbox();
+    passThrough(frameCount, bufferOffset);
+    if (bBypass.load(std::memory_order_relaxed) || numChannels.load(std::memory_order_relaxed) != 2) return;
+
+    if (isLoadPending.load(std::memory_order_acquire)) {
+        buildPendingScript(false);
+        return;
+    }
+    if (lastExecuteSuccess.load(std::memory_order_relaxed) != 0) {
+        if (errorCount.load(std::memory_order_relaxed) < MAX_REPORTED_FAILURES) {
+            e.PrintString("Execute_Process() failed.");
+            errorCount.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+
+    float* inLeft = channel(inBufferListPtr, 0, bufferOffset);
+    float* inRight = channel(inBufferListPtr, 1, bufferOffset);
+    float* outLeft = channel(outBufferListPtr, 0, bufferOffset);
+    float* outRight = channel(outBufferListPtr, 1, bufferOffset);
+    if (!inLeft || !inRight || !outLeft || !outRight) return; // a stereo bus with fewer buffers
+
+    const auto frames = static_cast<int32_t>(frameCount);
+    e.SetSampletime(currentSampleTime);
+    e.PopulateMIDIEvents(scriptMIDIMessages.data());
+    e.Execute_MIDIEvents();
+    e.PopulateParameterEvents(scriptParameterEvents.data());
+    e.Execute_ParameterEvents();
+    e.PopulateAudioInputs(inLeft, inRight, frames);
+    e.PopulateAudioOutputs(outLeft, outRight, frames);
+    lastExecuteSuccess.store(e.Execute_Process(), std::memory_order_relaxed);
+    errorCount.store(0, std::memory_order_relaxed);
+    resetScriptEvents();
+    sendMIDI();
+}
+
+// ---- input slots --------------------------------------------------------------------------
+
+void MOQ_Ornitone_Extension_DSPKernel::handleMIDIEvent(const AUMIDIEvent& midiEvent) {
+    // Longer SysEx messages do not fit a script message; the cable is not kept.
+    if (midiEvent.length >= 1 && midiEvent.length <= 3) makeScriptMIDIMessage(midiEvent);
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::makeScriptMIDIMessage(const AUMIDIEvent& midiEvent) {
+    auto slot = std::find_if(scriptMIDIMessages.begin(), scriptMIDIMessages.end(),
+                             [](const ScriptMIDIMessage& m) { return m._data0 == 0; });
+    if (slot == scriptMIDIMessages.end()) return;
+    slot->_data0 = midiEvent.data[0];
+    slot->_data1 = midiEvent.data[1];
+    slot->_data2 = midiEvent.data[2];
+    slot->_sampletime = midiEvent.eventSampleTime;
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::makeScriptEvent(int32_t address, AUValue value) {
+    auto slot = std::find_if(scriptParameterEvents.begin(), scriptParameterEvents.end(),
+                             [](const ScriptParameterEvent& p) { return p._address == -1; });
+    if (slot == scriptParameterEvents.end()) return;
+    slot->_address = address;
+    slot->_value = value;
+    slot->_sampletime = currentSampleTime;
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::resetScriptEvents() {
+    for (ScriptMIDIMessage& message : scriptMIDIMessages) message._data0 = 0;
+    for (ScriptParameterEvent& event : scriptParameterEvents) event._address = -1;
+}
+
+// ---- MIDI output --------------------------------------------------------------------------
+
+NSInteger MOQ_Ornitone_Extension_DSPKernel::midiMessageLength(uint8_t status) {
+    if (status >= 0xF8) return 1; // system real-time
+    switch (status & 0xF0) {
+    case 0xC0: // program change
+    case 0xD0: // channel pressure
+        return 2;
+    case 0xF0:
+        switch (status) {
+        case 0xF1: // time-code quarter frame
+        case 0xF3: // song select
+            return 2;
+        case 0xF4:
+        case 0xF5:
+        case 0xF6: // tune request
+        case 0xF7: // end of exclusive
+            return 1;
+        default: // 0xF0 (a short exclusive message), 0xF2 (song position)
+            return 3;
+        }
+    default:
+        return 3;
+    }
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::sendMIDI() {
+    ScriptMIDIMessage* slots = e.GetMIDIMessages();
+    if (!slots) return;
+    const bool canSend = midiOut && *midiOut;
+    for (size_t i = 0; i < SLOT_COUNT; ++i) {
+        ScriptMIDIMessage& message = slots[i];
+        if (message._data0 == 0) continue;
+        if (canSend) {
+            const uint8_t bytes[3] = {message._data0, message._data1, message._data2};
+            (*midiOut)(message._sampletime, 0, midiMessageLength(message._data0), bytes);
+        }
+        message._data0 = 0;
+    }
+}
+
+// ---- script parameter export ------------------------------------------------------------
+
+namespace {
+void fill(ScriptParameterStruct& record, const ScriptParameter& parameter) {
+    record._address = parameter._address;
+    record._min = parameter._min;
+    record._max = parameter._max;
+    record._value = parameter._value;
+    record._name = parameter._name;
+}
+
+void clear(ScriptParameterStruct& record, int32_t address) { record = {0.0f, 1.0f, 0.0f, address, nullptr}; }
+} // namespace
+
+ScriptParameterStruct* MOQ_Ornitone_Extension_DSPKernel::getScriptParameters() {
+    if (!e.HasEngine()) return nullptr;
+    // Every record is cleared first: a record left from an earlier script would keep
+    // a name pointer into a parameter list that no longer exists.
+    for (int32_t i = 0; i < PARAMETER_COUNT; ++i) clear(_parameters[i], i);
+    for (int32_t i = 0; i < PARAMETER_COUNT; ++i) {
+        const ScriptParameter* parameter = e.GetAudioEngine().GetParameter(i);
+        if (!parameter) break;
+        fill(_parameters[i], *parameter);
+    }
+    return _parameters;
+}
+
+ScriptParameterStruct* MOQ_Ornitone_Extension_DSPKernel::getScriptParameter(int32_t address) {
+    if (!e.HasEngine()) return nullptr;
+    clear(_parameter, address);
+    const ScriptParameter* parameter = e.GetAudioEngine().GetParameter(address);
+    if (!parameter) return nullptr;
+    fill(_parameter, *parameter);
+    return &_parameter;
+}

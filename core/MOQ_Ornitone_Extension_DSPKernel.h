@@ -1,0 +1,178 @@
+#pragma once
+// The plug-in's render kernel. Each segment copies the input channels to the output
+// and, for a stereo bus that is not bypassed and has a running script, runs one
+// script cycle: the script's MIDI-events, parameter-events and process functions
+// with the segment's MIDI messages, parameter events and audio; then the input slots
+// are emptied and the script's MIDI goes to the host.
+//
+// Threads: rendering runs on the host's render thread, which never waits. Reset,
+// initialisation (and with it the build of the default script) and every other use
+// of the script host take the engine mutex; the render thread only try-locks it, once
+// per render call, and when it is busy that buffer passes through with no script
+// cycle. Load requests and the current path sit behind their own mutex, which the
+// render thread also only try-locks (a busy one moves the build to the next segment).
+// Parameter changes from other threads travel through a lock-free inbox.
+
+#include "DSPKernel.h"
+#include "Data.h"
+#include "ParameterEventInbox.h"
+#include "ScriptEngine.h"
+#include "ScriptTypes.h"
+
+#include "Follower.h"
+#include "Modulator.h"
+#include "Spectro.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// One script parameter as the kernel hands it out. The name is borrowed from the
+// script's parameter list: valid while the engine lock is held and the script lives.
+struct ScriptParameterStruct {
+    float _min;
+    float _max;
+    float _value;
+    int32_t _address;
+    const char* _name;
+};
+
+class MOQ_Ornitone_Extension_DSPKernel : public DSPKernel {
+public:
+    static constexpr int32_t PARAMETER_COUNT = 128;
+    static constexpr size_t SLOT_COUNT = 256;
+    static constexpr size_t QUEUE_SLOT_COUNT = 128;
+    // Segments that report a stopped script before it falls silent.
+    static constexpr int32_t MAX_REPORTED_FAILURES = 10;
+
+    MOQ_Ornitone_Extension_DSPKernel();
+    ~MOQ_Ornitone_Extension_DSPKernel();
+    MOQ_Ornitone_Extension_DSPKernel(const MOQ_Ornitone_Extension_DSPKernel&) = delete;
+    MOQ_Ornitone_Extension_DSPKernel& operator=(const MOQ_Ornitone_Extension_DSPKernel&) = delete;
+
+    // --- configuration threads -------------------------------------------------------
+    // Resets, then reloads the current script at the next segment, or builds the
+    // default script at once when no path has been set.
+    void init(int32_t channelCount, double sampleRate);
+    // Clears the followers and finalises the script engine; nothing is reloaded.
+    void reset();
+    void setSamplerate(float rate);
+    float getSamplerate() const { return fSamplerate.load(std::memory_order_relaxed); }
+    int32_t getMaximumFramesToRender() const { return maxFrames.load(std::memory_order_relaxed); }
+    void setMaximumFramesToRender(int32_t frames) { maxFrames.store(frames, std::memory_order_relaxed); }
+    bool getBypassed() const { return bBypass.load(std::memory_order_relaxed); }
+    void setBypassed(bool bypass) { bBypass.store(bypass, std::memory_order_relaxed); }
+
+    // --- parameters (any thread) -----------------------------------------------------
+    // Addresses above 127 are ignored. The change reaches the script as an event at
+    // the next segment boundary.
+    void setParameter(AUParameterAddress address, AUValue value);
+    AUValue getParameter(AUParameterAddress address) const;
+
+    // --- render thread ---------------------------------------------------------------
+    // The engine lock as the render thread takes it: never waits, may not be owned.
+    std::unique_lock<std::mutex> tryLockEngine() { return std::unique_lock<std::mutex>(engineMutex, std::try_to_lock); }
+    // The engine lock for other threads (waits).
+    std::unique_lock<std::mutex> lockEngine() { return std::unique_lock<std::mutex>(engineMutex); }
+
+    void setBuffers(AudioBufferList* inBufferList, AudioBufferList* outBufferList, int32_t outputNumber);
+    // Renders one host buffer; takes the engine lock itself. When the lock is busy
+    // the buffer passes through: parameter values are kept, no script cycle runs.
+    void processWithEvents(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount,
+                           const AURenderEvent* events, const AUMIDIOutputEventBlock* midiOutBlock);
+    // The same for a caller that already holds the lock from tryLockEngine().
+    void processWithEventsLocked(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount,
+                                 const AURenderEvent* events, const AUMIDIOutputEventBlock* midiOutBlock) {
+        DSPKernel::processWithEvents(timestamp, frameCount, events, midiOutBlock);
+    }
+
+    void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
+    void process(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
+    void setParameterAutomated(AUParameterAddress address, AUValue value, AUEventSampleTime sampleTime) override;
+    void handleMIDIEvent(const AUMIDIEvent& midiEvent) override;
+
+    // The oldest printed line, valid until the next pop (main thread); null when none.
+    const char* popPrintedString() { return e.PopPrintedString(); }
+
+    // Script parameter export; the caller holds the engine lock while it reads them.
+    ScriptParameterStruct* getScriptParameters();
+    ScriptParameterStruct* getScriptParameter(int32_t address);
+
+    // --- script loading and the command queue ---------------------------------------
+    // Records the path for a build at the next segment: 0, or -1 for a null path
+    // (which clears the path and stops the script).
+    int32_t loadScript(const char* path);
+    // Builds a pending load (the path argument is not used); answers lastExecuteSuccess.
+    int32_t _loadScript(const char* path);
+    void loadDefaultScript();
+    void stopScriptEngine() { e.FinalizeScript(); }
+    // A copy of the current script path; none when no path is set.
+    std::optional<std::string> getCurrentScript() const;
+
+    static void scriptEngineCallback(void* context, const char* command, const char* argument);
+    void pushScriptMessageQueue(const char* command);
+    // The oldest queued command, valid until the next pop; null when the queue is empty
+    // (or the engine is busy being reset or initialised: the commands then wait).
+    const char* popScriptMessageQueue();
+    // The path of the last "SEQUENCER_LOAD" / "RECORDER_SAVE", "(null*)" when none.
+    std::string getPendingMIDIFile();
+    std::string getPendingRecordingFile();
+
+    // Bytes of a MIDI message with this status byte (running status and unknown
+    // bytes count as 3).
+    static NSInteger midiMessageLength(uint8_t status);
+
+    // For tests and diagnostics.
+    int32_t getErrorCount() const { return errorCount.load(std::memory_order_relaxed); }
+    int32_t getLastExecuteSuccess() const { return lastExecuteSuccess.load(std::memory_order_relaxed); }
+    bool getLoadPending() const { return isLoadPending.load(std::memory_order_relaxed); }
+
+private:
+    void applySamplerate(float rate);
+    void resetLocked();
+    // `mayWait`: false on the render thread, where a busy path lock postpones the build.
+    int32_t buildPendingScript(bool mayWait);
+    void passThrough(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset);
+    // Channel c of a buffer list at the offset, or null when the list has no such buffer.
+    static float* channel(AudioBufferList* list, int32_t c, AUAudioFrameCount bufferOffset);
+    void drainParameterInbox();
+    void makeScriptMIDIMessage(const AUMIDIEvent& midiEvent);
+    void makeScriptEvent(int32_t address, AUValue value);
+    void resetScriptEvents();
+    void sendMIDI();
+    std::string pendingPath(const SDO::CString& path);
+
+    std::atomic<int32_t> numChannels{2};
+    AudioBufferList* inBufferListPtr = nullptr;
+    AudioBufferList* outBufferListPtr = nullptr;
+    int32_t currentOutputNumber = 0;
+    std::atomic<float> fSamplerate{48000.0f};
+    std::array<std::atomic<float>, PARAMETER_COUNT> fParameters{};
+    Modulator mod;
+    SPECTRO::Analyzer analyzer{4096, 2, 48000.0f};
+    Follower follower1[2];
+    Follower follower2[2];
+    std::atomic<bool> bBypass{false};
+    bool midiThru = false; // nothing reads or changes it
+    std::atomic<int32_t> maxFrames{4096};
+    ScriptEngine e;
+    std::array<ScriptMIDIMessage, SLOT_COUNT> scriptMIDIMessages{};
+    std::array<ScriptParameterEvent, SLOT_COUNT> scriptParameterEvents{};
+    std::atomic<bool> isLoadPending{false};
+    std::atomic<int32_t> errorCount{0};
+    std::atomic<int32_t> lastExecuteSuccess{0};
+    SDO::CString currentScript;
+    SDO::CString lastMessageQueue;
+    SDO::CString scriptMessageQeue[QUEUE_SLOT_COUNT];
+    SDO::CString pendingMIDIFile;
+    SDO::CString pendingRecordingFile;
+    ScriptParameterStruct _parameters[PARAMETER_COUNT]{};
+    ScriptParameterStruct _parameter{};
+
+    ParameterEventInbox parameterInbox;
+    std::mutex engineMutex;         // script host, slots, queue, DSP members, buffers
+    mutable std::mutex scriptMutex; // currentScript and the pending flag's request side
+};

@@ -1,0 +1,232 @@
+// The render block: host and player MIDI merged for the kernel, copies for the
+// monitor, bus and frame checks, time stamps, the script's commands, and host
+// threads remaking render resources while rendering.
+
+#include "UnitFixture.h"
+
+#include "AUMIDIMonitor.h"
+#include "AUMIDIRecorder.h"
+#include "AUMIDISequencer.h"
+
+#include <angelscript.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+using namespace moqtest;
+
+namespace {
+const std::string P = "MOQ_Ornitone_Extension_AudioUnit";
+
+std::vector<std::vector<std::uint8_t>> bytesOf(const std::vector<AUMIDIEventExRef>& events) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& e : events) out.push_back(e->array());
+    return out;
+}
+
+// Counts the script's cycles, one per render call; the call that builds the script runs none.
+const std::string kOnce = "int calls = 0;";
+} // namespace
+
+class Render : public UnitFixture {
+protected:
+    void start(const std::string& text) {
+        unit->compileScript(script("s.as", text));
+        catchMIDIOutput();
+        ASSERT_TRUE(unit->allocateRenderResources());
+        ASSERT_EQ(render(0, 512), noErr); // builds the script
+        dispatch::RunLoop::main().drain();
+    }
+};
+
+TEST_F(Render, HostAndPlayerMIDIMergeInTimeOrderForKernelAndMonitor) {
+    start(scriptWith(kTranspose));
+    unit->sendNoteOn(1, 50, 90); // the player plays it at the end of the next buffer
+    HostEvents host;
+    host.midi(512 + 300, {0x90, 64, 100}).midi(512 + 10, {0x90, 60, 100}).midi(512 + 20, {0xF0, 0x7D, 0xF7},
+                                                                                    AURenderEventType::MIDISysEx);
+    dispatch::RunLoop::main().drain();
+    unit->monitor->reset();
+    ASSERT_EQ(render(512, 512, host.head()), noErr);
+    dispatch::RunLoop::main().drain();
+
+    const std::vector<std::vector<std::uint8_t>> monitored{{0x90, 60, 100}, {0x90, 64, 100}, {0x91, 50, 90}};
+    EXPECT_EQ(bytesOf(unit->monitor->getEvents()), monitored);
+    // The script sees the merged list: both host notes in time order, no system message.
+    std::lock_guard lock(sentMutex);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (SentMIDI{522, {0x90, 72, 100}}));
+    EXPECT_EQ(sent[1], (SentMIDI{812, {0x90, 76, 100}}));
+    for (const auto& s : sent) EXPECT_NE(s.bytes[0], 0xF0);
+}
+
+TEST_F(Render, NothingMergedMeansNothingForTheMonitor) {
+    start(scriptWith(""));
+    dispatch::RunLoop::main().drain();
+    unit->monitor->reset();
+    ASSERT_EQ(render(512, 256), noErr);
+    EXPECT_EQ(dispatch::RunLoop::main().drain(), 0u);
+    EXPECT_EQ(unit->monitor->getSize(), 0);
+    EXPECT_EQ(unit->currentSampletime, 512);
+}
+
+TEST_F(Render, LongEventIsCopiedWholeFromTheListNotFromThePool) {
+    start(scriptWith(""));
+    // A pooled scratch event that already holds other bytes.
+    HostEvents first;
+    first.midi(520, {0x90, 1, 2});
+    ASSERT_EQ(render(512, 256, first.head()), noErr);
+
+    constexpr std::uint16_t n = AUMIDIEventEx::MAXBYTES + 44;
+    std::vector<std::max_align_t> block((sizeof(AUMIDIEvent) + n) / sizeof(std::max_align_t) + 1);
+    auto* ev = reinterpret_cast<AURenderEvent*>(block.data());
+    std::memset(block.data(), 0, block.size() * sizeof(std::max_align_t));
+    ev->MIDI.eventSampleTime = 800;
+    ev->MIDI.eventType = AURenderEventType::MIDI;
+    ev->MIDI.length = n;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&ev->MIDI) + offsetof(AUMIDIEvent, data);
+    bytes[0] = 0x90;
+    for (std::uint16_t i = 1; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i & 0x7F);
+    dispatch::RunLoop::main().drain();
+    unit->monitor->reset();
+    ASSERT_EQ(render(768, 256, ev), noErr);
+    dispatch::RunLoop::main().drain();
+    auto events = unit->monitor->getEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->array(), std::vector<std::uint8_t>(bytes, bytes + n));
+    EXPECT_EQ(events[0]->event().eventSampleTime, 800);
+}
+
+TEST_F(Render, StatusOfBusAndFrameChecks) {
+    start(scriptWith("", "if (calls == 0) au.startRecorder(); calls++;", kOnce));
+    ASSERT_EQ(render(512, 256), noErr); // queues the command
+
+    (*unit->outputBusses())[0]->setEnabled(false);
+    EXPECT_EQ(render(768, 256), kAudioUnitErr_NoConnection);
+    EXPECT_FALSE(unit->recorder->isRecording()); // the command stays queued
+    EXPECT_EQ(unit->currentSampletime, 512);
+    (*unit->outputBusses())[0]->setEnabled(true);
+
+    unit->setMaximumFramesToRender(1024);
+    CaptureStdout capture;
+    EXPECT_EQ(render(1000, 1025), kAudioUnitErr_TooManyFramesToProcess);
+    auto lines = drainLines(capture);
+    EXPECT_TRUE(unit->recorder->isRecording()); // the commands ran first
+    EXPECT_EQ(unit->recorder->getStartTime(), 512);
+    EXPECT_EQ(unit->currentSampletime, 1000);
+    EXPECT_EQ(unit->currentFrameCount, 1025u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "RECORDER_START"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), P + "::ERROR: We have a problem with the kernel! -10874"),
+              lines.end());
+}
+
+TEST_F(Render, OtherBusDrainsCommandsAndRendersNothing) {
+    start(scriptWith("", "if (calls == 0) au.stopRecorder(); calls++;", kOnce));
+    ASSERT_EQ(render(512, 256), noErr);
+    CaptureStdout capture;
+    EXPECT_EQ(render(768, 256, nullptr, 1), noErr);
+    auto lines = drainLines(capture);
+    EXPECT_EQ(left[3], 0.0f); // untouched
+    EXPECT_EQ(unit->currentSampletime, 512);
+    const std::vector<std::string> expected{"RECORDER_STOP", P + ":: We have a got a bus number != 0 : 1"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Render, TimeStampsTruncateContinueOrSaturate) {
+    start(scriptWith(""));
+    struct Case {
+        double time;
+        AUEventSampleTime expected;
+    };
+    const Case cases[] = {
+        {1000.9, 1000},
+        {std::nan(""), 1000 + 256},
+        {std::numeric_limits<double>::infinity(), 1256 + 256},
+        {1e300, std::numeric_limits<AUEventSampleTime>::max()},
+        {-1e300, std::numeric_limits<AUEventSampleTime>::min()},
+        {-7.5, -7},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(render(c.time, 256), noErr);
+        EXPECT_EQ(unit->internalSampletime, c.expected) << c.time;
+        EXPECT_EQ(unit->currentSampletime, c.expected) << c.time;
+        EXPECT_EQ(unit->currentFrameCount, 256u);
+    }
+}
+
+TEST_F(Render, LoadAndStartInOneCycle) {
+    const std::string song = home.write("Documents/song.mid", "").string();
+    start(scriptWith("", "if (calls == 0) { au.loadSequencer('" + song +
+                             "'); au.startSequencer(); au.startRecorder(); } calls++;",
+                     kOnce));
+    ASSERT_EQ(render(512, 256), noErr);
+    CaptureStdout capture;
+    ASSERT_EQ(render(4096, 256), noErr);
+    auto lines = drainLines(capture);
+    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const auto load = at("SEQUENCER_LOAD");
+    const auto loaded = at("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + song);
+    const auto started = at("AUMIDISequencer::start() at 0");
+    ASSERT_LT(started, static_cast<long>(lines.size()));
+    EXPECT_LT(load, at("SEQUENCER_START"));
+    EXPECT_LT(loaded, started);
+    EXPECT_EQ(unit->sequencer->currentFile(), foundation::URL::fileURLWithPath(song));
+    // The recorder started right after the player: at the player's time 0.
+    EXPECT_TRUE(unit->recorder->isRecording());
+    EXPECT_EQ(unit->recorder->getStartTime(), 0);
+    EXPECT_EQ(unit->currentSampletime, 4096);
+}
+
+TEST_F(Render, RecordingTakesTheMergedTraffic) {
+    start(scriptWith("", "if (calls == 0) au.startRecorder(); calls++;", kOnce));
+    ASSERT_EQ(render(512, 256), noErr);
+    HostEvents host;
+    host.midi(800, {0x90, 60, 100});
+    ASSERT_EQ(render(768, 256, host.head()), noErr);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(unit->getRecorderCount(), 1);
+    EXPECT_EQ(unit->getRecorderLength(), 800 - 512);
+    EXPECT_EQ(unit->getRecorderTime(), 768 - 512);
+}
+
+// Host threads remake and reset render resources and write properties while the
+// render thread renders; the render thread never waits and nothing races.
+TEST_F(Render, HostThreadCallsAgainstARunningRender) {
+    start(scriptWith(kTranspose));
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < 30; ++i) {
+            unit->reset();
+            unit->setShouldBypassEffect(i % 2 == 0);
+            unit->setMaximumFramesToRender(4096);
+            unit->deallocateRenderResources();
+            EXPECT_TRUE(unit->allocateRenderResources());
+            unit->sendNoteOn(0, 60, 1);
+        }
+        AngelScript::asThreadCleanup(); // the engine keeps data per thread that used it
+        done = true;
+    });
+    double t = 512;
+    while (!done) {
+        HostEvents host;
+        host.midi(static_cast<AUEventSampleTime>(t) + 5, {0x90, 60, 100});
+        const AUAudioUnitStatus status = render(t, 256, host.head());
+        EXPECT_TRUE(status == noErr || status == kAudioUnitErr_Uninitialized) << status;
+        t += 256;
+        dispatch::RunLoop::main().drain();
+    }
+    host.join();
+}
+
+TEST_F(Render, TheRenderBlockDoesNotKeepTheUnitAlive) {
+    start(scriptWith(""));
+    AURenderBlock block = unit->renderBlock();
+    std::weak_ptr<Unit> weak = unit;
+    unit.reset();
+    EXPECT_TRUE(weak.expired());
+    AudioTimeStamp ts{};
+    EXPECT_EQ(block(nullptr, &ts, 64, 0, output.list(), nullptr, &pull), kAudioComponentErr_InstanceInvalidated);
+}
