@@ -75,7 +75,11 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         return report(HOST_EXIT_FAILED, error.what());
     }
     AUAudioUnit& unit = *hosted.unit;
-    dispatch::RunLoop::main().drain(); // what the unit logged while it was created
+    const auto settle = [&hosted] {
+        if (hosted.afterUnitWork) hosted.afterUnitWork();
+        dispatch::RunLoop::main().drain();
+    };
+    settle(); // what the unit logged while it was created
 
     try {
         std::vector<std::shared_ptr<AUParameter>> parameters;
@@ -89,7 +93,11 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         HostRenderSettings settings;
         settings.framesPerBuffer = options.framesPerBuffer;
         settings.bufferCount = options.bufferCount;
-        settings.afterRender = hosted.afterRender;
+        // The hook itself, not a copy: it may keep state between calls.
+        settings.afterUnitWork = [&hosted] {
+            if (hosted.afterUnitWork) hosted.afterUnitWork();
+        };
+        settings.renderThreadExit = hosted.renderThreadExit;
         HostRenderer renderer(unit, events, settings);
 
         NSError error;
@@ -98,7 +106,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
                                   std::to_string(error.code) + ")");
         if (options.scriptPath) hosted.compileScript(std::filesystem::absolute(*options.scriptPath).string());
         for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i]->setValue(options.parameters[i].value);
-        dispatch::RunLoop::main().drain();
+        settle();
 
         // The output file is created last, once everything that could be refused was checked.
         std::unique_ptr<HostWavWriter> output;
@@ -111,14 +119,14 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         }
         renderer.run(options.inputWavPath ? &input : nullptr, output.get());
         unit.deallocateRenderResources();
-        dispatch::RunLoop::main().drain();
+        settle();
         if (const std::size_t unsent = renderer.unsentEvents())
             std::fprintf(stderr, "moq-host: %zu MIDI input event(s) lie after the last rendered sample and were not sent\n",
                          unsent);
     } catch (const HostUsageError& error) {
         return report(HOST_EXIT_USAGE, error.what());
     } catch (const std::exception& error) {
-        dispatch::RunLoop::main().drain();
+        settle();
         return report(HOST_EXIT_FAILED, error.what());
     }
     std::fflush(stdout);

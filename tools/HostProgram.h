@@ -16,8 +16,11 @@ struct HostedUnit {
     std::shared_ptr<AUAudioUnit> unit;
     // Compiles a script through the unit; empty when the unit takes no scripts.
     std::function<void(const std::string& path)> compileScript;
-    // Runs on the main thread after every render call, once the run loop is drained.
-    std::function<void()> afterRender;
+    // Runs on the main thread after the unit did its work (its creation, the
+    // set-up, every render call), before the main run loop is drained.
+    std::function<void()> afterUnitWork;
+    // Runs on the host's render thread as that thread ends.
+    std::function<void()> renderThreadExit;
 };
 
 // Creates the unit (after the Documents folder is set); throws std::runtime_error when it cannot.

@@ -20,7 +20,8 @@ AVAudioChannelCount busChannels(const std::shared_ptr<AUAudioUnitBusArray>& buss
 // each call to finish, so everything the call wrote is visible to it afterwards.
 class RenderThread {
 public:
-    explicit RenderThread(std::function<void()> call) : call_(std::move(call)), thread_([this] { loop(); }) {}
+    RenderThread(std::function<void()> call, std::function<void()> atExit)
+        : call_(std::move(call)), atExit_(std::move(atExit)), thread_([this] { loop(); }) {}
     ~RenderThread() {
         quit_ = true;
         start_.release();
@@ -35,12 +36,14 @@ private:
     void loop() {
         for (;;) {
             start_.acquire();
-            if (quit_) return;
+            if (quit_) break;
             call_();
             finished_.release();
         }
+        if (atExit_) atExit_();
     }
     std::function<void()> call_;
+    std::function<void()> atExit_;
     std::binary_semaphore start_{0};
     std::binary_semaphore finished_{0};
     bool quit_ = false; // written before start_ is released
@@ -89,8 +92,8 @@ void HostRenderer::fillInput(const HostAudio* input, AUEventSampleTime start) {
 }
 
 void HostRenderer::finishBuffer(std::uint64_t index, HostWavWriter* output) {
+    if (settings_.afterUnitWork) settings_.afterUnitWork();
     dispatch::RunLoop::main().drain();
-    if (settings_.afterRender) settings_.afterRender();
     if (const std::size_t dropped = midiOutput_.printAndClear(settings_.log))
         std::fprintf(stderr, "moq-host: %zu MIDI output message(s) of buffer %" PRIu64 " did not fit and were dropped\n",
                      dropped, index);
@@ -128,7 +131,7 @@ void HostRenderer::run(const HostAudio* input, HostWavWriter* output) {
     RenderThread thread([&] {
         AudioUnitRenderActionFlags flags = 0;
         status = render(&flags, &timestamp, frames, 0, outputList_.list(), events, &pull);
-    });
+    }, settings_.renderThreadExit);
 
     for (std::uint64_t index = 0; index < settings_.bufferCount; ++index) {
         const auto start = static_cast<AUEventSampleTime>(index * frames);

@@ -1,8 +1,8 @@
 #pragma once
 // The render loop of the headless host. Render calls run on a render thread of
 // their own, as in a music application; between two calls the main thread
-// drains the main run loop (the log lines the unit and its kernel queued), lets
-// the unit-specific hook run, prints the MIDI the unit sent and writes the audio.
+// lets the unit-specific hook run, drains the main run loop (the log lines the
+// unit and its kernel queued), prints the MIDI the unit sent and writes the audio.
 
 #include "HostMIDIOutput.h"
 #include "HostRenderEventList.h"
@@ -18,7 +18,8 @@ struct HostRenderSettings {
     AUAudioFrameCount framesPerBuffer = 512;
     std::uint64_t bufferCount = 100;
     std::FILE* log = stdout;              // where MIDI lines go
-    std::function<void()> afterRender;    // main thread, after the run loop was drained
+    std::function<void()> afterUnitWork;     // main thread, right after each render call
+    std::function<void()> renderThreadExit;  // on the render thread, as it ends
 };
 
 // A render call that did not succeed, or a unit the host cannot render.

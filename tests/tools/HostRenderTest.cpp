@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using ::testing::HasSubstr;
 
@@ -32,7 +33,8 @@ protected:
             HostedUnit hosted;
             hosted.unit = unit;
             hosted.compileScript = [this](const std::string& path) { compiled.push_back(path); };
-            hosted.afterRender = [this] { ++afterRenderCalls; };
+            hosted.afterUnitWork = [this] { ++afterUnitWorkCalls; };
+            hosted.renderThreadExit = [this] { renderThreadExits.push_back(std::this_thread::get_id()); };
             return hosted;
         });
         result.out = capture.finish();
@@ -65,7 +67,8 @@ protected:
     std::shared_ptr<EchoTestUnit> unit;
     std::string documentsAtCreation;
     std::vector<std::string> compiled;
-    int afterRenderCalls = 0;
+    int afterUnitWorkCalls = 0;
+    std::vector<std::thread::id> renderThreadExits;
 };
 
 TEST_F(HostRenderTest, PrintsLogLinesAndMIDIOutputBufferByBuffer) {
@@ -82,7 +85,9 @@ TEST_F(HostRenderTest, PrintsLogLinesAndMIDIOutputBufferByBuffer) {
               "echo at 88\n"
               "MIDI 512 90 40 64\n"
               "MIDI 600 80 3C 00\n");
-    EXPECT_EQ(afterRenderCalls, 3);
+    EXPECT_EQ(afterUnitWorkCalls, 6); // creation, set-up, three render calls, release
+    ASSERT_EQ(renderThreadExits.size(), 1u);
+    EXPECT_NE(renderThreadExits[0], std::this_thread::get_id());
     EXPECT_TRUE(compiled.empty());
     EXPECT_FALSE(unit->renderResourcesAllocated());
 }
@@ -160,7 +165,10 @@ TEST_F(HostRenderTest, ReportsAFailedRenderCall) {
     const int status = runHost({"--frames", "64"}, [] {
         HostedUnit hosted;
         hosted.unit = EchoTestUnit::make();
-        hosted.afterRender = [unit = hosted.unit.get()] { unit->setMaximumFramesToRender(32); };
+        // Calls: after creation, after set-up, after render call 0.
+        hosted.afterUnitWork = [unit = hosted.unit.get(), calls = 0]() mutable {
+            if (++calls == 3) unit->setMaximumFramesToRender(32);
+        };
         return hosted;
     });
     capture.finish();

@@ -1,0 +1,34 @@
+#include "OrnitoneHostedUnit.h"
+
+#include "MOQ_Ornitone_Extension_AudioUnit.h"
+
+#include <angelscript.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+AudioComponentDescription ornitoneComponentDescription() {
+    return {fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 0, 0};
+}
+
+HostedUnit makeOrnitoneHostedUnit() {
+    NSError error;
+    auto unit = MOQ_Ornitone_Extension_AudioUnit::create(ornitoneComponentDescription(), 0, &error);
+    if (!unit) throw std::runtime_error("the audio unit could not be created: " + error.localizedDescription());
+
+    HostedUnit hosted;
+    hosted.unit = unit;
+    hosted.compileScript = [unit](const std::string& path) { unit->compileScript(path); };
+    // Every line in the kernel's print queue has already been written to standard
+    // output, without a line end, when the script printed it; the queue only feeds a
+    // log view. So the host empties the queue without printing it again, and ends
+    // the open line so that what follows starts on a line of its own.
+    hosted.afterUnitWork = [unit] {
+        std::optional<std::string> last;
+        while (auto line = unit->popPrintedString()) last = std::move(line);
+        if (last && (last->empty() || last->back() != '\n')) std::fputc('\n', stdout);
+    };
+    // The script engine keeps data for every thread that ran a script.
+    hosted.renderThreadExit = [] { AngelScript::asThreadCleanup(); };
+    return hosted;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The plug-in's audio unit as the headless host hosts it.
+
+#include "HostProgram.h"
+
+// The component the host asks for: 'aumf' / 'mqOr' / 'QLMR'.
+AudioComponentDescription ornitoneComponentDescription();
+
+// Creates the unit directly (throws std::runtime_error when it refuses). Once the
+// plug-in's factory exists, this goes through the component registry instead.
+HostedUnit makeOrnitoneHostedUnit();
