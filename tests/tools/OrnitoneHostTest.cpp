@@ -1,0 +1,112 @@
+// The moq-host program with the plug-in's own unit: a transposing script over a
+// MIDI input file, run as the program itself (the ThreadSanitizer build runs it
+// instrumented, so a data race fails the run).
+
+#include "TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class OrnitoneHostTest : public ::testing::Test {
+protected:
+    ProgramRun runProgram(const std::vector<std::string>& arguments) {
+        std::string command = shellQuoted(MOQ_HOST_PROGRAM);
+        for (const auto& argument : arguments) command += " " + shellQuoted(argument);
+        const auto errFile = home.path() / "stderr.txt";
+        command += " 2>" + shellQuoted(errFile.string());
+        ProgramRun run;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+        const int wait = ::pclose(pipe);
+        run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        run.err = moqtest::readFile(errFile);
+        return run;
+    }
+
+    static std::size_t count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    moqtest::TempDir home;
+    moqtest::ScopedEnv homeEnv{"HOME", home.str()};
+    moqtest::ScopedEnv xdgEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
+};
+
+TEST_F(OrnitoneHostTest, TransposingScriptSendsTheNotesUpAFifthAtTheirSampleTimes) {
+    const auto documents = home.path() / "Documents";
+    const auto script = home.write("Documents/transpose.as", R"(
+void onCreate()
+{
+    au.print("transpose.as: up a fifth");
+}
+void onMIDIEvents()
+{
+    array<MIDIMessage>@ messages = au.getMIDIMessages();
+    for (uint i = 0; i < messages.length(); i++)
+    {
+        uint8 kind = messages[i].data0 & 0xF0;
+        if (kind == 0x80 || kind == 0x90)
+            messages[i].data1 = uint8(messages[i].data1 + 7);
+    }
+    if (messages.length() > 0)
+        au.sendMIDIMessages(messages);
+}
+void onParameterEvents() {}
+void onProcess() {}
+)");
+    const auto midi = home.write("phrase.txt", "0 90 3C 64\n700 80 3C 00\n1030 90 40 50\n1030 B1 07 64\n1535 81 40 00\n");
+    const ProgramRun run = runProgram({"--script", script.string(), "--midi", midi.string(), "--frames", "512",
+                                       "--buffers", "3", "--documents", documents.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("ThreadSanitizer")));
+
+    std::vector<std::string> midiLines;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("MIDI ", 0) == 0) midiLines.push_back(line);
+    EXPECT_EQ(midiLines, (std::vector<std::string>{"MIDI 0 90 43 64", "MIDI 700 80 43 00", "MIDI 1030 90 47 50",
+                                                   "MIDI 1030 B1 07 64", "MIDI 1535 81 47 00"}))
+        << run.out;
+    // The script's line reaches the output once, though the unit also queues it for a log view.
+    EXPECT_EQ(count(run.out, "transpose.as: up a fifth"), 1u) << run.out;
+    // The unit installed its folder into the Documents folder given.
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "MOQ Ornitone"));
+}
+
+TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {
+    const auto out = home.path() / "out.wav";
+    const ProgramRun run = runProgram({"--frames", "many", "--out", out.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("moq-host: --frames needs a whole number, not 'many'"));
+    EXPECT_THAT(run.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Documents"));
+}
+
+} // namespace
