@@ -95,7 +95,7 @@ private:
     AngelScript::asIScriptEngine* engine = nullptr;
     int64_t sampletime = 0;
     std::atomic<float> samplerate{48000.0f}; // set from the threads that configure the unit
-    std::string popPrintout;
+    SDO::CString popPrintout; // main thread only
     PrintQueue _printOuts;
     AngelScript::CScriptArray* _parameterList = nullptr;
     AngelScript::CScriptArray* _midiMessageInputList = nullptr;

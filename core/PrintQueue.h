@@ -9,21 +9,23 @@
 #include <cstdint>
 #include <string>
 
+#include "Data.h"
+
 class PrintQueue {
 public:
     static constexpr size_t SLOT_COUNT = 256;
 
     // Stores prefix + text in the lowest free slot; false when every slot is taken.
     bool Push(const char* prefix, const std::string& text);
-    // Copies the text of the lowest full slot into `into` and frees the slot;
+    // Copies the text of the lowest full slot into `into` and empties the slot;
     // false (and `into` untouched) when no slot holds text.
-    bool Pop(std::string& into);
+    bool Pop(SDO::CString& into);
 
 private:
     enum State : uint8_t { EMPTY, WRITING, FULL, READING };
     struct Slot {
         std::atomic<uint8_t> state{EMPTY};
-        std::string text;
+        SDO::CString text;
     };
     std::array<Slot, SLOT_COUNT> slots_;
 };

@@ -143,11 +143,14 @@ int32_t ScriptEngine::Execute_Process() {
     return result;
 }
 
+void ScriptEngine::PrintFailure(const char* name, const char* text) {
+    PrintString(std::string("MOQ_Ornitone::") + name + " : ERROR: " + text);
+}
+
 int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, bool exceptionInfoToQueue) {
-    const std::string prefix = std::string("MOQ_Ornitone::") + name + " : ERROR: ";
     asIScriptContext* ctx = g_ctxMgr ? g_ctxMgr->AddContext(engine, func, true) : nullptr;
     if (!ctx) {
-        PrintString(prefix + "The script terminated unexpectedly.");
+        PrintFailure(name, "The script terminated unexpectedly.");
         return -1;
     }
     while (g_ctxMgr->ExecuteScripts() > 0) {
@@ -159,7 +162,7 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         result = func->GetReturnTypeId() == asTYPEID_INT32 ? static_cast<int32_t>(ctx->GetReturnDWord()) : 0;
         break;
     case asEXECUTION_EXCEPTION: {
-        PrintString(prefix + "The script failed with an exception.");
+        PrintFailure(name, "The script failed with an exception.");
         const std::string info = GetExceptionInfo(ctx, true);
         if (exceptionInfoToQueue)
             PrintString(info);
@@ -168,10 +171,10 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         break;
     }
     case asEXECUTION_ABORTED:
-        PrintString(prefix + "The script was aborted.");
+        PrintFailure(name, "The script was aborted.");
         break;
     default:
-        PrintString(prefix + "The script terminated unexpectedly.");
+        PrintFailure(name, "The script terminated unexpectedly.");
         break;
     }
     g_ctxMgr->DoneWithContext(ctx);

@@ -76,6 +76,7 @@ private:
     AngelScript::asIScriptFunction* FindEntry(const char* intDecl, const char* voidDecl) const;
     int32_t ExecuteEntry(const char* name, const char* missingText, const char* intDecl, const char* voidDecl);
     int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue);
+    void PrintFailure(const char* name, const char* text);
 
     AudioEngine au; // first member: the object scripts know as the global `au`
     AngelScript::asIScriptEngine* engine = nullptr;
