@@ -1,0 +1,24 @@
+#pragma once
+// One saved parameter of a preset document.
+
+#include "audio/RenderTypes.h"
+#include "foundation/PropertyList.h"
+
+#include <memory>
+#include <string>
+
+class PresetGroup;
+
+class PresetParam {
+public:
+    std::weak_ptr<PresetGroup> group; // set only while a dictionary is read
+    AUParameterAddress address = 0;
+    std::string identifier = "parameter";
+    AUValue value = 0.0f;
+
+    foundation::PropertyListDictionary toDictionary() const;
+    // Reads one parameter entry and reports it to the document's delegate.
+    // Returns false, reporting nothing, when the entry's address or value cannot
+    // be used (the entry is then skipped with a line); `key` names it in that line.
+    bool fromDictionary(const foundation::PropertyListDictionary& dict, const std::string& key = "param");
+};

@@ -1,0 +1,90 @@
+#include "AUMIDIRecorder.h"
+
+#include "Extensions.h"
+#include "MIDIConstants.h"
+
+#include <string>
+#include <thread>
+
+namespace {
+std::string describe(const AUMIDIEvent& e) {
+    return "AUMIDIEvent(next: " + std::string(e.next ? "set" : "null") +
+           ", eventSampleTime: " + std::to_string(e.eventSampleTime) +
+           ", eventType: " + std::to_string(static_cast<int>(e.eventType)) +
+           ", reserved: " + std::to_string(e.reserved) + ", length: " + std::to_string(e.length) +
+           ", cable: " + std::to_string(e.cable) + ", data: (" + std::to_string(e.data[0]) + ", " +
+           std::to_string(e.data[1]) + ", " + std::to_string(e.data[2]) + "))";
+}
+} // namespace
+
+AUMIDIRecorder::AUMIDIRecorder() {
+    autoClear = false; // a take is never emptied for its size
+    reset();           // the base constructor could only run the base reset()
+}
+
+void AUMIDIRecorder::reset() {
+    AUMIDIMonitor::reset();
+    writeTake(false, 0);
+    eventPosition = 0;
+}
+
+void AUMIDIRecorder::start(std::int64_t time) {
+    clearMonitoring();
+    writeTake(true, time);
+}
+
+void AUMIDIRecorder::stop() {
+    writeTake(false, 0);
+    eventPosition = 0;
+}
+
+bool AUMIDIRecorder::filterGhostNotes(const AUMIDIEventEx& event) {
+    const AUMIDIEvent& e = *event.pEvent();
+    const std::uint8_t kind = e.data[0] & 0xF0;
+    return (kind == STATUS_NOTEON || kind == STATUS_NOTEOFF) && e.data[1] == 0;
+}
+
+void AUMIDIRecorder::record(const AUMIDIEventEx& event) {
+    const Take take = readTake();
+    if (!take.started || filterGhostNotes(event)) return;
+    const AUMIDIEvent header = event.event();
+    const std::int64_t relative = header.eventSampleTime - take.startTime;
+    AUMIDIEventEx copy(header.eventType, event.array(), event.length(), relative);
+    eventPosition = relative;
+    debugprint("AUMIDIRecorder::record() : Recorded MIDI event: " + describe(*copy.pEvent()));
+    addMonitoring(copy);
+}
+
+void AUMIDIRecorder::save(const foundation::URL& url) {
+    if (getSize() == 0) {
+        debugprint("AUMIDIRecorder::save() : ERROR: The recorder list is empty.");
+        return;
+    }
+    // The take goes out in time order; sorting under the monitor's queue keeps
+    // it whole while the main queue may still be recording.
+    sort();
+    // The Standard MIDI File writer does not exist yet: nothing is written, and
+    // the line says so instead of reporting a save.
+    debugprint("AUMIDIRecorder::save() : ERROR: Writing Standard MIDI Files is not available yet; nothing was written "
+               "to " + url.path());
+}
+
+AUMIDIRecorder::Take AUMIDIRecorder::readTake() const {
+    for (;;) {
+        const std::uint64_t before = takeVersion.load(std::memory_order_acquire);
+        if (before & 1) {
+            std::this_thread::yield(); // a write is under way; it never waits for us
+            continue;
+        }
+        const Take take{isStarted.load(std::memory_order_acquire), startTime.load(std::memory_order_acquire)};
+        if (takeVersion.load(std::memory_order_acquire) == before) return take;
+    }
+}
+
+void AUMIDIRecorder::writeTake(bool started, std::int64_t time) {
+    const std::uint64_t version = takeVersion.load(std::memory_order_relaxed);
+    takeVersion.store(version + 1, std::memory_order_release);
+    isStarted.store(started, std::memory_order_release);
+    startTime.store(time, std::memory_order_release);
+    takeVersion.store(version + 2, std::memory_order_release);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The MIDI recorder inside the audio unit: a MIDI monitor that, while a take
+// runs, keeps a copy of every MIDI event handed to it with its sample time made
+// relative to the start of the take, and saves the take on request.
+//
+// Threads. start(), stop() and save() run on the render thread (the script's
+// commands), one at a time; record() and isRecording() run on the main queue.
+// The take's state (recording, start time) is written as one unit that a
+// reader never sees half done: record() cannot pair a running take with the
+// start time of the next one. The render thread never waits for a reader; the
+// take list itself is guarded by the monitor's queue and lock.
+
+#include "AUMIDIMonitor.h"
+#include "foundation/URL.h"
+
+#include <atomic>
+#include <cstdint>
+
+class AUMIDIRecorder : public AUMIDIMonitor {
+public:
+    AUMIDIRecorder();
+    ~AUMIDIRecorder() override = default;
+
+    // Empties the take and ends recording; start time and position back to 0.
+    void reset() override;
+
+    // Kept for callers that pass the rate; recording does not use it.
+    void setSamplerate(float) {}
+    // Throws the previous take away and records from `time` on.
+    void start(std::int64_t time);
+    // Ends the take and keeps it for saving.
+    void stop();
+    // Does nothing: a take is stopped, not paused.
+    void pause() {}
+    // While recording, stores a copy of the event at its time relative to the
+    // start, unless it is a note on or off of note number 0.
+    void record(const AUMIDIEventEx& event);
+    // True for an event that is never recorded: note on or off of note number 0.
+    static bool filterGhostNotes(const AUMIDIEventEx& event);
+    // Relative time of the last recorded event; 0 before the first, after stop and reset.
+    std::int64_t getPosition() const { return eventPosition.load(); }
+    std::int64_t getCount() { return getSize(); }
+    std::int64_t getStartTime() const { return readTake().startTime; }
+    bool isRecording() const { return readTake().started; }
+    // Writes the take as a Standard MIDI File at `url`, replacing a file there.
+    void save(const foundation::URL& url);
+
+private:
+    struct Take {
+        bool started;
+        std::int64_t startTime;
+    };
+    Take readTake() const;
+    // One writer at a time (the render thread, or any thread while none renders).
+    void writeTake(bool started, std::int64_t startTime);
+
+    // Odd while a write is under way.
+    std::atomic<std::uint64_t> takeVersion{0};
+    std::atomic<bool> isStarted{false};
+    std::atomic<std::int64_t> startTime{0};
+    std::atomic<std::int64_t> eventPosition{0};
+};

@@ -1,0 +1,185 @@
+#pragma once
+// The MIDI file player that plays inside the audio unit's render call. It holds
+// a file as render-ready events with sample times (the file events), a queue of
+// messages handed to it at run time (the realtime events), the transport, two
+// speed factors and the channel and status filters. As a MIDI monitor it keeps
+// the notes it left sounding, which it silences after a stop or a jump.
+//
+// Times: host samples (the render call's time stamp and every stamp it hands
+// out) and file samples (file event times and the play position). One buffer of
+// n host samples covers n x speed file samples, speed = tempoFactor x tempoRate.
+//
+// Threads. process() runs on the render thread and takes no lock of its own
+// (the monitor's running-note bookkeeping uses the monitor's lock and queue).
+// Any thread may at any time: queue messages (sendEvent and the all-off
+// operations), pause, continue, set the speed factors and flags, and read the
+// flags, positions, durations and the current file; those live in atomics and a
+// lock-free queue. Everything that reads or replaces the file events or edits
+// the filters (start, stop, seek, load, setEventList, setChannel, the mute
+// operations, reset, getEventList) runs on the render thread or while no render
+// call runs, as the audio unit's command step and render-resource release do.
+
+#include "AUMIDIMonitor.h"
+#include "AUMIDISequencerDelegate.h"
+#include "RealtimeEventQueue.h"
+#include "RenderEventList.h"
+#include "foundation/URL.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AUMIDISequencer : public AUMIDIMonitor {
+public:
+    AUMIDISequencer();
+    ~AUMIDISequencer() override = default;
+
+    // Back to the empty, stopped player (keeps sample rate, rate, cable, delegate).
+    void reset() override;
+
+    // -- Properties ----------------------------------------------------------
+    // Set it while no render call runs.
+    std::shared_ptr<AUMIDISequencerDelegate> delegate;
+    // false: every load moves the file's channel messages to currentChannel.
+    std::atomic<bool> isMultiChannel{true};
+    // After the last event: true starts again from the top, false stops.
+    std::atomic<bool> isLooping{false};
+    std::atomic<std::uint8_t> currentChannel{0};
+    std::atomic<std::int64_t> loopCount{0};
+    // True while the player produces no file events.
+    std::atomic<bool> stopped{true};
+    // The next render call silences the sounding notes first.
+    std::atomic<bool> seeking{false};
+    // MIDI channels whose file events play.
+    std::vector<std::uint8_t> channelFilter;
+    // Kinds (status & 0xF0) whose file events do not play.
+    std::vector<std::uint8_t> statusFilter;
+    std::atomic<std::int64_t> currentEventIndex{0};
+
+    // The file of the last load request; none when absent or never asked for.
+    std::optional<foundation::URL> currentFile() const;
+    void setCurrentFile(std::optional<foundation::URL> url);
+
+    // File events are produced only in calls whose time is above it.
+    std::int64_t getSuspendTime() const { return suspendTime.load(); }
+    void setSuspendTime(std::int64_t time) { suspendTime = time; }
+    std::uint8_t getCable() const { return cable; }
+    double getSamplerate() const { return samplerate.load(); }
+    // The meta events passed during playback, stamped with their render time.
+    const std::vector<AUMIDIEventExRef>& getSpecialEvents() const { return specialEvents; }
+    // Head of the list handed out by the latest process(); null when none.
+    const AURenderEvent* getLastResult() const { return lastResult.head(); }
+    bool getIsLoadPending() const { return isLoadPending.load(); }
+
+    // -- File events ---------------------------------------------------------
+    // Only later loads use it; loaded events keep their sample times.
+    void setSamplerate(double rate);
+    std::vector<AUMIDIEventExRef> getEventList() const { return fileEvents; }
+    // Puts converted file events in place (ascending sample times) as a load
+    // does once it has read its file: position and index back to the start,
+    // the single-channel move applied, the pending flag cleared, the delegate told.
+    void setEventList(std::vector<AUMIDIEventExRef> events);
+    AUMIDIEventExRef getCurrentEvent() const;
+    std::int64_t getCurrentEventIndex() const { return currentEventIndex.load(); }
+    // True when no file location is set; the file events are not consulted.
+    bool isEmpty() const { return !currentFile().has_value(); }
+    // Requests a load of a Standard MIDI File: at once with `force`, else at the
+    // next wrap of a looping player.
+    void loadMIDIFile(const foundation::URL& url, bool force);
+    // For channels 0 to 15 the program the loaded sequence set; 0 otherwise.
+    std::uint8_t getPatchForChannel(std::uint8_t channel) const;
+    // Prints the file events.
+    void dumpout() const;
+
+    // -- Render time (render thread) -----------------------------------------
+    // Frees the previous list, then returns this buffer's events: note-offs for
+    // notes left sounding by a stop or jump, the queued messages, then the file
+    // events of the buffer. Null when nothing was produced. The list stays the
+    // player's: a reader uses it within this render call and never frees it.
+    virtual const AURenderEvent* process(std::int64_t time, std::int64_t frameCount);
+    // The buffer's file events as values: no speed, no clamping, no queue.
+    virtual std::vector<AUMIDIEvent> processInternal(std::int64_t time, std::int64_t frameCount);
+    void deallocateRealtimeEventListHead() { lastResult.clear(); }
+
+    // -- Realtime events (any thread) ----------------------------------------
+    // Queues (status + channel, data1, data2) for the next process() call.
+    void sendEvent(std::uint8_t channel, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // Queues up to the first three bytes as a system-exclusive event.
+    void sendEvent(const std::vector<std::uint8_t>& data);
+    void allNotesOff(std::uint8_t channel);
+    void allNotesOff();
+    void allSoundsOff(std::uint8_t channel);
+    void allSoundsOff();
+    void resetProgram(std::uint8_t channel);
+    void resetPrograms();
+    void resetControllers(std::uint8_t channel);
+    void resetControllers();
+
+    // -- Channels (render thread or idle) --------------------------------------
+    void setChannel(std::uint8_t channel);
+    void solo(std::uint8_t channel);
+    void mute(std::uint8_t channel);
+    void unmute(std::uint8_t channel);
+    void unmuteAll();
+    void muteAll();
+    // Transposing file events is not defined: it leaves everything as it is.
+    void transpose(std::int64_t semitones);
+
+    // -- Positions and speed (any thread) --------------------------------------
+    std::int64_t getCurrentPositionInSamples() const { return sequencerPositionV.load(); }
+    std::int64_t getDurationInSamples() const { return durationInSamples.load(); }
+    double getCurrentPositionInBeats() const { return getProgress() * getDurationInBeats(); }
+    double getDurationInBeats() const { return durationInBeats.load(); }
+    double getPositionInSeconds() const;
+    double getDurationInSeconds() const;
+    double getCurrentTimeInSeconds() const;
+    double getProgress() const;
+    void setTempoFactor(double value);
+    double getTempoFactor() const { return tempoFactor.load(); }
+    void setRate(double value);
+    double getRate() const { return tempoRate.load(); }
+
+    // -- Transport -------------------------------------------------------------
+    void start(std::int64_t time);
+    void stop();
+    void pause();   // any thread
+    void _continue(); // any thread
+    bool isPlaying() const { return !stopped; }
+    void seekToPosition(double value);
+    void seekToEvent(std::int64_t index);
+
+private:
+    void rewind();
+    void loadMIDIFileInternal();
+    // Empties the file events and puts index and positions at the start.
+    void clearFileEvents();
+    void updateDurations();
+    void addRealtimeEvent(const AUMIDIEvent& event);
+    // The end of the file inside process(): stop, or wrap when looping.
+    void endOfFile(std::int64_t lastEventTime, bool applyPendingLoad);
+    void warnClamped(bool late, std::int64_t time, std::int64_t bound, std::int64_t upper, std::int64_t stamp,
+                     double speed) const;
+
+    std::atomic<double> samplerate{48000.0};
+    std::atomic<std::shared_ptr<const foundation::URL>> currentFile_;
+    std::atomic<double> tempoFactor{1.0};
+    std::atomic<double> tempoRate{1.0};
+    std::vector<AUMIDIEventExRef> specialEvents;
+    std::vector<AUMIDIEventExRef> fileEvents;
+    // Cached from fileEvents so that other threads can read them.
+    std::atomic<std::int64_t> durationInSamples{0};
+    std::atomic<double> durationInBeats{0.0};
+    RealtimeEventQueue realtimeEvents;
+    std::atomic<std::int64_t> sequencerStartTime{0};
+    std::atomic<std::int64_t> sequencerPosition{0};
+    std::atomic<std::int64_t> sequencerPositionV{0};
+    std::atomic<bool> isLoadPending{false};
+    std::atomic<std::int64_t> currentSampleTime{0};
+    std::atomic<std::int64_t> currentFrames{512};
+    std::atomic<std::int64_t> pausedSampletime{0};
+    const std::uint8_t cable = 1;
+    std::atomic<std::int64_t> suspendTime{0};
+    RenderEventList lastResult;
+};

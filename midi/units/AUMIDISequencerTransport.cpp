@@ -1,0 +1,219 @@
+// The player's transport, seeking, realtime messages, channel filter and speed.
+#include "AUMIDISequencer.h"
+
+#include "DoubleText.h"
+#include "Extensions.h"
+#include "MIDIConstants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+constexpr std::uint8_t CHANNELS = 16;
+constexpr double MIN_SPEED = 0.1;
+constexpr double MAX_SPEED = 10.0;
+
+// Keeps a speed factor within its range; not-a-number leaves the old factor,
+// which keeps every window and stamp of the render call finite.
+void setSpeed(std::atomic<double>& factor, double value) {
+    if (std::isnan(value)) return;
+    factor = value < MIN_SPEED ? MIN_SPEED : (value > MAX_SPEED ? MAX_SPEED : value);
+}
+} // namespace
+
+// -- Realtime events ----------------------------------------------------------
+
+void AUMIDISequencer::sendEvent(std::uint8_t channel, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    AUMIDIEvent event{};
+    event.eventSampleTime = currentSampleTime + currentFrames; // process() stamps it anew
+    event.eventType = AURenderEventType::MIDI;
+    event.length = 3;
+    event.cable = cable;
+    event.data[0] = static_cast<std::uint8_t>(status + channel);
+    event.data[1] = data1;
+    event.data[2] = data2;
+    addRealtimeEvent(event);
+}
+
+void AUMIDISequencer::sendEvent(const std::vector<std::uint8_t>& data) {
+    AUMIDIEvent event{};
+    event.eventSampleTime = currentSampleTime + currentFrames;
+    event.eventType = AURenderEventType::MIDISysEx;
+    // A queued event holds three bytes; its length never promises more than it carries.
+    const std::size_t count = std::min(data.size(), sizeof event.data);
+    event.length = static_cast<std::uint16_t>(count);
+    event.cable = cable;
+    std::copy_n(data.begin(), count, event.data);
+    addRealtimeEvent(event);
+}
+
+void AUMIDISequencer::addRealtimeEvent(const AUMIDIEvent& event) {
+    seeking = true;
+    realtimeEvents.push(event);
+}
+
+void AUMIDISequencer::allNotesOff(std::uint8_t channel) { sendEvent(channel, STATUS_CONTROLLER, CONTROLLER_NOTES_OFF, 0); }
+
+void AUMIDISequencer::allNotesOff() {
+    for (std::uint8_t c = 0; c < CHANNELS; ++c) allNotesOff(c);
+}
+
+void AUMIDISequencer::allSoundsOff(std::uint8_t channel) {
+    sendEvent(channel, STATUS_CONTROLLER, CONTROLLER_SOUNDS_OFF, 0);
+}
+
+void AUMIDISequencer::allSoundsOff() {
+    for (std::uint8_t c = 0; c < CHANNELS; ++c) allSoundsOff(c);
+}
+
+void AUMIDISequencer::resetProgram(std::uint8_t channel) { sendEvent(channel, STATUS_PROGRAM, 0, 0); }
+
+void AUMIDISequencer::resetPrograms() {
+    for (std::uint8_t c = 0; c < CHANNELS; ++c) resetProgram(c);
+}
+
+void AUMIDISequencer::resetControllers(std::uint8_t channel) {
+    sendEvent(channel, STATUS_CONTROLLER, CONTROLLER_RESET_CONTROLLERS, 0);
+    sendEvent(channel, STATUS_CONTROLLER, CONTROLLER_SUSTAIN, 0);
+}
+
+void AUMIDISequencer::resetControllers() {
+    for (std::uint8_t c = 0; c < CHANNELS; ++c) resetControllers(c);
+}
+
+// -- Transport ------------------------------------------------------------------
+
+void AUMIDISequencer::start(std::int64_t time) {
+    stop(); // also rewinds: playback begins at the top of the file
+    currentSampleTime = time;
+    sequencerStartTime = time;
+    debugprint("AUMIDISequencer::start() at " + std::to_string(sequencerStartTime));
+    if (!fileEvents.empty())
+        stopped = false;
+    else
+        debugprint("AUMIDISequencer::ERROR: There is no MIDI data available for playing.");
+}
+
+void AUMIDISequencer::stop() {
+    debugprint("AUMIDISequencer::stop()");
+    allNotesOff();
+    allSoundsOff();
+    resetControllers();
+    resetPrograms();
+    rewind();
+    stopped = true;
+}
+
+void AUMIDISequencer::pause() {
+    debugprint("AUMIDISequencer::pause()");
+    pausedSampletime = currentSampleTime.load();
+    allNotesOff();
+    stopped = true;
+}
+
+void AUMIDISequencer::_continue() {
+    debugprint("AUMIDISequencer::continue()");
+    sequencerStartTime += currentSampleTime - pausedSampletime; // the pause does not count as playing time
+    stopped = false;
+}
+
+void AUMIDISequencer::rewind() {
+    currentEventIndex = 0;
+    sequencerPosition = 0;
+    sequencerPositionV = 0;
+    currentSampleTime = 0;
+    pausedSampletime = 0;
+    suspendTime = 0;
+    loopCount = 0;
+    seekToPosition(0.0);
+    currentEventIndex = 0;
+}
+
+void AUMIDISequencer::seekToPosition(double value) {
+    debugprint("AUMIDISequencer::seek(" + doubleText(value) + ")");
+    seeking = true;
+    // Not-a-number counts as the start: it must not reach the integer conversion.
+    const double fraction = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    const auto position = static_cast<std::int64_t>(fraction * static_cast<double>(getDurationInSamples()));
+    sequencerPositionV = position;
+    const auto found = std::find_if(fileEvents.begin(), fileEvents.end(), [position](const AUMIDIEventExRef& e) {
+        return e->pEvent()->eventSampleTime >= position;
+    });
+    if (found != fileEvents.end()) currentEventIndex = found - fileEvents.begin();
+}
+
+void AUMIDISequencer::seekToEvent(std::int64_t index) {
+    seeking = true;
+    if (index < 0 || index >= static_cast<std::int64_t>(fileEvents.size())) return;
+    currentEventIndex = index;
+    sequencerPositionV = fileEvents[static_cast<std::size_t>(index)]->pEvent()->eventSampleTime;
+}
+
+// -- Channels ---------------------------------------------------------------------
+
+void AUMIDISequencer::setChannel(std::uint8_t channel) {
+    if (channel >= CHANNELS) {
+        debugprint("AUMIDISequencer::ERROR: The channel is invalid.");
+        return;
+    }
+    currentChannel = channel;
+    for (const auto& event : fileEvents) {
+        std::uint8_t& status = event->pEvent()->data[0];
+        if (status >= STATUS_NOTEOFF && status < STATUS_SYSEX) status = static_cast<std::uint8_t>((status & 0xF0) + channel);
+    }
+}
+
+void AUMIDISequencer::unmuteAll() {
+    channelFilter.clear();
+    for (std::uint8_t c = 0; c < CHANNELS; ++c) channelFilter.push_back(c);
+}
+
+void AUMIDISequencer::muteAll() {
+    channelFilter.clear();
+    allNotesOff();
+}
+
+void AUMIDISequencer::mute(std::uint8_t channel) {
+    if (channel >= CHANNELS) return;
+    const auto found = std::find(channelFilter.begin(), channelFilter.end(), channel);
+    if (found != channelFilter.end()) channelFilter.erase(found);
+    allNotesOff(channel);
+}
+
+void AUMIDISequencer::unmute(std::uint8_t channel) {
+    if (channel >= CHANNELS) return;
+    if (std::find(channelFilter.begin(), channelFilter.end(), channel) == channelFilter.end())
+        channelFilter.push_back(channel);
+}
+
+void AUMIDISequencer::solo(std::uint8_t channel) {
+    if (channel >= CHANNELS) return;
+    unmuteAll();
+    for (std::uint8_t c = 0; c < CHANNELS; ++c)
+        if (c != channel) mute(c);
+}
+
+void AUMIDISequencer::transpose(std::int64_t) {}
+
+// -- Speed and positions ------------------------------------------------------------
+
+void AUMIDISequencer::setTempoFactor(double value) { setSpeed(tempoFactor, value); }
+
+void AUMIDISequencer::setRate(double value) { setSpeed(tempoRate, value); }
+
+double AUMIDISequencer::getPositionInSeconds() const {
+    return static_cast<double>(getCurrentPositionInSamples()) / samplerate;
+}
+
+double AUMIDISequencer::getDurationInSeconds() const { return static_cast<double>(getDurationInSamples()) / samplerate; }
+
+double AUMIDISequencer::getCurrentTimeInSeconds() const {
+    return static_cast<double>(currentSampleTime - sequencerStartTime) / samplerate;
+}
+
+double AUMIDISequencer::getProgress() const {
+    const std::int64_t duration = getDurationInSamples();
+    if (duration <= 0) return 0.0;
+    return std::min(static_cast<double>(getCurrentPositionInSamples()) / static_cast<double>(duration), 1.0);
+}

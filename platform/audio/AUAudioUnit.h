@@ -1,0 +1,138 @@
+#pragma once
+// Base class of audio units. Construction is two-step: a subclass builds its own
+// parts in its constructor and then calls initWithComponentDescription, which may
+// fail (a constructor cannot call an override, and cannot report an error).
+// The property getters are virtual with the platform's defaults; a unit
+// replaces those it answers differently.
+
+#include "AUAudioUnitBusArray.h"
+#include "AUAudioUnitPreset.h"
+#include "AUParameterTree.h"
+#include "AudioComponentDescription.h"
+#include "NSError.h"
+#include "RenderTypes.h"
+#include "foundation/PropertyList.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+using NSNumber = std::int64_t;
+using NSIndexSet = std::vector<std::size_t>;
+
+struct AUAudioUnitViewConfiguration {
+    double width = 0;
+    double height = 0;
+    bool hostHasController = false;
+};
+
+class AUAudioUnit {
+public:
+    AUAudioUnit() = default;
+    virtual ~AUAudioUnit() = default;
+    AUAudioUnit(const AUAudioUnit&) = delete;
+    AUAudioUnit& operator=(const AUAudioUnit&) = delete;
+
+    // Refuses a description without a component type (error -50 in the OS-status
+    // domain) and a second initialisation (kAudioUnitErr_InvalidProperty).
+    bool initWithComponentDescription(const AudioComponentDescription& description,
+                                      AudioComponentInstantiationOptions options, NSError* outError = nullptr);
+    bool isInitialized() const { return initialized_; }
+    const AudioComponentDescription& componentDescription() const { return description_; }
+    AudioComponentInstantiationOptions instantiationOptions() const { return options_; }
+
+    // Render resources. The base refuses before initialisation (-10867) and when a
+    // bus has no format (-10868).
+    virtual bool allocateRenderResources(NSError* outError = nullptr);
+    virtual void deallocateRenderResources();
+    bool renderResourcesAllocated() const { return renderResourcesAllocated_.load(); }
+    virtual void reset() {}
+
+    virtual AUAudioFrameCount maximumFramesToRender() const { return maximumFramesToRender_.load(); }
+    virtual void setMaximumFramesToRender(AUAudioFrameCount frames) { maximumFramesToRender_.store(frames); }
+    virtual bool shouldBypassEffect() const { return shouldBypassEffect_.load(); }
+    virtual void setShouldBypassEffect(bool bypass) { shouldBypassEffect_.store(bypass); }
+
+    // Blocks the host hands over (empty when it provides none).
+    AUHostMusicalContextBlock musicalContextBlock() const;
+    void setMusicalContextBlock(AUHostMusicalContextBlock block);
+    AUHostTransportStateBlock transportStateBlock() const;
+    void setTransportStateBlock(AUHostTransportStateBlock block);
+    AUScheduleMIDIEventBlock scheduleMIDIEventBlock() const;
+    void setScheduleMIDIEventBlock(AUScheduleMIDIEventBlock block);
+    virtual AUMIDIOutputEventBlock MIDIOutputEventBlock() const;
+    virtual void setMIDIOutputEventBlock(AUMIDIOutputEventBlock block);
+
+    // The render call: the subclass's internal render block, fetched on the first
+    // call and cached; later calls return the same block.
+    const AURenderBlock& renderBlock();
+
+    // Properties with the platform's defaults.
+    virtual std::shared_ptr<AUAudioUnitBusArray> inputBusses();
+    virtual std::shared_ptr<AUAudioUnitBusArray> outputBusses();
+    virtual std::shared_ptr<AUParameterTree> parameterTree() const;
+    virtual void setParameterTree(std::shared_ptr<AUParameterTree> tree);
+    virtual std::vector<NSNumber> parametersForOverviewWithCount(NSInteger count);
+    virtual std::vector<AUAudioUnitPreset> factoryPresets() { return {}; }
+    virtual std::vector<AUAudioUnitPreset> userPresets() { return {}; }
+    virtual bool supportsUserPresets() { return false; }
+    virtual std::optional<AUAudioUnitPreset> currentPreset();
+    virtual void setCurrentPreset(std::optional<AUAudioUnitPreset> preset);
+    virtual std::optional<foundation::PropertyListDictionary> fullState();
+    virtual void setFullState(std::optional<foundation::PropertyListDictionary> state);
+    virtual std::optional<foundation::PropertyListDictionary> fullStateForDocument() { return fullState(); }
+    virtual void setFullStateForDocument(std::optional<foundation::PropertyListDictionary> state) {
+        setFullState(std::move(state));
+    }
+    // The base keeps no user presets of its own: every query fails with -66742.
+    virtual std::optional<foundation::PropertyListDictionary> presetStateFor(const AUAudioUnitPreset& preset,
+                                                                            NSError* outError = nullptr);
+    virtual std::optional<std::vector<NSNumber>> channelCapabilities() { return std::nullopt; }
+    virtual std::optional<std::vector<NSNumber>> channelMap() { return std::nullopt; }
+    virtual void setChannelMap(std::optional<std::vector<NSNumber>>) {}
+    virtual double latency() { return 0.0; }
+    virtual double tailTime() { return 0.0; }
+    virtual std::vector<std::string> MIDIOutputNames() { return {}; }
+    virtual NSInteger virtualMIDICableCount() { return 0; }
+    virtual bool isMusicDeviceOrEffect() { return false; }
+    virtual bool canPerformInput() { return false; }
+    virtual bool canPerformOutput() { return false; }
+    virtual bool canProcessInPlace() { return false; }
+    // The base accepts every configuration the host offers.
+    virtual NSIndexSet supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& available);
+
+    std::optional<std::string> contextName() const;
+    void setContextName(std::optional<std::string> name);
+
+protected:
+    // The render call of the subclass; the base has none (an empty block).
+    virtual AUInternalRenderBlock internalRenderBlock() { return {}; }
+
+private:
+    AudioComponentDescription description_;
+    AudioComponentInstantiationOptions options_ = 0;
+    bool initialized_ = false;
+
+    std::atomic<bool> renderResourcesAllocated_{false};
+    std::atomic<AUAudioFrameCount> maximumFramesToRender_{512};
+    std::atomic<bool> shouldBypassEffect_{false};
+
+    std::once_flag renderBlockOnce_;
+    AURenderBlock renderBlock_;
+
+    // Host-side properties, set and read on the host's threads.
+    mutable std::mutex mutex_;
+    AUHostMusicalContextBlock musicalContextBlock_;
+    AUHostTransportStateBlock transportStateBlock_;
+    AUScheduleMIDIEventBlock scheduleMIDIEventBlock_;
+    AUMIDIOutputEventBlock midiOutputEventBlock_;
+    std::shared_ptr<AUAudioUnitBusArray> inputBusses_;
+    std::shared_ptr<AUAudioUnitBusArray> outputBusses_;
+    std::shared_ptr<AUParameterTree> parameterTree_;
+    std::optional<AUAudioUnitPreset> currentPreset_;
+    std::optional<foundation::PropertyListDictionary> fullState_;
+    std::optional<std::string> contextName_;
+};

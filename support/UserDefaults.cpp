@@ -1,0 +1,170 @@
+#include "UserDefaults.h"
+
+#include "Extensions.h"
+#include "UserDefaultsFile.h"
+
+#include "foundation/CLocale.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <strings.h>
+
+namespace {
+
+std::optional<foundation::URL> domainFile(const std::string& name) {
+    std::optional<foundation::URL> config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = URL::fileURLWithPath(xdg);
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = URL::fileURLWithPath(home).appendingPathComponent(".config");
+    if (!config) return std::nullopt;
+    return config->appendingPathComponent("MOQ Ornitone").appendingPathComponent(name + ".plist");
+}
+
+// The values of every domain this process has touched, loaded once from disk.
+class DomainRegistry {
+public:
+    static DomainRegistry& shared() {
+        static DomainRegistry registry;
+        return registry;
+    }
+    std::optional<DefaultsValue> get(const std::string& domain, const std::string& key) {
+        std::lock_guard lock(mutex_);
+        auto& values = loaded(domain);
+        auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void set(const std::string& domain, const std::string& key, std::optional<DefaultsValue> value) {
+        std::lock_guard lock(mutex_);
+        auto& values = loaded(domain);
+        if (value) values[key] = std::move(*value);
+        else values.erase(key);
+        auto file = domainFile(domain);
+        std::string error;
+        if (!file || !ensureDirectoryExists(file->deletingLastPathComponent()) ||
+            !defaultsfile::write(*file, values, &error))
+            debugprint("UserDefaults : ERROR: Could not store the values of '" + domain + "': " +
+                       (file ? error : std::string("no configuration folder")));
+    }
+    DefaultsValue::Dictionary all(const std::string& domain) {
+        std::lock_guard lock(mutex_);
+        return loaded(domain);
+    }
+    void forget() {
+        std::lock_guard lock(mutex_);
+        domains_.clear();
+    }
+
+private:
+    DefaultsValue::Dictionary& loaded(const std::string& domain) {
+        auto it = domains_.find(domain);
+        if (it != domains_.end()) return it->second;
+        auto file = domainFile(domain);
+        return domains_[domain] = file ? defaultsfile::read(*file) : DefaultsValue::Dictionary{};
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, DefaultsValue::Dictionary> domains_;
+};
+
+} // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+    static UserDefaults standard(standardDomainName);
+    return standard;
+}
+
+void UserDefaults::resetStandardUserDefaults() {
+    DomainRegistry::shared().forget();
+    auto& standard = standardUserDefaults();
+    std::lock_guard lock(standard.mutex_);
+    standard.suites_.clear();
+}
+
+UserDefaults::UserDefaults(std::string suiteName) : name_(std::move(suiteName)) {}
+
+void UserDefaults::addSuiteNamed(const std::string& suiteName) {
+    std::lock_guard lock(mutex_);
+    if (suiteName == name_) return;
+    for (const auto& s : suites_)
+        if (s == suiteName) return;
+    suites_.push_back(suiteName);
+}
+
+std::vector<std::string> UserDefaults::searchList() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> list{name_};
+    list.insert(list.end(), suites_.begin(), suites_.end());
+    return list;
+}
+
+std::optional<DefaultsValue> UserDefaults::objectForKey(const std::string& key) const {
+    for (const auto& domain : searchList())
+        if (auto value = DomainRegistry::shared().get(domain, key)) return value;
+    return std::nullopt;
+}
+
+void UserDefaults::setObject(const std::string& key, std::optional<DefaultsValue> value) {
+    DomainRegistry::shared().set(name_, key, std::move(value));
+}
+
+void UserDefaults::setURL(const std::string& key, const std::optional<foundation::URL>& value) {
+    setObject(key, value ? std::optional<DefaultsValue>(value->absoluteString()) : std::nullopt);
+}
+
+// The typed reads convert between texts and numbers and refuse everything else.
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value) return std::nullopt;
+    if (auto s = value->get<std::string>()) return *s;
+    if (value->get<std::int64_t>() || value->get<double>() || value->get<bool>()) return value->description();
+    return std::nullopt;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value) return 0;
+    if (auto i = value->get<std::int64_t>()) return *i;
+    double scratch = 0;
+    if (auto d = value->number(scratch)) return std::isfinite(*d) ? static_cast<std::int64_t>(*d) : 0;
+    if (auto s = value->get<std::string>()) return static_cast<std::int64_t>(foundation::parseDoubleC(s->c_str()));
+    return 0;
+}
+
+float UserDefaults::floatForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value) return 0.0f;
+    double scratch = 0;
+    if (auto d = value->number(scratch)) return static_cast<float>(*d);
+    if (auto s = value->get<std::string>()) return static_cast<float>(foundation::parseDoubleC(s->c_str()));
+    return 0.0f;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value) return false;
+    double scratch = 0;
+    if (auto d = value->number(scratch)) return *d != 0.0;
+    if (auto s = value->get<std::string>())
+        return strcasecmp(s->c_str(), "yes") == 0 || strcasecmp(s->c_str(), "true") == 0 ||
+               foundation::parseDoubleC(s->c_str()) != 0.0;
+    return false;
+}
+
+std::optional<foundation::URL> UserDefaults::URLForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    const std::string* s = value ? value->get<std::string>() : nullptr;
+    if (!s) return std::nullopt;
+    if (s->rfind("file://", 0) == 0) return URL::fileURLWithPath(s->substr(7));
+    if (!s->empty() && s->front() == '/') return URL::fileURLWithPath(*s);
+    return std::nullopt;
+}
+
+DefaultsValue::Dictionary UserDefaults::dictionaryRepresentation() const {
+    DefaultsValue::Dictionary merged;
+    // Own values first: a suite's value never hides the store's own.
+    for (const auto& domain : searchList())
+        for (auto& [key, value] : DomainRegistry::shared().all(domain)) merged.emplace(key, value);
+    return merged;
+}

@@ -1,0 +1,24 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+TEST(SeedCorpus, PresetReaderTakesEverySeed) {
+    const char* source = std::getenv("MOQ_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    const auto folder = std::filesystem::path(source) / "fuzz/corpus/preset";
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string bytes = moqtest::readFile(entry.path());
+        SCOPED_TRACE(entry.path().string());
+        moqtest::CaptureStdout quiet; // skipped-entry lines
+        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
+}

@@ -1,0 +1,93 @@
+// The render thread drives the player and the recorder while other threads send
+// messages and the main queue records: run under ThreadSanitizer.
+#include "AUMIDIRecorder.h"
+#include "AUMIDISequencer.h"
+#include "UnitsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace moqtest;
+using dispatch::RunLoop;
+
+TEST(UnitsThreads, MessagesSentFromAnotherThreadAllReachTheRenderThreadInOrder) {
+    RunLoop::main().drain();
+    AUMIDISequencer player;
+    player.setEventList({fileEvent(0, {0x90, 60, 100}), fileEvent(1 << 30, {0x80, 60, 0})});
+    constexpr int SENT = 3000;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < SENT; ++i) {
+            player.sendEvent(0, 0x90, static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128));
+            if (i % 500 == 0) {
+                player.pause();
+                player.setRate(1.0 + (i % 3));
+                player._continue();
+            }
+            player.getProgress();
+            player.getCurrentPositionInSamples();
+        }
+        done = true;
+    });
+    std::vector<int> received;
+    std::int64_t time = 0;
+    auto render = [&] {
+        for (const auto& s : sentOf(player.process(time, 64)))
+            if (s.bytes[0] == 0x90 && s.bytes.size() == 3 && s.time == time + 64 && !(s.bytes[1] == 60 && s.bytes[2] == 100))
+                received.push_back(s.bytes[1] * 128 + s.bytes[2]);
+        time += 64;
+    };
+    std::thread renderThread([&] {
+        player.start(0);
+        while (!done) render();
+        render(); // whatever came after the last call
+    });
+    host.join();
+    renderThread.join();
+    RunLoop::main().drain();
+
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(SENT));
+    for (int i = 0; i < SENT; ++i) ASSERT_EQ(received[i], i);
+}
+
+TEST(UnitsThreads, ATakeNeverMixesWithTheStartTimeOfAnother) {
+    RunLoop::main().drain();
+    AUMIDIRecorder recorder;
+    constexpr int TAKES = 40;
+    constexpr int PER_TAKE = 50;
+    constexpr std::int64_t TAKE_LENGTH = 1'000'000;
+    std::atomic<int> handled{0};
+    std::atomic<bool> finished{false};
+
+    // The render thread starts, feeds, stops and saves takes; the main queue records.
+    std::thread renderThread([&] {
+        for (int take = 1; take <= TAKES; ++take) {
+            const std::int64_t start = take * TAKE_LENGTH;
+            recorder.stop();
+            recorder.start(start);
+            for (int j = 0; j < PER_TAKE; ++j) {
+                auto copy = std::make_shared<AUMIDIEventEx>(
+                    AURenderEventType::MIDI, Bytes{0xB0, 7, static_cast<std::uint8_t>(j)}, 3, start + j);
+                RunLoop::main().async([&recorder, &handled, copy] {
+                    if (recorder.isRecording()) recorder.record(*copy);
+                    ++handled;
+                });
+            }
+            if (take % 4 == 0) recorder.save(foundation::URL::fileURLWithPath("/nonexistent/take.mid"));
+        }
+        while (handled < TAKES * PER_TAKE) std::this_thread::yield();
+        recorder.stop();
+        finished = true;
+    });
+    while (!finished) RunLoop::main().drain();
+    renderThread.join();
+    RunLoop::main().drain();
+
+    // Every stored time is relative to one take's start: an event of an earlier
+    // take lands before 0, never at its absolute time.
+    EXPECT_FALSE(recorder.isRecording());
+    for (const auto& e : recorder.getEvents()) ASSERT_LT(e->event().eventSampleTime, PER_TAKE);
+    EXPECT_LE(recorder.getCount(), TAKES * PER_TAKE);
+}
