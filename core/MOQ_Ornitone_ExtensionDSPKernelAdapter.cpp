@@ -1,5 +1,7 @@
 #include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
+#include "audio/AUParameter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -32,6 +34,14 @@ MOQ_Ornitone_ExtensionDSPKernelAdapter::~MOQ_Ornitone_ExtensionDSPKernelAdapter(
     _outputEventBlock = nullptr;
     _musicalContext = nullptr;
     _inputBus.deallocateRenderResources();
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameter(const AUParameter& parameter, AUValue value) {
+    _kernel.setParameter(parameter.address(), value);
+}
+
+AUValue MOQ_Ornitone_ExtensionDSPKernelAdapter::valueForParameter(const AUParameter& parameter) const {
+    return _kernel.getParameter(parameter.address());
 }
 
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameterEx(int32_t address, float value) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class AUParameter;
+
 // A script parameter as the adapter hands it out (a copy, name included).
 struct ScriptParameterInfo {
     float min = 0.0f;
@@ -33,6 +35,8 @@ public:
     std::shared_ptr<AUAudioUnitBus> outputBus() const { return _outputBus; }
 
     // Parameters by address (0 to 127; other addresses are ignored and read 0.0).
+    void setParameter(const AUParameter& parameter, AUValue value);
+    AUValue valueForParameter(const AUParameter& parameter) const;
     void setParameter(AUParameterAddress address, AUValue value) { _kernel.setParameter(address, value); }
     AUValue valueForParameter(AUParameterAddress address) const { return _kernel.getParameter(address); }
     void setParameterEx(int32_t address, float value);

@@ -1,5 +1,6 @@
 #include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "TestSupport.h"
+#include "audio/AUParameter.h"
 #include "foundation/Folders.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,14 @@ TEST_F(AdapterTest, TextsAndParameters) {
     adapter->setParameter(3, 0.25f);
     EXPECT_EQ(adapter->valueForParameter(3), 0.25f);
     EXPECT_EQ(adapter->getParameterEx(3), 0.25f);
+    const AUParameter p200("kParameter200", "Parameter 200", 200, 0.0f, 1.0f, kAudioUnitParameterUnit_Generic,
+                           std::nullopt, 0, std::nullopt, std::nullopt);
+    const AUParameter p7("kParameter7", "Parameter 7", 7, 0.0f, 1.0f, kAudioUnitParameterUnit_Generic, std::nullopt,
+                         0, std::nullopt, std::nullopt);
+    adapter->setParameter(p200, 0.5f);
+    EXPECT_EQ(adapter->valueForParameter(p200), 0.0f);
+    adapter->setParameter(p7, 0.125f);
+    EXPECT_EQ(adapter->valueForParameter(p7), 0.125f);
     adapter->setShouldBypassEffect(true);
     EXPECT_TRUE(adapter->shouldBypassEffect());
 }

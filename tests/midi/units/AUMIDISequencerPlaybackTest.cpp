@@ -190,3 +190,12 @@ TEST(AUMIDISequencerPlayback, ProcessInternalPlaysByStartTimeWithoutTheQueue) {
     EXPECT_TRUE(idle.processInternal(77, 64).empty());
     logOf([] {});
 }
+
+TEST(AUMIDISequencerPlayback, AFileEndingInAMetaEventKeepsItsMetaCopiesBounded) {
+    Playing f({fileEvent(0, {0x90, 60, 100}), fileEvent(10, {0xFD, 0x51, 120})});
+    for (int call = 1; call <= 2048; ++call) f.p.process(call * 64, 64);
+    EXPECT_FALSE(f.p.stopped); // a meta event never ends the file
+    EXPECT_EQ(f.p.getSpecialEvents().size(), 2048u);
+    f.p.process(2049 * 64, 64);
+    EXPECT_EQ(f.p.getSpecialEvents().size(), 1u); // emptied once full instead of growing for ever
+}
