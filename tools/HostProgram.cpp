@@ -120,6 +120,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         renderer.run(options.inputWavPath ? &input : nullptr, output.get());
         unit.deallocateRenderResources();
         settle();
+        renderer.printLateMIDI();
         if (const std::size_t unsent = renderer.unsentEvents())
             std::fprintf(stderr, "moq-host: %zu MIDI input event(s) lie after the last rendered sample and were not sent\n",
                          unsent);

@@ -59,6 +59,12 @@ HostRenderer::HostRenderer(AUAudioUnit& unit, const std::vector<HostMIDIEvent>& 
 
 HostRenderer::~HostRenderer() { unit_.setMIDIOutputEventBlock(nullptr); }
 
+void HostRenderer::printLateMIDI() {
+    if (const std::size_t dropped = midiOutput_.printAndClear(settings_.log))
+        std::fprintf(stderr, "moq-host: %zu MIDI output message(s) did not fit and were dropped\n", dropped);
+    std::fflush(settings_.log);
+}
+
 std::size_t HostRenderer::unsentEvents() const { return events_.eventsFrom(renderedSamples_); }
 
 AUAudioUnitStatus HostRenderer::pullInput(AUAudioFrameCount frameCount, NSInteger bus, AudioBufferList* data) {

@@ -42,6 +42,10 @@ public:
     // rendered audio when given. Throws HostRenderError.
     void run(const HostAudio* input, HostWavWriter* output);
 
+    // Prints what the unit sent to its MIDI output outside render calls (e.g. the
+    // notes-off of its release); main thread, after run().
+    void printLateMIDI();
+
     // MIDI input events that lie after the last rendered sample (never sent).
     std::size_t unsentEvents() const;
 

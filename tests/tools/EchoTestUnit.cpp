@@ -22,6 +22,12 @@ bool EchoTestUnit::allocateRenderResources(NSError* outError) {
     return AUAudioUnit::allocateRenderResources(outError);
 }
 
+void EchoTestUnit::deallocateRenderResources() {
+    static const std::uint8_t allNotesOff[] = {0xB0, 0x7B, 0x00};
+    if (midiOut_) midiOut_(renderedUpTo_, 0, 3, allNotesOff);
+    AUAudioUnit::deallocateRenderResources();
+}
+
 AUInternalRenderBlock EchoTestUnit::internalRenderBlock() {
     return [this](AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timestamp, AUAudioFrameCount frames,
                   NSInteger, AudioBufferList* output, const AURenderEvent* events,
@@ -34,6 +40,7 @@ AUInternalRenderBlock EchoTestUnit::internalRenderBlock() {
             safeprint("echo at " + std::to_string(midi.eventSampleTime - static_cast<AUEventSampleTime>(timestamp->mSampleTime)));
             if (midiOut_) midiOut_(midi.eventSampleTime, midi.cable, midi.length, midi.data);
         }
+        renderedUpTo_ = static_cast<AUEventSampleTime>(timestamp->mSampleTime) + frames;
         return noErr;
     };
 }

@@ -13,10 +13,13 @@ public:
     static std::shared_ptr<EchoTestUnit> make();
 
     bool allocateRenderResources(NSError* outError = nullptr) override;
+    // Sends "all notes off" on channel 1 as it lets go, as a unit with sounding notes would.
+    void deallocateRenderResources() override;
 
 protected:
     AUInternalRenderBlock internalRenderBlock() override;
 
 private:
     AUMIDIOutputEventBlock midiOut_; // taken at allocation, read by the render thread only
+    AUEventSampleTime renderedUpTo_ = 0;
 };

@@ -84,7 +84,9 @@ TEST_F(HostRenderTest, PrintsLogLinesAndMIDIOutputBufferByBuffer) {
               "echo at 0\n"
               "echo at 88\n"
               "MIDI 512 90 40 64\n"
-              "MIDI 600 80 3C 00\n");
+              "MIDI 600 80 3C 00\n"
+              // sent by the unit as it released its render resources
+              "MIDI 1536 B0 7B 00\n");
     EXPECT_EQ(afterUnitWorkCalls, 6); // creation, set-up, three render calls, release
     ASSERT_EQ(renderThreadExits.size(), 1u);
     EXPECT_NE(renderThreadExits[0], std::this_thread::get_id());
