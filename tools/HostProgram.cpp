@@ -80,6 +80,11 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         dispatch::RunLoop::main().drain();
     };
     settle(); // what the unit logged while it was created
+    // On the way out after a failure: the unit lets go of its render resources as a host would have it do.
+    const auto release = [&] {
+        if (unit.renderResourcesAllocated()) unit.deallocateRenderResources();
+        settle();
+    };
 
     try {
         std::vector<std::shared_ptr<AUParameter>> parameters;
@@ -125,9 +130,10 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
             std::fprintf(stderr, "moq-host: %zu MIDI input event(s) lie after the last rendered sample and were not sent\n",
                          unsent);
     } catch (const HostUsageError& error) {
+        release();
         return report(HOST_EXIT_USAGE, error.what());
     } catch (const std::exception& error) {
-        settle();
+        release();
         return report(HOST_EXIT_FAILED, error.what());
     }
     std::fflush(stdout);
