@@ -10,8 +10,9 @@ HostMIDIOutput::HostMIDIOutput(std::size_t messages, std::size_t bytes) {
 }
 
 AUMIDIOutputEventBlock HostMIDIOutput::outputBlock() {
-    return [this](AUEventSampleTime sampleTime, std::uint8_t, NSInteger length, const std::uint8_t* bytes) {
-        return record(sampleTime, length, bytes);
+    return [self = shared_from_this()](AUEventSampleTime sampleTime, std::uint8_t, NSInteger length,
+                                       const std::uint8_t* bytes) {
+        return self->record(sampleTime, length, bytes);
     };
 }
 

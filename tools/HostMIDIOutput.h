@@ -8,14 +8,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-class HostMIDIOutput {
+class HostMIDIOutput : public std::enable_shared_from_this<HostMIDIOutput> {
 public:
     // Room for `messages` messages and `bytes` message bytes per render call.
     explicit HostMIDIOutput(std::size_t messages = 16384, std::size_t bytes = 1u << 20);
 
-    // The block to hand to the unit; it refers to this object, which must outlive it.
+    // The block to hand to the unit. It keeps this object alive: a unit may hold
+    // on to its copy of the block after the host has moved on. Needs an owning shared_ptr.
     AUMIDIOutputEventBlock outputBlock();
 
     // Main thread, between render calls: writes "MIDI <sample time> <hex bytes>" per

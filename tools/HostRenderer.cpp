@@ -54,13 +54,13 @@ private:
 
 HostRenderer::HostRenderer(AUAudioUnit& unit, const std::vector<HostMIDIEvent>& events, HostRenderSettings settings)
     : unit_(unit), settings_(std::move(settings)), events_(events) {
-    unit_.setMIDIOutputEventBlock(midiOutput_.outputBlock());
+    unit_.setMIDIOutputEventBlock(midiOutput_->outputBlock());
 }
 
 HostRenderer::~HostRenderer() { unit_.setMIDIOutputEventBlock(nullptr); }
 
 void HostRenderer::printLateMIDI() {
-    if (const std::size_t dropped = midiOutput_.printAndClear(settings_.log))
+    if (const std::size_t dropped = midiOutput_->printAndClear(settings_.log))
         std::fprintf(stderr, "moq-host: %zu MIDI output message(s) did not fit and were dropped\n", dropped);
     std::fflush(settings_.log);
 }
@@ -100,7 +100,7 @@ void HostRenderer::fillInput(const HostAudio* input, AUEventSampleTime start) {
 void HostRenderer::finishBuffer(std::uint64_t index, HostWavWriter* output) {
     if (settings_.afterUnitWork) settings_.afterUnitWork();
     dispatch::RunLoop::main().drain();
-    if (const std::size_t dropped = midiOutput_.printAndClear(settings_.log))
+    if (const std::size_t dropped = midiOutput_->printAndClear(settings_.log))
         std::fprintf(stderr, "moq-host: %zu MIDI output message(s) of buffer %" PRIu64 " did not fit and were dropped\n",
                      dropped, index);
     std::fflush(settings_.log);

@@ -57,7 +57,7 @@ private:
     AUAudioUnit& unit_;
     HostRenderSettings settings_;
     HostRenderEventList events_;
-    HostMIDIOutput midiOutput_;
+    std::shared_ptr<HostMIDIOutput> midiOutput_ = std::make_shared<HostMIDIOutput>();
     AUEventSampleTime renderedSamples_ = 0;
 
     // Host-owned audio: one array per channel, framesPerBuffer long.
