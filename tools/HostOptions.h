@@ -33,7 +33,8 @@ struct HostOptions {
     std::optional<std::string> documentsPath;
 };
 
-// Limits of the numeric options.
+// Limits of the numeric options. 4096 frames is the largest render call the
+// plug-in's kernel takes until a host lowers it.
 constexpr double HOST_MIN_SAMPLE_RATE = 8000.0;
 constexpr double HOST_MAX_SAMPLE_RATE = 384000.0;
 constexpr AUAudioFrameCount HOST_MAX_FRAMES_PER_BUFFER = 4096;
