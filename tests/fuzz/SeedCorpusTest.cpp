@@ -8,15 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-TEST(SeedCorpus, PresetReaderTakesEverySeed) {
+TEST(SeedCorpus, TheFuzzEntryTakesEverySeed) {
     const char* source = std::getenv("MOQ_SOURCE_DIR");
     ASSERT_TRUE(source);
-    const auto folder = std::filesystem::path(source) / "fuzz/corpus/preset";
+    const auto folder = std::filesystem::path(source) / "fuzz/corpus" / MOQ_FUZZ_CORPUS;
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string bytes = moqtest::readFile(entry.path());
         SCOPED_TRACE(entry.path().string());
-        moqtest::CaptureStdout quiet; // skipped-entry lines
+        moqtest::CaptureStdout quiet; // the readers' own lines
         EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
         ++seeds;
     }
