@@ -1,5 +1,7 @@
 #include "PersistentAppData.h"
 
+#include "FileTexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,10 +51,11 @@ void PersistentAppData::setBool(const std::string& key, bool value, Storage s) {
 bool PersistentAppData::getBool(const std::string& key, Storage s) { return store(s).boolForKey(key); }
 void PersistentAppData::setURL(const std::string& key, const std::optional<URL>& value, Storage s) { store(s).setURL(key, value); }
 std::optional<URL> PersistentAppData::getUrl(const std::string& key, Storage s) { return store(s).URLForKey(key); }
-void PersistentAppData::setObject(const std::string& key, const std::optional<DefaultsValue>& value, Storage s) {
+void PersistentAppData::setObject(const std::string& key, const std::optional<foundation::PropertyList>& value,
+                                  Storage s) {
     store(s).setObject(key, value);
 }
-std::optional<DefaultsValue> PersistentAppData::getObject(const std::string& key, Storage s) {
+std::optional<foundation::PropertyList> PersistentAppData::getObject(const std::string& key, Storage s) {
     return store(s).objectForKey(key);
 }
 
@@ -60,7 +63,7 @@ void PersistentAppData::dumpout() {
     auto section = [](const std::string& header, const UserDefaults& store) {
         filetexts::printLine(header);
         for (const auto& [key, value] : store.dictionaryRepresentation())
-            filetexts::printLine(key + " = " + value.description() + " \n");
+            filetexts::printLine(key + " = " + defaultsvalues::description(value) + " \n");
     };
     section("PersistentAppData::dumpout() : UserDefaults.standard : ", UserDefaults::standardUserDefaults());
     section("PersistentAppData::dumpout() : UserDefaults.shared : ", *NSUserDefaults::shared());
@@ -79,11 +82,10 @@ std::map<std::string, float> PersistentAppData::frameToDictionary(const CGRect& 
 std::optional<CGRect> PersistentAppData::dictionaryToFrame(const std::string& key) {
     CGRect rect{0.0, 0.0, 100.0, 100.0};
     auto value = sharedInstance().getObject(key, Storage::defaults);
-    const auto* dict = value ? value->get<DefaultsValue::Dictionary>() : nullptr;
+    const auto* dict = value ? value->dictionary() : nullptr;
     if (!dict) return std::nullopt;
     for (const auto& [name, entry] : *dict) {
-        double scratch = 0;
-        const double* number = entry.get<bool>() ? nullptr : entry.number(scratch);
+        const auto number = entry.boolean() ? std::nullopt : defaultsvalues::number(entry);
         if (!number) return std::nullopt; // not a dictionary of numbers
         const double widened = static_cast<double>(static_cast<float>(*number));
         if (name == "left") rect.x = widened;

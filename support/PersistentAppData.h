@@ -45,9 +45,9 @@ public:
     virtual bool getBool(const std::string& key, Storage from = Storage::defaults);
     virtual void setURL(const std::string& key, const std::optional<URL>& value, Storage _for = Storage::defaults);
     virtual std::optional<URL> getUrl(const std::string& key, Storage from = Storage::defaults);
-    virtual void setObject(const std::string& key, const std::optional<DefaultsValue>& value,
+    virtual void setObject(const std::string& key, const std::optional<foundation::PropertyList>& value,
                            Storage _for = Storage::defaults);
-    virtual std::optional<DefaultsValue> getObject(const std::string& key, Storage from = Storage::defaults);
+    virtual std::optional<foundation::PropertyList> getObject(const std::string& key, Storage from = Storage::defaults);
     virtual void dumpout();
 
     // "left", "top", "width", "height" of the standardised rectangle.

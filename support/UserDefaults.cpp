@@ -1,14 +1,19 @@
 #include "UserDefaults.h"
 
 #include "Extensions.h"
-#include "UserDefaultsFile.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/CLocale.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <strings.h>
+
+using foundation::PropertyList;
+using defaultsvalues::Dictionary;
 
 namespace {
 
@@ -21,6 +26,23 @@ std::optional<foundation::URL> domainFile(const std::string& name) {
     return config->appendingPathComponent("MOQ Ornitone").appendingPathComponent(name + ".plist");
 }
 
+// A store's file is a property list (written as XML, read in any encoding) whose
+// root dictionary holds the values. An absent or unreadable file reads as no values.
+Dictionary readValues(const foundation::URL& file) {
+    std::ifstream in(file.path(), std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    auto root = foundation::propertyListFromData(bytes.str());
+    const auto* dict = root ? root->dictionary() : nullptr;
+    return dict ? Dictionary(dict->begin(), dict->end()) : Dictionary{};
+}
+
+std::optional<std::string> encodeValues(const Dictionary& values, std::string* error) {
+    foundation::PropertyListDictionary root;
+    for (const auto& [key, value] : values) root.set(key, value);
+    return foundation::propertyListXMLData(PropertyList(std::move(root)), error);
+}
+
 // The values of every domain this process has touched, loaded once from disk.
 class DomainRegistry {
 public:
@@ -28,26 +50,33 @@ public:
         static DomainRegistry registry;
         return registry;
     }
-    std::optional<DefaultsValue> get(const std::string& domain, const std::string& key) {
+    std::optional<PropertyList> get(const std::string& domain, const std::string& key) {
         std::lock_guard lock(mutex_);
         auto& values = loaded(domain);
         auto it = values.find(key);
         if (it == values.end()) return std::nullopt;
         return it->second;
     }
-    void set(const std::string& domain, const std::string& key, std::optional<DefaultsValue> value) {
+    void set(const std::string& domain, const std::string& key, std::optional<PropertyList> value) {
         std::lock_guard lock(mutex_);
+        auto fail = [&](const std::string& reason) {
+            debugprint("UserDefaults : ERROR: Could not store the values of '" + domain + "': " + reason);
+        };
         auto& values = loaded(domain);
-        if (value) values[key] = std::move(*value);
-        else values.erase(key);
-        auto file = domainFile(domain);
+        // Changed on a copy: a value the file cannot hold leaves the store as it was.
+        Dictionary changed = values;
+        if (value) changed[key] = std::move(*value);
+        else changed.erase(key);
         std::string error;
+        auto xml = encodeValues(changed, &error);
+        if (!xml) return fail(error);
+        values = std::move(changed);
+        auto file = domainFile(domain);
         if (!file || !ensureDirectoryExists(file->deletingLastPathComponent()) ||
-            !defaultsfile::write(*file, values, &error))
-            debugprint("UserDefaults : ERROR: Could not store the values of '" + domain + "': " +
-                       (file ? error : std::string("no configuration folder")));
+            !foundation::writeFileAtomically(*file, *xml, &error))
+            fail(file ? error : std::string("no configuration folder"));
     }
-    DefaultsValue::Dictionary all(const std::string& domain) {
+    Dictionary all(const std::string& domain) {
         std::lock_guard lock(mutex_);
         return loaded(domain);
     }
@@ -57,15 +86,15 @@ public:
     }
 
 private:
-    DefaultsValue::Dictionary& loaded(const std::string& domain) {
+    Dictionary& loaded(const std::string& domain) {
         auto it = domains_.find(domain);
         if (it != domains_.end()) return it->second;
         auto file = domainFile(domain);
-        return domains_[domain] = file ? defaultsfile::read(*file) : DefaultsValue::Dictionary{};
+        return domains_[domain] = file ? readValues(*file) : Dictionary{};
     }
 
     std::mutex mutex_;
-    std::map<std::string, DefaultsValue::Dictionary> domains_;
+    std::map<std::string, Dictionary> domains_;
 };
 
 } // namespace
@@ -99,54 +128,51 @@ std::vector<std::string> UserDefaults::searchList() const {
     return list;
 }
 
-std::optional<DefaultsValue> UserDefaults::objectForKey(const std::string& key) const {
+std::optional<PropertyList> UserDefaults::objectForKey(const std::string& key) const {
     for (const auto& domain : searchList())
         if (auto value = DomainRegistry::shared().get(domain, key)) return value;
     return std::nullopt;
 }
 
-void UserDefaults::setObject(const std::string& key, std::optional<DefaultsValue> value) {
+void UserDefaults::setObject(const std::string& key, std::optional<PropertyList> value) {
     DomainRegistry::shared().set(name_, key, std::move(value));
 }
 
 void UserDefaults::setURL(const std::string& key, const std::optional<foundation::URL>& value) {
-    setObject(key, value ? std::optional<DefaultsValue>(value->absoluteString()) : std::nullopt);
+    setObject(key, value ? std::optional<PropertyList>(value->absoluteString()) : std::nullopt);
 }
 
 // The typed reads convert between texts and numbers and refuse everything else.
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
     auto value = objectForKey(key);
     if (!value) return std::nullopt;
-    if (auto s = value->get<std::string>()) return *s;
-    if (value->get<std::int64_t>() || value->get<double>() || value->get<bool>()) return value->description();
+    if (auto s = value->string()) return *s;
+    if (defaultsvalues::number(*value)) return defaultsvalues::description(*value);
     return std::nullopt;
 }
 
 std::int64_t UserDefaults::integerForKey(const std::string& key) const {
     auto value = objectForKey(key);
     if (!value) return 0;
-    if (auto i = value->get<std::int64_t>()) return *i;
-    double scratch = 0;
-    if (auto d = value->number(scratch)) return std::isfinite(*d) ? static_cast<std::int64_t>(*d) : 0;
-    if (auto s = value->get<std::string>()) return static_cast<std::int64_t>(foundation::parseDoubleC(s->c_str()));
+    if (auto i = value->integer()) return *i;
+    if (auto d = defaultsvalues::number(*value)) return std::isfinite(*d) ? static_cast<std::int64_t>(*d) : 0;
+    if (auto s = value->string()) return static_cast<std::int64_t>(foundation::parseDoubleC(s->c_str()));
     return 0;
 }
 
 float UserDefaults::floatForKey(const std::string& key) const {
     auto value = objectForKey(key);
     if (!value) return 0.0f;
-    double scratch = 0;
-    if (auto d = value->number(scratch)) return static_cast<float>(*d);
-    if (auto s = value->get<std::string>()) return static_cast<float>(foundation::parseDoubleC(s->c_str()));
+    if (auto d = defaultsvalues::number(*value)) return static_cast<float>(*d);
+    if (auto s = value->string()) return static_cast<float>(foundation::parseDoubleC(s->c_str()));
     return 0.0f;
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
     auto value = objectForKey(key);
     if (!value) return false;
-    double scratch = 0;
-    if (auto d = value->number(scratch)) return *d != 0.0;
-    if (auto s = value->get<std::string>())
+    if (auto d = defaultsvalues::number(*value)) return *d != 0.0;
+    if (auto s = value->string())
         return strcasecmp(s->c_str(), "yes") == 0 || strcasecmp(s->c_str(), "true") == 0 ||
                foundation::parseDoubleC(s->c_str()) != 0.0;
     return false;
@@ -154,15 +180,15 @@ bool UserDefaults::boolForKey(const std::string& key) const {
 
 std::optional<foundation::URL> UserDefaults::URLForKey(const std::string& key) const {
     auto value = objectForKey(key);
-    const std::string* s = value ? value->get<std::string>() : nullptr;
+    const std::string* s = value ? value->string() : nullptr;
     if (!s) return std::nullopt;
     if (s->rfind("file://", 0) == 0) return URL::fileURLWithPath(s->substr(7));
     if (!s->empty() && s->front() == '/') return URL::fileURLWithPath(*s);
     return std::nullopt;
 }
 
-DefaultsValue::Dictionary UserDefaults::dictionaryRepresentation() const {
-    DefaultsValue::Dictionary merged;
+Dictionary UserDefaults::dictionaryRepresentation() const {
+    Dictionary merged;
     // Own values first: a suite's value never hides the store's own.
     for (const auto& domain : searchList())
         for (auto& [key, value] : DomainRegistry::shared().all(domain)) merged.emplace(key, value);

@@ -6,7 +6,7 @@
 // store's own domain and reach the disk at once. Store objects of one name share
 // the domain's values within the process; any thread may use them.
 
-#include "DefaultsValue.h"
+#include "DefaultsValues.h"
 
 #include "foundation/URL.h"
 
@@ -28,23 +28,24 @@ public:
 
     void addSuiteNamed(const std::string& suiteName);
 
-    std::optional<DefaultsValue> objectForKey(const std::string& key) const;
+    std::optional<foundation::PropertyList> objectForKey(const std::string& key) const;
     std::optional<std::string> stringForKey(const std::string& key) const;
     std::int64_t integerForKey(const std::string& key) const;
     float floatForKey(const std::string& key) const;
     bool boolForKey(const std::string& key) const;
     std::optional<foundation::URL> URLForKey(const std::string& key) const;
 
-    // An absent value removes the key.
-    void setObject(const std::string& key, std::optional<DefaultsValue> value);
-    void setValue(const std::string& key, const std::string& value) { setObject(key, DefaultsValue(value)); }
-    void setInteger(const std::string& key, std::int64_t value) { setObject(key, DefaultsValue(value)); }
-    void setFloat(const std::string& key, float value) { setObject(key, DefaultsValue(value)); }
-    void setBool(const std::string& key, bool value) { setObject(key, DefaultsValue(value)); }
+    // An absent value removes the key. A value the file cannot hold (a text with a
+    // NUL character, a date beyond the file's range) is refused with a logged error.
+    void setObject(const std::string& key, std::optional<foundation::PropertyList> value);
+    void setValue(const std::string& key, const std::string& value) { setObject(key, foundation::PropertyList(value)); }
+    void setInteger(const std::string& key, std::int64_t value) { setObject(key, foundation::PropertyList(value)); }
+    void setFloat(const std::string& key, float value) { setObject(key, foundation::PropertyList(double{value})); }
+    void setBool(const std::string& key, bool value) { setObject(key, foundation::PropertyList(value)); }
     void setURL(const std::string& key, const std::optional<foundation::URL>& value);
 
     // Every value the store's reads can reach: its own, then those of the suites it searches.
-    DefaultsValue::Dictionary dictionaryRepresentation() const;
+    defaultsvalues::Dictionary dictionaryRepresentation() const;
 
     const std::string& name() const { return name_; }
 

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <locale.h>
@@ -9,6 +10,31 @@
 #include <limits>
 
 namespace foundation {
+
+// ---------------------------------------------------------------------------
+// Date
+
+namespace {
+// 2001-01-01 00:00:00 UTC as a Unix time.
+constexpr std::int64_t kReferenceDateUnixSeconds = 978307200;
+constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
+} // namespace
+
+PropertyListDate PropertyListDate::fromTimePoint(std::chrono::system_clock::time_point t) {
+    const auto us = std::chrono::floor<std::chrono::microseconds>(t.time_since_epoch()).count() -
+                    kReferenceDateUnixSeconds * kMicrosecondsPerSecond;
+    return PropertyListDate{static_cast<double>(us) / kMicrosecondsPerSecond};
+}
+
+std::chrono::system_clock::time_point PropertyListDate::timePoint() const {
+    // The system clock counts nanoseconds in 64 bits: about 292 years either side of 1970.
+    constexpr double kLimit = 8.0e9;
+    const double s = std::isnan(secondsSinceReferenceDate) ? 0.0
+                                                           : std::clamp(secondsSinceReferenceDate, -kLimit, kLimit);
+    const std::chrono::microseconds us(std::llround(s * kMicrosecondsPerSecond) +
+                                       kReferenceDateUnixSeconds * kMicrosecondsPerSecond);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(us));
+}
 
 // ---------------------------------------------------------------------------
 // Dictionary
@@ -148,15 +174,18 @@ PlistPtr toNode(const PropertyList& value, std::string& error) {
         return PlistPtr(plist_new_data(reinterpret_cast<const char*>(d.data()), d.size()));
     }
     case K::Date: {
-        double s = value.date()->secondsSinceReferenceDate;
-        if (!std::isfinite(s) || s < std::numeric_limits<std::int32_t>::min() ||
-            s >= static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0) {
+        // Whole microseconds first, so a fraction that rounds up to a full second carries into the seconds.
+        const double s = value.date()->secondsSinceReferenceDate;
+        const double bound = static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0;
+        const std::int64_t us = std::fabs(s) <= bound ? std::llround(s * kMicrosecondsPerSecond) : 0;
+        const std::int64_t sec = us / kMicrosecondsPerSecond - (us % kMicrosecondsPerSecond < 0 ? 1 : 0);
+        if (!(std::fabs(s) <= bound) || sec < std::numeric_limits<std::int32_t>::min() ||
+            sec > std::numeric_limits<std::int32_t>::max()) {
             error = "a date lies outside the range that can be written";
             return nullptr;
         }
-        double whole = std::floor(s);
-        return PlistPtr(plist_new_date(static_cast<std::int32_t>(whole),
-                                       static_cast<std::int32_t>(std::lround((s - whole) * 1e6) % 1000000)));
+        return PlistPtr(plist_new_date(static_cast<std::int32_t>(sec),
+                                       static_cast<std::int32_t>(us - sec * kMicrosecondsPerSecond)));
     }
     case K::Array: {
         PlistPtr node(plist_new_array());

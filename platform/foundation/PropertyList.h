@@ -6,6 +6,7 @@
 
 #include "URL.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,13 @@ using PropertyListArray = std::vector<PropertyList>;
 // Seconds since 1 January 2001, 00:00 UTC (the reference date of property-list dates).
 struct PropertyListDate {
     double secondsSinceReferenceDate = 0.0;
+
+    // The same instant on the system clock, to the microsecond. A date beyond the
+    // clock's range (or not a number) gives the nearest end of some 250 years
+    // around the reference date.
+    static PropertyListDate fromTimePoint(std::chrono::system_clock::time_point t);
+    std::chrono::system_clock::time_point timePoint() const;
+
     bool operator==(const PropertyListDate&) const = default;
 };
 

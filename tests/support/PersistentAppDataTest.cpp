@@ -1,10 +1,18 @@
 #include "PersistentAppData.h"
 
 #include "TestSupport.h"
+#include "dispatch/RunLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+using foundation::PropertyList;
+using foundation::PropertyListArray;
+using foundation::PropertyListData;
+using foundation::PropertyListDate;
+using foundation::PropertyListDictionary;
 
 namespace {
 // Stores under a temporary home; every test starts with nothing loaded.
@@ -20,15 +28,21 @@ protected:
     }
 };
 
-const Date kWhen = Date(std::chrono::seconds(1704467045));
+const PropertyListDate kWhen = PropertyListDate::fromTimePoint(std::chrono::system_clock::time_point(std::chrono::seconds(1704467045)));
+
+PropertyList dictionary(std::initializer_list<std::pair<std::string, PropertyList>> entries) {
+    PropertyListDictionary dict;
+    for (const auto& [key, value] : entries) dict.set(key, value);
+    return PropertyList(std::move(dict));
+}
 } // namespace
 
 TEST_F(DefaultsFixture, EveryTypeSurvivesANewInstanceInBothStores) {
-    const DefaultsValue object(DefaultsValue::Dictionary{
-        {"list", DefaultsValue::Array{DefaultsValue("a"), DefaultsValue(std::int64_t{-7}), DefaultsValue(2.5)}},
-        {"when", DefaultsValue(kWhen)},
-        {"bytes", DefaultsValue(DefaultsValue::Data{0, 1, 255})},
-        {"flag", DefaultsValue(true)}});
+    const PropertyList object = dictionary(
+        {{"list", PropertyListArray{PropertyList("a"), PropertyList(std::int64_t{-7}), PropertyList(2.5)}},
+         {"when", PropertyList(kWhen)},
+         {"bytes", PropertyList(PropertyListData{0, 1, 255})},
+         {"flag", PropertyList(true)}});
     for (Storage storage : {Storage::defaults, Storage::shared}) {
         {
             PersistentAppData data;
@@ -79,7 +93,7 @@ TEST_F(DefaultsFixture, CombinedIsTheStandardStoreSearchingTheSuite) {
 
 TEST_F(DefaultsFixture, AbsentValuesRemoveKeysAndTypedReadsConvert) {
     PersistentAppData data;
-    data.setObject("o", DefaultsValue(1));
+    data.setObject("o", PropertyList(1));
     data.setObject("o", std::nullopt);
     data.setURL("u", URL::fileURLWithPath("/x"));
     data.setURL("u", std::nullopt);
@@ -88,7 +102,7 @@ TEST_F(DefaultsFixture, AbsentValuesRemoveKeysAndTypedReadsConvert) {
 
     data.setString("s", "42");
     data.setInteger("i", 42);
-    data.setObject("list", DefaultsValue(DefaultsValue::Array{}));
+    data.setObject("list", PropertyList(PropertyListArray{}));
     EXPECT_EQ(data.getInteger("s"), 42);
     EXPECT_EQ(data.getString("i"), "42");
     EXPECT_TRUE(data.getBool("i"));
@@ -101,9 +115,9 @@ TEST_F(DefaultsFixture, FramesAndDictionaries) {
     EXPECT_EQ(dict, (std::map<std::string, float>{{"left", -20}, {"top", 20}, {"width", 30}, {"height", 40}}));
 
     auto& data = PersistentAppData::sharedInstance();
-    data.setObject("frame", DefaultsValue(DefaultsValue::Dictionary{{"left", DefaultsValue(5.0)}}));
-    data.setObject("odd", DefaultsValue(DefaultsValue::Dictionary{{"Left", DefaultsValue(5)}, {"top ", DefaultsValue(1)}}));
-    data.setObject("mixed", DefaultsValue(DefaultsValue::Dictionary{{"left", DefaultsValue("5")}}));
+    data.setObject("frame", dictionary({{"left", PropertyList(5.0)}}));
+    data.setObject("odd", dictionary({{"Left", PropertyList(5)}, {"top ", PropertyList(1)}}));
+    data.setObject("mixed", dictionary({{"left", PropertyList("5")}}));
     data.setString("text", "frame");
     auto frame = PersistentAppData::dictionaryToFrame("frame");
     ASSERT_TRUE(frame);
@@ -133,4 +147,58 @@ TEST_F(DefaultsFixture, DumpoutPrintsTheThreeStores) {
                             "group = g \n\n"
                             "PersistentAppData::dumpout() : UserDefaults.combined : \n"
                             "group = g \n\nown = 1 \n\n");
+}
+
+// An XML file as earlier versions wrote it: keys sorted, negative integers in
+// their signed form, dates to the second.
+TEST_F(DefaultsFixture, FilesOfEarlierVersionsStillRead) {
+    std::filesystem::create_directories(storeFile(UserDefaults::standardDomainName).parent_path());
+    std::ofstream(storeFile(UserDefaults::standardDomainName))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>bool</key>\n\t<true/>\n"
+           "\t<key>float</key>\n\t<real>0.100000001490116</real>\n"
+           "\t<key>int</key>\n\t<integer>-123456789012</integer>\n"
+           "\t<key>object</key>\n\t<dict>\n"
+           "\t\t<key>bytes</key>\n\t\t<data>\n\t\tAAH/\n\t\t</data>\n"
+           "\t\t<key>when</key>\n\t\t<date>2024-01-05T15:04:05Z</date>\n"
+           "\t</dict>\n"
+           "\t<key>text</key>\n\t<string>Gr\xC3\xBC\xC3\x9F" "e</string>\n"
+           "</dict>\n</plist>\n";
+    PersistentAppData data;
+    EXPECT_TRUE(data.getBool("bool"));
+    EXPECT_FLOAT_EQ(data.getFloat("float"), 0.1f);
+    EXPECT_EQ(data.getInteger("int"), -123456789012LL);
+    EXPECT_EQ(data.getString("text"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(data.getObject("object"),
+              dictionary({{"bytes", PropertyList(PropertyListData{0, 1, 255})}, {"when", PropertyList(kWhen)}}));
+
+    // Written back as XML with the values it held.
+    data.setInteger("int", -1);
+    UserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(moqtest::readFile(storeFile(UserDefaults::standardDomainName)).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(data.getInteger("int"), -1);
+    EXPECT_EQ(data.getString("text"), "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
+TEST_F(DefaultsFixture, ValuesTheFileCannotHoldAreRefusedAndTheRestIsKept) {
+    PersistentAppData data;
+    data.setString("kept", "yes");
+    moqtest::CaptureStdout out;
+    data.setString("nul", std::string("a\0b", 3));
+    data.setObject("when", PropertyList(PropertyListDate{1e12}));
+    dispatch::RunLoop::main().drain();
+    const std::string log = out.finish();
+    EXPECT_NE(log.find("UserDefaults : ERROR: Could not store the values of '" + UserDefaults::standardDomainName +
+                       "': a text holds a NUL character"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("a date lies outside the range that can be written"), std::string::npos) << log;
+    EXPECT_FALSE(data.getString("nul"));
+    EXPECT_FALSE(data.getObject("when"));
+    data.setString("later", "stored");
+    UserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(data.getString("kept"), "yes");
+    EXPECT_EQ(data.getString("later"), "stored");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 using namespace foundation;
 
@@ -91,4 +92,29 @@ TEST(PropertyList, DeepNestingIsRefusedNotOverflowed) {
     xml += "</plist>";
     std::string error;
     EXPECT_FALSE(propertyListFromData(xml, nullptr, &error));
+}
+
+TEST(PropertyList, DatesMeetTheSystemClockAndRoundToWholeSecondsCarrying) {
+    using namespace std::chrono;
+    const system_clock::time_point instants[] = {
+        system_clock::time_point(seconds(978307200)),                              // the reference date
+        system_clock::time_point(seconds(1704467045) + microseconds(123457)),      // after it
+        system_clock::time_point(seconds(946684800) - microseconds(1)),            // before it
+    };
+    for (auto t : instants) EXPECT_EQ(PropertyListDate::fromTimePoint(t).timePoint(), t);
+    EXPECT_EQ(PropertyListDate::fromTimePoint(instants[0]).secondsSinceReferenceDate, 0.0);
+    EXPECT_EQ(PropertyListDate{std::nan("")}.timePoint(), instants[0]);
+
+    // XML keeps whole seconds; a fraction a hair short of the next second must not lose it.
+    PropertyListDictionary d;
+    d.set("when", PropertyList(PropertyListDate{86400.9999999}));
+    d.set("before", PropertyList(PropertyListDate{-0.9999999}));
+    auto back = propertyListFromData(*propertyListXMLData(PropertyList(d)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->dictionary()->find("when")->date()->secondsSinceReferenceDate, 86401.0);
+    EXPECT_EQ(back->dictionary()->find("before")->date()->secondsSinceReferenceDate, -1.0);
+
+    std::string error;
+    for (double outside : {1e12, -1e12, std::nan(""), 2147483647.9999999})
+        EXPECT_FALSE(propertyListXMLData(PropertyList(PropertyListDate{outside}), &error)) << outside;
 }
