@@ -37,16 +37,24 @@ CScriptArray* NewArray(AngelScript::asIScriptEngine* engine, const char* declara
     return type ? CScriptArray::Create(type, length) : nullptr;
 }
 
-// Copies the kernel's slots up to the first free one into a new script array.
+// Fills the segment's input array with the kernel's slots up to the first free one.
+// The array of the previous segment is refilled in place when nothing but this
+// object holds it (no allocation on the render thread once its capacity suffices);
+// a script that kept a handle to it keeps that array as it was and gets a new one.
 template <class Event>
-CScriptArray* CopyOccupiedSlots(AngelScript::asIScriptEngine* engine, const char* declaration, const Event* slots) {
-    CScriptArray* array = NewArray(engine, declaration);
-    if (!array || !slots) return array;
+void CopyOccupiedSlots(AngelScript::asIScriptEngine* engine, const char* declaration, const Event* slots,
+                       CScriptArray*& array) {
+    if (array && array->GetRefCount() == 1) {
+        array->Resize(0);
+    } else {
+        ReleaseAndForget(array);
+        array = NewArray(engine, declaration);
+    }
+    if (!array || !slots) return;
     for (size_t i = 0; i < AudioEngine::SLOT_COUNT && !slots[i].IsEmpty(); ++i) {
         Event copy = slots[i];
         array->InsertLast(&copy);
     }
-    return array;
 }
 
 // Copies every element of a script array into the first free outgoing slot;
@@ -93,13 +101,11 @@ const char* AudioEngine::PopPrintedString() {
 // ---- per-segment input -----------------------------------------------------------------
 
 void AudioEngine::PopulateMIDIEvents(const ScriptMIDIMessage* slots) {
-    ReleaseAndForget(_midiMessageInputList);
-    _midiMessageInputList = CopyOccupiedSlots(engine, "array<MIDIMessage>", slots);
+    CopyOccupiedSlots(engine, "array<MIDIMessage>", slots, _midiMessageInputList);
 }
 
 void AudioEngine::PopulateParameterEvents(const ScriptParameterEvent* slots) {
-    ReleaseAndForget(_parameterEventInputList);
-    _parameterEventInputList = CopyOccupiedSlots(engine, "array<ParameterEvent>", slots);
+    CopyOccupiedSlots(engine, "array<ParameterEvent>", slots, _parameterEventInputList);
 }
 
 void AudioEngine::SetChannels(float*& left, float*& right, float* newLeft, float* newRight, int32_t frames) {

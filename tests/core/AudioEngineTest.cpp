@@ -128,6 +128,32 @@ TEST_F(ScriptHostTest, MIDIMessagesGoInAndOutWhole) {
     EXPECT_TRUE(out[2].IsEmpty());
 }
 
+// Each segment's input array holds that segment's messages only; a handle a script
+// kept from an earlier segment still shows the earlier messages.
+TEST_F(ScriptHostTest, EachSegmentGetsItsOwnMessagesAndKeptArraysStayAsTheyWere) {
+    ASSERT_EQ(Setup("array<MIDIMessage>@ kept;\n"
+                    "void onCreate() {}\n"
+                    "int onMIDIEvents() {\n"
+                    "  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+                    "  if (kept is null) @kept = m;\n"
+                    "  return m.length() * 1000 + kept.length() * 100 + (m.length() > 0 ? m[0].data1 : 0);\n"
+                    "}\n"),
+              0);
+    struct Segment { std::vector<std::uint8_t> notes; int expected; };
+    const Segment segments[] = {
+        {{60, 61, 62}, 3000 + 300 + 60}, // kept from here on: three messages
+        {{70}, 1000 + 300 + 70},
+        {{}, 0 + 300 + 0},
+        {{80, 81}, 2000 + 300 + 80},
+    };
+    for (const Segment& seg : segments) {
+        ScriptMIDIMessage in[AudioEngine::SLOT_COUNT];
+        for (std::size_t i = 0; i < seg.notes.size(); ++i) in[i] = {0x90, seg.notes[i], 100, 0, 0};
+        host.PopulateMIDIEvents(in);
+        EXPECT_EQ(host.Execute_MIDIEvents(), seg.expected);
+    }
+}
+
 TEST_F(ScriptHostTest, OutgoingMIDIDropsWhatFindsNoFreeSlot) {
     ASSERT_EQ(Setup("void onCreate() {\n"
                     "  array<MIDIMessage> m(300);\n"
