@@ -32,23 +32,30 @@ void setBusRates(const std::shared_ptr<AUAudioUnitBusArray>& busses, double samp
 std::shared_ptr<AUParameter> requireParameter(AUAudioUnit& unit, const HostParameterSetting& setting) {
     const auto tree = unit.parameterTree();
     auto parameter = tree ? tree->parameterWithAddress(setting.address) : nullptr;
-    if (!parameter) throw HostUsageError("--param: the unit has no parameter at address " + std::to_string(setting.address));
-    if (setting.value < parameter->minValue() || setting.value > parameter->maxValue())
-        throw HostUsageError("--param: " + foundation::formatC("%g", setting.value) + " lies outside " +
-                             foundation::formatC("%g", parameter->minValue()) + " to " +
-                             foundation::formatC("%g", parameter->maxValue()) + " for address " +
-                             std::to_string(setting.address));
+    requireParameterInRange(setting, parameter != nullptr, parameter ? parameter->minValue() : 0.0,
+                            parameter ? parameter->maxValue() : 0.0);
     return parameter;
 }
 
 } // namespace
 
-int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit) {
+void requireParameterInRange(const HostParameterSetting& setting, bool exists, double minValue, double maxValue) {
+    if (!exists) throw HostUsageError("--param: the unit has no parameter at address " + std::to_string(setting.address));
+    if (setting.value < minValue || setting.value > maxValue)
+        throw HostUsageError("--param: " + foundation::formatC("%g", setting.value) + " lies outside " +
+                             foundation::formatC("%g", minValue) + " to " + foundation::formatC("%g", maxValue) +
+                             " for address " + std::to_string(setting.address));
+}
+
+int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
+            const HostParameterCheck& checkParameter) {
     HostOptions options;
     std::vector<HostMIDIEvent> events;
     HostAudio input;
     try {
         options = parseHostOptions(arguments);
+        if (checkParameter)
+            for (const auto& setting : options.parameters) checkParameter(setting);
         if (options.midiPath) events = readHostMIDIEventFile(*options.midiPath);
         if (options.inputWavPath) {
             input = readHostAudioFile(*options.inputWavPath);

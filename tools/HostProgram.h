@@ -31,5 +31,16 @@ constexpr int HOST_EXIT_OK = 0;
 constexpr int HOST_EXIT_FAILED = 1;    // the unit could not be made, allocated or rendered
 constexpr int HOST_EXIT_USAGE = 2;     // bad options or unreadable input; nothing written
 
+// Checks a --param setting before the unit exists, so that a refused option
+// leaves nothing written (creating a unit may already write, e.g. install files).
+// Throws HostUsageError; may be empty when the unit's parameters are only known
+// once it exists (they are checked then).
+using HostParameterCheck = std::function<void(const HostParameterSetting&)>;
+
+// Throws HostUsageError unless the setting names an existing parameter and lies
+// within [minValue, maxValue].
+void requireParameterInRange(const HostParameterSetting& setting, bool exists, double minValue, double maxValue);
+
 // Runs the host with argv[1...]. Messages go to stderr prefixed "moq-host: ".
-int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit);
+int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
+            const HostParameterCheck& checkParameter = {});

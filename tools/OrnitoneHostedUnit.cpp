@@ -1,6 +1,7 @@
 #include "OrnitoneHostedUnit.h"
 
 #include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "MOQ_Ornitone_Extension_Parameters.h"
 
 #include <angelscript.h>
 
@@ -9,6 +10,10 @@
 
 AudioComponentDescription ornitoneComponentDescription() {
     return {fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 0, 0};
+}
+
+void checkOrnitoneParameter(const HostParameterSetting& setting) {
+    requireParameterInRange(setting, setting.address < MOQ_Ornitone_Extension_Parameters::kParameterCount, 0.0, 1.0);
 }
 
 HostedUnit makeOrnitoneHostedUnit() {

@@ -4,5 +4,5 @@
 #include "OrnitoneHostedUnit.h"
 
 int main(int argc, char** argv) {
-    return runHost(std::vector<std::string>(argv + 1, argv + argc), makeOrnitoneHostedUnit);
+    return runHost(std::vector<std::string>(argv + 1, argv + argc), makeOrnitoneHostedUnit, checkOrnitoneParameter);
 }

@@ -109,4 +109,19 @@ TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Documents"));
 }
 
+TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten) {
+    struct Case { std::string setting, message; };
+    const Case cases[] = {
+        {"128=0.5", "moq-host: --param: the unit has no parameter at address 128"},
+        {"3=1.5", "moq-host: --param: 1.5 lies outside 0 to 1 for address 3"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runProgram({"--param", c.setting, "--documents", home.str()});
+        EXPECT_EQ(run.status, 2) << c.setting;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "MOQ Ornitone")) << c.setting;
+    }
+}
+
 } // namespace
