@@ -1,7 +1,7 @@
-#include "DefaultScriptLocator.h"
+#include "audiounit/DefaultScriptLocator.h"
 
-#include "Extensions.h"
-#include "foundation/Folders.h"
+#include "support/Extensions.h"
+#include "platform/foundation/Folders.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
-#include "FileDistributor.h"
+#include "audiounit/FileDistributor.h"
 
-#include "Extensions.h"
-#include "FolderCopy.h"
-#include "foundation/Folders.h"
+#include "support/Extensions.h"
+#include "audiounit/FolderCopy.h"
+#include "platform/foundation/Folders.h"
 
 #include <cstdio>
 #include <filesystem>

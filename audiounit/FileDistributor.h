@@ -4,7 +4,7 @@
 // overwritten unless asked to recreate it, and a copy is made under a temporary
 // name and renamed into place, so a failed copy leaves no half-installed folder.
 
-#include "foundation/URL.h"
+#include "platform/foundation/URL.h"
 
 #include <optional>
 #include <string>

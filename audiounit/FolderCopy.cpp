@@ -1,6 +1,6 @@
-#include "FolderCopy.h"
+#include "audiounit/FolderCopy.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <cerrno>
 #include <cstdio>

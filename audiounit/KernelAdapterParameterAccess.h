@@ -3,8 +3,8 @@
 // the tree go to the kernel's table, values read through the tree come from it.
 // Holds the adapter, so the adapter lives at least as long as the tree.
 
-#include "KernelParameterAccess.h"
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "audiounit/KernelParameterAccess.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
 #include <memory>
 

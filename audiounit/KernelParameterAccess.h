@@ -4,7 +4,7 @@
 // The kernel adapter implements it; the tree's callbacks hold it by shared
 // reference, so it lives at least as long as the tree.
 
-#include "audio/AUParameter.h"
+#include "platform/audio/AUParameter.h"
 
 class KernelParameterAccess {
 public:

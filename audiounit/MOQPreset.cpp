@@ -1,6 +1,6 @@
-#include "MOQPreset.h"
+#include "audiounit/MOQPreset.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <mutex>
 

@@ -7,10 +7,10 @@
 // given for the reads on this thread (ListenerScope), else the process-wide
 // delegate. A document is used by one thread at a time.
 
-#include "audio/AUParameterGroup.h"
-#include "audio/AudioComponentDescription.h"
-#include "MOQPresetDelegate.h"
-#include "PresetPatch.h"
+#include "platform/audio/AUParameterGroup.h"
+#include "platform/audio/AudioComponentDescription.h"
+#include "audiounit/MOQPresetDelegate.h"
+#include "audiounit/PresetPatch.h"
 
 #include <memory>
 #include <optional>

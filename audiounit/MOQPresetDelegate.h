@@ -2,7 +2,7 @@
 // Listener for the parameters a preset document reads: it hears of each one as it
 // is read, before the document is complete.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -5,12 +5,12 @@
 // listener. So a foreign or unreadable preset changes nothing, and the parameters
 // of a read reach only the unit that made it.
 
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
-#include "Extensions.h"
-#include "MOQPreset.h"
-#include "PresetFileName.h"
-#include "foundation/Folders.h"
+#include "support/Extensions.h"
+#include "audiounit/MOQPreset.h"
+#include "audiounit/PresetFileName.h"
+#include "platform/foundation/Folders.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,15 +1,15 @@
 // The render block and the script commands it carries out at the start of each call.
 
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
-#include "AUMIDIEventListMixer.h"
-#include "AUMIDIEventStack.h"
-#include "AUMIDIMonitor.h"
-#include "AUMIDIRecorder.h"
-#include "AUMIDISequencer.h"
-#include "Extensions.h"
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "dispatch/RunLoop.h"
+#include "midi/events/AUMIDIEventListMixer.h"
+#include "midi/events/AUMIDIEventStack.h"
+#include "midi/events/AUMIDIMonitor.h"
+#include "midi/units/AUMIDIRecorder.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "support/Extensions.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <cmath>
 #include <cstdio>

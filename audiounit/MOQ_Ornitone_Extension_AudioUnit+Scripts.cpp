@@ -1,10 +1,10 @@
 // The unit's script operations: the default script, a preset's script link, handing
 // a path to the kernel and reading the kernel's print queue.
 
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
-#include "DefaultScriptLocator.h"
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "audiounit/DefaultScriptLocator.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
 #include <filesystem>
 

@@ -1,10 +1,10 @@
 // Diagnostics over a render-event list: a trace of every MIDI event against the
 // current render call, and a check for malformed MIDI events.
 
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
-#include "Extensions.h"
-#include "foundation/CLocale.h"
+#include "support/Extensions.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
 // The unit's facade on its MIDI file player and recorder, and single MIDI messages
 // queued through the player for its next render block.
 
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
-#include "AUMIDIRecorder.h"
-#include "AUMIDISequencer.h"
-#include "Extensions.h"
-#include "MIDIConstants.h"
+#include "midi/units/AUMIDIRecorder.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "support/Extensions.h"
+#include "midi/model/MIDIConstants.h"
 
 namespace {
 const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";

@@ -1,13 +1,13 @@
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
-#include "AUMIDIMonitor.h"
-#include "AUMIDIRecorder.h"
-#include "AUMIDISequencer.h"
-#include "Extensions.h"
-#include "FileDistributor.h"
-#include "KernelAdapterParameterAccess.h"
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "MOQ_Ornitone_Extension_Parameters.h"
+#include "midi/events/AUMIDIMonitor.h"
+#include "midi/units/AUMIDIRecorder.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "support/Extensions.h"
+#include "audiounit/FileDistributor.h"
+#include "audiounit/KernelAdapterParameterAccess.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
 
 #include <cstdio>
 

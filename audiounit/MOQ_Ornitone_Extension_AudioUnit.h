@@ -18,9 +18,9 @@
 // call (a busy mutex makes that buffer pass its audio through untouched by the
 // script). The render-time counters are atomics.
 
-#include "audio/AUAudioUnit.h"
-#include "foundation/URL.h"
-#include "MOQPresetDelegate.h"
+#include "platform/audio/AUAudioUnit.h"
+#include "platform/foundation/URL.h"
+#include "audiounit/MOQPresetDelegate.h"
 
 #include <atomic>
 #include <cstdint>

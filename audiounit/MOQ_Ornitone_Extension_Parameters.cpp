@@ -1,6 +1,6 @@
-#include "MOQ_Ornitone_Extension_Parameters.h"
+#include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 MOQ_Ornitone_Extension_Parameters::MOQ_Ornitone_Extension_Parameters(
     std::shared_ptr<KernelParameterAccess> kernelAdapter)

@@ -3,8 +3,8 @@
 // group, and their binding to the kernel: values set through the tree go to the
 // kernel, values read through the tree come from it.
 
-#include "audio/AUParameterTree.h"
-#include "KernelParameterAccess.h"
+#include "platform/audio/AUParameterTree.h"
+#include "audiounit/KernelParameterAccess.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "PresetFileName.h"
+#include "audiounit/PresetFileName.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 bool isAcceptablePresetFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&

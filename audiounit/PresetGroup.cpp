@@ -1,6 +1,6 @@
-#include "PresetGroup.h"
+#include "audiounit/PresetGroup.h"
 
-#include "PresetValues.h"
+#include "audiounit/PresetValues.h"
 
 #include <algorithm>
 #include <charconv>

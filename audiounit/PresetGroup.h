@@ -2,7 +2,7 @@
 // One parameter group of a preset document; its parameters are kept in
 // ascending address order after every write and every read.
 
-#include "PresetParam.h"
+#include "audiounit/PresetParam.h"
 
 #include <cstdint>
 #include <memory>

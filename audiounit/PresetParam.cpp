@@ -1,8 +1,8 @@
-#include "PresetParam.h"
+#include "audiounit/PresetParam.h"
 
-#include "MOQPreset.h"
-#include "PresetGroup.h"
-#include "PresetValues.h"
+#include "audiounit/MOQPreset.h"
+#include "audiounit/PresetGroup.h"
+#include "audiounit/PresetValues.h"
 
 using foundation::PropertyList;
 using foundation::PropertyListDictionary;

@@ -1,8 +1,8 @@
 #pragma once
 // One saved parameter of a preset document.
 
-#include "audio/RenderTypes.h"
-#include "foundation/PropertyList.h"
+#include "platform/audio/RenderTypes.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "PresetPatch.h"
+#include "audiounit/PresetPatch.h"
 
-#include "Extensions.h"
-#include "MOQPreset.h"
-#include "PresetValues.h"
-#include "foundation/AtomicFile.h"
+#include "support/Extensions.h"
+#include "audiounit/MOQPreset.h"
+#include "audiounit/PresetValues.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,9 +2,9 @@
 // The body of a preset document: component identity, version, number, name, the
 // opaque data field, the parameter groups and the script link.
 
-#include "audio/AudioComponentDescription.h"
-#include "PresetGroup.h"
-#include "foundation/URL.h"
+#include "platform/audio/AudioComponentDescription.h"
+#include "audiounit/PresetGroup.h"
+#include "platform/foundation/URL.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "PresetValues.h"
+#include "audiounit/PresetValues.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <cmath>
 #include <limits>

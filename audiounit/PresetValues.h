@@ -4,7 +4,7 @@
 // refused (nullopt) instead of converted, and the reader skips the entry with one
 // line (skipPresetEntry).
 
-#include "foundation/PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 // 48 kHz, and the follower and modulator per 512-frame block. Prints our transform time as a
 // ratio of the reference's.
 
-#include "Follower.h"
-#include "Modulator.h"
-#include "Spectro.h"
+#include "dsp/Follower.h"
+#include "dsp/Modulator.h"
+#include "dsp/Spectro.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

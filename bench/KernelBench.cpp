@@ -2,8 +2,8 @@
 // four scripts, and reports the real-time factor, the cost relative to bypass and
 // the heap allocations per buffer on the render thread once it has warmed up.
 
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "foundation/Folders.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "platform/foundation/Folders.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "AudioEngine.h"
+#include "core/AudioEngine.h"
 
 #include <scriptarray.h>
 

@@ -4,8 +4,8 @@
 // the incoming events and the channel pointers; the script reads them, writes audio
 // back, leaves MIDI in the outgoing slots, prints lines and issues commands.
 
-#include "PrintQueue.h"
-#include "ScriptTypes.h"
+#include "core/PrintQueue.h"
+#include "core/ScriptTypes.h"
 
 #include <angelscript.h>
 

@@ -1,4 +1,4 @@
-#include "BufferedAudioBus.h"
+#include "core/BufferedAudioBus.h"
 
 void BufferedAudioBus::init(std::shared_ptr<AVAudioFormat> defaultFormat, AVAudioChannelCount maxChannels) {
     maxFrames = 0;

@@ -2,8 +2,8 @@
 // A platform bus paired with a PCM buffer that exists while render resources are
 // allocated. The input bus also pulls the host's input into that buffer.
 
-#include "audio/AUAudioUnitBus.h"
-#include "audio/AVAudioPCMBuffer.h"
+#include "platform/audio/AUAudioUnitBus.h"
+#include "platform/audio/AVAudioPCMBuffer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "DSPKernel.h"
+#include "core/DSPKernel.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // segments at the sample times of its events, so a subclass renders the frames before
 // an event, then sees the event, then renders on.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstdint>
 

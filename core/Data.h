@@ -1,10 +1,10 @@
 #pragma once
 // The SDO data library: CData, CString, CStringList, CPrinTable and hextable.
 
-#include "SDOData.h"
-#include "SDOPrinTable.h"
-#include "SDOString.h"
-#include "SDOStringList.h"
+#include "core/SDOData.h"
+#include "core/SDOPrinTable.h"
+#include "core/SDOString.h"
+#include "core/SDOStringList.h"
 
 namespace SDO {
 

@@ -1,6 +1,6 @@
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
-#include "audio/AUParameter.h"
+#include "platform/audio/AUParameter.h"
 
 #include <algorithm>
 #include <cstring>

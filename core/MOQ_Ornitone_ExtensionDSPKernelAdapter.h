@@ -4,8 +4,8 @@
 // and offers the render call. Texts leave it as copies, so nothing it returns can be
 // freed by another thread.
 
-#include "BufferedAudioBus.h"
-#include "MOQ_Ornitone_Extension_DSPKernel.h"
+#include "core/BufferedAudioBus.h"
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
 #include <memory>
 #include <optional>

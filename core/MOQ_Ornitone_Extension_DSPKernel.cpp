@@ -1,4 +1,4 @@
-#include "MOQ_Ornitone_Extension_DSPKernel.h"
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
 #include <algorithm>
 #include <cstring>

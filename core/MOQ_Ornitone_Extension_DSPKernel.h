@@ -13,15 +13,15 @@
 // render thread also only try-locks (a busy one moves the build to the next segment).
 // Parameter changes from other threads travel through a lock-free inbox.
 
-#include "DSPKernel.h"
-#include "Data.h"
-#include "ParameterEventInbox.h"
-#include "ScriptEngine.h"
-#include "ScriptTypes.h"
+#include "core/DSPKernel.h"
+#include "core/Data.h"
+#include "core/ParameterEventInbox.h"
+#include "core/ScriptEngine.h"
+#include "core/ScriptTypes.h"
 
-#include "Follower.h"
-#include "Modulator.h"
-#include "Spectro.h"
+#include "dsp/Follower.h"
+#include "dsp/Modulator.h"
+#include "dsp/Spectro.h"
 
 #include <array>
 #include <atomic>

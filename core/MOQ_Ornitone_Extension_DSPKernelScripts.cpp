@@ -1,8 +1,8 @@
 // Script loading and the command queue of the render kernel.
 
-#include "MOQ_Ornitone_Extension_DSPKernel.h"
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
-#include "foundation/Folders.h"
+#include "platform/foundation/Folders.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 // without locking (single consumer), so it never waits. A full inbox drops the
 // change: its value is still stored, only the script's event is lost.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "PrintQueue.h"
+#include "core/PrintQueue.h"
 
 bool PrintQueue::Push(const char* prefix, const std::string& text) {
     for (Slot& slot : slots_) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Data.h"
+#include "core/Data.h"
 
 class PrintQueue {
 public:

@@ -1,4 +1,4 @@
-#include "SDOData.h"
+#include "core/SDOData.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "SDOPrinTable.h"
+#include "core/SDOPrinTable.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Construction, assignment, appending, comparison and the two-operand operators.
-#include "SDOString.h"
+#include "core/SDOString.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <algorithm>
 #include <climits>

@@ -11,7 +11,7 @@
 // shared result string `tempstr`, which the next such operator overwrites;
 // renderings (Hex*, XML, SubStr) answer the shared scratch text.
 
-#include "SDOData.h"
+#include "core/SDOData.h"
 
 namespace SDO {
 

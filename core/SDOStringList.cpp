@@ -1,4 +1,4 @@
-#include "SDOStringList.h"
+#include "core/SDOStringList.h"
 
 namespace SDO {
 

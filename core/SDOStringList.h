@@ -3,7 +3,7 @@
 // copies, so the strings it hands out stay valid until the list is cleared or
 // destroyed.
 
-#include "SDOString.h"
+#include "core/SDOString.h"
 
 #include <deque>
 

@@ -1,9 +1,9 @@
 // Text utilities of CString: indexing, searching, replacing, cutting, trimming,
 // case changes, number conversions, character tests, splitting, files and XML.
-#include "SDOString.h"
-#include "SDOStringList.h"
+#include "core/SDOString.h"
+#include "core/SDOStringList.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <algorithm>
 #include <cfloat>

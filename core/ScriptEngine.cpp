@@ -1,4 +1,4 @@
-#include "ScriptEngine.h"
+#include "core/ScriptEngine.h"
 
 #include <contextmgr.h>
 #include <debugger.h>

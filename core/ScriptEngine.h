@@ -5,7 +5,7 @@
 // Used by one thread at a time (the render thread, or the thread that initialises
 // the kernel); only the print-queue pop comes from the main thread.
 
-#include "AudioEngine.h"
+#include "core/AudioEngine.h"
 
 #include <angelscript.h>
 

@@ -2,7 +2,7 @@
 // public scripting interface: shipped and user scripts depend on every name, type
 // and handle mark in them, so they must not change.
 
-#include "ScriptEngine.h"
+#include "core/ScriptEngine.h"
 
 #include <aswrappedcall.h>
 #include <contextmgr.h>

@@ -1,4 +1,4 @@
-#include "CPointerList.h"
+#include "dsp/CPointerList.h"
 
 namespace SDO {
 

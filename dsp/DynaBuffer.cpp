@@ -1,4 +1,4 @@
-#include "DynaBuffer.h"
+#include "dsp/DynaBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

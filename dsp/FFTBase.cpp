@@ -1,6 +1,6 @@
-#include "FFTBase.h"
+#include "dsp/FFTBase.h"
 
-#include "Radix2.h"
+#include "dsp/Radix2.h"
 
 #include <algorithm>
 #include <cmath>

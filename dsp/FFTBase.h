@@ -3,7 +3,7 @@
 // every stage of analysis and resynthesis as its own virtual operation, so that a subclass can
 // chain them and replace any one of them. A NULL buffer argument stands for the object's own buffer.
 
-#include "DynaBuffer.h"
+#include "dsp/DynaBuffer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Modulator.h"
+#include "dsp/Modulator.h"
 
-#include "WaveTables.h"
+#include "dsp/WaveTables.h"
 
 #include <algorithm>
 #include <cmath>

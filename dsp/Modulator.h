@@ -5,7 +5,7 @@
 // of the process and stand while any modulator lives; the shipped bipolar tables come from
 // WaveTables. Tables are borrowed, never freed.
 
-#include "NoiseOscillator.h"
+#include "dsp/NoiseOscillator.h"
 
 #include <cstdint>
 

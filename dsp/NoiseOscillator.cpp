@@ -1,4 +1,4 @@
-#include "NoiseOscillator.h"
+#include "dsp/NoiseOscillator.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Scala.h"
+#include "dsp/Scala.h"
 
-#include "FFTBase.h"
+#include "dsp/FFTBase.h"
 
 #include <algorithm>
 #include <cmath>

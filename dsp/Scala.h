@@ -3,7 +3,7 @@
 // Band b holds MIDI note b - 3 and is centred on 6.875 * 2^(b/12) Hz; its edges lie a quarter
 // tone from the centre, the lower edge excluded and the upper edge included.
 
-#include "CPointerList.h"
+#include "dsp/CPointerList.h"
 
 #include <cstdint>
 #include <memory>

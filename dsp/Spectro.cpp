@@ -1,4 +1,4 @@
-#include "Spectro.h"
+#include "dsp/Spectro.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // analyses per second), keeps the base's per-bin results and, with chromatic analysis on, sorts
 // the bins into the semitone bands of its Scala and sums a chromatic spectrum per MIDI note.
 
-#include "FFTBase.h"
-#include "Scala.h"
+#include "dsp/FFTBase.h"
+#include "dsp/Scala.h"
 
 #include <cstdint>
 #include <memory>

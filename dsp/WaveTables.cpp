@@ -1,6 +1,6 @@
-#include "WaveTables.h"
+#include "dsp/WaveTables.h"
 
-#include "Radix2.h"
+#include "dsp/Radix2.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the headless host's MIDI input parser: every line is
 // either refused with a usage error or becomes a well-formed message.
 
-#include "HostMIDIEvents.h"
-#include "HostOptions.h"
+#include "tools/HostMIDIEvents.h"
+#include "tools/HostOptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the preset reader: the property-list parser, then the
 // preset document's reading of the dictionary, then writing it back.
 
-#include "MOQPreset.h"
-#include "dispatch/RunLoop.h"
-#include "foundation/PropertyList.h"
+#include "audiounit/MOQPreset.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "AnimationSequencer.h"
+#include "support/AnimationSequencer.h"
 
-#include "FileTexts.h"
+#include "support/FileTexts.h"
 
 #include <algorithm>
 

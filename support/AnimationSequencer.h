@@ -4,7 +4,7 @@
 // and from then on takes one frame per tick. The schedule ends at the largest
 // start frame plus frame count; the sequencer then reports onFinished and stops.
 
-#include "Animator.h"
+#include "support/Animator.h"
 
 #include <vector>
 

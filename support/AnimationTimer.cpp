@@ -1,4 +1,4 @@
-#include "AnimationTimer.h"
+#include "support/AnimationTimer.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 // the thread that started it; the tick closure usually holds its owner, so a
 // running object stays alive until cancel().
 
-#include "dispatch/Timer.h"
+#include "platform/dispatch/Timer.h"
 
 #include <functional>
 #include <memory>

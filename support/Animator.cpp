@@ -1,4 +1,4 @@
-#include "Animator.h"
+#include "support/Animator.h"
 
 std::atomic<std::int64_t> Animator::sClassCount{0};
 

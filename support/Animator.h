@@ -4,9 +4,9 @@
 // start(), along an easing curve. A running animator is kept alive by its timer;
 // animators live in shared_ptr (start() needs shared ownership).
 
-#include "Easing.h"
+#include "support/Easing.h"
 
-#include "AnimationTimer.h"
+#include "support/AnimationTimer.h"
 
 #include <atomic>
 #include <functional>

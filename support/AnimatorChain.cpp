@@ -1,6 +1,6 @@
-#include "AnimatorChain.h"
+#include "support/AnimatorChain.h"
 
-#include "FileTexts.h"
+#include "support/FileTexts.h"
 
 #include <algorithm>
 

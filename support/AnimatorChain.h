@@ -5,7 +5,7 @@
 // moves on at once. The chain runs forwards or, set backwards, from the last
 // animator down to the first.
 
-#include "Animator.h"
+#include "support/Animator.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "AnimatorStack.h"
+#include "support/AnimatorStack.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // timer, and drops each animator in the tick in which it finishes. The first
 // tick that finds nothing left to run reports onFinished and stops the stack.
 
-#include "Animator.h"
+#include "support/Animator.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "DefaultsValues.h"
+#include "support/DefaultsValues.h"
 
-#include "FileTexts.h"
+#include "support/FileTexts.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 namespace defaultsvalues {
 

@@ -2,7 +2,7 @@
 // What the user-defaults stores make of the property-list values they keep: the
 // number a value stands for and its default text form.
 
-#include "foundation/PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <map>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Easing.h"
+#include "support/Easing.h"
 
 #include <cmath>
 #include <iterator>

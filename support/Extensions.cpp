@@ -1,8 +1,8 @@
-#include "Extensions.h"
+#include "support/Extensions.h"
 
-#include "MacRoman.h"
-#include "dispatch/RunLoop.h"
-#include "foundation/Folders.h"
+#include "support/MacRoman.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Folders.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // Logging, folder locations and small helpers every part of the system leans on.
 
-#include "foundation/URL.h"
+#include "platform/foundation/URL.h"
 
 #include <cstdint>
 #include <optional>

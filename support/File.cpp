@@ -1,6 +1,6 @@
-#include "File.h"
+#include "support/File.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // when it was listed. Folders and the tree are in Folder.h and FileTree.h.
 // Everything here runs on the main thread.
 
-#include "FileTexts.h"
+#include "support/FileTexts.h"
 
 #include <cstdint>
 #include <map>

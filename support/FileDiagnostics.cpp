@@ -3,10 +3,10 @@
 // the report's own; the platform's bundle folders and standard folders are
 // mapped onto their places on this system.
 
-#include "FileEnumerator.h"
-#include "FileSystemQueries.h"
+#include "support/FileEnumerator.h"
+#include "support/FileSystemQueries.h"
 
-#include "foundation/Folders.h"
+#include "platform/foundation/Folders.h"
 
 #include <cstdlib>
 #include <filesystem>

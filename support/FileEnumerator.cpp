@@ -1,6 +1,6 @@
-#include "FileEnumerator.h"
+#include "support/FileEnumerator.h"
 
-#include "FileSystemQueries.h"
+#include "support/FileSystemQueries.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -7,8 +7,8 @@
 // The walk works with absolute paths and leaves the process's working directory
 // alone. Main thread only; two walks must not overlap (they share fileTree).
 
-#include "FileManagerDelegate.h"
-#include "FileTree.h"
+#include "support/FileManagerDelegate.h"
+#include "support/FileTree.h"
 
 #include <system_error>
 

@@ -2,7 +2,7 @@
 // The questions a file manager asks before and after removing, copying, linking
 // or moving an item, for locations given as URL or as path text.
 
-#include "foundation/URL.h"
+#include "platform/foundation/URL.h"
 
 #include <string>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "FileSystemQueries.h"
+#include "support/FileSystemQueries.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 // path: existence and kind (following links), the four access tests, and the
 // attributes of the item itself.
 
-#include "File.h"
+#include "support/File.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "FileTexts.h"
+#include "support/FileTexts.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cmath>
 #include <cstdio>

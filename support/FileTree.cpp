@@ -1,4 +1,4 @@
-#include "FileTree.h"
+#include "support/FileTree.h"
 
 using filetexts::printLine;
 

@@ -3,7 +3,7 @@
 // item whose folders are all expanded, depth first, parents before children.
 // Main thread only.
 
-#include "Folder.h"
+#include "support/Folder.h"
 
 class FileTree {
 public:

@@ -1,4 +1,4 @@
-#include "Folder.h"
+#include "support/Folder.h"
 
 
 void Folder::makeExpandedList(std::vector<std::shared_ptr<File>>& list) {

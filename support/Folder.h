@@ -2,7 +2,7 @@
 // A folder of the file-tree model: a File that owns its entries, in the order
 // in which the walk attached them.
 
-#include "File.h"
+#include "support/File.h"
 
 class Folder : public File {
 public:

@@ -1,4 +1,4 @@
-#include "Impulse.h"
+#include "support/Impulse.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // fixed threshold. With bounds enabled, a step that reaches or passes a bound
 // is taken back and the push changes sign.
 
-#include "AnimationTimer.h"
+#include "support/AnimationTimer.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "MacRoman.h"
+#include "support/MacRoman.h"
 
 namespace macroman {
 

@@ -1,6 +1,6 @@
-#include "PersistentAppData.h"
+#include "support/PersistentAppData.h"
 
-#include "FileTexts.h"
+#include "support/FileTexts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // store, the app-group suite shared with other programs of the maker, or the
 // combined view (the own store searching the suite too).
 
-#include "UserDefaults.h"
+#include "support/UserDefaults.h"
 
 #include <memory>
 #include <map>

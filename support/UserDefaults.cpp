@@ -1,9 +1,9 @@
-#include "UserDefaults.h"
+#include "support/UserDefaults.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
-#include "foundation/AtomicFile.h"
-#include "foundation/CLocale.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cmath>
 #include <cstdlib>

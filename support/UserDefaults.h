@@ -6,9 +6,9 @@
 // store's own domain and reach the disk at once. Store objects of one name share
 // the domain's values within the process; any thread may use them.
 
-#include "DefaultsValues.h"
+#include "support/DefaultsValues.h"
 
-#include "foundation/URL.h"
+#include "platform/foundation/URL.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "HostMIDIEvents.h"
+#include "tools/HostMIDIEvents.h"
 
-#include "HostOptions.h"
+#include "tools/HostOptions.h"
 
 #include <algorithm>
 #include <fstream>

@@ -5,7 +5,7 @@
 // the length its status needs, SysEx closed by F7) so the unit never sees a
 // malformed one.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "HostMIDIOutput.h"
+#include "tools/HostMIDIOutput.h"
 
-#include "HostMIDIEvents.h"
+#include "tools/HostMIDIEvents.h"
 
 #include <cinttypes>
 

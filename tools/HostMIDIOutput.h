@@ -4,7 +4,7 @@
 // (never allocating, never waiting) and counts what does not fit. The main thread
 // prints and clears the collection between render calls.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstdint>
 #include <cstdio>

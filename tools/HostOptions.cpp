@@ -1,6 +1,6 @@
-#include "HostOptions.h"
+#include "tools/HostOptions.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cmath>
 #include <cstdlib>

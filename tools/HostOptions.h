@@ -2,7 +2,7 @@
 // The command line of the headless host. Everything is checked before anything
 // is created or written: numbers in range, files readable, folders present.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <optional>
 #include <stdexcept>

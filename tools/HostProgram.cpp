@@ -1,10 +1,10 @@
-#include "HostProgram.h"
+#include "tools/HostProgram.h"
 
-#include "HostMIDIEvents.h"
-#include "HostRenderer.h"
-#include "HostWavFiles.h"
-#include "dispatch/RunLoop.h"
-#include "foundation/CLocale.h"
+#include "tools/HostMIDIEvents.h"
+#include "tools/HostRenderer.h"
+#include "tools/HostWavFiles.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // The headless host as a whole, apart from which unit it hosts: options, input
 // files, unit set-up, rendering, output. main() supplies the unit.
 
-#include "HostOptions.h"
-#include "audio/AUAudioUnit.h"
+#include "tools/HostOptions.h"
+#include "platform/audio/AUAudioUnit.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "HostRenderEventList.h"
+#include "tools/HostRenderEventList.h"
 
 #include <algorithm>
 #include <cstring>

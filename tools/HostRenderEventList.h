@@ -4,7 +4,7 @@
 // time, linked in time order. All memory is made up front; the lists are linked
 // on the main thread before the render call that reads them.
 
-#include "HostMIDIEvents.h"
+#include "tools/HostMIDIEvents.h"
 
 #include <cstddef>
 #include <vector>

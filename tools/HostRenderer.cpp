@@ -1,6 +1,6 @@
-#include "HostRenderer.h"
+#include "tools/HostRenderer.h"
 
-#include "dispatch/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -4,11 +4,11 @@
 // lets the unit-specific hook run, drains the main run loop (the log lines the
 // unit and its kernel queued), prints the MIDI the unit sent and writes the audio.
 
-#include "HostMIDIOutput.h"
-#include "HostRenderEventList.h"
-#include "HostWavFiles.h"
-#include "audio/AUAudioUnit.h"
-#include "audio/AudioBufferListStorage.h"
+#include "tools/HostMIDIOutput.h"
+#include "tools/HostRenderEventList.h"
+#include "tools/HostWavFiles.h"
+#include "platform/audio/AUAudioUnit.h"
+#include "platform/audio/AudioBufferListStorage.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "HostWavFiles.h"
+#include "tools/HostWavFiles.h"
 
-#include "HostOptions.h"
+#include "tools/HostOptions.h"
 
 #include <sndfile.h>
 

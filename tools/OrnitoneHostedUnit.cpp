@@ -1,7 +1,7 @@
-#include "OrnitoneHostedUnit.h"
+#include "tools/OrnitoneHostedUnit.h"
 
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
-#include "MOQ_Ornitone_Extension_Parameters.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
 
 #include <angelscript.h>
 

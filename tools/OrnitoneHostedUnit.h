@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's audio unit as the headless host hosts it.
 
-#include "HostProgram.h"
+#include "tools/HostProgram.h"
 
 // The component the host asks for: 'aumf' / 'mqOr' / 'QLMR'.
 AudioComponentDescription ornitoneComponentDescription();

@@ -1,7 +1,7 @@
 // moq-host: renders the plug-in's audio unit without a display and prints its log
 // and MIDI output (see HostProgram.h for the options).
 
-#include "OrnitoneHostedUnit.h"
+#include "tools/OrnitoneHostedUnit.h"
 
 int main(int argc, char** argv) {
     return runHost(std::vector<std::string>(argv + 1, argv + argc), makeOrnitoneHostedUnit, checkOrnitoneParameter);

@@ -1,6 +1,6 @@
-#include "AUMIDIEventEx.h"
+#include "midi/events/AUMIDIEventEx.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // render-event header with the MIDI bytes running on from the header's `data`
 // member (byte 21), so pEvent() can be handed to anything that reads render events.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstdint>
 #include <memory>

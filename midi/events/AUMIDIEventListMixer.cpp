@@ -1,8 +1,8 @@
-#include "AUMIDIEventListMixer.h"
+#include "midi/events/AUMIDIEventListMixer.h"
 
-#include "Extensions.h"
-#include "MIDIConstants.h"
-#include "StableTimeSort.h"
+#include "support/Extensions.h"
+#include "midi/model/MIDIConstants.h"
+#include "midi/events/StableTimeSort.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "AUMIDIEventListSorter.h"
+#include "midi/events/AUMIDIEventListSorter.h"
 
-#include "MIDIConstants.h"
-#include "StableTimeSort.h"
+#include "midi/model/MIDIConstants.h"
+#include "midi/events/StableTimeSort.h"
 
 namespace {
 constexpr std::size_t USUAL_EVENTS = 512;

@@ -6,9 +6,9 @@
 // The returned list belongs to the sorter and stays valid until its next call
 // (or deallocateRealtimeEventListHead()); readers never relink or free it.
 
-#include "AUMIDIEventEx.h"
-#include "ChannelFilter.h"
-#include "RenderEventList.h"
+#include "midi/events/AUMIDIEventEx.h"
+#include "midi/events/ChannelFilter.h"
+#include "midi/events/RenderEventList.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "AUMIDIEventListSplitter.h"
+#include "midi/events/AUMIDIEventListSplitter.h"
 
-#include "MIDIConstants.h"
+#include "midi/model/MIDIConstants.h"
 
 AUMIDIEventListSplitter::AUMIDIEventListSplitter() { tempListME.reserve(512); }
 

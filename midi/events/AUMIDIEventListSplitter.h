@@ -7,8 +7,8 @@
 // deallocateRealtimeEventListHead(instance) — or replaced by the next list built
 // for the same instance — and is freed with the splitter at the latest.
 
-#include "ChannelFilter.h"
-#include "RenderEventList.h"
+#include "midi/events/ChannelFilter.h"
+#include "midi/events/RenderEventList.h"
 
 #include <array>
 #include <vector>

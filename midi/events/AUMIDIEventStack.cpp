@@ -1,4 +1,4 @@
-#include "AUMIDIEventStack.h"
+#include "midi/events/AUMIDIEventStack.h"
 
 AUMIDIEventStack::AUMIDIEventStack() {
     items.reserve(MAXEVENTS);

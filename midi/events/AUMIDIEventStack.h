@@ -3,7 +3,7 @@
 // room for MAXBYTES bytes each, all built up front, so that inspecting an event
 // on the render thread needs no allocation. Render thread only.
 
-#include "AUMIDIEventEx.h"
+#include "midi/events/AUMIDIEventEx.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "AUMIDIMonitor.h"
+#include "midi/events/AUMIDIMonitor.h"
 
-#include "MIDIConstants.h"
+#include "midi/model/MIDIConstants.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 // calls the base reset() from it, and ends its own constructor with reset():
 // the base constructor cannot reach the override.
 
-#include "AUMIDIEventEx.h"
-#include "dispatch/SerialQueue.h"
+#include "midi/events/AUMIDIEventEx.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "ChannelFilter.h"
+#include "midi/events/ChannelFilter.h"
 
 #include <algorithm>
 

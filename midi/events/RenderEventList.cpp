@@ -1,4 +1,4 @@
-#include "RenderEventList.h"
+#include "midi/events/RenderEventList.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // through `next`, each node one render event carrying all of its MIDI bytes
 // behind its header (as a host's list does). Freed when cleared or destroyed.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstddef>
 #include <cstdint>

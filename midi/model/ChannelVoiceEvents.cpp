@@ -1,7 +1,7 @@
-#include "ChannelVoiceEvents.h"
+#include "midi/model/ChannelVoiceEvents.h"
 
-#include "Extensions.h"
-#include "NodeText.h"
+#include "support/Extensions.h"
+#include "midi/model/NodeText.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // Event nodes of the channel voice messages, the tempo change and the node for
 // events without a kind of their own. The run-time class of a node is its kind.
 
-#include "EventNode.h"
-#include "MIDIValueHelpers.h"
+#include "midi/model/EventNode.h"
+#include "midi/model/MIDIValueHelpers.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "EventNode.h"
+#include "midi/model/EventNode.h"
 
-#include "Extensions.h"
-#include "NodeText.h"
-#include "PatternNode.h"
-#include "TrackNode.h"
-#include "foundation/CLocale.h"
+#include "support/Extensions.h"
+#include "midi/model/NodeText.h"
+#include "midi/model/PatternNode.h"
+#include "midi/model/TrackNode.h"
+#include "platform/foundation/CLocale.h"
 
 std::string EventNode::toHex(std::uint8_t value) const { return foundation::formatC("0x%2X", value); }
 

@@ -1,6 +1,6 @@
-#include "MIDINameTables.h"
+#include "midi/model/MIDINameTables.h"
 
-#include "NoteNames.h"
+#include "midi/model/NoteNames.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "MIDIRawDataExtension.h"
+#include "midi/model/MIDIRawDataExtension.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 // and read operations, which never go past the data area or, on platform memory,
 // past the bytes the length field covers.
 
-#include "sequence/MusicSequenceTypes.h"
+#include "platform/sequence/MusicSequenceTypes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "MIDIVocabulary.h"
+#include "midi/model/MIDIVocabulary.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "MetaEvents.h"
+#include "midi/model/MetaEvents.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 // (sequence number, the nine text kinds, channel prefix, MIDI port, end of track).
 // A kind's class and its type byte agree: writers pick the kind by the byte.
 
-#include "MIDIConstants.h"
-#include "UserEvents.h"
+#include "midi/model/MIDIConstants.h"
+#include "midi/model/UserEvents.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Set the type through `ext().metaEventType`, then hand `MIDIMetaEventPtr()` to
 // the track while the holder lives.
 
-#include "RecordHolder.h"
+#include "midi/model/RecordHolder.h"
 
 class MyMIDIMetaEvent final : public RecordHolder<MIDIMetaEventEx, MIDIMetaEvent> {
 public:

@@ -2,7 +2,7 @@
 // Holds a MIDI packet of up to 4 data bytes; longer data is cut to 4 so that
 // nothing is written past the packet's data area. Time stamp 0 until set.
 
-#include "RecordHolder.h"
+#include "midi/model/RecordHolder.h"
 
 class MyMIDIPacket final : public RecordHolder<MIDIPacketEx, MIDIPacket> {
 public:

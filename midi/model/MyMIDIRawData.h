@@ -2,7 +2,7 @@
 // Holds a system-exclusive event of up to 1024 data bytes for the music-sequence
 // interface.
 
-#include "RecordHolder.h"
+#include "midi/model/RecordHolder.h"
 
 class MyMIDIRawData final : public RecordHolder<MIDIRawDataEx, MIDIRawData> {
 public:

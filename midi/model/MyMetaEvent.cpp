@@ -1,4 +1,4 @@
-#include "MyMetaEvent.h"
+#include "midi/model/MyMetaEvent.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // The block is lent for the length of one call. An instance owns its block alone:
 // it is neither copied nor moved; share it through a smart pointer.
 
-#include "sequence/MusicSequenceTypes.h"
+#include "platform/sequence/MusicSequenceTypes.h"
 
 #include <concepts>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // Holds a user event of up to 1024 data bytes for the music-sequence interface.
 
-#include "RecordHolder.h"
+#include "midi/model/RecordHolder.h"
 
 class MyMusicEventUserData final : public RecordHolder<MusicEventUserDataEx, MusicEventUserData> {
 public:

@@ -1,6 +1,6 @@
-#include "NodeText.h"
+#include "midi/model/NodeText.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <charconv>
 #include <cmath>

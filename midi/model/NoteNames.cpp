@@ -1,4 +1,4 @@
-#include "NoteNames.h"
+#include "midi/model/NoteNames.h"
 
 #include <array>
 

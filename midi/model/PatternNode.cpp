@@ -1,10 +1,10 @@
-#include "PatternNode.h"
+#include "midi/model/PatternNode.h"
 
-#include "ChannelVoiceEvents.h"
-#include "NodeLists.h"
-#include "NodeText.h"
-#include "SequenceNode.h"
-#include "TrackNode.h"
+#include "midi/model/ChannelVoiceEvents.h"
+#include "midi/model/NodeLists.h"
+#include "midi/model/NodeText.h"
+#include "midi/model/SequenceNode.h"
+#include "midi/model/TrackNode.h"
 
 std::shared_ptr<PatternNode> PatternNode::create() { return std::make_shared<PatternNode>(Passkey{}); }
 

@@ -3,8 +3,8 @@
 // base of TrackNode. Made through create(): an added event refers back to its
 // pattern, so the node has to be able to hand out (weak) references to itself.
 
-#include "EventNode.h"
-#include "NodeText.h"
+#include "midi/model/EventNode.h"
+#include "midi/model/NodeText.h"
 
 #include <cstddef>
 #include <cstdint>

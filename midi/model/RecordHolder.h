@@ -5,7 +5,7 @@
 // holder can therefore be neither copied nor moved; share it by reference or
 // through a smart pointer.
 
-#include "MIDIRawDataExtension.h"
+#include "midi/model/MIDIRawDataExtension.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "SequenceNode.h"
+#include "midi/model/SequenceNode.h"
 
-#include "NodeLists.h"
-#include "NodeText.h"
+#include "midi/model/NodeLists.h"
+#include "midi/model/NodeText.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // song's texts and the process-wide counter that gives every added event its id.
 // Made through create(): its tracks refer back to it.
 
-#include "TrackNode.h"
+#include "midi/model/TrackNode.h"
 
 #include <atomic>
 #include <cstdint>

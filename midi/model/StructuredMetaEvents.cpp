@@ -1,4 +1,4 @@
-#include "StructuredMetaEvents.h"
+#include "midi/model/StructuredMetaEvents.h"
 
 namespace {
 const char* const tempoMissing = "Fehler: Das Tempo Event ist nicht initialisiert.";

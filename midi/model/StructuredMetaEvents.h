@@ -4,8 +4,8 @@
 // Get operations decode into a fresh value object; the "V" operations give the
 // same fields as a display line.
 
-#include "MIDIValueHelpers.h"
-#include "MetaEvents.h"
+#include "midi/model/MIDIValueHelpers.h"
+#include "midi/model/MetaEvents.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // Event nodes of the system common and system real-time messages. They carry no
 // channel, so their status byte is statusMask itself.
 
-#include "EventNode.h"
+#include "midi/model/EventNode.h"
 
 // Time code quarter frame.
 class SystemTimeCodeEvent : public EventNode {

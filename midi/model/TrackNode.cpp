@@ -1,8 +1,8 @@
-#include "TrackNode.h"
+#include "midi/model/TrackNode.h"
 
-#include "NodeLists.h"
-#include "NodeText.h"
-#include "SequenceNode.h"
+#include "midi/model/NodeLists.h"
+#include "midi/model/NodeText.h"
+#include "midi/model/SequenceNode.h"
 
 
 TrackNode::TrackNode(Passkey key) : PatternNode(key) {

@@ -2,7 +2,7 @@
 // A pattern node that is a track of a sequence: events live in its inherited
 // list, patterns form an optional second level below it.
 
-#include "PatternNode.h"
+#include "midi/model/PatternNode.h"
 
 #include <cstdint>
 #include <memory>

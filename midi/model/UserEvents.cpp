@@ -1,9 +1,9 @@
-#include "UserEvents.h"
+#include "midi/model/UserEvents.h"
 
-#include "Extensions.h"
-#include "MacRoman.h"
-#include "NodeText.h"
-#include "foundation/CLocale.h"
+#include "support/Extensions.h"
+#include "support/MacRoman.h"
+#include "midi/model/NodeText.h"
+#include "platform/foundation/CLocale.h"
 
 std::string UserEvent::toHex() const {
     std::string text;

@@ -3,8 +3,8 @@
 // and through MetaEvent every meta kind), and the placeholders for sequence
 // events without MIDI content.
 
-#include "EventNode.h"
-#include "MIDIConstants.h"
+#include "midi/model/EventNode.h"
+#include "midi/model/MIDIConstants.h"
 
 #include <cstddef>
 #include <cstdint>

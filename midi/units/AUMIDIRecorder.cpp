@@ -1,7 +1,7 @@
-#include "AUMIDIRecorder.h"
+#include "midi/units/AUMIDIRecorder.h"
 
-#include "Extensions.h"
-#include "MIDIConstants.h"
+#include "support/Extensions.h"
+#include "midi/model/MIDIConstants.h"
 
 #include <string>
 #include <thread>

@@ -10,8 +10,8 @@
 // start time of the next one. The render thread never waits for a reader; the
 // take list itself is guarded by the monitor's queue and lock.
 
-#include "AUMIDIMonitor.h"
-#include "foundation/URL.h"
+#include "midi/events/AUMIDIMonitor.h"
+#include "platform/foundation/URL.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "AUMIDISequencer.h"
+#include "midi/units/AUMIDISequencer.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <filesystem>
 #include <string>

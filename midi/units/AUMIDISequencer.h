@@ -19,11 +19,11 @@
 // operations, reset, getEventList) runs on the render thread or while no render
 // call runs, as the audio unit's command step and render-resource release do.
 
-#include "AUMIDIMonitor.h"
-#include "AUMIDISequencerDelegate.h"
-#include "RealtimeEventQueue.h"
-#include "RenderEventList.h"
-#include "foundation/URL.h"
+#include "midi/events/AUMIDIMonitor.h"
+#include "midi/units/AUMIDISequencerDelegate.h"
+#include "midi/units/RealtimeEventQueue.h"
+#include "midi/events/RenderEventList.h"
+#include "platform/foundation/URL.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AUMIDIEventEx.h"
+#include "midi/events/AUMIDIEventEx.h"
 
 class AUMIDISequencerDelegate {
 public:

@@ -1,9 +1,9 @@
 // The player's render-time work: the events of one buffer.
-#include "AUMIDISequencer.h"
+#include "midi/units/AUMIDISequencer.h"
 
-#include "DoubleText.h"
-#include "Extensions.h"
-#include "MIDIConstants.h"
+#include "midi/units/DoubleText.h"
+#include "support/Extensions.h"
+#include "midi/model/MIDIConstants.h"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 // The player's transport, seeking, realtime messages, channel filter and speed.
-#include "AUMIDISequencer.h"
+#include "midi/units/AUMIDISequencer.h"
 
-#include "DoubleText.h"
-#include "Extensions.h"
-#include "MIDIConstants.h"
+#include "midi/units/DoubleText.h"
+#include "support/Extensions.h"
+#include "midi/model/MIDIConstants.h"
 
 #include <algorithm>
 #include <cmath>

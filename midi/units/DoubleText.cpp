@@ -1,4 +1,4 @@
-#include "DoubleText.h"
+#include "midi/units/DoubleText.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "RealtimeEventQueue.h"
+#include "midi/units/RealtimeEventQueue.h"
 
 RealtimeEventQueue::~RealtimeEventQueue() {
     drain([](const AUMIDIEvent&) {});

@@ -5,7 +5,7 @@
 // only the render thread drains. The queue has no fixed bound, as a growing
 // list would have; every push allocates one small node on the pushing thread.
 
-#include "audio/RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <atomic>
 #include <memory>

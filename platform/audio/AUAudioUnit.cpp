@@ -1,4 +1,4 @@
-#include "AUAudioUnit.h"
+#include "platform/audio/AUAudioUnit.h"
 
 namespace {
 constexpr OSStatus kParamErr = -50;

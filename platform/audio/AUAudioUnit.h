@@ -5,13 +5,13 @@
 // The property getters are virtual with the platform's defaults; a unit
 // replaces those it answers differently.
 
-#include "AUAudioUnitBusArray.h"
-#include "AUAudioUnitPreset.h"
-#include "AUParameterTree.h"
-#include "AudioComponentDescription.h"
-#include "NSError.h"
-#include "RenderTypes.h"
-#include "foundation/PropertyList.h"
+#include "platform/audio/AUAudioUnitBusArray.h"
+#include "platform/audio/AUAudioUnitPreset.h"
+#include "platform/audio/AUParameterTree.h"
+#include "platform/audio/AudioComponentDescription.h"
+#include "platform/audio/NSError.h"
+#include "platform/audio/RenderTypes.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <atomic>
 #include <memory>

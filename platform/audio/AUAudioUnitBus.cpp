@@ -1,4 +1,4 @@
-#include "AUAudioUnitBus.h"
+#include "platform/audio/AUAudioUnitBus.h"
 
 bool AUAudioUnitBus::setFormat(std::shared_ptr<AVAudioFormat> format) {
     if (!format || format->channelCount() > maximumChannelCount_) return false;

@@ -2,7 +2,7 @@
 // One input or output bus of an audio unit: its format, whether it is enabled
 // and whether the host should allocate its buffer.
 
-#include "AVAudioFormat.h"
+#include "platform/audio/AVAudioFormat.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "AUAudioUnitBusArray.h"
+#include "platform/audio/AUAudioUnitBusArray.h"
 
 AUAudioUnitBusArray::AUAudioUnitBusArray(AUAudioUnit* owner, AUAudioUnitBusType busType,
                                          std::vector<std::shared_ptr<AUAudioUnitBus>> busses)

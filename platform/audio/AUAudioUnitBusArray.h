@@ -2,7 +2,7 @@
 // The input or the output busses of one audio unit. The array places each bus
 // (type and index) when it takes it.
 
-#include "AUAudioUnitBus.h"
+#include "platform/audio/AUAudioUnitBus.h"
 
 #include <memory>
 #include <vector>

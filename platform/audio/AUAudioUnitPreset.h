@@ -2,7 +2,7 @@
 // A preset as hosts see it: a number (0 or more for factory presets, negative for
 // user presets) and a name.
 
-#include "RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <string>
 

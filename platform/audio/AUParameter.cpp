@@ -1,6 +1,6 @@
-#include "AUParameter.h"
+#include "platform/audio/AUParameter.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cmath>
 

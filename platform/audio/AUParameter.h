@@ -4,7 +4,7 @@
 // setting thread, then the other observers; reading it asks the implementor value
 // provider when there is one.
 
-#include "AUParameterNode.h"
+#include "platform/audio/AUParameterNode.h"
 
 using AudioUnitParameterUnit = std::uint32_t;
 constexpr AudioUnitParameterUnit kAudioUnitParameterUnit_Generic = 0;

@@ -1,4 +1,4 @@
-#include "AUParameterGroup.h"
+#include "platform/audio/AUParameterGroup.h"
 
 std::vector<std::shared_ptr<AUParameter>> AUParameterGroup::allParameters() const {
     std::vector<std::shared_ptr<AUParameter>> result;

@@ -1,7 +1,7 @@
 #pragma once
 // A group of parameter nodes. Its children are fixed when it is made.
 
-#include "AUParameter.h"
+#include "platform/audio/AUParameter.h"
 
 class AUParameterGroup : public AUParameterNode {
 public:

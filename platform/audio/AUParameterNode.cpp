@@ -1,6 +1,6 @@
-#include "AUParameterNode.h"
+#include "platform/audio/AUParameterNode.h"
 
-#include "AUParameterGroup.h"
+#include "platform/audio/AUParameterGroup.h"
 
 namespace {
 std::atomic<AUParameterObserverToken> nextToken{1};

@@ -4,7 +4,7 @@
 // callbacks installed on the tree serve every parameter) and the observers that
 // clients register with tokens.
 
-#include "RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <atomic>
 #include <cstdint>

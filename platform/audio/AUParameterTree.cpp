@@ -1,4 +1,4 @@
-#include "AUParameterTree.h"
+#include "platform/audio/AUParameterTree.h"
 
 std::shared_ptr<AUParameter> AUParameterTree::createParameterWithIdentifier(
     std::string identifier, std::string name, AUParameterAddress address, AUValue min, AUValue max,

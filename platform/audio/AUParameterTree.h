@@ -2,7 +2,7 @@
 // The root of a parameter tree, and the factory of parameters, groups and trees.
 // A node belongs to one group: made nodes are handed to exactly one group or tree.
 
-#include "AUParameterGroup.h"
+#include "platform/audio/AUParameterGroup.h"
 
 class AUParameterTree : public AUParameterGroup {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // An audio format: 32-bit float samples, one buffer per channel (non-interleaved).
 
-#include "RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "AVAudioPCMBuffer.h"
+#include "platform/audio/AVAudioPCMBuffer.h"
 
 AVAudioPCMBuffer::AVAudioPCMBuffer(std::shared_ptr<AVAudioFormat> format, AVAudioFrameCount frameCapacity)
     : format_(std::move(format)),

@@ -3,8 +3,8 @@
 // frames each, zero-filled. Its buffer list points at those arrays; the mutable
 // list starts as a copy that a pull block may redirect.
 
-#include "AVAudioFormat.h"
-#include "AudioBufferListStorage.h"
+#include "platform/audio/AVAudioFormat.h"
+#include "platform/audio/AudioBufferListStorage.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "AudioBufferListStorage.h"
+#include "platform/audio/AudioBufferListStorage.h"
 
 AudioBufferListStorage::AudioBufferListStorage(std::uint32_t numberBuffers)
     : bytes_((byteSize(numberBuffers) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)),

@@ -1,7 +1,7 @@
 #pragma once
 // Owns the memory of an AudioBufferList with any number of buffers.
 
-#include "RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <cstddef>
 #include <vector>

@@ -2,7 +2,7 @@
 // An error value: a domain and a code. Status codes of the audio interfaces travel
 // in the domain "NSOSStatusErrorDomain" with the status as the code.
 
-#include "RenderTypes.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <string>
 

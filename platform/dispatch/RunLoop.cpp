@@ -1,4 +1,4 @@
-#include "RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 namespace dispatch {
 

@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "platform/dispatch/Timer.h"
 
 namespace dispatch {
 

@@ -3,7 +3,7 @@
 // A scheduled timer fires on the loop that was current when it was scheduled;
 // that loop keeps the timer alive until it is invalidated (or, one-shot, fired).
 
-#include "RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // folder, which then replaces the destination in one rename. A reader sees the
 // old file or the new one, never half of either.
 
-#include "URL.h"
+#include "platform/foundation/URL.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <clocale>
 #include <cstdio>

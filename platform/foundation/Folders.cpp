@@ -1,4 +1,4 @@
-#include "Folders.h"
+#include "platform/foundation/Folders.h"
 
 #include <atomic>
 #include <cstdlib>

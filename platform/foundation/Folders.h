@@ -8,7 +8,7 @@
 // one of its own symbols, so a plug-in finds its folder beside its own library —
 // else beside the running executable.
 
-#include "URL.h"
+#include "platform/foundation/URL.h"
 
 #include <optional>
 

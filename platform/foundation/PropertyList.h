@@ -4,7 +4,7 @@
 // parser knows. Dictionaries keep their keys in insertion (or file) order, so a
 // document written and read back lists its keys as it did before.
 
-#include "URL.h"
+#include "platform/foundation/URL.h"
 
 #include <chrono>
 #include <cstdint>

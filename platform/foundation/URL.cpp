@@ -1,4 +1,4 @@
-#include "URL.h"
+#include "platform/foundation/URL.h"
 
 namespace foundation {
 

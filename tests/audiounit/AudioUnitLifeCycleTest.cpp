@@ -1,9 +1,9 @@
 // The unit's creation, busses, render resources and host-visible properties.
 
-#include "UnitFixture.h"
+#include "tests/audiounit/UnitFixture.h"
 
-#include "AUMIDISequencer.h"
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
 #include <algorithm>
 

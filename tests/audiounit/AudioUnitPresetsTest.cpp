@@ -1,9 +1,9 @@
 // Full state, factory and user presets and preset files on the real unit.
 
-#include "UnitFixture.h"
+#include "tests/audiounit/UnitFixture.h"
 
-#include "MOQPreset.h"
-#include "foundation/AtomicFile.h"
+#include "audiounit/MOQPreset.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 // monitor, bus and frame checks, time stamps, the script's commands, and host
 // threads remaking render resources while rendering.
 
-#include "UnitFixture.h"
+#include "tests/audiounit/UnitFixture.h"
 
-#include "AUMIDIMonitor.h"
-#include "AUMIDIRecorder.h"
-#include "AUMIDISequencer.h"
+#include "midi/events/AUMIDIMonitor.h"
+#include "midi/units/AUMIDIRecorder.h"
+#include "midi/units/AUMIDISequencer.h"
 
 #include <angelscript.h>
 

@@ -2,9 +2,9 @@
 // Shared by the audio-unit suites: a Documents folder and a resources folder of
 // their own, and the log lines that safeprint/debugprint hand to the main run loop.
 
-#include "TestSupport.h"
-#include "dispatch/RunLoop.h"
-#include "foundation/Folders.h"
+#include "tests/common/TestSupport.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Folders.h"
 
 #include <sstream>
 #include <string>

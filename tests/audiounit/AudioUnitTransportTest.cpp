@@ -1,9 +1,9 @@
 // The facade on the file player and recorder, single MIDI messages, and the
 // render-event trace and check.
 
-#include "UnitFixture.h"
+#include "tests/audiounit/UnitFixture.h"
 
-#include "AUMIDISequencer.h"
+#include "midi/units/AUMIDISequencer.h"
 
 using namespace moqtest;
 

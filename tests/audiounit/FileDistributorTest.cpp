@@ -1,6 +1,6 @@
-#include "AudioUnitTestSupport.h"
-#include "DefaultScriptLocator.h"
-#include "FileDistributor.h"
+#include "tests/audiounit/AudioUnitTestSupport.h"
+#include "audiounit/DefaultScriptLocator.h"
+#include "audiounit/FileDistributor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MOQ_Ornitone_Extension_Parameters.h"
+#include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
 
 #include <gtest/gtest.h>
 

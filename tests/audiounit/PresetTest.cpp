@@ -1,8 +1,8 @@
-#include "AudioUnitTestSupport.h"
-#include "MOQPreset.h"
-#include "PresetFileName.h"
+#include "tests/audiounit/AudioUnitTestSupport.h"
+#include "audiounit/MOQPreset.h"
+#include "audiounit/PresetFileName.h"
 
-#include "audio/AUParameterTree.h"
+#include "platform/audio/AUParameterTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // resources come from the repository through MOQ_RESOURCES_DIR), with helpers to
 // write small scripts, build host event lists and render buffers.
 
-#include "AudioUnitTestSupport.h"
-#include "MOQ_Ornitone_Extension_AudioUnit.h"
-#include "audio/AudioBufferListStorage.h"
-#include "dispatch/RunLoop.h"
+#include "tests/audiounit/AudioUnitTestSupport.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "platform/audio/AudioBufferListStorage.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BufferedAudioBus.h"
+#include "core/BufferedAudioBus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KernelFixture.h"
+#include "tests/core/KernelFixture.h"
 
 #include <angelscript.h>
 

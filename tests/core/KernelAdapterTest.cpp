@@ -1,7 +1,7 @@
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "TestSupport.h"
-#include "audio/AUParameter.h"
-#include "foundation/Folders.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "tests/common/TestSupport.h"
+#include "platform/audio/AUParameter.h"
+#include "platform/foundation/Folders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // and pop the print queue. Run under ThreadSanitizer this shows the kernel's shared
 // state is handed over without races; elsewhere it checks nothing breaks.
 
-#include "MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "TestSupport.h"
-#include "foundation/Folders.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "tests/common/TestSupport.h"
+#include "platform/foundation/Folders.h"
 
 #include <angelscript.h>
 #include <gtest/gtest.h>

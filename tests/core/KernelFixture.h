@@ -2,9 +2,9 @@
 // Hand-built render calls for the kernel tests: stereo buffers, event lists, a
 // recording MIDI output block and a script that prints what each entry function sees.
 
-#include "MOQ_Ornitone_Extension_DSPKernel.h"
-#include "TestSupport.h"
-#include "audio/AudioBufferListStorage.h"
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
+#include "tests/common/TestSupport.h"
+#include "platform/audio/AudioBufferListStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The print queue between the thread that runs scripts and the main thread that
 // drains it: neither waits, and every line taken out is whole.
 
-#include "ScriptHostFixture.h"
+#include "tests/core/ScriptHostFixture.h"
 
 #include <atomic>
 #include <set>

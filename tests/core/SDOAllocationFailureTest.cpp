@@ -1,7 +1,7 @@
 // What every SDO operation does when memory cannot be had.
-#include "Data.h"
+#include "core/Data.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

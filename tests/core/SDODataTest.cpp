@@ -1,6 +1,6 @@
 // CData: the buffer rule, the hexadecimal and XML renderings, the shared scratch
 // text, the counters and the library's tables.
-#include "Data.h"
+#include "core/Data.h"
 
 #include <gtest/gtest.h>
 

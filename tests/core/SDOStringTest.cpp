@@ -1,6 +1,6 @@
 // CString: the empty "(null*)" state, buffers, assignment, appending, comparison,
 // the two-operand operators and number texts under a foreign locale.
-#include "Data.h"
+#include "core/Data.h"
 
 #include <gtest/gtest.h>
 

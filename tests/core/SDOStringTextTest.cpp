@@ -1,8 +1,8 @@
 // CString text utilities: indexing, Find, Replace, Insert, SubStr, trims, case,
 // number conversions, the wide copy, Encode, character tests, Split and files.
-#include "Data.h"
+#include "core/Data.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The script host: set-up results and their lines, entry functions, pragmas,
 // exceptions and the configuration scripts compile against.
 
-#include "ScriptHostFixture.h"
+#include "tests/core/ScriptHostFixture.h"
 
 using moqtest::CaptureStdout;
 

@@ -1,8 +1,8 @@
 #pragma once
 // A script host with a temporary folder for its scripts and a drain of its print queue.
 
-#include "ScriptEngine.h"
-#include "TestSupport.h"
+#include "core/ScriptEngine.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

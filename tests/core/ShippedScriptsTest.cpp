@@ -1,6 +1,6 @@
 // Every script the plug-in ships must build and run its create and process functions.
 
-#include "ScriptHostFixture.h"
+#include "tests/core/ScriptHostFixture.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "SpectroProbe.h"
+#include "tests/dsp/SpectroProbe.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DynaBuffer.h"
+#include "dsp/DynaBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SpectroProbe.h"
-#include "support/Dft.h"
+#include "tests/dsp/SpectroProbe.h"
+#include "tests/dsp/support/Dft.h"
 
 #include <gtest/gtest.h>
 

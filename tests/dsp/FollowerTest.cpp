@@ -1,4 +1,4 @@
-#include "Follower.h"
+#include "dsp/Follower.h"
 
 #include <gtest/gtest.h>
 

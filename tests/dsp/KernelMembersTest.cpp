@@ -1,11 +1,11 @@
 // The render kernel holds one analyser, one modulator and four followers by value, passes its
 // sample rate to the analyser and the followers, and resets the followers.
 
-#include "Follower.h"
-#include "Modulator.h"
-#include "Spectro.h"
+#include "dsp/Follower.h"
+#include "dsp/Modulator.h"
+#include "dsp/Spectro.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

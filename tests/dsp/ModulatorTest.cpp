@@ -1,5 +1,5 @@
-#include "Modulator.h"
-#include "WaveTables.h"
+#include "dsp/Modulator.h"
+#include "dsp/WaveTables.h"
 
 #include <gtest/gtest.h>
 

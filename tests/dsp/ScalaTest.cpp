@@ -1,4 +1,4 @@
-#include "Scala.h"
+#include "dsp/Scala.h"
 
 #include <gtest/gtest.h>
 

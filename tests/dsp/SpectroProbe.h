@@ -1,7 +1,7 @@
 #pragma once
 // Test views of the spectral classes: their working fields made readable.
 
-#include "Spectro.h"
+#include "dsp/Spectro.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "WaveTables.h"
-#include "support/Dft.h"
+#include "dsp/WaveTables.h"
+#include "tests/dsp/support/Dft.h"
 
 #include <gtest/gtest.h>
 

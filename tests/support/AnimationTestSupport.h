@@ -2,9 +2,9 @@
 // Drives the main run loop on a manual clock, one timer interval at a time, and
 // records callbacks as text so that whole tick scenarios compare at once.
 
-#include "dispatch/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <chrono>
 #include <string>

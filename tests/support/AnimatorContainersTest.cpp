@@ -1,9 +1,9 @@
-#include "AnimationSequencer.h"
-#include "AnimatorChain.h"
-#include "AnimatorStack.h"
+#include "support/AnimationSequencer.h"
+#include "support/AnimatorChain.h"
+#include "support/AnimatorStack.h"
 
-#include "AnimationTestSupport.h"
-#include "TestSupport.h"
+#include "tests/support/AnimationTestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Animator.h"
+#include "support/Animator.h"
 
-#include "AnimationTestSupport.h"
+#include "tests/support/AnimationTestSupport.h"
 
 #include <gtest/gtest.h>
 

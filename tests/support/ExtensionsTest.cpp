@@ -1,8 +1,8 @@
-#include "Extensions.h"
-#include "dispatch/RunLoop.h"
-#include "foundation/Folders.h"
+#include "support/Extensions.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Folders.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

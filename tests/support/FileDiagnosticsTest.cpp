@@ -1,8 +1,8 @@
-#include "FileEnumerator.h"
+#include "support/FileEnumerator.h"
 
-#include "foundation/Folders.h"
+#include "platform/foundation/Folders.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

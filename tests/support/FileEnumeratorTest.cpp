@@ -1,6 +1,6 @@
-#include "FileEnumerator.h"
+#include "support/FileEnumerator.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

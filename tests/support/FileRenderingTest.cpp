@@ -1,6 +1,6 @@
-#include "FileTree.h"
+#include "support/FileTree.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Impulse.h"
+#include "support/Impulse.h"
 
-#include "AnimationTestSupport.h"
+#include "tests/support/AnimationTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PersistentAppData.h"
+#include "support/PersistentAppData.h"
 
-#include "TestSupport.h"
-#include "dispatch/RunLoop.h"
+#include "tests/common/TestSupport.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <gtest/gtest.h>
 

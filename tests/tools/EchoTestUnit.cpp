@@ -1,6 +1,6 @@
-#include "EchoTestUnit.h"
+#include "tests/tools/EchoTestUnit.h"
 
-#include "Extensions.h"
+#include "support/Extensions.h"
 
 #include <cinttypes>
 #include <cstring>

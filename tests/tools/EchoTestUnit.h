@@ -4,7 +4,7 @@
 // own sample time, one log line (through the main run loop) per event, and one
 // parameter at address 3 (0 to 10).
 
-#include "audio/AUAudioUnit.h"
+#include "platform/audio/AUAudioUnit.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 // What the host accepts on its command line and in its MIDI input file, and how
 // the input becomes the render-event lists of the buffers.
 
-#include "HostMIDIEvents.h"
-#include "HostOptions.h"
-#include "HostRenderEventList.h"
-#include "TestSupport.h"
+#include "tools/HostMIDIEvents.h"
+#include "tools/HostOptions.h"
+#include "tools/HostRenderEventList.h"
+#include "tests/common/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The whole headless host over a pass-through unit: what it prints, the audio it
 // reads and writes, and how it refuses bad input without writing anything.
 
-#include "EchoTestUnit.h"
-#include "HostProgram.h"
-#include "TestSupport.h"
+#include "tests/tools/EchoTestUnit.h"
+#include "tools/HostProgram.h"
+#include "tests/common/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // MIDI input file, run as the program itself (the ThreadSanitizer build runs it
 // instrumented, so a data race fails the run).
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

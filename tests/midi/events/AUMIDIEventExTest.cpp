@@ -1,9 +1,9 @@
-#include "AUMIDIEventEx.h"
-#include "AUMIDIEventStack.h"
-#include "EventListFixture.h"
-#include "dispatch/RunLoop.h"
+#include "midi/events/AUMIDIEventEx.h"
+#include "midi/events/AUMIDIEventStack.h"
+#include "tests/midi/events/EventListFixture.h"
+#include "platform/dispatch/RunLoop.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

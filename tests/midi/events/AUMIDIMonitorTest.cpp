@@ -1,4 +1,4 @@
-#include "AUMIDIMonitor.h"
+#include "midi/events/AUMIDIMonitor.h"
 
 #include <gtest/gtest.h>
 

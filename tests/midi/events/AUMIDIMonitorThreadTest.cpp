@@ -1,7 +1,7 @@
 // The render thread hands events to the monitor through the main run loop while
 // other threads read its snapshots: run under ThreadSanitizer.
-#include "AUMIDIMonitor.h"
-#include "dispatch/RunLoop.h"
+#include "midi/events/AUMIDIMonitor.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // block, the bytes of a long message running on behind its header) and reads
 // the lists the stages return.
 
-#include "RenderEventList.h"
+#include "midi/events/RenderEventList.h"
 
 #include <cstring>
 #include <memory>

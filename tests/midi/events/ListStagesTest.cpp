@@ -1,11 +1,11 @@
-#include "AUMIDIEventListMixer.h"
-#include "AUMIDIEventListSorter.h"
-#include "AUMIDIEventListSplitter.h"
-#include "EventListFixture.h"
-#include "MIDIConstants.h"
-#include "dispatch/RunLoop.h"
+#include "midi/events/AUMIDIEventListMixer.h"
+#include "midi/events/AUMIDIEventListSorter.h"
+#include "midi/events/AUMIDIEventListSplitter.h"
+#include "tests/midi/events/EventListFixture.h"
+#include "midi/model/MIDIConstants.h"
+#include "platform/dispatch/RunLoop.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Captures what a piece of code prints, including the lines it hands to
 // safeprint, which reach standard output only when the main run loop drains.
 
-#include "TestSupport.h"
-#include "dispatch/RunLoop.h"
-#include "foundation/CLocale.h"
+#include "tests/common/TestSupport.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/CLocale.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "DumpCapture.h"
-#include "EventNodes.h"
+#include "tests/midi/model/DumpCapture.h"
+#include "midi/model/EventNodes.h"
 
 #include <gtest/gtest.h>
 

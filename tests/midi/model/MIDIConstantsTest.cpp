@@ -1,4 +1,4 @@
-#include "MIDIConstants.h"
+#include "midi/model/MIDIConstants.h"
 
 #include <gtest/gtest.h>
 

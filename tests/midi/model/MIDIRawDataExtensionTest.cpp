@@ -1,5 +1,5 @@
-#include "MIDIRawDataExtension.h"
-#include "RecordTestSupport.h"
+#include "midi/model/MIDIRawDataExtension.h"
+#include "tests/midi/model/RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MyMetaEvent.h"
-#include "RecordTestSupport.h"
+#include "midi/model/MyMetaEvent.h"
+#include "tests/midi/model/RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 

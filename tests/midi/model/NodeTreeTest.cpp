@@ -1,6 +1,6 @@
-#include "DumpCapture.h"
-#include "EventNodes.h"
-#include "SequenceNode.h"
+#include "tests/midi/model/DumpCapture.h"
+#include "midi/model/EventNodes.h"
+#include "midi/model/SequenceNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "MyMIDIMetaEvent.h"
-#include "MyMIDIPacket.h"
-#include "MyMIDIRawData.h"
-#include "MyMusicEventUserData.h"
-#include "RecordTestSupport.h"
+#include "midi/model/MyMIDIMetaEvent.h"
+#include "midi/model/MyMIDIPacket.h"
+#include "midi/model/MyMIDIRawData.h"
+#include "midi/model/MyMusicEventUserData.h"
+#include "tests/midi/model/RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // alike: where their length field lies and how to build the memory of a platform
 // record that is exactly as long as its length field says.
 
-#include "MIDIRawDataExtension.h"
+#include "midi/model/MIDIRawDataExtension.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "MIDIValueHelpers.h"
+#include "midi/model/MIDIValueHelpers.h"
 
 #include <gtest/gtest.h>
 

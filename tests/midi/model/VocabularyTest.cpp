@@ -1,6 +1,6 @@
-#include "MIDINameTables.h"
-#include "MIDIVocabulary.h"
-#include "NoteNames.h"
+#include "midi/model/MIDINameTables.h"
+#include "midi/model/MIDIVocabulary.h"
+#include "midi/model/NoteNames.h"
 
 #include <gtest/gtest.h>
 

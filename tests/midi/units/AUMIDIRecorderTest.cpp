@@ -1,5 +1,5 @@
-#include "AUMIDIRecorder.h"
-#include "UnitsFixture.h"
+#include "midi/units/AUMIDIRecorder.h"
+#include "tests/midi/units/UnitsFixture.h"
 
 #include <gtest/gtest.h>
 

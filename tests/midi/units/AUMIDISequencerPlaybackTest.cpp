@@ -1,7 +1,7 @@
 // The player's render-time work: file events by sample time and speed, running
 // notes, filters, the end of the file and the clamping of stray events.
-#include "AUMIDISequencer.h"
-#include "UnitsFixture.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "tests/midi/units/UnitsFixture.h"
 
 #include <gtest/gtest.h>
 

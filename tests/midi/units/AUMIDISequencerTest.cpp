@@ -1,6 +1,6 @@
 // The player's state, transport, realtime messages, speed, seeking, channels and loading.
-#include "AUMIDISequencer.h"
-#include "UnitsFixture.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "tests/midi/units/UnitsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Helpers for the player and recorder tests: file events, reading a returned
 // render-event list, and the log lines an operation prints.
 
-#include "AUMIDIEventEx.h"
-#include "TestSupport.h"
-#include "dispatch/RunLoop.h"
+#include "midi/events/AUMIDIEventEx.h"
+#include "tests/common/TestSupport.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 // The render thread drives the player and the recorder while other threads send
 // messages and the main queue records: run under ThreadSanitizer.
-#include "AUMIDIRecorder.h"
-#include "AUMIDISequencer.h"
-#include "UnitsFixture.h"
+#include "midi/units/AUMIDIRecorder.h"
+#include "midi/units/AUMIDISequencer.h"
+#include "tests/midi/units/UnitsFixture.h"
 
 #include <gtest/gtest.h>
 

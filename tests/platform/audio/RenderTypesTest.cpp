@@ -1,6 +1,6 @@
-#include "audio/AUAudioUnitBus.h"
-#include "audio/AVAudioPCMBuffer.h"
-#include "audio/RenderTypes.h"
+#include "platform/audio/AUAudioUnitBus.h"
+#include "platform/audio/AVAudioPCMBuffer.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dispatch/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dispatch/SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <gtest/gtest.h>
 

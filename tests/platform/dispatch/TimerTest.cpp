@@ -1,4 +1,4 @@
-#include "dispatch/Timer.h"
+#include "platform/dispatch/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/CLocale.h"
+#include "platform/foundation/CLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "foundation/AtomicFile.h"
-#include "foundation/Folders.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Folders.h"
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

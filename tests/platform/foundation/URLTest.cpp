@@ -1,4 +1,4 @@
-#include "foundation/URL.h"
+#include "platform/foundation/URL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sequence/MusicSequenceTypes.h"
+#include "platform/sequence/MusicSequenceTypes.h"
 
 #include <gtest/gtest.h>
 
