@@ -125,7 +125,10 @@ void UIAlertController::showPresentation(QWidget* over, bool) {
     }
     auto dialog = std::make_unique<AlertDialog>(over, [this] {
         for (const auto& a : actions_)
-            if (a->style() == UIAlertActionStyleCancel) return tap(a);
+            if (a->style() == UIAlertActionStyleCancel) {
+                tap(a);
+                return;
+            }
     });
     dialog->setWindowTitle(QString::fromStdString(title_));
     auto* layout = ui::makeChild<QVBoxLayout>(static_cast<QWidget*>(dialog.get()));
@@ -146,18 +149,16 @@ void UIAlertController::hidePresentation(bool) {
     dialog_.release()->deleteLater();
 }
 
-void UIAlertController::tap(const std::shared_ptr<UIAlertAction>& action) {
-    if (tapped_ || !presentingViewController()) return; // one tap per presentation
+bool UIAlertController::tap(const std::shared_ptr<UIAlertAction>& action) {
+    if (tapped_ || !presentingViewController()) return false; // one tap per presentation
     tapped_ = true;
     dismiss(true, [action] { action->run(); });
+    return true;
 }
 
 bool UIAlertController::trigger(const std::string& actionTitle) {
     for (const auto& a : actions_) {
-        if (a->title() == actionTitle) {
-            tap(a);
-            return true;
-        }
+        if (a->title() == actionTitle) return tap(a);
     }
     return false;
 }

@@ -57,7 +57,8 @@ public:
 
     // Routes every alert presented from now on to `presenter` (null: show them again).
     static void setTestPresenter(Presenter presenter);
-    // Taps the first action with this title, as the user would; false when there is none.
+    // Taps the first action with this title, as the user would; false when there is none
+    // or the alert is not on screen.
     bool trigger(const std::string& actionTitle);
 
     void loadView() override;
@@ -68,7 +69,7 @@ protected:
     void hidePresentation(bool animated) override;
 
 private:
-    void tap(const std::shared_ptr<UIAlertAction>& action);
+    bool tap(const std::shared_ptr<UIAlertAction>& action);
     void addButton(const std::shared_ptr<UIAlertAction>& action);
 
     std::string title_;

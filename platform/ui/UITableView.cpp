@@ -165,7 +165,7 @@ void UITableView::layoutCells() {
     if (total_ > 0 && viewHeight > 0) {
         first = std::max<std::int64_t>(0, std::int64_t(std::floor(offset / rowHeight_)) - kExtraRows);
         last = std::min<std::int64_t>(total_ - 1,
-                                      std::int64_t(std::ceil((offset + viewHeight) / rowHeight_)) + kExtraRows);
+                                      std::int64_t(std::ceil((offset + viewHeight) / rowHeight_)) - 1 + kExtraRows);
     }
     std::vector<std::int64_t> gone;
     for (const auto& [flat, cell] : visible_)
