@@ -52,17 +52,19 @@ std::unique_ptr<UITableViewCell> makeRowCell() {
     return cell;
 }
 
+void showTable(UITableView& table, Rows& rows, int height) {
+    table.registerPrototype("row", makeRowCell);
+    table.dataSource = &rows;
+    table.delegate = &rows;
+    table.resize(300, height);
+    table.show();
+    table.reloadData();
+}
+
 struct TableFixture : ::testing::Test {
     Rows rows{2000};
     UITableView table;
-    void SetUp() override {
-        table.registerPrototype("row", makeRowCell);
-        table.dataSource = &rows;
-        table.delegate = &rows;
-        table.resize(300, 600);
-        table.show();
-        table.reloadData();
-    }
+    void SetUp() override { showTable(table, rows, 600); }
     QPoint rowCentre(int row) const {
         return QPoint(100, int(row * table.rowHeight() - table.contentOffset() + table.rowHeight() / 2));
     }
@@ -139,12 +141,7 @@ TEST_F(TableFixture, DeleteKeyAndContextMenuCommitDeletionOfEditableRows) {
 TEST(TableViewScreenshot, TableWithRows) {
     Rows rows(40);
     UITableView table;
-    table.registerPrototype("row", makeRowCell);
-    table.dataSource = &rows;
-    table.delegate = &rows;
-    table.resize(300, 240);
-    table.show();
-    table.reloadData();
+    showTable(table, rows, 240);
     table.selectRow({0, 2});
     moqtest::processPendingEvents();
     EXPECT_TRUE(moqtest::saveScreenshot(table, "table.png").has_value());
