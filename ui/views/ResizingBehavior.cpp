@@ -41,11 +41,11 @@ CGRect fitRect(const CGRect& rect, const CGRect& target, ResizingBehavior behavi
     return result;
 }
 
-bool beginSymbol(const CGRect& design, const CGRect& frame) {
+bool beginSymbol(const CGRect& design, const CGRect& frame, ResizingBehavior behavior) {
     CGContext* context = UIGraphicsGetCurrentContext();
     if (!context) return false;
     context->saveGState();
-    const CGRect resized = fitRect(design, frame, ResizingBehavior::aspectFit);
+    const CGRect resized = fitRect(design, frame, behavior);
     context->translateBy(resized.origin.x, resized.origin.y);
     context->scaleBy(resized.size.width / design.size.width, resized.size.height / design.size.height);
     return true;

@@ -20,8 +20,8 @@ std::optional<ResizingBehavior> resizingBehaviorFromRaw(std::int64_t raw);
 CGRect fitRect(const CGRect& rect, const CGRect& target, ResizingBehavior behavior, CGSize* scale = nullptr,
                CGPoint* origin = nullptr);
 
-// Saves the current context's state and maps `design` onto `frame` (aspect fit):
+// Saves the current context's state and maps `design` onto `frame` by `behavior`:
 // the caller draws in design units and restores the state. False without a context.
-bool beginSymbol(const CGRect& design, const CGRect& frame);
+bool beginSymbol(const CGRect& design, const CGRect& frame, ResizingBehavior behavior = ResizingBehavior::aspectFit);
 
 } // namespace views
