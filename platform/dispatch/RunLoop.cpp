@@ -1,5 +1,7 @@
 #include "platform/dispatch/RunLoop.h"
 
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <algorithm>
 
 namespace dispatch {
@@ -141,6 +143,9 @@ std::size_t RunLoop::drain() {
     // Cleared before anything is taken, so an item enqueued from here on wakes again.
     wakePending_.store(false, std::memory_order_release);
     std::size_t total = 0;
+    // Log records of threads that may not write to the console come out first.
+    const bool isMain = this == &main();
+    if (isMain) ConsoleRing::shared().flush();
     for (;;) {
         std::size_t ran = 0;
         while (Node* n = popImmediate()) {
@@ -150,6 +155,7 @@ std::size_t RunLoop::drain() {
             ++ran;
         }
         ran += runDueTimed(now());
+        if (isMain) ConsoleRing::shared().flush();
         if (ran == 0) break;
         total += ran;
     }
