@@ -31,5 +31,5 @@ endfunction()
 function(moq_add_ui_test name)
   _moq_add_test_with_main(${name} moq_uitestsupport ${ARGN}
     ENV MOQ_SCREENSHOT_DIR=${MOQ_SCREENSHOT_DIR}
-        LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/lsan-qt.supp:print_suppressions=0)
+        LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/qt/lsan-qt.supp:print_suppressions=0)
 endfunction()

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "tests/common/qt/UiTestSupport.h"
 #include "platform/ui/UIKit.h"
 
 #include <QApplication>

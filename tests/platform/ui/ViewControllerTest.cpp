@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "UiTestSupport.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/qt/UiTestSupport.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/UIKit.h"
 

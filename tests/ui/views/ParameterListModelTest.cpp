@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "ViewsFixtures.h"
+#include "tests/common/TestSupport.h"
+#include "tests/ui/views/ViewsFixtures.h"
 #include "platform/dispatch/RunLoop.h"
 #include "ui/views/MOQWrappedViewBase.h"
 

@@ -1,5 +1,5 @@
-#include "UiTestSupport.h"
-#include "ViewsFixtures.h"
+#include "tests/common/qt/UiTestSupport.h"
+#include "tests/ui/views/ViewsFixtures.h"
 #include "platform/ui/UIKit.h"
 #include "ui/views/PluginFrameEx.h"
 

@@ -1,7 +1,7 @@
 // Pictures of the parameter list for a person to look at, in the build's screenshots folder.
 
-#include "UiTestSupport.h"
-#include "ViewsFixtures.h"
+#include "tests/common/qt/UiTestSupport.h"
+#include "tests/ui/views/ViewsFixtures.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/WidgetOwner.h"
 #include "ui/views/MOQWrappedView.h"

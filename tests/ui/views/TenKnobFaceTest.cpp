@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-#include "UiTestSupport.h"
-#include "ViewsFixtures.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/qt/UiTestSupport.h"
+#include "tests/ui/views/ViewsFixtures.h"
 #include "platform/ui/UIKit.h"
 #include "ui/views/MOQTemplateView.h"
 

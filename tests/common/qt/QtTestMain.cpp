@@ -1,7 +1,7 @@
 // main() of the Qt suites: an offscreen QApplication with a private runtime folder,
 // the main run loop attached to Qt's event loop, then every test.
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 #include "platform/ui/MainRunLoop.h"
 
 #include <QApplication>
