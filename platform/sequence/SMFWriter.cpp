@@ -18,6 +18,7 @@ struct Item {
     std::int64_t tick;
     Rank rank;
     std::uint32_t order;
+    std::uint8_t sub; // a zero-length note's note-off right after its note-on
     std::uint32_t offset; // into the track's message bytes
     std::uint32_t length;
 };
@@ -55,7 +56,8 @@ public:
         std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
             if (a.tick != b.tick) return a.tick < b.tick;
             if (a.rank != b.rank) return a.rank < b.rank;
-            return a.order < b.order;
+            if (a.order != b.order) return a.order < b.order;
+            return a.sub < b.sub;
         });
         out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
         const std::size_t start = out.size();
@@ -79,8 +81,8 @@ public:
 private:
     std::int64_t tick(double beats) const { return std::llround(beats * division_); }
 
-    void begin(std::int64_t at, Rank rank, std::uint32_t order) {
-        items_.push_back(Item{at, rank, order, static_cast<std::uint32_t>(bytes_.size()), 0});
+    void begin(std::int64_t at, Rank rank, std::uint32_t order, std::uint8_t sub = 0) {
+        items_.push_back(Item{at, rank, order, sub, static_cast<std::uint32_t>(bytes_.size()), 0});
     }
     void finish() { items_.back().length = static_cast<std::uint32_t>(bytes_.size()) - items_.back().offset; }
 
@@ -143,7 +145,14 @@ private:
             bytes_.insert(bytes_.end(), {std::uint8_t(0x90 | channel), std::uint8_t(note.note & 0x7F),
                                          std::uint8_t(note.velocity & 0x7F)});
             finish();
-            begin(tick(event.time + note.duration), NOTE_OFF_RANK, order);
+            // Note-offs go before other messages of their tick, but a note never
+            // ends before it starts: a zero-length note's off follows its own on.
+            const std::int64_t off = tick(event.time + note.duration);
+            if (off == at) {
+                begin(off, OTHER_RANK, order, 1);
+            } else {
+                begin(off, NOTE_OFF_RANK, order);
+            }
             bytes_.insert(bytes_.end(), {std::uint8_t(0x80 | channel), std::uint8_t(note.note & 0x7F),
                                          std::uint8_t(note.releaseVelocity & 0x7F)});
             finish();

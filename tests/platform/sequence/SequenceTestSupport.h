@@ -65,14 +65,14 @@ inline Bytes metaRecord(std::uint8_t type, const Bytes& payload) {
     b[0] = type;
     const auto n = static_cast<std::uint32_t>(payload.size());
     std::memcpy(b.data() + 4, &n, 4);
-    std::memcpy(b.data() + 8, payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(b.data() + 8, payload.data(), payload.size());
     return b;
 }
 inline Bytes lengthRecord(const Bytes& payload) { // raw data and user data
     Bytes b(4 + payload.size(), 0);
     const auto n = static_cast<std::uint32_t>(payload.size());
     std::memcpy(b.data(), &n, 4);
-    std::memcpy(b.data() + 4, payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(b.data() + 4, payload.data(), payload.size());
     return b;
 }
 inline Event meta(MusicTimeStamp t, std::uint8_t type, const Bytes& payload) {
