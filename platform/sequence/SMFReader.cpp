@@ -74,6 +74,8 @@ public:
     explicit ChunkParser(double ticksPerBeat) : ticksPerBeat_(ticksPerBeat) {}
 
     bool parse(Cursor in, Chunk& chunk) {
+        chunk.events.clear();
+        chunk.endOfTrack.reset();
         head_.fill(NONE);
         tail_.fill(NONE);
         next_.clear();
@@ -224,6 +226,27 @@ private:
     std::vector<std::uint8_t> scratch_;
 };
 
+// Moves one chunk's events (in time order) onto their tracks. A track already
+// holding events of earlier chunks is merged: by time, earlier chunks first.
+void appendChunk(std::vector<Parsed>& events, const std::array<TrackData*, 18>& slots) {
+    std::array<std::size_t, 18> count{};
+    for (const auto& p : events) ++count[p.route];
+    std::array<std::size_t, 18> before{};
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        if (!count[k]) continue;
+        before[k] = slots[k]->events.size();
+        slots[k]->events.reserve(before[k] + count[k]);
+    }
+    for (auto& p : events) slots[p.route]->events.push_back(std::move(p.event));
+    auto byTime = [](const StoredEvent& a, const StoredEvent& b) { return a.time < b.time; };
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        if (!count[k] || before[k] == 0) continue;
+        auto& track = slots[k]->events;
+        const auto middle = track.begin() + static_cast<std::ptrdiff_t>(before[k]);
+        if (byTime(*middle, *(middle - 1))) std::inplace_merge(track.begin(), middle, track.end(), byTime);
+    }
+}
+
 struct Division {
     double ticksPerBeat = 0.0;
     std::int16_t resolution = 0;
@@ -263,61 +286,61 @@ OSStatus SMFReader::read(const std::uint8_t* bytes, std::size_t size, MusicSeque
     const auto division = readDivision(be16(bytes + 12));
     if (format > 2 || !division) return malformed;
 
-    std::vector<Chunk> chunks;
+    const bool byChannel = flags & kMusicSequenceLoadSMF_ChannelsToTracks;
+    TrackData tempo;
+    std::vector<TrackData> chunkTracks;    // one per chunk, loading chunk by chunk
+    std::array<TrackData, 17> routeTracks; // one per channel and one for the rest, loading by channel
+    std::array<bool, 17> routeUsed{};
+    std::optional<std::uint64_t> lastEnd;
+    auto beats = [&](std::uint64_t tick) { return static_cast<double>(tick) / division->ticksPerBeat; };
+
+    Chunk chunk; // reused: its buffers keep their capacity from chunk to chunk
     ChunkParser parser(division->ticksPerBeat);
     std::size_t pos = 8 + std::size_t(headerLength);
-    while (chunks.size() < chunkCount) {
+    std::size_t chunkIndex = 0;
+    while (chunkIndex < chunkCount) {
         if (size - pos < 8) return malformed; // fewer track chunks than the header announces
         const std::uint32_t length = be32(bytes + pos + 4);
         if (length > size - pos - 8) return malformed;
-        if (std::memcmp(bytes + pos, "MTrk", 4) == 0) {
-            Chunk chunk;
-            if (!parser.parse(Cursor(bytes + pos + 8, length), chunk)) return malformed;
-            chunks.push_back(std::move(chunk));
-        } // other chunks are skipped
+        const bool isTrack = std::memcmp(bytes + pos, "MTrk", 4) == 0;
+        const std::uint8_t* body = bytes + pos + 8;
         pos += 8 + std::size_t(length);
+        if (!isTrack) continue; // other chunks are skipped
+        if (!parser.parse(Cursor(body, length), chunk)) return malformed;
+
+        TrackData* own = &tempo;
+        if (!byChannel && !(format == 1 && chunkIndex == 0)) own = &chunkTracks.emplace_back();
+        if (chunk.endOfTrack) {
+            lastEnd = std::max(lastEnd.value_or(0), *chunk.endOfTrack);
+            if (!byChannel) own->explicitLength = beats(*chunk.endOfTrack);
+        }
+        // Where each event goes: slot 17 the tempo track, else its channel's track
+        // or, chunk by chunk, slot 0 for the chunk's own track.
+        std::array<TrackData*, 18> slots{};
+        slots[17] = &tempo;
+        if (byChannel) {
+            for (std::size_t r = 0; r < routeTracks.size(); ++r) slots[r] = &routeTracks[r];
+        } else {
+            slots[0] = own;
+        }
+        for (auto& p : chunk.events) {
+            p.route = p.route == TEMPO_ROUTE ? 17 : byChannel ? p.route : 0;
+            if (p.route < routeUsed.size()) routeUsed[p.route] = true;
+        }
+        appendChunk(chunk.events, slots);
+        ++chunkIndex;
     }
 
-    const bool byChannel = flags & kMusicSequenceLoadSMF_ChannelsToTracks;
     std::vector<TrackData> tracks;
-    TrackData tempo;
-    std::array<std::int32_t, 17> routeTrack{};
-    routeTrack.fill(NONE);
-    auto beats = [&](std::uint64_t tick) { return static_cast<double>(tick) / division->ticksPerBeat; };
-
     if (byChannel) {
-        std::array<bool, 17> present{};
-        std::optional<std::uint64_t> lastEnd;
-        for (const auto& chunk : chunks) {
-            for (const auto& p : chunk.events)
-                if (p.route != TEMPO_ROUTE) present[p.route] = true;
-            if (chunk.endOfTrack) lastEnd = std::max(lastEnd.value_or(0), *chunk.endOfTrack);
-        }
-        for (std::size_t r = 0; r < present.size(); ++r) {
-            if (!present[r]) continue;
-            routeTrack[r] = static_cast<std::int32_t>(tracks.size());
-            tracks.emplace_back();
+        for (std::size_t r = 0; r < routeTracks.size(); ++r) {
+            if (!routeUsed[r]) continue;
+            tracks.push_back(std::move(routeTracks[r]));
             if (lastEnd) tracks.back().explicitLength = beats(*lastEnd);
         }
-        for (auto& chunk : chunks)
-            for (auto& p : chunk.events)
-                (p.route == TEMPO_ROUTE ? tempo : tracks[routeTrack[p.route]]).events.push_back(std::move(p.event));
     } else {
-        const bool firstIsTempo = format == 1;
-        for (std::size_t k = 0; k < chunks.size(); ++k) {
-            TrackData* track = &tempo;
-            if (!(firstIsTempo && k == 0)) {
-                tracks.emplace_back();
-                track = &tracks.back();
-            }
-            if (chunks[k].endOfTrack) track->explicitLength = beats(*chunks[k].endOfTrack);
-            for (auto& p : chunks[k].events)
-                (p.route == TEMPO_ROUTE ? tempo : *track).events.push_back(std::move(p.event));
-        }
+        tracks = std::move(chunkTracks);
     }
-    // Tracks fed by several chunks: by time, then chunk order, then file order.
-    tempo.sortStable();
-    for (auto& track : tracks) track.sortStable();
 
     // The file is read whole: only now does the sequence change.
     for (auto& old : into.tracks) old->owner = nullptr;
