@@ -13,9 +13,11 @@ using musicsequence::TrackData;
 
 namespace {
 
-// The iterator and its track, or the status that says why there is none.
-OSStatus liveIterator(const MusicEventIterator& handle, IteratorData*& iterator,
+// The iterator and its track, or the status that says why there is none (an
+// injected failure of `function` first).
+OSStatus liveIterator(const char* function, const MusicEventIterator& handle, IteratorData*& iterator,
                       std::shared_ptr<TrackData>& track) {
+    if (OSStatus s = injectedFailure(function)) return s;
     const auto& data = MusicSequenceAccess::data(handle);
     if (!data || data->disposed) return paramErr;
     track = data->track.lock();
@@ -47,30 +49,27 @@ OSStatus DisposeMusicEventIterator(MusicEventIterator iterator) {
 }
 
 OSStatus MusicEventIteratorHasCurrentEvent(MusicEventIterator iterator, Boolean* outHasCurrent) {
-    if (OSStatus s = injectedFailure("MusicEventIteratorHasCurrentEvent")) return s;
     IteratorData* it = nullptr;
     std::shared_ptr<TrackData> track;
-    if (OSStatus s = liveIterator(iterator, it, track)) return s;
+    if (OSStatus s = liveIterator("MusicEventIteratorHasCurrentEvent", iterator, it, track)) return s;
     if (!outHasCurrent) return paramErr;
     *outHasCurrent = it->index < track->events.size();
     return noErr;
 }
 
 OSStatus MusicEventIteratorHasNextEvent(MusicEventIterator iterator, Boolean* outHasNext) {
-    if (OSStatus s = injectedFailure("MusicEventIteratorHasNextEvent")) return s;
     IteratorData* it = nullptr;
     std::shared_ptr<TrackData> track;
-    if (OSStatus s = liveIterator(iterator, it, track)) return s;
+    if (OSStatus s = liveIterator("MusicEventIteratorHasNextEvent", iterator, it, track)) return s;
     if (!outHasNext) return paramErr;
     *outHasNext = it->index + 1 < track->events.size();
     return noErr;
 }
 
 OSStatus MusicEventIteratorNextEvent(MusicEventIterator iterator) {
-    if (OSStatus s = injectedFailure("MusicEventIteratorNextEvent")) return s;
     IteratorData* it = nullptr;
     std::shared_ptr<TrackData> track;
-    if (OSStatus s = liveIterator(iterator, it, track)) return s;
+    if (OSStatus s = liveIterator("MusicEventIteratorNextEvent", iterator, it, track)) return s;
     if (it->index >= track->events.size()) {
         it->index = track->events.size();
         return kAudioToolboxErr_EndOfTrack;
@@ -80,10 +79,9 @@ OSStatus MusicEventIteratorNextEvent(MusicEventIterator iterator) {
 }
 
 OSStatus MusicEventIteratorDeleteEvent(MusicEventIterator iterator) {
-    if (OSStatus s = injectedFailure("MusicEventIteratorDeleteEvent")) return s;
     IteratorData* it = nullptr;
     std::shared_ptr<TrackData> track;
-    if (OSStatus s = liveIterator(iterator, it, track)) return s;
+    if (OSStatus s = liveIterator("MusicEventIteratorDeleteEvent", iterator, it, track)) return s;
     if (it->index >= track->events.size()) return kAudioToolboxErr_EndOfTrack;
     // The iterator now stands on the event that followed the deleted one.
     track->events.erase(track->events.begin() + static_cast<std::ptrdiff_t>(it->index));
@@ -93,10 +91,9 @@ OSStatus MusicEventIteratorDeleteEvent(MusicEventIterator iterator) {
 OSStatus MusicEventIteratorGetEventInfo(MusicEventIterator iterator, MusicTimeStamp* outTimeStamp,
                                         MusicEventType* outEventType, const void** outEventData,
                                         std::uint32_t* outEventDataSize) {
-    if (OSStatus s = injectedFailure("MusicEventIteratorGetEventInfo")) return s;
     IteratorData* it = nullptr;
     std::shared_ptr<TrackData> track;
-    if (OSStatus s = liveIterator(iterator, it, track)) return s;
+    if (OSStatus s = liveIterator("MusicEventIteratorGetEventInfo", iterator, it, track)) return s;
     if (it->index >= track->events.size()) return kAudioToolboxErr_EndOfTrack;
     const auto& event = track->events[it->index];
     if (outTimeStamp) *outTimeStamp = event.time;

@@ -1,6 +1,6 @@
 #include "platform/sequence/MusicSequenceTestHooks.h"
 
-#include "platform/sequence/SequenceStore.h"
+#include "platform/sequence/SequenceCalls.h"
 
 #include <atomic>
 #include <map>
@@ -43,8 +43,8 @@ void reset() {
 
 OSStatus insertEvent(MusicTrack track, MusicTimeStamp time, MusicEventType type, const void* record,
                      std::uint32_t size) {
-    auto data = MusicSequenceAccess::lock(track);
-    if (!data || !data->owner) return track ? kAudioToolboxErr_TrackNotFound : paramErr;
+    std::shared_ptr<musicsequence::TrackData> data;
+    if (OSStatus s = musicsequence::liveTrack(track, data)) return s;
     if (!musicsequence::validTime(time)) return paramErr;
     data->insert(musicsequence::StoredEvent(time, type, record, size));
     return noErr;

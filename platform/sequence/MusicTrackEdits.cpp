@@ -43,6 +43,17 @@ void mergeIn(TrackData& track, std::vector<StoredEvent> added) {
     track.sortStable();
 }
 
+// The checks Merge and CopyInsert share: both tracks live, a valid range and place.
+OSStatus liveSourceAndDestination(const char* function, MusicTrack source, MusicTrack destination,
+                                  MusicTimeStamp start, MusicTimeStamp end, MusicTimeStamp at,
+                                  std::shared_ptr<TrackData>& src, std::shared_ptr<TrackData>& dst) {
+    if (OSStatus s = injectedFailure(function)) return s;
+    if (OSStatus s = musicsequence::liveTrack(source, src)) return s;
+    if (OSStatus s = musicsequence::liveTrack(destination, dst)) return s;
+    if (OSStatus s = checkRange(start, end)) return s;
+    return validTime(at) ? noErr : paramErr;
+}
+
 } // namespace
 
 OSStatus MusicTrackClear(MusicTrack track, MusicTimeStamp start, MusicTimeStamp end) {
@@ -86,24 +97,16 @@ OSStatus MusicTrackMoveEvents(MusicTrack track, MusicTimeStamp start, MusicTimeS
 
 OSStatus MusicTrackMerge(MusicTrack source, MusicTimeStamp start, MusicTimeStamp end, MusicTrack destination,
                          MusicTimeStamp at) {
-    if (OSStatus s = injectedFailure("MusicTrackMerge")) return s;
     std::shared_ptr<TrackData> src, dst;
-    if (OSStatus s = musicsequence::liveTrack(source, src)) return s;
-    if (OSStatus s = musicsequence::liveTrack(destination, dst)) return s;
-    if (OSStatus s = checkRange(start, end)) return s;
-    if (!validTime(at)) return paramErr;
+    if (OSStatus s = liveSourceAndDestination("MusicTrackMerge", source, destination, start, end, at, src, dst)) return s;
     mergeIn(*dst, copiesFor(*src, start, end, at));
     return noErr;
 }
 
 OSStatus MusicTrackCopyInsert(MusicTrack source, MusicTimeStamp start, MusicTimeStamp end, MusicTrack destination,
                               MusicTimeStamp at) {
-    if (OSStatus s = injectedFailure("MusicTrackCopyInsert")) return s;
     std::shared_ptr<TrackData> src, dst;
-    if (OSStatus s = musicsequence::liveTrack(source, src)) return s;
-    if (OSStatus s = musicsequence::liveTrack(destination, dst)) return s;
-    if (OSStatus s = checkRange(start, end)) return s;
-    if (!validTime(at)) return paramErr;
+    if (OSStatus s = liveSourceAndDestination("MusicTrackCopyInsert", source, destination, start, end, at, src, dst)) return s;
     auto copies = copiesFor(*src, start, end, at);
     for (auto& e : dst->events)
         if (e.time >= at) e.time += end - start;
