@@ -7,6 +7,7 @@
 // through safeprint. Operations are virtual so that derived sequences can
 // replace them; a derived class is made with make<Derived>().
 
+#include "midi/events/AUMIDIEventEx.h"
 #include "midi/model/MIDIRawDataExtension.h"
 #include "midi/model/SequenceNode.h"
 #include "midi/sequence/SequenceFoundDelegate.h"
@@ -105,6 +106,8 @@ public:
     virtual void setTempo(double tempo);
     virtual double getTempo();
     virtual void removeTempoEvents(MusicTrack track);
+    // The track's extended tempo events as tempo render events (first byte 0xFD).
+    virtual std::vector<AUMIDIEventExRef> getTempoEvents(MusicTrack track, double samplerate);
     virtual void setTempo(double tempo, double at);
     virtual MusicTrack getTempoTrack();
 
@@ -134,6 +137,14 @@ public:
     virtual void saveToFile(const foundation::URL& url);
     virtual void loadFromFile(const foundation::URL& url);
 
+    // The node tree as render events sorted by sample time, numbered by place, at
+    // 120 beats per minute (samplerate / 2 samples per beat); tempo events first.
+    std::vector<AUMIDIEventExRef> nodesToAUMIDIEvent(double samplerate, std::uint8_t cable);
+    // The node tree as plain platform records: channel messages whole, meta and
+    // user nodes as three-byte markers.
+    std::vector<AUMIDIEvent> nodesToAUMIDIEvent(double samplerate);
+    void nodesToPhraseEvents() {}
+
     // Diagnostic texts are discarded: the reader runs on the render thread too.
     void diagnose(const std::string&) {}
 
@@ -150,6 +161,11 @@ protected:
     double currentTempo = 120.0;
 
 private:
+    // Walks a track for the tempo operations: `visit(iterator, time, type, data,
+    // size)` returns true when it deleted the event (the iterator then stands on
+    // the next one). False when the walk could not start.
+    template <class Visit>
+    bool walkTempoTrack(MusicTrack track, Visit visit);
     template <class Value>
     Value trackProperty(MusicTrack track, std::uint32_t id, Value initial, const char* failure);
     void readEvent(std::int64_t index, ChannelAssignment& assignment, double time, MusicEventType type,

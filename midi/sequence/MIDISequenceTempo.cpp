@@ -4,6 +4,7 @@
 
 #include "midi/sequence/ScopedEventIterator.h"
 #include "midi/sequence/SequenceLines.h"
+#include "midi/sequence/RenderEventTimes.h"
 #include "support/DoubleText.h"
 
 #include <cstring>
@@ -41,29 +42,24 @@ void MIDISequence::setTempo(double tempo) {
 
 double MIDISequence::getTempo() { return currentTempo; }
 
-void MIDISequence::removeTempoEvents(MusicTrack track) {
-    if (!musicSequence) {
-        safeprint(sequencelines::NO_SEQUENCE);
-        return;
-    }
-    currentTempo = 120.0;
-    safeprint("MIDISequence::Warnung: Alle Tempo Events werden aus der Spur gelöscht.");
+template <class Visit>
+bool MIDISequence::walkTempoTrack(MusicTrack track, Visit visit) {
     OSStatus status = noErr;
     ScopedEventIterator iterator(track, status);
     if (status != noErr) {
         error(status, "Es konnte kein Iterator erzeugt werden.");
-        return;
+        return false;
     }
     const MusicEventIterator it = iterator.get();
     Boolean hasCurrent = 0;
     status = MusicEventIteratorHasCurrentEvent(it, &hasCurrent);
     if (status != noErr) {
         error(status, "Es konnte nicht festgestellt werden, ob sich Daten in der Spur befinden.");
-        return;
+        return false;
     }
     if (!hasCurrent) {
         safeprint("MIDISequence::Warnung: Die Spur enthält keine Daten.");
-        return;
+        return false;
     }
     while (hasCurrent) {
         MusicTimeStamp time = -1.0;
@@ -74,22 +70,12 @@ void MIDISequence::removeTempoEvents(MusicTrack track) {
         if (status != noErr) {
             // Nothing is known of this event: it stays, and the walk goes on past it.
             warning(status, "Zum Event konnten keine Timestamp Informationen abgerufen werden.");
-        } else if (type == kMusicEventType_ExtendedTempo) {
-            ExtendedTempoEvent tempo{0.0};
-            if (data && size >= sizeof tempo) std::memcpy(&tempo, data, sizeof tempo);
-            safeprint("MIDISequence::Info: Lösche Extended Tempo Message: " + doubleText(tempo.bpm) +
-                      ", Position = " + doubleText(time));
-            status = MusicEventIteratorDeleteEvent(it);
-            if (status == noErr) {
-                // The iterator now stands on the event that followed.
-                if (MusicEventIteratorHasCurrentEvent(it, &hasCurrent) != noErr) break;
-                continue;
-            }
-            warning(status, "Ein Tempo Event konnte nicht gelöscht werden.");
-            checkStatus(status);
-        } else {
+        } else if (type != kMusicEventType_ExtendedTempo) {
             safeprint("MIDISequence::Warnung: Anderes MIDI Event auf der Tempospur vom Type " + std::to_string(type) +
                       " gefunden.");
+        } else if (visit(it, time, data, size)) {
+            if (MusicEventIteratorHasCurrentEvent(it, &hasCurrent) != noErr) break;
+            continue;
         }
         Boolean hasNext = 0;
         status = MusicEventIteratorHasNextEvent(it, &hasNext);
@@ -106,6 +92,58 @@ void MIDISequence::removeTempoEvents(MusicTrack track) {
         }
         hasCurrent = hasNext;
     }
+    return true;
+}
+
+namespace {
+
+double bpmOf(const void* data, std::uint32_t size) {
+    ExtendedTempoEvent tempo{0.0};
+    if (data && size >= sizeof tempo) std::memcpy(&tempo, data, sizeof tempo);
+    return tempo.bpm;
+}
+
+} // namespace
+
+void MIDISequence::removeTempoEvents(MusicTrack track) {
+    if (!musicSequence) {
+        safeprint(sequencelines::NO_SEQUENCE);
+        return;
+    }
+    currentTempo = 120.0;
+    safeprint("MIDISequence::Warnung: Alle Tempo Events werden aus der Spur gelöscht.");
+    walkTempoTrack(track, [&](MusicEventIterator it, MusicTimeStamp time, const void* data, std::uint32_t size) {
+        safeprint("MIDISequence::Info: Lösche Extended Tempo Message: " + doubleText(bpmOf(data, size)) +
+                  ", Position = " + doubleText(time));
+        const OSStatus status = MusicEventIteratorDeleteEvent(it);
+        if (status == noErr) return true;
+        warning(status, "Ein Tempo Event konnte nicht gelöscht werden.");
+        checkStatus(status);
+        return false;
+    });
+}
+
+std::vector<AUMIDIEventExRef> MIDISequence::getTempoEvents(MusicTrack track, double samplerate) {
+    std::vector<AUMIDIEventExRef> events;
+    if (!musicSequence) {
+        safeprint(sequencelines::NO_SEQUENCE);
+        return events;
+    }
+    currentTempo = 120.0;
+    std::int64_t made = 0;
+    walkTempoTrack(track, [&](MusicEventIterator, MusicTimeStamp time, const void* data, std::uint32_t size) {
+        const double bpm = bpmOf(data, size);
+        safeprint("MIDISequence::Info: Extended Tempo Event: " + doubleText(bpm) + ", Position = " + doubleText(time));
+        auto event = tempoRenderEvent(bpm);
+        event->id = 1000000 + made++;
+        event->duration = bpm;
+        AUMIDIEvent header = event->event();
+        header.eventSampleTime = sampleTimeOf(time * (samplerate / 2.0));
+        event->setEvent(header);
+        events.push_back(std::move(event));
+        return false;
+    });
+    return events;
 }
 
 void MIDISequence::setTempo(double tempo, double at) {
