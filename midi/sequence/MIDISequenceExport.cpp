@@ -96,8 +96,10 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
                     safeprint("error: meta event longer than 65535 bytes.");
                     continue;
                 }
-                std::vector<std::uint8_t> bytes{0xFD, meta->type, 0};
-                bytes.insert(bytes.end(), meta->data.begin(), meta->data.end());
+                std::vector<std::uint8_t> bytes(3 + meta->data.size());
+                bytes[0] = 0xFD;
+                bytes[1] = meta->type;
+                std::copy(meta->data.begin(), meta->data.end(), bytes.begin() + 3);
                 auto event = std::make_shared<AUMIDIEventEx>(bytes);
                 event->meta = meta->type;
                 add(std::move(event), t, node.position);
