@@ -166,8 +166,14 @@ private:
     // the next one). False when the walk could not start.
     template <class Visit>
     bool walkTempoTrack(MusicTrack track, Visit visit);
+    // The tempo track, or false after its failure lines.
+    bool fetchTempoTrack(MusicTrack& track);
     template <class Value>
     Value trackProperty(MusicTrack track, std::uint32_t id, Value initial, const char* failure);
+    // Every event node of the numbered track nodes, track by track; the counts
+    // are taken before each walk.
+    template <class Visit>
+    void forEachTrackEvent(Visit visit) const;
     void readEvent(std::int64_t index, ChannelAssignment& assignment, double time, MusicEventType type,
                    const void* record, std::uint32_t size);
     void readMeta(std::int64_t index, double time, const void* record, std::uint32_t size);

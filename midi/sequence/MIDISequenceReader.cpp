@@ -46,7 +46,8 @@ void MIDISequence::place(const std::shared_ptr<TrackNode>& trackNode, const std:
 }
 
 void MIDISequence::musicSequenceToSequenceNode() {
-    if (!musicSequence) {
+    // Without a tree (only after the first create failed) there is nowhere to read into.
+    if (!musicSequence || !sequenceNode) {
         safeprint(sequencelines::NO_SEQUENCE);
         return;
     }
@@ -104,6 +105,10 @@ void MIDISequence::iterateEvents(MusicTrack track, std::int64_t index) {
     }
     if (!track) {
         safeprint("Fehler: Die Spur ist undefiniert.");
+        return;
+    }
+    if (!sequenceNode) {
+        safeprint(sequencelines::NO_SEQUENCE);
         return;
     }
     OSStatus status = noErr;

@@ -23,15 +23,10 @@ void MIDISequence::setTempo(double tempo) {
     }
     currentTempo = tempo;
     MusicTrack track;
-    OSStatus status = MusicSequenceGetTempoTrack(musicSequence, &track);
-    if (status != noErr) {
-        error(status, "Die Tempo Spur konnte nicht ermittelt werden.");
-        checkStatus(status);
-        return;
-    }
+    if (!fetchTempoTrack(track)) return;
     removeTempoEvents(track);
     currentTempo = tempo; // the removal went back to 120
-    status = MusicTrackNewExtendedTempoEvent(track, 0.0, tempo);
+    const OSStatus status = MusicTrackNewExtendedTempoEvent(track, 0.0, tempo);
     if (status != noErr) {
         error(status, "Das Tempo für die Sequenz konnte nicht festgelegt weren.");
         checkStatus(status);
@@ -152,13 +147,8 @@ void MIDISequence::setTempo(double tempo, double at) {
         return;
     }
     MusicTrack track;
-    OSStatus status = MusicSequenceGetTempoTrack(musicSequence, &track);
-    if (status != noErr) {
-        error(status, "Die Tempo Spur konnte nicht ermittelt werden.");
-        checkStatus(status);
-        return;
-    }
-    status = MusicTrackNewExtendedTempoEvent(track, at, tempo);
+    if (!fetchTempoTrack(track)) return;
+    const OSStatus status = MusicTrackNewExtendedTempoEvent(track, at, tempo);
     if (status != noErr) {
         error(status, "Das Tempo konnte nicht zur Tempo Spur hinzugefügt werden.");
         checkStatus(status);
@@ -167,14 +157,17 @@ void MIDISequence::setTempo(double tempo, double at) {
     safeprint("MIDISequence::Info: Ein neues Tempo '" + doubleText(tempo) + "' wurde in die Tempo Spur eingefügt.");
 }
 
+bool MIDISequence::fetchTempoTrack(MusicTrack& track) {
+    const OSStatus status = MusicSequenceGetTempoTrack(musicSequence, &track);
+    if (status == noErr) return true;
+    error(status, "Die Tempo Spur konnte nicht ermittelt werden.");
+    checkStatus(status);
+    track = MusicTrack();
+    return false;
+}
+
 MusicTrack MIDISequence::getTempoTrack() {
     MusicTrack track;
-    if (!musicSequence) return track;
-    const OSStatus status = MusicSequenceGetTempoTrack(musicSequence, &track);
-    if (status != noErr) {
-        error(status, "Die Tempo Spur konnte nicht ermittelt werden.");
-        checkStatus(status);
-        return MusicTrack();
-    }
+    if (musicSequence) fetchTempoTrack(track);
     return track;
 }

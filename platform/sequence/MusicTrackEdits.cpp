@@ -56,21 +56,28 @@ OSStatus liveSourceAndDestination(const char* function, MusicTrack source, Music
 
 } // namespace
 
-OSStatus MusicTrackClear(MusicTrack track, MusicTimeStamp start, MusicTimeStamp end) {
-    if (OSStatus s = injectedFailure("MusicTrackClear")) return s;
-    std::shared_ptr<TrackData> t;
+namespace {
+
+// Removes the events in [start, end) and hands the track back for what follows.
+OSStatus removeRange(const char* function, MusicTrack track, MusicTimeStamp start, MusicTimeStamp end,
+                     std::shared_ptr<TrackData>& t) {
+    if (OSStatus s = injectedFailure(function)) return s;
     if (OSStatus s = musicsequence::liveTrack(track, t)) return s;
     if (OSStatus s = checkRange(start, end)) return s;
     std::erase_if(t->events, [&](const StoredEvent& e) { return inRange(e, start, end); });
     return noErr;
 }
 
-OSStatus MusicTrackCut(MusicTrack track, MusicTimeStamp start, MusicTimeStamp end) {
-    if (OSStatus s = injectedFailure("MusicTrackCut")) return s;
+} // namespace
+
+OSStatus MusicTrackClear(MusicTrack track, MusicTimeStamp start, MusicTimeStamp end) {
     std::shared_ptr<TrackData> t;
-    if (OSStatus s = musicsequence::liveTrack(track, t)) return s;
-    if (OSStatus s = checkRange(start, end)) return s;
-    std::erase_if(t->events, [&](const StoredEvent& e) { return inRange(e, start, end); });
+    return removeRange("MusicTrackClear", track, start, end, t);
+}
+
+OSStatus MusicTrackCut(MusicTrack track, MusicTimeStamp start, MusicTimeStamp end) {
+    std::shared_ptr<TrackData> t;
+    if (OSStatus s = removeRange("MusicTrackCut", track, start, end, t)) return s;
     // Later events close the gap; they stay in order, all behind those before start.
     for (auto& e : t->events)
         if (e.time >= end) e.time = std::max(start, e.time - (end - start));

@@ -209,3 +209,17 @@ TEST_F(MIDISequenceFiles, AFreshObjectSavesATempoChunkAndOneEmptyChunk) {
     EXPECT_TRUE(tree->tracks[0]->events.empty());
     EXPECT_EQ(eventCount(loaded->getTrack(0)), 1u);
 }
+
+TEST_F(MIDISequenceObject, AFailedFirstCreateLeavesNoTreeAndNothingCrashes) {
+    MusicSequenceTestHooks::failNextCalls("MusicSequenceNewTrack", 1, -50);
+    std::shared_ptr<MIDISequence> s;
+    linesPrintedBy([&] { s = MIDISequence::make(); });
+    ASSERT_TRUE(s->getMusicSequence());
+    EXPECT_FALSE(s->getSequenceNode());
+    EXPECT_EQ(linesPrintedBy([&] { s->musicSequenceToSequenceNode(); }),
+              (Lines{"MIDISequence::Fehler: Die Sequenz ist undefiniert."}));
+    EXPECT_TRUE(s->nodesToAUMIDIEvent(48000.0, 0).empty());
+    EXPECT_TRUE(s->nodesToAUMIDIEvent(48000.0).empty());
+    s->create(2);
+    EXPECT_EQ(s->getSequenceNode()->tracks.size(), 2u);
+}
