@@ -365,3 +365,52 @@ TEST_F(MIDISequenceReader, EndToEndFromACsvmidiFile) {
     EXPECT_EQ(r.sequence->getPatchForChannel(9), 3);
     EXPECT_EQ(r.sequence->getLength(), 1.0);
 }
+
+// Each failing platform call prints its own line (and the status lines where the
+// operation asks for them); the operation goes on or stops as its steps say.
+TEST_F(MIDISequenceReader, EveryFailingCallHasItsLine) {
+    struct Case {
+        const char* function;
+        std::function<void(MIDISequence&)> action;
+        Lines expected; // the first lines printed
+        bool statusLines; // checkStatus's three lines follow
+    };
+    const auto read = [](MIDISequence& s) { s.musicSequenceToSequenceNode(); };
+    const auto tempo = [](MIDISequence& s) { s.setTempo(100.0); };
+    const Case cases[] = {
+        {"MusicSequenceGetTempoTrack", read, {"MIDISequence::Fehler: -7. ", "Die Tempo Spur konnte nicht ermittelt werden."}, true},
+        {"MusicSequenceGetTrackCount", read, {"MIDISequence::Fehler: -7. ", "Die Anzahl der Spuren konnte nicht ermittelt werden."}, true},
+        {"MusicSequenceGetIndTrack", read, {"MIDISequence::Fehler: -7. ", "Für den Index konnte keine Spur ermittelt werden."}, true},
+        {"MusicEventIteratorHasCurrentEvent", read, {"MIDISequence::Fehler: -7. ", "Es konnte nicht festgestellt werden, ob sich Daten in der Spur befinden."}, false},
+        {"MusicEventIteratorHasNextEvent", read, {"MIDISequence::Warnung: -7. ", "Das Folge Event konnte nicht ermittelt werden."}, true},
+        {"MusicTrackNewExtendedTempoEvent", tempo, {"MIDISequence::Warnung: Alle Tempo Events werden aus der Spur gelöscht.", "MIDISequence::Info: Lösche Extended Tempo Message: 90.0, Position = 0.0", "MIDISequence::Warnung: Anderes MIDI Event auf der Tempospur vom Type 7 gefunden.", "MIDISequence::Fehler: -7. ", "Das Tempo für die Sequenz konnte nicht festgelegt weren."}, true},
+        {"MusicEventIteratorDeleteEvent", tempo, {"MIDISequence::Warnung: Alle Tempo Events werden aus der Spur gelöscht.", "MIDISequence::Info: Lösche Extended Tempo Message: 90.0, Position = 0.0", "MIDISequence::Warnung: -7. ", "Ein Tempo Event konnte nicht gelöscht werden."}, true},
+        {"MusicEventIteratorGetEventInfo", tempo, {"MIDISequence::Warnung: Alle Tempo Events werden aus der Spur gelöscht.", "MIDISequence::Warnung: -7. ", "Zum Event konnten keine Timestamp Informationen abgerufen werden."}, false},
+        {"MusicEventIteratorNextEvent", tempo, {"MIDISequence::Warnung: Alle Tempo Events werden aus der Spur gelöscht.", "MIDISequence::Info: Lösche Extended Tempo Message: 90.0, Position = 0.0", "MIDISequence::Warnung: Anderes MIDI Event auf der Tempospur vom Type 7 gefunden.", "MIDISequence::Warnung: -7. ", "Das Folge Event konnte nicht abgerufen werden (Ende der Spur?)."}, true},
+        {"MusicSequenceGetTempoTrack", [](MIDISequence& s) { s.setTempo(100.0, 4.0); }, {"MIDISequence::Fehler: -7. ", "Die Tempo Spur konnte nicht ermittelt werden."}, true},
+        {"MusicTrackNewExtendedTempoEvent", [](MIDISequence& s) { s.setTempo(100.0, 4.0); }, {"MIDISequence::Fehler: -7. ", "Das Tempo konnte nicht zur Tempo Spur hinzugefügt werden."}, true},
+        {"MusicSequenceDisposeTrack", [](MIDISequence& s) { s.deleteTrack(s.getTrack(0)); }, {"MIDISequence::Fehler: Die Spur konnte nicht gelöscht werden. : -7"}, true},
+        {"MusicSequenceGetTrackIndex", [](MIDISequence& s) { s.getTrackIndex(s.getTrack(0)); }, {"MIDISequence::Fehler: Der Spur Index konnte nicht ermittelt werden."}, false},
+        {"MusicTrackClear", [](MIDISequence& s) { s.clear(s.getTrack(0)); }, {"MIDISequence::Warnung: Die Spur konnte nicht geleert werden oder hatte keine Events."}, false},
+        {"MusicSequenceFileCreate", [](MIDISequence& s) { s.saveToFile(foundation::URL::fileURLWithPath("/tmp/x.mid")); }, {"MIDISequence::Fehler: Die MIDI Datei konnte nicht gespeichert werden. : -7"}, true},
+        {"NewMusicSequence", [](MIDISequence& s) { s.loadFromFile(foundation::URL::fileURLWithPath("/tmp/x.mid")); }, {"MIDISequence::Fehler: -7. ", "Es konnte keine Sequenz erzeugt werden."}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        auto s = MIDISequence::make();
+        ASSERT_EQ(MusicTrackNewExtendedTempoEvent(s->getTempoTrack(), 0.0, 90.0), noErr);
+        const MIDIChannelMessage cc{0xB0, 1, 2, 0};
+        ASSERT_EQ(MusicTrackNewMIDIChannelEvent(s->getTempoTrack(), 1.0, &cc), noErr);
+        ASSERT_EQ(MusicTrackNewMIDIChannelEvent(s->getTrack(0), 1.0, &cc), noErr);
+        s->setTrackLength(s->getTrack(0), 2.0);
+        MusicSequenceTestHooks::failNextCalls(c.function, 1, -7);
+        const Lines lines = linesPrintedBy([&] { c.action(*s); });
+        MusicSequenceTestHooks::reset();
+        ASSERT_GE(lines.size(), c.expected.size());
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + c.expected.size()), c.expected);
+        const Lines status{"Fehler: -7", description(-7), "Etwas ist fehlgeschlagen."};
+        const bool followed = lines.size() >= c.expected.size() + 3 &&
+                              Lines(lines.begin() + c.expected.size(), lines.begin() + c.expected.size() + 3) == status;
+        EXPECT_EQ(followed, c.statusLines);
+    }
+}
