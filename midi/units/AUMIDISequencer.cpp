@@ -53,6 +53,23 @@ void AUMIDISequencer::clearFileEvents() {
     sequencerPosition = 0;
     sequencerPositionV = 0;
     updateDurations();
+    publishEvents();
+}
+
+void AUMIDISequencer::publishEvents() {
+    if (fileEvents.empty()) {
+        publishedEvents.store(nullptr);
+        return;
+    }
+    auto copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
+    copies->reserve(fileEvents.size());
+    for (const auto& event : fileEvents) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
+    publishedEvents.store(std::move(copies));
+}
+
+std::vector<AUMIDIEventExRef> AUMIDISequencer::getEventList() const {
+    const auto published = publishedEvents.load();
+    return published ? *published : std::vector<AUMIDIEventExRef>{};
 }
 
 void AUMIDISequencer::updateDurations() {
@@ -66,6 +83,7 @@ void AUMIDISequencer::setEventList(std::vector<AUMIDIEventExRef> events) {
     if (fileEvents.capacity() < FILE_EVENT_ROOM) fileEvents.reserve(FILE_EVENT_ROOM);
     updateDurations();
     if (!isMultiChannel) setChannel(currentChannel);
+    else publishEvents();
     isLoadPending = false;
     if (delegate) delegate->onSequencerLoaded();
 }
