@@ -1,0 +1,190 @@
+// The node tree exported as render events for the file player, and as plain
+// platform MIDI records.
+
+#include "midi/sequence/MIDISequence.h"
+
+#include "midi/model/EventNodes.h"
+#include "midi/sequence/RenderEventTimes.h"
+#include "platform/foundation/CLocale.h"
+#include "support/Extensions.h"
+
+#include <algorithm>
+
+namespace {
+
+// The status byte of a channel message: the kind with the channel's low four
+// bits (channel 16 must not turn a note into poly pressure).
+std::uint8_t statusOf(std::uint8_t kind, std::uint8_t channel) { return kind | (channel & 0x0F); }
+
+std::string bytesText(const std::uint8_t* data, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += foundation::formatC(i ? " %02X" : "%02X", data[i]);
+    return text;
+}
+
+// What the invalid-event lines show of an event: time, type, length, bytes.
+std::string describe(const AUMIDIEvent& header, const std::uint8_t* data, std::size_t count) {
+    return "time " + std::to_string(header.eventSampleTime) + ", type " +
+           std::to_string(static_cast<unsigned>(header.eventType)) + ", length " + std::to_string(header.length) +
+           ", bytes " + bytesText(data, count);
+}
+
+// The MIDI bytes of a channel-message node, or none for other kinds.
+std::vector<std::uint8_t> channelBytes(const EventNode& node) {
+    if (const auto* n = dynamic_cast<const MidiProgramChangeEvent*>(&node)) return {statusOf(0xC0, n->channel), n->value};
+    if (const auto* n = dynamic_cast<const MidiControllerEvent*>(&node)) return {statusOf(0xB0, n->channel), n->number, n->value};
+    if (const auto* n = dynamic_cast<const MidiPitchBendEvent*>(&node)) return {statusOf(0xE0, n->channel), n->bend->msb, n->bend->lsb};
+    if (const auto* n = dynamic_cast<const MidiChannelPressureEvent*>(&node)) return {statusOf(0xD0, n->channel), n->value};
+    if (const auto* n = dynamic_cast<const MidiPolyPressureEvent*>(&node)) return {statusOf(0xA0, n->channel), n->number, n->value};
+    return {};
+}
+
+void stamp(AUMIDIEventEx& event, std::int64_t time, std::uint8_t cable) {
+    AUMIDIEvent header = event.event();
+    header.eventSampleTime = time;
+    header.cable = cable;
+    event.setEvent(header);
+}
+
+} // namespace
+
+template <class Visit>
+void MIDISequence::forEachTrackEvent(Visit visit) const {
+    const std::size_t trackCount = sequenceNode->tracks.size();
+    for (std::size_t i = 0; i < trackCount; ++i) {
+        const auto& events = sequenceNode->tracks[i]->events;
+        const std::size_t eventCount = events.size();
+        for (std::size_t k = 0; k < eventCount; ++k) visit(*events[k]);
+    }
+}
+
+std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate, std::uint8_t cable) {
+    std::vector<AUMIDIEventExRef> result;
+    if (!sequenceNode) return result;
+    const double samplesPerBeat = samplerate / 2.0;
+    if (MusicTrack tempoTrack = getTempoTrack()) {
+        for (auto& event : getTempoEvents(tempoTrack, samplerate)) result.push_back(std::move(event));
+    }
+    auto add = [&](AUMIDIEventExRef event, std::int64_t time, double beats) {
+        stamp(*event, time, cable);
+        event->beats = beats;
+        result.push_back(std::move(event));
+    };
+    forEachTrackEvent([&](const EventNode& node) {
+        const std::int64_t t = sampleTimeOf(node.position * samplesPerBeat);
+        if (const auto* note = dynamic_cast<const MidiNoteEvent*>(&node)) {
+            auto on = std::make_shared<AUMIDIEventEx>(
+                AURenderEventMIDI, std::vector<std::uint8_t>{statusOf(0x90, note->channel), note->number, note->velocity}, 3, 0);
+            on->duration = static_cast<double>(note->duration);
+            add(std::move(on), t, note->position);
+            auto off = std::make_shared<AUMIDIEventEx>(
+                AURenderEventMIDI, std::vector<std::uint8_t>{statusOf(0x80, note->channel), note->number, 0}, 3, 0);
+            add(std::move(off), addSamples(t, noteLengthInSamples(note->duration, samplesPerBeat)),
+                note->position + static_cast<double>(note->duration));
+            return;
+        }
+        if (auto bytes = channelBytes(node); !bytes.empty()) {
+            const auto length = static_cast<std::uint32_t>(bytes.size());
+            add(std::make_shared<AUMIDIEventEx>(AURenderEventMIDI, bytes, length, 0), t, node.position);
+            return;
+        }
+        if (const auto* meta = dynamic_cast<const MetaEvent*>(&node)) {
+            if (meta->data.empty()) {
+                safeprint("error: data count of meta is zero.");
+                return;
+            }
+            if (meta->length == 0) {
+                safeprint("error: meta length is smaller than 1.");
+                return;
+            }
+            if (meta->data.size() + 3 > AUMIDIEventEx::MAXLENGTH) {
+                safeprint("error: meta event longer than 65535 bytes.");
+                return;
+            }
+            std::vector<std::uint8_t> bytes(3 + meta->data.size());
+            bytes[0] = 0xFD;
+            bytes[1] = meta->type;
+            std::copy(meta->data.begin(), meta->data.end(), bytes.begin() + 3);
+            auto event = std::make_shared<AUMIDIEventEx>(bytes);
+            event->meta = meta->type;
+            add(std::move(event), t, node.position);
+            return;
+        }
+        if (const auto* user = dynamic_cast<const UserEvent*>(&node)) {
+            user->dumpout();
+            const bool sysex = dynamic_cast<const SystemExclusiveEvent*>(user) != nullptr;
+            safeprint(std::string(sysex ? " S Y S E X : length = " : " U S E R E V E N T : length = ") +
+                      std::to_string(user->length) + " : " + user->toHex());
+            if (user->data.empty()) {
+                safeprint("error: user event length is smaller than 1.");
+                return;
+            }
+            if (user->data[0] == 0) {
+                safeprint("error: data of user event is 0.");
+                return;
+            }
+            if (user->length == 0) {
+                safeprint("error: user event length is smaller than 1.");
+                return;
+            }
+            if (user->data.size() > AUMIDIEventEx::MAXLENGTH) {
+                safeprint("error: user event longer than 65535 bytes.");
+                return;
+            }
+            add(std::make_shared<AUMIDIEventEx>(user->data), t, node.position);
+            return;
+        }
+        add(std::make_shared<AUMIDIEventEx>(AURenderEventMIDI, std::vector<std::uint8_t>{0, 0, 0}, 3, 0), t, 0.0);
+    });
+    std::stable_sort(result.begin(), result.end(), [](const AUMIDIEventExRef& a, const AUMIDIEventExRef& b) {
+        return a->pEvent()->eventSampleTime < b->pEvent()->eventSampleTime;
+    });
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        auto& event = *result[i];
+        event.id = static_cast<std::int64_t>(i);
+        if (event.length() > 0 && event.data()[0] == 0)
+            safeprint("INVALID EVENT (status): " + describe(event.event(), event.data(), event.length()));
+    }
+    return result;
+}
+
+std::vector<AUMIDIEvent> MIDISequence::nodesToAUMIDIEvent(double samplerate) {
+    std::vector<AUMIDIEvent> result;
+    if (!sequenceNode) return result;
+    const double samplesPerBeat = samplerate / 2.0;
+    auto record = [&](std::int64_t time, AURenderEventType type, std::uint16_t length, std::uint8_t b0,
+                      std::uint8_t b1, std::uint8_t b2) {
+        result.push_back(AUMIDIEvent{nullptr, time, type, 0, length, 0, {b0, b1, b2}});
+    };
+    forEachTrackEvent([&](const EventNode& node) {
+        const std::int64_t t = sampleTimeOf(node.position * samplesPerBeat);
+        if (const auto* note = dynamic_cast<const MidiNoteEvent*>(&node)) {
+            record(t, AURenderEventMIDI, 3, statusOf(0x90, note->channel), note->number, note->velocity);
+            record(addSamples(t, noteLengthInSamples(note->duration, samplesPerBeat)), AURenderEventMIDI, 3,
+                   statusOf(0x80, note->channel), note->number, 0);
+            return;
+        }
+        if (auto bytes = channelBytes(node); !bytes.empty()) {
+            bytes.resize(3, 0);
+            const std::uint16_t length = (bytes[0] & 0xF0) == 0xC0 || (bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
+            record(t, AURenderEventMIDI, length, bytes[0], bytes[1], bytes[2]);
+            return;
+        }
+        if (const auto* user = dynamic_cast<const UserEvent*>(&node)) {
+            // Markers only; empty, zero-led and zero-length payloads are left out.
+            if (user->data.empty() || user->data[0] == 0 || user->length == 0) return;
+            if (const auto* meta = dynamic_cast<const MetaEvent*>(user)) {
+                record(t, AURenderEventMIDI, 3, 0xFD, meta->type, 0);
+            } else {
+                record(t, AURenderEventMIDISysEx, 3, 0xF0, 0, 0);
+            }
+            return;
+        }
+        safeprint("stop");
+    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const AUMIDIEvent& a, const AUMIDIEvent& b) { return a.eventSampleTime < b.eventSampleTime; });
+    for (const auto& r : result)
+        if (r.eventType != AURenderEventMIDI) safeprint("INVALID EVENT (type): " + describe(r, r.data, 3));
+    return result;
+}

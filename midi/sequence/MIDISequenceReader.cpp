@@ -1,0 +1,394 @@
+// Reading the music sequence into the node tree: the tempo track, then every
+// numbered track, one node per event, each reported to the delegate.
+
+#include "midi/sequence/MIDISequence.h"
+
+#include "midi/model/EventNodes.h"
+#include "midi/sequence/ScopedEventIterator.h"
+#include "midi/sequence/SequenceLines.h"
+
+#include <algorithm>
+#include <cstring>
+
+using sequencelines::error;
+using sequencelines::warning;
+
+namespace {
+
+const char* const NULL_RECORD = "MIDISequence::Fehler: Es wurde ein NULL Pointer als Event übergeben!";
+
+// A record copied out of the platform's memory, never past the size it reported.
+template <class Record>
+bool copyRecord(const void* data, std::uint32_t size, Record& out) {
+    if (!data || size < sizeof(Record)) return false;
+    std::memcpy(&out, data, sizeof(Record));
+    return true;
+}
+
+// A length-prefixed record (raw data, user data) into its 1024-byte working copy.
+template <class Ex>
+bool copyLengthPrefixed(const void* data, std::uint32_t size, Ex& out) {
+    if (!data || size < Ex::dataOffset) return false;
+    std::memcpy(&out.length, data, sizeof out.length);
+    const std::size_t available = size - Ex::dataOffset;
+    const std::size_t n = std::min<std::size_t>({out.length, available, MIDIRawDataExtension::capacity});
+    if (n) std::memcpy(out.data.bytes.data(), static_cast<const std::uint8_t*>(data) + Ex::dataOffset, n);
+    return true;
+}
+
+} // namespace
+
+template <class Node>
+void MIDISequence::place(const std::shared_ptr<TrackNode>& trackNode, const std::shared_ptr<Node>& node,
+                         void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
+    trackNode->addEvent(node);
+    if (auto listener = delegate.lock()) ((*listener).*found)(node);
+}
+
+void MIDISequence::musicSequenceToSequenceNode() {
+    // Without a tree (only after the first create failed) there is nowhere to read into.
+    if (!musicSequence || !sequenceNode) {
+        safeprint(sequencelines::NO_SEQUENCE);
+        return;
+    }
+    channelAssignments.clear();
+    patches.fill(0);
+    sequenceNode->clear();
+    sequenceLength = 0.0;
+
+    MusicTrack tempoTrack;
+    OSStatus status = MusicSequenceGetTempoTrack(musicSequence, &tempoTrack);
+    if (status == noErr) {
+        // The properties feed only the discarded diagnostics; a failing getter still prints.
+        getTrackLength(tempoTrack);
+        getTrackLoopInfo(tempoTrack);
+        getTrackTimeResolution(tempoTrack);
+        iterateEvents(tempoTrack, -1);
+    } else {
+        error(status, "Die Tempo Spur konnte nicht ermittelt werden.");
+        checkStatus(status);
+    }
+
+    std::uint32_t count = 0;
+    status = MusicSequenceGetTrackCount(musicSequence, &count);
+    if (status != noErr) {
+        error(status, "Die Anzahl der Spuren konnte nicht ermittelt werden.");
+        checkStatus(status);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i >= maxTracks)
+            safeprint("MIDISequence::Warnung: Die Anzahl der Spuren (" + std::to_string(count) +
+                      ") in der Sequenz ist größer als das Maximum: " + std::to_string(maxTracks) + ".");
+        MusicTrack track;
+        status = MusicSequenceGetIndTrack(musicSequence, i, &track);
+        if (status != noErr) {
+            error(status, "Für den Index konnte keine Spur ermittelt werden.");
+            checkStatus(status);
+            return;
+        }
+        getTrackLength(track);
+        getTrackLoopInfo(track);
+        getTrackOffsetTime(track);
+        getTrackMuteStaus(track);
+        getTrackSoloStatus(track);
+        getTrackAutomatedParameters(track);
+        iterateEvents(track, i);
+    }
+}
+
+void MIDISequence::iterateEvents(MusicTrack track, std::int64_t index) {
+    // Shared by reference: a record already in the list takes the channel found later.
+    auto assignment = std::make_shared<ChannelAssignment>();
+    if (index >= 0 && index < 16) {
+        channelAssignments.push_back(assignment);
+        assignment->index = index;
+    }
+    if (!track) {
+        safeprint("Fehler: Die Spur ist undefiniert.");
+        return;
+    }
+    if (!sequenceNode) {
+        safeprint(sequencelines::NO_SEQUENCE);
+        return;
+    }
+    OSStatus status = noErr;
+    ScopedEventIterator iterator(track, status);
+    if (status != noErr) {
+        error(status, "Es konnte kein Iterator erzeugt werden.");
+        return;
+    }
+    const MusicEventIterator it = iterator.get();
+    Boolean hasEvent = 0;
+    status = MusicEventIteratorHasCurrentEvent(it, &hasEvent);
+    if (status != noErr) error(status, "Es konnte nicht festgestellt werden, ob sich Daten in der Spur befinden.");
+    if (!hasEvent) {
+        diagnose("Diagnose: Die Spur enthält keine Daten.");
+        return;
+    }
+    // Each pass ends with a step; a step past the end fails and ends the loop,
+    // so no track is read more often than it has events plus one.
+    while (hasEvent) {
+        MusicTimeStamp time = -1.0;
+        MusicEventType type = 0;
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        status = MusicEventIteratorGetEventInfo(it, &time, &type, &data, &size);
+        if (status != noErr) {
+            // Nothing is known of this event: no node, no length, the walk goes on.
+            error(status, "Zum Event konnten keine Informationen abgerufen werden.");
+        } else {
+            ensureSongLength(time);
+            readEvent(index, *assignment, time, type, data, size);
+        }
+        status = MusicEventIteratorHasNextEvent(it, &hasEvent);
+        if (status != noErr) {
+            warning(status, "Das Folge Event konnte nicht ermittelt werden.");
+            checkStatus(status);
+        }
+        status = MusicEventIteratorNextEvent(it);
+        if (status != noErr) {
+            warning(status, "Das Folge Event konnte nicht abgerufen werden (Ende der Spur?).");
+            checkStatus(status);
+            break;
+        }
+    }
+}
+
+void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, double time, MusicEventType type,
+                             const void* record, std::uint32_t size) {
+    switch (type) {
+    case kMusicEventType_MIDINoteMessage: {
+        MIDINoteMessage message;
+        if (!copyRecord(record, size, message)) {
+            safeprint(NULL_RECORD);
+            return;
+        }
+        auto node = std::make_shared<MidiNoteEvent>();
+        node->position = time;
+        node->duration = message.duration;
+        node->number = message.note;
+        node->velocity = message.velocity;
+        node->releaseVelocity = message.releaseVelocity;
+        node->channel = message.channel;
+        assignment.channel = node->channel;
+        place(sequenceNode->getTrack(node->channel), node, &SequenceFoundDelegate::foundNoteEvent);
+        return;
+    }
+    case kMusicEventType_ExtendedNote:
+        return; // no node: the song length has counted it already
+    case kMusicEventType_ExtendedTempo: {
+        ExtendedTempoEvent tempo;
+        if (!copyRecord(record, size, tempo)) {
+            safeprint(NULL_RECORD);
+            return;
+        }
+        auto node = std::make_shared<TempoEvent>();
+        node->position = time;
+        node->value = tempo.bpm;
+        place(sequenceNode->getTempoTrack(), node, &SequenceFoundDelegate::foundTempoEvent);
+        return;
+    }
+    case kMusicEventType_User: {
+        MusicEventUserDataEx buffer;
+        if (!copyLengthPrefixed(record, size, buffer)) {
+            safeprint(NULL_RECORD);
+            return;
+        }
+        auto node = std::make_shared<UserEvent>();
+        node->position = time;
+        node->length = buffer.length;
+        fillUserData(buffer, *node);
+        place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundUserEvent);
+        return;
+    }
+    case kMusicEventType_Meta: readMeta(index, time, record, size); return;
+    case kMusicEventType_MIDIChannelMessage: {
+        MIDIChannelMessage message;
+        if (!copyRecord(record, size, message)) {
+            safeprint(NULL_RECORD);
+            return;
+        }
+        readChannelMessage(assignment, time, message);
+        return;
+    }
+    case kMusicEventType_MIDIRawData: readRawData(time, record, size); return;
+    case kMusicEventType_Parameter: {
+        auto node = std::make_shared<AParameterEvent>();
+        node->position = time;
+        place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundParameterEvent);
+        return;
+    }
+    case kMusicEventType_AUPreset: {
+        auto node = std::make_shared<AAUPresetEvent>();
+        node->position = time;
+        place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundAUPresetEvent);
+        return;
+    }
+    default: {
+        auto node = std::make_shared<UnknownEvent>();
+        node->position = time;
+        place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundUnknownEvent);
+        return;
+    }
+    }
+}
+
+namespace {
+
+template <class Node>
+std::shared_ptr<Node> metaNode(std::uint8_t type) {
+    auto node = std::make_shared<Node>();
+    node->type = type;
+    return node;
+}
+
+} // namespace
+
+void MIDISequence::readMeta(std::int64_t index, double time, const void* record, std::uint32_t size) {
+    if (!record || size < MIDIMetaEventEx::dataOffset) {
+        safeprint(NULL_RECORD);
+        return;
+    }
+    MIDIMetaEventEx working;
+    std::memcpy(&working.metaEventType, record, 1);
+    std::memcpy(&working.dataLength, static_cast<const std::uint8_t*>(record) + 4, sizeof working.dataLength);
+    const std::size_t n = std::min<std::size_t>(
+        {working.dataLength, size - MIDIMetaEventEx::dataOffset, MIDIRawDataExtension::capacity});
+    if (n) std::memcpy(working.data.bytes.data(), static_cast<const std::uint8_t*>(record) + MIDIMetaEventEx::dataOffset, n);
+
+    // Six kinds belong to their own track; met on the tempo track they go to track node 0.
+    const auto ownTrack = sequenceNode->getTrack(index >= 0 ? static_cast<std::uint16_t>(index) : 0);
+    const auto firstTrack = sequenceNode->getTrack(0);
+    auto fill = [&](MetaEvent& node) {
+        node.position = time;
+        node.length = working.dataLength;
+        fillMetaData(working, node);
+    };
+    auto read = [&](auto node, const std::shared_ptr<TrackNode>& trackNode, auto found) {
+        fill(*node);
+        place(trackNode, node, found);
+    };
+    using D = SequenceFoundDelegate;
+    switch (working.metaEventType) {
+    case META_SEQUENCENUMBER: read(metaNode<MetaSequenceNumberEvent>(META_SEQUENCENUMBER), firstTrack, &D::foundMetaSequenceNumberEvent); break;
+    case META_TEXT: read(metaNode<MetaTextEvent>(META_TEXT), firstTrack, &D::foundMetaTextEvent); break;
+    case META_COPYRIGHT: read(metaNode<MetaCopyrightEvent>(META_COPYRIGHT), firstTrack, &D::foundMetaCopyrightEvent); break;
+    case META_TRACKNAME: read(metaNode<MetaTrackNameEvent>(META_TRACKNAME), ownTrack, &D::foundMetaTrackNameEvent); break;
+    case META_INSTRUMENTNAME: read(metaNode<MetaInstrumentNameEvent>(META_INSTRUMENTNAME), ownTrack, &D::foundMetaInstrumentNameEvent); break;
+    case META_LYRICS: read(metaNode<MetaLyricsEvent>(META_LYRICS), firstTrack, &D::foundMetaLyricsEvent); break;
+    case META_MARKER: read(metaNode<MetaMarkerEvent>(META_MARKER), firstTrack, &D::foundMetaMarkerEvent); break;
+    case META_CUEPOINT: read(metaNode<MetaCuePointEvent>(META_CUEPOINT), firstTrack, &D::foundMetaCuePointEvent); break;
+    case META_PROGRAMNAME: read(metaNode<MetaProgramNameEvent>(META_PROGRAMNAME), ownTrack, &D::foundMetaProgramNameEvent); break;
+    case META_DEVICENAME: read(metaNode<MetaDeviceNameEvent>(META_DEVICENAME), ownTrack, &D::foundMetaDeviceNameEvent); break;
+    case META_CHANNELPREFIX: read(metaNode<MetaChannelPrefixEvent>(META_CHANNELPREFIX), ownTrack, &D::foundMetaChannelPrefixEvent); break;
+    case META_MIDIPORT: read(metaNode<MetaMidiPortEvent>(META_MIDIPORT), firstTrack, &D::foundMetaMidiPortEvent); break;
+    case META_EOT: read(metaNode<MetaEndOfTrackEvent>(META_EOT), ownTrack, &D::foundMetaEndOfTrackEvent); break;
+    case META_SETTEMPO: read(metaNode<MetaSetTempoEvent>(META_SETTEMPO), firstTrack, &D::foundMetaSetTempoEvent); break;
+    case META_SMTPOFFSET: read(metaNode<MetaSMTPOffsetEvent>(META_SMTPOFFSET), firstTrack, &D::foundMetaSMTPOffsetEvent); break;
+    case META_TIMESIGNATURE: read(metaNode<MetaTimeSignatureEvent>(META_TIMESIGNATURE), firstTrack, &D::foundMetaTimeSignatureEvent); break;
+    case META_KEYSIGNATURE: read(metaNode<MetaKeySignatureEvent>(META_KEYSIGNATURE), firstTrack, &D::foundMetaKeySignatureEvent); break;
+    case META_SPECIFIC: read(metaNode<MetaSequencerSpecificEvent>(META_SPECIFIC), firstTrack, &D::foundMetaSequencerSpecificEvent); break;
+    default:
+        read(metaNode<MetaUnknownEvent>(META_UNKNOWN), firstTrack, &D::foundMetaUnknownEvent);
+        safeprint("MIDISequence::Warnung: Unbekanntes Meta Event erhalten.");
+        break;
+    }
+}
+
+void MIDISequence::readChannelMessage(ChannelAssignment& assignment, double time, const MIDIChannelMessage& m) {
+    const std::uint8_t channel = m.status & 0x0F;
+    const std::uint8_t kind = m.status < 0xF0 ? (m.status & 0xF0) : m.status;
+    const auto channelTrack = [&] { return sequenceNode->getTrack(channel); };
+    auto voice = [&](auto node) {
+        node->position = time;
+        node->channel = channel;
+        return node;
+    };
+    auto system = [&](auto node, auto found) {
+        node->position = time;
+        place(sequenceNode->getTrack(0), node, found);
+    };
+    using D = SequenceFoundDelegate;
+    switch (kind) {
+    case 0xA0: {
+        auto node = voice(std::make_shared<MidiPolyPressureEvent>());
+        node->number = m.data1;
+        node->value = m.data2;
+        assignment.channel = node->channel;
+        place(channelTrack(), node, &D::foundPolyPressureEvent);
+        return;
+    }
+    case 0xB0: {
+        auto node = voice(std::make_shared<MidiControllerEvent>());
+        node->number = m.data1;
+        node->value = m.data2;
+        assignment.channel = node->channel;
+        place(channelTrack(), node, &D::foundControllerEvent);
+        return;
+    }
+    case 0xC0: {
+        auto node = voice(std::make_shared<MidiProgramChangeEvent>());
+        node->value = m.data1;
+        assignment.channel = node->channel;
+        patches[channel] = node->value;
+        place(channelTrack(), node, &D::foundProgramChangeEvent);
+        return;
+    }
+    case 0xD0: {
+        auto node = voice(std::make_shared<MidiChannelPressureEvent>());
+        node->value = m.data1;
+        assignment.channel = node->channel;
+        place(channelTrack(), node, &D::foundChannelPressureEvent);
+        return;
+    }
+    case 0xE0: {
+        auto node = voice(std::make_shared<MidiPitchBendEvent>());
+        node->bend->msb = m.data1;
+        node->bend->lsb = m.data2;
+        assignment.channel = node->channel;
+        place(channelTrack(), node, &D::foundPitchBendEvent);
+        return;
+    }
+    case 0xF0: return; // system exclusive arrives as raw data, never as a channel message
+    case 0xF1: {
+        auto node = std::make_shared<SystemTimeCodeEvent>();
+        node->value = m.data1;
+        system(node, &D::foundSystemTimeCodeEvent);
+        return;
+    }
+    case 0xF2: {
+        auto node = std::make_shared<SystemSongPositionPointerEvent>();
+        node->msb = m.data1;
+        node->lsb = m.data2;
+        system(node, &D::foundSystemSongPositionPointerEvent);
+        return;
+    }
+    case 0xF3: {
+        auto node = std::make_shared<SystemSongSelectEvent>();
+        node->value = m.data1;
+        system(node, &D::foundSystemSongSelectEvent);
+        return;
+    }
+    case 0xF6: system(std::make_shared<SystemTuneRequestEvent>(), &D::foundSystemTuneRequestEvent); return;
+    case 0xF8: system(std::make_shared<SystemClockEvent>(), &D::foundSystemClockEvent); return;
+    case 0xFA: system(std::make_shared<SystemStartEvent>(), &D::foundSystemStartEvent); return;
+    case 0xFB: system(std::make_shared<SystemContinueEvent>(), &D::foundSystemContinueEvent); return;
+    case 0xFC: system(std::make_shared<SystemStopEvent>(), &D::foundSystemStopEvent); return;
+    case 0xFE: system(std::make_shared<SystemActiveSensingEvent>(), &D::foundSystemActiveSensingEvent); return;
+    case 0xFF: system(std::make_shared<SystemResetEvent>(), &D::foundSystemResetEvent); return;
+    default: system(std::make_shared<UnknownEvent>(), &D::foundUnknownEvent); return;
+    }
+}
+
+void MIDISequence::readRawData(double time, const void* record, std::uint32_t size) {
+    MIDIRawDataEx buffer;
+    if (!copyLengthPrefixed(record, size, buffer)) {
+        safeprint("MIDISequence::Error: Sysex event pointer is nil.");
+        return;
+    }
+    auto node = std::make_shared<SystemExclusiveEvent>();
+    node->position = time;
+    node->length = buffer.length;
+    fillSysExData(buffer, *node);
+    place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundSysExEvent);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Shared pieces of the sequence-core tests: printed lines, a 16-track sequence,
+// reading a platform track back.
+
+#include "midi/sequence/MIDISequence.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/sequence/MusicSequenceTestHooks.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The lines an action prints, safeprint's included (they wait on the main run loop).
+inline std::vector<std::string> linesPrintedBy(const std::function<void()>& action) {
+    dispatch::RunLoop::main().drain();
+    moqtest::CaptureStdout out;
+    action();
+    std::fflush(stdout);
+    dispatch::RunLoop::main().drain();
+    const std::string text = out.finish();
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The platform's description of a status, as checkStatus prints it on its second line.
+inline std::string description(OSStatus status) {
+    return "The operation couldn't be completed. (NSOSStatusErrorDomain error " + std::to_string(status) + ".)";
+}
+
+// A sequence of sixteen tracks, one per MIDI channel, as the file player uses.
+class Sequence16 : public MIDISequence {
+public:
+    static std::shared_ptr<Sequence16> make16() {
+        auto s = MIDISequence::make<Sequence16>();
+        s->setMaxTracks(16);
+        s->create(16);
+        return s;
+    }
+};
+
+// Resets the layer's hooks around each test.
+class SequenceCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { MusicSequenceTestHooks::reset(); }
+    void TearDown() override {
+        MusicSequenceTestHooks::reset();
+        dispatch::RunLoop::main().drain();
+    }
+};
+
+inline std::size_t eventCount(MusicTrack track) {
+    std::size_t n = 0;
+    MusicEventIterator it;
+    if (NewMusicEventIterator(track, &it) != noErr) return 0;
+    Boolean has = 0;
+    while (MusicEventIteratorHasCurrentEvent(it, &has) == noErr && has) {
+        ++n;
+        MusicEventIteratorNextEvent(it);
+    }
+    DisposeMusicEventIterator(it);
+    return n;
+}
