@@ -1,6 +1,6 @@
-// DSP timings: the 4096-point transform (ours and the FFTW reference), one analyser frame at
+// DSP timings: the transform at 256 to 8192 points (ours and the FFTW reference), one analyser frame at
 // 48 kHz, and the follower and modulator per 512-frame block. Prints our transform time as a
-// ratio of the reference's.
+// ratio of the reference's for every size.
 
 #include "dsp/Follower.h"
 #include "dsp/Modulator.h"
@@ -33,7 +33,7 @@ std::vector<float> noise(size_t n) {
 
 // The transform base on its own: the stages are not needed to time the transform.
 struct Transform : SPECTRO::FFTBase {
-    Transform() : FFTBase(kPoints, 2, 48000.0f) {}
+    explicit Transform(int32_t points) : FFTBase(points, 2, 48000.0f) {}
     void process(float*, int32_t) override {}
     void onBufferReady() override {}
 };
@@ -41,9 +41,10 @@ struct Transform : SPECTRO::FFTBase {
 // Both transforms start every iteration from the same input (the unscaled results would
 // otherwise grow without bound); the copy is the same for both.
 
-void BM_Transform4096(benchmark::State& state) {
-    Transform t;
-    const std::vector<float> source = noise(2 * kPoints);
+void BM_Transform(benchmark::State& state) {
+    const int32_t points = static_cast<int32_t>(state.range(0));
+    Transform t(points);
+    const std::vector<float> source = noise(2 * static_cast<size_t>(points));
     std::vector<float> frame(source.size());
     for (auto _ : state) {
         std::copy(source.begin(), source.end(), frame.begin());
@@ -52,12 +53,13 @@ void BM_Transform4096(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Transform4096);
+BENCHMARK(BM_Transform)->RangeMultiplier(2)->Range(256, 8192);
 
-void BM_Fftw4096(benchmark::State& state) {
-    fftwf_complex* frame = fftwf_alloc_complex(kPoints);
-    fftwf_plan plan = fftwf_plan_dft_1d(kPoints, frame, frame, FFTW_FORWARD, FFTW_MEASURE);
-    const std::vector<float> source = noise(2 * kPoints);
+void BM_Fftw(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    fftwf_complex* frame = fftwf_alloc_complex(static_cast<size_t>(points));
+    fftwf_plan plan = fftwf_plan_dft_1d(points, frame, frame, FFTW_FORWARD, FFTW_MEASURE);
+    const std::vector<float> source = noise(2 * static_cast<size_t>(points));
     float* target = reinterpret_cast<float*>(frame);
     for (auto _ : state) {
         std::copy(source.begin(), source.end(), target);
@@ -68,7 +70,7 @@ void BM_Fftw4096(benchmark::State& state) {
     fftwf_destroy_plan(plan);
     fftwf_free(frame);
 }
-BENCHMARK(BM_Fftw4096);
+BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(256, 8192);
 
 // One hop of samples completes and analyses one frame (update rate 128: every frame).
 void BM_AnalyzerFrame48k(benchmark::State& state) {
@@ -123,10 +125,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_Transform4096");
-    const auto reference = reporter.times.find("BM_Fftw4096");
-    if (ours != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
-        std::printf("4096-point transform: %.2f x the FFTW time\n", ours->second / reference->second);
+    for (int points = 256; points <= 8192; points *= 2) {
+        const auto ours = reporter.times.find("BM_Transform/" + std::to_string(points));
+        const auto reference = reporter.times.find("BM_Fftw/" + std::to_string(points));
+        if (ours != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
+            std::printf("%d-point transform: %.2f x the FFTW time\n", points, ours->second / reference->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

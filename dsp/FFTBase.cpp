@@ -1,7 +1,5 @@
 #include "dsp/FFTBase.h"
 
-#include "dsp/Radix2.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -69,6 +67,7 @@ void FFTBase::init() {
     for (DynaBuffer* bins : {&frequencies, &magnitudes, &magnitudes_norm, &magnitudes_peaks, &phases})
         bins->ensure(n / 2 + 1);
     resynth.ensure(2 * n);
+    transform.prepare(n);
 
     if (float* w = window.getBuffer()) {
         for (int32_t k = 0; k < n; ++k)
@@ -200,6 +199,6 @@ void FFTBase::onAnalysis(float* /*freqs*/, float* mags) {
     max -= 0.01f;
 }
 
-void FFTBase::fft(int32_t sign, float* frame) { radix2(sign, frame, fftFrameSize); }
+void FFTBase::fft(int32_t sign, float* frame) { transform.transform(sign, frame); }
 
 } // namespace SPECTRO

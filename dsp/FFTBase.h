@@ -4,6 +4,7 @@
 // chain them and replace any one of them. A NULL buffer argument stands for the object's own buffer.
 
 #include "dsp/DynaBuffer.h"
+#include "dsp/FourierTransform.h"
 
 #include <cmath>
 #include <cstdint>
@@ -93,6 +94,10 @@ protected:
     int32_t osamp = 0;
     int32_t stepSize = 0;
     int32_t iterator = 0;
+
+private:
+    // Tables of the transform for fftFrameSize, prepared by init.
+    FourierTransform<float> transform;
 };
 
 // Single-precision constants shared by the spectral classes.

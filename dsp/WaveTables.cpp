@@ -1,6 +1,6 @@
 #include "dsp/WaveTables.h"
 
-#include "dsp/Radix2.h"
+#include "dsp/FourierTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +50,9 @@ std::vector<double> synthesise(const Spectrum& spectrum, double shift) {
         frame[2 * (kSize - k)] = bin.real();
         frame[2 * (kSize - k) + 1] = -bin.imag();
     }
-    SPECTRO::radix2(+1, frame.data(), kSize);
+    SPECTRO::FourierTransform<double> inverse;
+    inverse.prepare(kSize);
+    inverse.transform(+1, frame.data());
     std::vector<double> wave(kSize);
     for (int32_t n = 0; n < kSize; ++n) wave[n] = frame[2 * n];
     return wave;
