@@ -19,6 +19,20 @@ int32_t clampFrameSize(int32_t size) {
     return n;
 }
 
+// d wrapped into -pi .. pi: d less pi times its half turns, truncated toward zero and then rounded
+// away from zero to an even number. An accumulated phase can hold more half turns than an
+// int32_t or the float product can resolve; such a d is wrapped by the exact remainder instead.
+float wrapPhase(float d) {
+    const float turns = d / kPi;
+    if (!std::isfinite(turns)) return d;
+    if (std::fabs(turns) >= 4194304.0f)
+        return static_cast<float>(std::remainder(static_cast<double>(d), 2.0 * static_cast<double>(kPi)));
+    int32_t q = static_cast<int32_t>(turns);
+    if (q >= 0) q += q & 1;
+    else q -= q & 1;
+    return d - kPi * static_cast<float>(q);
+}
+
 } // namespace
 
 bool FFTBase::isValidFrameSize(int32_t size) {
@@ -118,12 +132,7 @@ void FFTBase::complex2frequencies(float* frame) {
         float d = angle - phase[k];
         phase[k] = angle;
         d -= static_cast<float>(k) * expct;
-        // Wrap the deviation into -pi .. pi by an even number of half turns.
-        const float turns = d / kPi;
-        int32_t q = std::isfinite(turns) ? static_cast<int32_t>(turns) : 0;
-        if (q >= 0) q += q & 1;
-        else q -= q & 1;
-        d -= kPi * static_cast<float>(q);
+        d = wrapPhase(d);
         d = static_cast<float>(osamp) * d / kTwoPi;
         mags[k] = magnitude;
         freqs[k] = static_cast<float>(k) * freqPerBin + d * freqPerBin;

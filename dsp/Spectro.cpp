@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace SPECTRO {
 
@@ -75,9 +76,16 @@ void Analyzer::process(float* left, float* right, int32_t count) {
     for (int32_t i = 0; i < count; ++i) feed(left[i] + right[i]);
 }
 
+bool Analyzer::frameDue() {
+    const int32_t s = skip;
+    // At the top of the range the count restarts from the same remainder, so the rhythm of
+    // analysed frames goes on unbroken instead of overflowing.
+    skip = s == std::numeric_limits<int32_t>::max() ? s % updaterate + 1 : s + 1;
+    return s % updaterate == 0;
+}
+
 void Analyzer::onBufferReady() {
-    const int32_t s = skip++;
-    if (s % updaterate == 0) {
+    if (frameDue()) {
         buffer2complex(nullptr, nullptr);
         complex2frequencies(nullptr);
     }

@@ -41,6 +41,9 @@ protected:
     int32_t skip = 0;
     int32_t updaterate = 1;
 
+    // Takes the frame count and advances it: true when the frame taken is one to analyse.
+    bool frameDue();
+
 private:
     void computeUpdateDivisor();
     void allocateChromaticIndex();

@@ -96,6 +96,22 @@ TEST(Transform, InverseRoundTripGivesTheFrameTimesN) {
     fft.fft(-1, nullptr); // nothing to transform, nothing touched
 }
 
+// A phase accumulated far beyond the int range (frequencies2complex keeps adding into it) still
+// gives a finite deviation in -pi .. pi; the half turns are never converted to an integer.
+TEST(FFTBase, HugeAccumulatedPhaseStaysDefined) {
+    FFTProbe f(64, 4, 48000.0f);
+    f.complex.clear();
+    f.complex[2 * 3] = 1.0f; // bin 3, phase 0
+    for (float previous : {-1e12f, 3e9f, 1e30f, -3.0e38f}) {
+        f.phases[3] = previous;
+        f.complex2frequencies(nullptr);
+        const float freq = f.getFrequencies(3);
+        ASSERT_TRUE(std::isfinite(freq)) << previous;
+        // The deviation is at most half an overlap's worth of bins either side of the centre.
+        EXPECT_LE(std::fabs(freq - 3 * f.freqPerBin), f.osamp * f.freqPerBin / 2.0f + 1e-3f) << previous;
+    }
+}
+
 TEST(FFTBase, ConstructionValues) {
     FFTProbe f(4096, 2, 48000.0f);
     EXPECT_EQ(f.fftFrameSize2, 2048);
