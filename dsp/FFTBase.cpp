@@ -103,6 +103,28 @@ void FFTBase::clear() {
     iterator = inFifoLatency;
 }
 
+float FFTBase::fifoStep(float sample, float* secondFifo) {
+    input[iterator] = sample;
+    const float finished = output[iterator - inFifoLatency];
+    if (++iterator >= fftFrameSize) {
+        iterator = inFifoLatency;
+        onBufferReady();
+        shiftInput(nullptr);
+        if (secondFifo != nullptr) shiftInput(secondFifo);
+    }
+    return finished;
+}
+
+void FFTBase::processInPlace(float* buffer, int32_t count) {
+    if (buffer == nullptr || count <= 0 || input.getBuffer() == nullptr || output.getBuffer() == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) buffer[i] = fifoStep(buffer[i]);
+}
+
+void FFTBase::clearNegativeFrequencies(float* frame) {
+    if (frame == nullptr) return;
+    for (int32_t k = fftFrameSize + 2; k < _2fftFrameSize; ++k) frame[k] = 0.0f;
+}
+
 void FFTBase::buffer2complex(float* samples, float* frame) {
     if (window.getBuffer() == nullptr || input.getBuffer() == nullptr) return;
     const float* source = samples ? samples : input.getBuffer();

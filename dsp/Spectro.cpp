@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace SPECTRO {
 
@@ -57,32 +56,17 @@ void Analyzer::clear() {
     skip = 0;
 }
 
-void Analyzer::feed(float sample) {
-    input[iterator] = sample;
-    if (++iterator >= fftFrameSize) {
-        iterator = inFifoLatency;
-        onBufferReady();
-        shiftInput(nullptr);
-    }
-}
-
 void Analyzer::process(float* samples, int32_t count) {
-    if (samples == nullptr || input.getBuffer() == nullptr) return;
-    for (int32_t i = 0; i < count; ++i) feed(samples[i]);
+    if (samples == nullptr || input.getBuffer() == nullptr || output.getBuffer() == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) fifoStep(samples[i]);
 }
 
 void Analyzer::process(float* left, float* right, int32_t count) {
-    if (left == nullptr || right == nullptr || input.getBuffer() == nullptr) return;
-    for (int32_t i = 0; i < count; ++i) feed(left[i] + right[i]);
+    if (left == nullptr || right == nullptr || input.getBuffer() == nullptr || output.getBuffer() == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) fifoStep(left[i] + right[i]);
 }
 
-bool Analyzer::frameDue() {
-    const int32_t s = skip;
-    // At the top of the range the count restarts from the same remainder, so the rhythm of
-    // analysed frames goes on unbroken instead of overflowing.
-    skip = s == std::numeric_limits<int32_t>::max() ? s % updaterate + 1 : s + 1;
-    return s % updaterate == 0;
-}
+bool Analyzer::frameDue() { return takeCount(skip, updaterate); }
 
 void Analyzer::onBufferReady() {
     if (frameDue()) {
@@ -96,19 +80,25 @@ void Analyzer::onAnalysis(float* freqs, float* mags) {
     if (chromatic) createSpectrum();
 }
 
-void Analyzer::assign(int32_t bin, int32_t band) {
-    scala.tones[band].add(std::make_unique<BinRecord>(BinRecord{magnitudes[bin], frequencies[bin], phases[bin]}));
-    chromaticIndex[bin] = band;
-}
-
 void Analyzer::createSpectrum() {
     if (magnitudes.getBuffer() == nullptr || frequencies.getBuffer() == nullptr ||
         phases.getBuffer() == nullptr || !chromaticIndex)
         return;
+    assignBinsToBands(scala, chromaticIndex.get(), magnitudes.getBuffer(), frequencies.getBuffer(),
+                      phases.getBuffer(), fftFrameSize2);
+    scala.chromaticScaleSums(0, 127);
+}
+
+void assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
+                       const float* phases, int32_t lastBin) {
     scala.clear();
+    const auto assign = [&](int32_t bin, int32_t band) {
+        scala.tones[band].add(std::make_unique<BinRecord>(BinRecord{magnitudes[bin], frequencies[bin], phases[bin]}));
+        chromaticIndex[bin] = band;
+    };
     constexpr int32_t lastBand = Scala::kBands - 1;
     int32_t b = 0;
-    for (int32_t k = 0; k <= fftFrameSize2; ++k) {
+    for (int32_t k = 0; k <= lastBin; ++k) {
         const float f = frequencies[k];
         for (;;) {
             const Tone& band = scala.tones[b];
@@ -129,7 +119,6 @@ void Analyzer::createSpectrum() {
             break;
         }
     }
-    scala.chromaticScaleSums(0, 127);
 }
 
 } // namespace SPECTRO

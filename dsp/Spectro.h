@@ -47,8 +47,12 @@ protected:
 private:
     void computeUpdateDivisor();
     void allocateChromaticIndex();
-    void feed(float sample);
-    void assign(int32_t bin, int32_t band);
 };
+
+// Sorts bins 0 .. lastBin into the semitone bands in one upward pass by their true frequencies:
+// releases the bands' previous records, pushes a new record per bin into its band and writes
+// the band number of bin k into chromaticIndex[k]. The analyser and the cross modulator share it.
+void assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
+                       const float* phases, int32_t lastBin);
 
 } // namespace SPECTRO
