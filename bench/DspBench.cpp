@@ -29,9 +29,19 @@
 
 // Heap calls are counted by interposing the whole malloc family (operator new and DynaBuffer's
 // posix_memalign both end there); only calls made while a benchmark loop counts are tallied.
+// A sanitizer build keeps the sanitizer's own allocator: there the count reads -1.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOQ_COUNT_HEAP_CALLS 0
+#else
+#define MOQ_COUNT_HEAP_CALLS 1
+#endif
 namespace {
 std::atomic<bool> countHeapCalls{false};
 std::atomic<long> heapCalls{0};
+} // namespace
+
+#if MOQ_COUNT_HEAP_CALLS
+namespace {
 void tally() {
     if (countHeapCalls.load(std::memory_order_relaxed)) heapCalls.fetch_add(1, std::memory_order_relaxed);
 }
@@ -71,6 +81,7 @@ int posix_memalign(void** block, size_t alignment, size_t size) {
     return 0;
 }
 }
+#endif
 
 namespace {
 
@@ -189,7 +200,7 @@ void runBlocks(benchmark::State& state, Process process) {
     const double blocks = static_cast<double>(state.iterations());
     state.counters["rt_fraction"] = blocks > 0 ? elapsed.count() / blocks / kBlockSeconds : 0.0;
     state.counters["allocs_per_block"] =
-        benchmark::Counter(static_cast<double>(heapCalls.load()), benchmark::Counter::kAvgIterations);
+        MOQ_COUNT_HEAP_CALLS ? static_cast<double>(heapCalls.load()) / std::max(blocks, 1.0) : -1.0;
 }
 
 void BM_CrossModulatorBlock512(benchmark::State& state) {
