@@ -91,31 +91,22 @@ void ChromaticPitch::finishSynthesis(bool accumulatePhases) {
     clearNegativeFrequencies(c);
 }
 
-void ChromaticPitch::shiftPitches() {
+void ChromaticPitch::moveBins(float threshold, bool scaleMagnitudes) {
     if (!beginSynthesis()) return;
     const float limit = fSamplerate * 0.5f;
     const int32_t n2 = fftFrameSize2;
     for (int32_t k = 0; k <= n2; ++k) {
         const float p = chromaticPitches[chromaticIndex[k]];
-        if (!(p > 0.01f)) continue;
-        takeBin(k, round1(static_cast<float>(k) / p), n2, magnitudes.getBuffer(), frequencies.getBuffer(), 1.0f, p,
-                limit);
+        if (!(p > threshold)) continue; // silent
+        takeBin(k, round1(static_cast<float>(k) / p), n2, magnitudes.getBuffer(), frequencies.getBuffer(),
+                scaleMagnitudes ? p : 1.0f, scaleMagnitudes ? 1.0f : p, limit);
     }
     finishSynthesis(true);
 }
 
-void ChromaticPitch::shiftMagnitudes() {
-    if (!beginSynthesis()) return;
-    const float limit = fSamplerate * 0.5f;
-    const int32_t n2 = fftFrameSize2;
-    for (int32_t k = 0; k <= n2; ++k) {
-        const float p = chromaticPitches[chromaticIndex[k]];
-        if (!(p > 0.0f)) continue;
-        takeBin(k, round1(static_cast<float>(k) / p), n2, magnitudes.getBuffer(), frequencies.getBuffer(), p, 1.0f,
-                limit);
-    }
-    finishSynthesis(true);
-}
+void ChromaticPitch::shiftPitches() { moveBins(0.01f, false); }
+
+void ChromaticPitch::shiftMagnitudes() { moveBins(0.0f, true); }
 
 void ChromaticPitch::filter2() {
     if (!beginSynthesis()) return;

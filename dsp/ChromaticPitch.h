@@ -45,6 +45,9 @@ private:
     bool beginSynthesis();
     // Common end: the output bins into the object's spectrum.
     void finishSynthesis(bool accumulatePhases);
+    // Output bin k takes source bin round1(k / p) with p the factor of its band, silent when p is
+    // at or below threshold; p scales either the frequency (a pitch shift) or the magnitude.
+    void moveBins(float threshold, bool scaleMagnitudes);
 };
 
 } // namespace SPECTRO

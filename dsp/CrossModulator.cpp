@@ -53,12 +53,9 @@ void CrossModulator::onComplex(float* spectrum) {
 }
 
 void CrossModulator::createChromaticBands() {
-    if (magnitudes.getBuffer() == nullptr || frequencies.getBuffer() == nullptr ||
-        phases.getBuffer() == nullptr || !chromaticIndex)
-        return;
-    assignBinsToBands(scala, chromaticIndex.get(), magnitudes.getBuffer(), frequencies.getBuffer(),
-                      phases.getBuffer(), fftFrameSize2);
-    scala.chromaticScaleSums(lRangeFrom, lRangeTo);
+    if (assignBinsToBands(scala, chromaticIndex.get(), magnitudes.getBuffer(), frequencies.getBuffer(),
+                          phases.getBuffer(), fftFrameSize2))
+        scala.chromaticScaleSums(lRangeFrom, lRangeTo);
 }
 
 void CrossModulator::crossmodulate() {

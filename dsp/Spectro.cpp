@@ -81,16 +81,15 @@ void Analyzer::onAnalysis(float* freqs, float* mags) {
 }
 
 void Analyzer::createSpectrum() {
-    if (magnitudes.getBuffer() == nullptr || frequencies.getBuffer() == nullptr ||
-        phases.getBuffer() == nullptr || !chromaticIndex)
-        return;
-    assignBinsToBands(scala, chromaticIndex.get(), magnitudes.getBuffer(), frequencies.getBuffer(),
-                      phases.getBuffer(), fftFrameSize2);
-    scala.chromaticScaleSums(0, 127);
+    if (assignBinsToBands(scala, chromaticIndex.get(), magnitudes.getBuffer(), frequencies.getBuffer(),
+                          phases.getBuffer(), fftFrameSize2))
+        scala.chromaticScaleSums(0, 127);
 }
 
-void assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
+bool assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
                        const float* phases, int32_t lastBin) {
+    if (chromaticIndex == nullptr || magnitudes == nullptr || frequencies == nullptr || phases == nullptr)
+        return false;
     scala.clear();
     const auto assign = [&](int32_t bin, int32_t band) {
         scala.tones[band].add(std::make_unique<BinRecord>(BinRecord{magnitudes[bin], frequencies[bin], phases[bin]}));
@@ -119,6 +118,7 @@ void assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magni
             break;
         }
     }
+    return true;
 }
 
 } // namespace SPECTRO

@@ -52,7 +52,8 @@ private:
 // Sorts bins 0 .. lastBin into the semitone bands in one upward pass by their true frequencies:
 // releases the bands' previous records, pushes a new record per bin into its band and writes
 // the band number of bin k into chromaticIndex[k]. The analyser and the cross modulator share it.
-void assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
+// False, with nothing touched, when a buffer is missing.
+bool assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
                        const float* phases, int32_t lastBin);
 
 } // namespace SPECTRO

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -16,13 +15,7 @@ constexpr double kRate = 48000.0;
 // The note's frequency: 440 Hz at note 69.
 double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-std::vector<float> noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (float& x : v) x = u(rng);
-    return v;
-}
+using dsptest::noise;
 
 template <class Effect>
 std::unique_ptr<Effect> make(int32_t size = 4096, int32_t overlap = 4) {

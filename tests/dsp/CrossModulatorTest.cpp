@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 namespace {
@@ -12,13 +11,7 @@ constexpr float kRate = 48000.0f;
 constexpr int32_t kSize = 1024;
 constexpr int32_t kOverlap = 4;
 
-std::vector<float> noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (float& x : v) x = u(rng);
-    return v;
-}
+using dsptest::noise;
 
 // A chord of three partials drives; noise is modulated.
 std::vector<float> chord(size_t n) {

@@ -10,9 +10,19 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace dsptest {
+
+// Uniform noise in -0.5 .. 0.5, the same for the same seed.
+inline std::vector<float> noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+    std::vector<float> v(n);
+    for (float& x : v) x = u(rng);
+    return v;
+}
 
 inline std::vector<float> sine(double hz, double rate, size_t count, double amplitude = 0.5) {
     std::vector<float> v(count);
