@@ -18,8 +18,11 @@ TEST(UnitsThreads, MessagesSentFromAnotherThreadAllReachTheRenderThreadInOrder) 
     player.setEventList({fileEvent(0, {0x90, 60, 100}), fileEvent(1 << 30, {0x80, 60, 0})});
     constexpr int SENT = 3000;
     std::atomic<bool> done{false};
+    std::atomic<int> arrived{0};
     std::thread host([&] {
         for (int i = 0; i < SENT; ++i) {
+            // The queue holds 1024 messages: stay well within it.
+            while (i - arrived.load() >= 512) std::this_thread::yield();
             player.sendEvent(0, 0x90, static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128));
             if (i % 500 == 0) {
                 player.pause();
@@ -37,6 +40,7 @@ TEST(UnitsThreads, MessagesSentFromAnotherThreadAllReachTheRenderThreadInOrder) 
         for (const auto& s : sentOf(player.process(time, 64)))
             if (s.bytes[0] == 0x90 && s.bytes.size() == 3 && s.time == time + 64 && !(s.bytes[1] == 60 && s.bytes[2] == 100))
                 received.push_back(s.bytes[1] * 128 + s.bytes[2]);
+        arrived.store(static_cast<int>(received.size()));
         time += 64;
     };
     std::thread renderThread([&] {
@@ -90,4 +94,38 @@ TEST(UnitsThreads, ATakeNeverMixesWithTheStartTimeOfAnother) {
     EXPECT_FALSE(recorder.isRecording());
     for (const auto& e : recorder.getEvents()) ASSERT_LT(e->event().eventSampleTime, PER_TAKE);
     EXPECT_LE(recorder.getCount(), TAKES * PER_TAKE);
+}
+
+// The render thread replaces and plays the file events while another thread reads
+// them and seeks through the facade's calls.
+TEST(UnitsThreads, EventListAndSeekFromAnotherThreadNeverTouchTheRenderThreadsEvents) {
+    RunLoop::main().drain();
+    AUMIDISequencer player;
+    auto file = [](int notes) {
+        std::vector<AUMIDIEventExRef> events;
+        for (int i = 0; i < notes; ++i) events.push_back(fileEvent(i * 100, {0x90, static_cast<std::uint8_t>(i % 128), 1}));
+        return events;
+    };
+    player.setEventList(file(50));
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        int seen = 0;
+        while (!done) {
+            const auto events = player.getEventList();
+            if (!events.empty() && events.front()->event().eventSampleTime != 0) ++seen; // never a torn list
+            player.requestSeek(0.5);
+        }
+        EXPECT_EQ(seen, 0);
+    });
+    player.start(0);
+    std::int64_t time = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 100 == 0) player.setEventList(file(40 + i / 100));
+        player.process(time, 64);
+        time += 64;
+    }
+    done = true;
+    reader.join();
+    RunLoop::main().drain();
+    EXPECT_EQ(player.getEventList().size(), 59u);
 }
