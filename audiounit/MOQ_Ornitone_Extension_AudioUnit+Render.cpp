@@ -89,18 +89,15 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
 // one beyond the signed 64-bit range is held at its end.
 void MOQ_Ornitone_Extension_AudioUnit::takeRenderTime(const AudioTimeStamp* timestamp,
                                                       AUAudioFrameCount frameCount) {
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
     const double t = timestamp ? timestamp->mSampleTime : std::numeric_limits<double>::quiet_NaN();
     AUEventSampleTime time;
-    if (!std::isfinite(t))
-        time = internalSampletime.load(std::memory_order_relaxed) +
-               static_cast<AUEventSampleTime>(currentFrameCount.load(std::memory_order_relaxed));
-    else if (t >= kLimit)
+    if (std::isfinite(t)) {
+        time = eventSampleTimeFrom(t, 0);
+    } else if (__builtin_add_overflow(internalSampletime.load(std::memory_order_relaxed),
+                                      static_cast<AUEventSampleTime>(currentFrameCount.load(std::memory_order_relaxed)),
+                                      &time)) {
         time = std::numeric_limits<AUEventSampleTime>::max();
-    else if (t < -kLimit)
-        time = std::numeric_limits<AUEventSampleTime>::min();
-    else
-        time = static_cast<AUEventSampleTime>(t); // truncates toward zero
+    }
     internalSampletime.store(time, std::memory_order_relaxed);
     currentSampletime.store(time, std::memory_order_relaxed);
     currentFrameCount.store(frameCount, std::memory_order_relaxed);

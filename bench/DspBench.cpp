@@ -1,15 +1,24 @@
-// DSP timings: the 4096-point transform (ours and the FFTW reference), one analyser frame at
-// 48 kHz, and the follower and modulator per 512-frame block. Prints our transform time as a
-// ratio of the reference's.
+// DSP timings: the transform at 256 to 8192 points (ours and the FFTW reference), one analyser frame at
+// 48 kHz, the follower and modulator per 512-frame block, and the five spectral effects per
+// 512-sample block at 48 kHz (frame 4096, overlap 4) as a fraction of real time with their heap
+// calls per block. Prints our transform time as a ratio of the reference's for every size.
 
+#include "dsp/ChromaticFilter.h"
+#include "dsp/ChromaticPitch.h"
+#include "dsp/CrossModulator.h"
 #include "dsp/Follower.h"
 #include "dsp/Modulator.h"
+#include "dsp/PitchShifter.h"
 #include "dsp/Spectro.h"
+#include "dsp/SuperSpectro.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -17,6 +26,62 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// Heap calls are counted by interposing the whole malloc family (operator new and DynaBuffer's
+// posix_memalign both end there); only calls made while a benchmark loop counts are tallied.
+// A sanitizer build keeps the sanitizer's own allocator: there the count reads -1.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOQ_COUNT_HEAP_CALLS 0
+#else
+#define MOQ_COUNT_HEAP_CALLS 1
+#endif
+namespace {
+std::atomic<bool> countHeapCalls{false};
+std::atomic<long> heapCalls{0};
+} // namespace
+
+#if MOQ_COUNT_HEAP_CALLS
+namespace {
+void tally() {
+    if (countHeapCalls.load(std::memory_order_relaxed)) heapCalls.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) {
+    tally();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    tally();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+    tally();
+    return __libc_realloc(block, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    tally();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    tally();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    tally();
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr) return ENOMEM;
+    *block = p;
+    return 0;
+}
+}
+#endif
 
 namespace {
 
@@ -33,7 +98,7 @@ std::vector<float> noise(size_t n) {
 
 // The transform base on its own: the stages are not needed to time the transform.
 struct Transform : SPECTRO::FFTBase {
-    Transform() : FFTBase(kPoints, 2, 48000.0f) {}
+    explicit Transform(int32_t points) : FFTBase(points, 2, 48000.0f) {}
     void process(float*, int32_t) override {}
     void onBufferReady() override {}
 };
@@ -41,9 +106,10 @@ struct Transform : SPECTRO::FFTBase {
 // Both transforms start every iteration from the same input (the unscaled results would
 // otherwise grow without bound); the copy is the same for both.
 
-void BM_Transform4096(benchmark::State& state) {
-    Transform t;
-    const std::vector<float> source = noise(2 * kPoints);
+void BM_Transform(benchmark::State& state) {
+    const int32_t points = static_cast<int32_t>(state.range(0));
+    Transform t(points);
+    const std::vector<float> source = noise(2 * static_cast<size_t>(points));
     std::vector<float> frame(source.size());
     for (auto _ : state) {
         std::copy(source.begin(), source.end(), frame.begin());
@@ -52,12 +118,13 @@ void BM_Transform4096(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Transform4096);
+BENCHMARK(BM_Transform)->RangeMultiplier(2)->Range(256, 8192);
 
-void BM_Fftw4096(benchmark::State& state) {
-    fftwf_complex* frame = fftwf_alloc_complex(kPoints);
-    fftwf_plan plan = fftwf_plan_dft_1d(kPoints, frame, frame, FFTW_FORWARD, FFTW_MEASURE);
-    const std::vector<float> source = noise(2 * kPoints);
+void BM_Fftw(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    fftwf_complex* frame = fftwf_alloc_complex(static_cast<size_t>(points));
+    fftwf_plan plan = fftwf_plan_dft_1d(points, frame, frame, FFTW_FORWARD, FFTW_MEASURE);
+    const std::vector<float> source = noise(2 * static_cast<size_t>(points));
     float* target = reinterpret_cast<float*>(frame);
     for (auto _ : state) {
         std::copy(source.begin(), source.end(), target);
@@ -68,7 +135,7 @@ void BM_Fftw4096(benchmark::State& state) {
     fftwf_destroy_plan(plan);
     fftwf_free(frame);
 }
-BENCHMARK(BM_Fftw4096);
+BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(256, 8192);
 
 // One hop of samples completes and analyses one frame (update rate 128: every frame).
 void BM_AnalyzerFrame48k(benchmark::State& state) {
@@ -105,6 +172,76 @@ void BM_ModulatorBlock512(benchmark::State& state) {
 }
 BENCHMARK(BM_ModulatorBlock512);
 
+// One 512-sample block at 48 kHz per iteration, frame 4096, overlap 4. rt_fraction is the time
+// per block over the block's duration; allocs_per_block the heap calls per block after warm-up.
+constexpr float kRate = 48000.0f;
+constexpr double kBlockSeconds = kBlock / 48000.0;
+
+template <class Process>
+void runBlocks(benchmark::State& state, Process process) {
+    const std::vector<float> source = noise(64 * kBlock);
+    std::vector<float> block(kBlock);
+    size_t at = 0;
+    const auto next = [&] {
+        std::copy_n(source.begin() + static_cast<long>(at), kBlock, block.begin());
+        at = (at + kBlock) % source.size();
+        process(block.data());
+    };
+    for (int warm = 0; warm < 32; ++warm) next(); // past the first frames and the glides
+    heapCalls = 0;
+    countHeapCalls = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        next();
+        benchmark::DoNotOptimize(block.data());
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    countHeapCalls = false;
+    const double blocks = static_cast<double>(state.iterations());
+    state.counters["rt_fraction"] = blocks > 0 ? elapsed.count() / blocks / kBlockSeconds : 0.0;
+    state.counters["allocs_per_block"] =
+        MOQ_COUNT_HEAP_CALLS ? static_cast<double>(heapCalls.load()) / std::max(blocks, 1.0) : -1.0;
+}
+
+void BM_CrossModulatorBlock512(benchmark::State& state) {
+    auto effect = std::make_unique<SPECTRO::CrossModulator>(kPoints, 4, kRate);
+    const std::vector<float> driver = noise(kBlock);
+    std::vector<float> first(kBlock);
+    runBlocks(state, [&](float* block) {
+        first = driver;
+        effect->process(first.data(), block, kBlock);
+    });
+}
+BENCHMARK(BM_CrossModulatorBlock512);
+
+void BM_PitchShifterBlock512(benchmark::State& state) {
+    auto effect = std::make_unique<SPECTRO::PitchShifter>(kPoints, 4, kRate);
+    effect->setShift(1.5f);
+    runBlocks(state, [&](float* block) { effect->process(block, kBlock); });
+}
+BENCHMARK(BM_PitchShifterBlock512);
+
+void BM_ChromaticFilterBlock512(benchmark::State& state) {
+    auto effect = std::make_unique<SPECTRO::ChromaticFilter>(kPoints, 4, kRate);
+    effect->setChromaticFilterRange(48, 83, 0.0f);
+    runBlocks(state, [&](float* block) { effect->process(block, kBlock); });
+}
+BENCHMARK(BM_ChromaticFilterBlock512);
+
+void BM_ChromaticPitchBlock512(benchmark::State& state) {
+    auto effect = std::make_unique<SPECTRO::ChromaticPitch>(kPoints, 4, kRate);
+    effect->setMode(0);
+    for (int note = 0; note < 128; ++note) effect->setChromaticPitch(note, 0.75f, 2.0f);
+    runBlocks(state, [&](float* block) { effect->process(block, kBlock); });
+}
+BENCHMARK(BM_ChromaticPitchBlock512);
+
+void BM_SuperSpectroBlock512(benchmark::State& state) {
+    auto effect = std::make_unique<SPECTRO::SuperSpectro>(kPoints, 4, kRate);
+    runBlocks(state, [&](float* block) { effect->process(block, kBlock); });
+}
+BENCHMARK(BM_SuperSpectroBlock512);
+
 // Keeps the mean time per iteration of every run while printing as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -123,10 +260,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_Transform4096");
-    const auto reference = reporter.times.find("BM_Fftw4096");
-    if (ours != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
-        std::printf("4096-point transform: %.2f x the FFTW time\n", ours->second / reference->second);
+    for (int points = 256; points <= 8192; points *= 2) {
+        const auto ours = reporter.times.find("BM_Transform/" + std::to_string(points));
+        const auto reference = reporter.times.find("BM_Fftw/" + std::to_string(points));
+        if (ours != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
+            std::printf("%d-point transform: %.2f x the FFTW time\n", points, ours->second / reference->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -5,7 +5,9 @@ if(MOQ_SANITIZE)
   add_compile_options(-fsanitize=${_moq_san} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${_moq_san})
   if("undefined" IN_LIST MOQ_SANITIZE)
-    add_compile_options(-fno-sanitize-recover=undefined)
+    # GCC leaves float-to-integer conversions out of range out of "undefined": checked as well.
+    add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
     # The script engine keeps script values (strings among them) and call arguments
     # on its own stack, which is only 4-byte aligned; string code instantiated in any
     # of our libraries (the add-ons bind to whichever copy is exported first) and the

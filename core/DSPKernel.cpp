@@ -5,7 +5,8 @@
 void DSPKernel::processWithEvents(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount,
                                const AURenderEvent* events, const AUMIDIOutputEventBlock* midiOutBlock) {
     midiOut = midiOutBlock;
-    AUEventSampleTime now = static_cast<AUEventSampleTime>(timestamp.mSampleTime);
+    // A time stamp that is no number keeps the kernel's own timeline.
+    AUEventSampleTime now = eventSampleTimeFrom(timestamp.mSampleTime, currentSampleTime);
     currentSampleTime = now;
 
     AUAudioFrameCount framesRemaining = frameCount;

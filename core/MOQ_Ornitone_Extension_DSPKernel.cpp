@@ -119,7 +119,7 @@ void MOQ_Ornitone_Extension_DSPKernel::processWithEventsLocked(const AudioTimeSt
                                                                const AUMIDIOutputEventBlock* midiOutBlock) {
     ScriptMemoryPool::useOnThisThread();
     if (deferredCount > 0 && frameCount > 0) {
-        currentSampleTime = static_cast<AUEventSampleTime>(timestamp.mSampleTime);
+        currentSampleTime = eventSampleTimeFrom(timestamp.mSampleTime, currentSampleTime);
         performDeferredEvents();
     }
     DSPKernel::processWithEvents(timestamp, frameCount, events, midiOutBlock);

@@ -1,7 +1,5 @@
 #include "dsp/FFTBase.h"
 
-#include "dsp/Radix2.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +17,20 @@ int32_t clampFrameSize(int32_t size) {
     int32_t n = 2;
     while (n < FFTBase::kMaxFrameSize && n * 2 <= size) n *= 2;
     return n;
+}
+
+// d wrapped into -pi .. pi: d less pi times its half turns, truncated toward zero and then rounded
+// away from zero to an even number. An accumulated phase can hold more half turns than an
+// int32_t or the float product can resolve; such a d is wrapped by the exact remainder instead.
+float wrapPhase(float d) {
+    const float turns = d / kPi;
+    if (!std::isfinite(turns)) return d;
+    if (std::fabs(turns) >= 4194304.0f)
+        return static_cast<float>(std::remainder(static_cast<double>(d), 2.0 * static_cast<double>(kPi)));
+    int32_t q = static_cast<int32_t>(turns);
+    if (q >= 0) q += q & 1;
+    else q -= q & 1;
+    return d - kPi * static_cast<float>(q);
 }
 
 } // namespace
@@ -69,6 +81,7 @@ void FFTBase::init() {
     for (DynaBuffer* bins : {&frequencies, &magnitudes, &magnitudes_norm, &magnitudes_peaks, &phases})
         bins->ensure(n / 2 + 1);
     resynth.ensure(2 * n);
+    transform.prepare(n);
 
     if (float* w = window.getBuffer()) {
         for (int32_t k = 0; k < n; ++k)
@@ -88,6 +101,28 @@ void FFTBase::clear() {
                           &phases, &resynth})
         b->clear();
     iterator = inFifoLatency;
+}
+
+float FFTBase::fifoStep(float sample, float* secondFifo) {
+    input[iterator] = sample;
+    const float finished = output[iterator - inFifoLatency];
+    if (++iterator >= fftFrameSize) {
+        iterator = inFifoLatency;
+        onBufferReady();
+        shiftInput(nullptr);
+        if (secondFifo != nullptr) shiftInput(secondFifo);
+    }
+    return finished;
+}
+
+void FFTBase::processInPlace(float* buffer, int32_t count) {
+    if (buffer == nullptr || count <= 0 || input.getBuffer() == nullptr || output.getBuffer() == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) buffer[i] = fifoStep(buffer[i]);
+}
+
+void FFTBase::clearNegativeFrequencies(float* frame) {
+    if (frame == nullptr) return;
+    for (int32_t k = fftFrameSize + 2; k < _2fftFrameSize; ++k) frame[k] = 0.0f;
 }
 
 void FFTBase::buffer2complex(float* samples, float* frame) {
@@ -119,12 +154,7 @@ void FFTBase::complex2frequencies(float* frame) {
         float d = angle - phase[k];
         phase[k] = angle;
         d -= static_cast<float>(k) * expct;
-        // Wrap the deviation into -pi .. pi by an even number of half turns.
-        const float turns = d / kPi;
-        int32_t q = std::isfinite(turns) ? static_cast<int32_t>(turns) : 0;
-        if (q >= 0) q += q & 1;
-        else q -= q & 1;
-        d -= kPi * static_cast<float>(q);
+        d = wrapPhase(d);
         d = static_cast<float>(osamp) * d / kTwoPi;
         mags[k] = magnitude;
         freqs[k] = static_cast<float>(k) * freqPerBin + d * freqPerBin;
@@ -200,6 +230,6 @@ void FFTBase::onAnalysis(float* /*freqs*/, float* mags) {
     max -= 0.01f;
 }
 
-void FFTBase::fft(int32_t sign, float* frame) { radix2(sign, frame, fftFrameSize); }
+void FFTBase::fft(int32_t sign, float* frame) { transform.transform(sign, frame); }
 
 } // namespace SPECTRO

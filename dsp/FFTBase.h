@@ -4,6 +4,7 @@
 // chain them and replace any one of them. A NULL buffer argument stands for the object's own buffer.
 
 #include "dsp/DynaBuffer.h"
+#include "dsp/FourierTransform.h"
 
 #include <cmath>
 #include <cstdint>
@@ -65,6 +66,18 @@ public:
     static bool isValidFrameSize(int32_t size);
 
 protected:
+    // One sample through the input first-in-first-out buffer, the step every feeding loop
+    // shares: stores the sample at the write position and answers the finished output sample of
+    // that position (inFifoLatency samples late). When a frame is complete, onBufferReady runs
+    // and the input slides on by one hop, and so does the second FIFO when one is given.
+    float fifoStep(float sample, float* secondFifo = nullptr);
+    // Replaces count samples of buffer by the processed signal; a NULL buffer, a count of 0 or
+    // less, or missing buffers do nothing.
+    void processInPlace(float* buffer, int32_t count);
+    // Zeroes the negative frequencies of a frame (floats fftFrameSize + 2 .. 2 fftFrameSize - 1),
+    // so that a spectrum built from bins 0 .. fftFrameSize2 resynthesises as a real signal.
+    void clearNegativeFrequencies(float* frame);
+
     static float at(DynaBuffer& buffer, int32_t i) {
         return (i >= 0 && i < buffer.getSize()) ? buffer[i] : 0.0f;
     }
@@ -93,11 +106,24 @@ protected:
     int32_t osamp = 0;
     int32_t stepSize = 0;
     int32_t iterator = 0;
+
+private:
+    // Tables of the transform for fftFrameSize, prepared by init.
+    FourierTransform<float> transform;
 };
 
 // Single-precision constants shared by the spectral classes.
 inline constexpr float kPi = 3.1415927f;
 inline constexpr float kTwoPi = 6.2831855f;
+
+// Takes the value of a frame counter and advances it; true when the value taken is a multiple of
+// divisor (at least 1). At the top of its range the count restarts from the same remainder, so
+// the rhythm goes on unbroken instead of overflowing.
+inline bool takeCount(int32_t& counter, int32_t divisor) {
+    const int32_t taken = counter;
+    counter = taken == INT32_MAX ? taken % divisor + 1 : taken + 1;
+    return taken % divisor == 0;
+}
 
 // Decaying values that reach the subnormal range are flushed to zero.
 inline float flushSubnormal(float value) {

@@ -56,28 +56,20 @@ void Analyzer::clear() {
     skip = 0;
 }
 
-void Analyzer::feed(float sample) {
-    input[iterator] = sample;
-    if (++iterator >= fftFrameSize) {
-        iterator = inFifoLatency;
-        onBufferReady();
-        shiftInput(nullptr);
-    }
-}
-
 void Analyzer::process(float* samples, int32_t count) {
-    if (samples == nullptr || input.getBuffer() == nullptr) return;
-    for (int32_t i = 0; i < count; ++i) feed(samples[i]);
+    if (samples == nullptr || input.getBuffer() == nullptr || output.getBuffer() == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) fifoStep(samples[i]);
 }
 
 void Analyzer::process(float* left, float* right, int32_t count) {
-    if (left == nullptr || right == nullptr || input.getBuffer() == nullptr) return;
-    for (int32_t i = 0; i < count; ++i) feed(left[i] + right[i]);
+    if (left == nullptr || right == nullptr || input.getBuffer() == nullptr || output.getBuffer() == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) fifoStep(left[i] + right[i]);
 }
 
+bool Analyzer::frameDue() { return takeCount(skip, updaterate); }
+
 void Analyzer::onBufferReady() {
-    const int32_t s = skip++;
-    if (s % updaterate == 0) {
+    if (frameDue()) {
         buffer2complex(nullptr, nullptr);
         complex2frequencies(nullptr);
     }
@@ -88,19 +80,24 @@ void Analyzer::onAnalysis(float* freqs, float* mags) {
     if (chromatic) createSpectrum();
 }
 
-void Analyzer::assign(int32_t bin, int32_t band) {
-    scala.tones[band].add(std::make_unique<BinRecord>(BinRecord{magnitudes[bin], frequencies[bin], phases[bin]}));
-    chromaticIndex[bin] = band;
+void Analyzer::createSpectrum() {
+    if (assignBinsToBands(scala, chromaticIndex.get(), magnitudes.getBuffer(), frequencies.getBuffer(),
+                          phases.getBuffer(), fftFrameSize2))
+        scala.chromaticScaleSums(0, 127);
 }
 
-void Analyzer::createSpectrum() {
-    if (magnitudes.getBuffer() == nullptr || frequencies.getBuffer() == nullptr ||
-        phases.getBuffer() == nullptr || !chromaticIndex)
-        return;
+bool assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
+                       const float* phases, int32_t lastBin) {
+    if (chromaticIndex == nullptr || magnitudes == nullptr || frequencies == nullptr || phases == nullptr)
+        return false;
     scala.clear();
+    const auto assign = [&](int32_t bin, int32_t band) {
+        scala.tones[band].add(std::make_unique<BinRecord>(BinRecord{magnitudes[bin], frequencies[bin], phases[bin]}));
+        chromaticIndex[bin] = band;
+    };
     constexpr int32_t lastBand = Scala::kBands - 1;
     int32_t b = 0;
-    for (int32_t k = 0; k <= fftFrameSize2; ++k) {
+    for (int32_t k = 0; k <= lastBin; ++k) {
         const float f = frequencies[k];
         for (;;) {
             const Tone& band = scala.tones[b];
@@ -121,7 +118,7 @@ void Analyzer::createSpectrum() {
             break;
         }
     }
-    scala.chromaticScaleSums(0, 127);
+    return true;
 }
 
 } // namespace SPECTRO

@@ -41,11 +41,19 @@ protected:
     int32_t skip = 0;
     int32_t updaterate = 1;
 
+    // Takes the frame count and advances it: true when the frame taken is one to analyse.
+    bool frameDue();
+
 private:
     void computeUpdateDivisor();
     void allocateChromaticIndex();
-    void feed(float sample);
-    void assign(int32_t bin, int32_t band);
 };
+
+// Sorts bins 0 .. lastBin into the semitone bands in one upward pass by their true frequencies:
+// releases the bands' previous records, pushes a new record per bin into its band and writes
+// the band number of bin k into chromaticIndex[k]. The analyser and the cross modulator share it.
+// False, with nothing touched, when a buffer is missing.
+bool assignBinsToBands(Scala& scala, int32_t* chromaticIndex, const float* magnitudes, const float* frequencies,
+                       const float* phases, int32_t lastBin);
 
 } // namespace SPECTRO

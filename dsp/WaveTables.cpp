@@ -1,6 +1,6 @@
 #include "dsp/WaveTables.h"
 
-#include "dsp/Radix2.h"
+#include "dsp/FourierTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +50,9 @@ std::vector<double> synthesise(const Spectrum& spectrum, double shift) {
         frame[2 * (kSize - k)] = bin.real();
         frame[2 * (kSize - k) + 1] = -bin.imag();
     }
-    SPECTRO::radix2(+1, frame.data(), kSize);
+    SPECTRO::FourierTransform<double> inverse;
+    inverse.prepare(kSize);
+    inverse.transform(+1, frame.data());
     std::vector<double> wave(kSize);
     for (int32_t n = 0; n < kSize; ++n) wave[n] = frame[2 * n];
     return wave;
@@ -121,27 +123,81 @@ double sigma(int32_t k, int32_t highest) {
     return std::sin(a) / a;
 }
 
+// Samples one cycle as given by wave(phase) for phase 2 pi i / N, in double precision, scaled so
+// that the largest magnitude is peak.
+template <class Wave>
+Table sampled(Wave wave, double peakValue) {
+    std::vector<double> values(kSize);
+    for (int32_t i = 0; i < kSize; ++i) values[i] = wave(2.0 * kPi * i / kSize);
+    const double scale = peakValue / peak(values);
+    Table table;
+    for (int32_t i = 0; i < kSize; ++i) table[i] = static_cast<float>(values[i] * scale);
+    return table;
+}
+
+// A sine leading a pure one by four samples, with small second and third harmonics and offset
+// that move its maximum (0.999) to index 1025 and its minimum (-1) to 3071 and lift the first
+// entry to 0.0105, keeping within 0.005 of the pure sine.
 Table makeSine() {
-    Spectrum s(2);
-    s[1] = sineHarmonic(1.0);
-    return render(s, Start{true, 0.0105});
+    constexpr double lead = 2.0 * kPi * 4.0 / kSize;
+    constexpr double third = 0.0020427687425868296, secondSine = -0.0007498327408158595,
+                     secondCosine = 0.0014230129711896343, offset = 0.000913450707362771;
+    return sampled(
+        [&](double phase) {
+            const double t = phase + lead;
+            return std::sin(t) + third * std::cos(3 * t) + secondSine * std::sin(2 * t) +
+                   secondCosine * std::cos(2 * t) + offset;
+        },
+        1.0);
 }
 
+// Triangle harmonics (1/k^2 with alternating signs; the 3rd at 0.11, 5th 0.04, 7th 0.02) with the
+// phases of the 3rd to 11th turned and a trace of the 2nd: the sides bow and the peaks move to
+// 0.98 at index 1249 and -1 at 3307, rising through zero just before the first entry.
 Table makeTriangle() {
-    constexpr int32_t highest = 31;
-    Spectrum s(highest + 1);
-    for (int32_t k = 1; k <= highest; k += 2) {
-        const double sign = ((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0;
-        s[k] = sineHarmonic(sign / (k * k));
-    }
-    return render(s, Start{});
+    constexpr double shift = 2.0 * kPi * -58.922178712809234 / kSize;
+    constexpr double turn[] = {0, 0, 0, -2.4716750668323173, 0, -4.1961258116127444, 0, -1.3878515174217836, 0,
+                               -1.778278964540886, 0, -2.085772881866374};
+    constexpr double second = -0.005355111249427621, secondTurn = 3.7136426378435825;
+    constexpr double offset = -0.0047279315730220945;
+    return sampled(
+        [&](double phase) {
+            const double t = phase + shift;
+            double v = offset + second * std::sin(2 * t + secondTurn);
+            for (int32_t k = 1; k <= 15; k += 2) {
+                const double amplitude = k == 3 ? 0.11 : k == 5 ? 0.04 : k == 7 ? 0.02 : 1.0 / (k * k);
+                const double sign = ((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0;
+                v += sign * amplitude * std::sin(k * t + (k < 12 ? turn[k] : 0.0));
+            }
+            return v;
+        },
+        1.0);
 }
 
+// A rising ramp on a concave exponential curve from -0.99 at index 2504 through zero just before
+// the first entry to 0.576 at index 2364, then a fall of 140 samples that eases into the minimum
+// (harmonics near 1/n: 0.52, 0.35, 0.26 for the 2nd to 4th).
 Table makeSaw() {
-    constexpr int32_t highest = 40;
-    Spectrum s(highest + 1);
-    for (int32_t k = 1; k <= highest; ++k) s[k] = sineHarmonic(-1.0 / k) * highPass(k, 4.5) * sigma(k, highest);
-    return render(s, Start{});
+    constexpr double top = 0.576, bottom = -0.99;
+    constexpr int32_t highest = 2364, lowest = 2504;
+    constexpr int32_t fall = lowest - highest;
+    constexpr int32_t rise = kSize - fall;
+    // The curve's time constant (in rises) puts its zero crossing half a sample before index 0.
+    constexpr double c = 0.5168021512255166;
+    const auto curve = [&](double u) { return (1.0 - std::exp(-u / c)) / (1.0 - std::exp(-1.0 / c)); };
+    Table table;
+    for (int32_t i = 0; i < kSize; ++i) {
+        const int32_t since = (i - lowest + kSize) % kSize; // samples since the minimum
+        double v;
+        if (since < rise) {
+            v = bottom + (top - bottom) * curve(static_cast<double>(since) / rise);
+        } else {
+            const double w = 1.0 - static_cast<double>(since - rise) / fall;
+            v = top + (bottom - top) * (1.0 - w * w * w * w);
+        }
+        table[i] = static_cast<float>(v);
+    }
+    return table;
 }
 
 Table makeSquare() {

@@ -5,7 +5,11 @@
 std::string midiNoteName(int key) {
     static constexpr std::array<const char*, 12> pitches{"C", "C#", "D", "D#", "E", "F",
                                                          "F#", "G", "G#", "A", "A#", "B"};
-    return pitches[static_cast<std::size_t>(key % 12)] + std::to_string(key / 12 - 2);
+    // Floored division: keys below 0 continue the pattern downwards instead of indexing before
+    // the table.
+    const int pitch = (key % 12 + 12) % 12;
+    const int octave = key / 12 - (key % 12 < 0 ? 1 : 0) - 2;
+    return pitches[static_cast<std::size_t>(pitch)] + std::to_string(octave);
 }
 
 NoteNames::NoteNames() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Name of MIDI key n (0 to 127): pitch name (sharps only) and octave n / 12 - 2
-// ("C3" is 60).
+// ("C3" is 60). Other keys follow the same pattern (-1 is "B-3").
 std::string midiNoteName(int key);
 
 class NoteNames {

@@ -6,10 +6,12 @@
 #include "midi/model/EventNode.h"
 #include "midi/model/NodeText.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SequenceNode;
@@ -86,6 +88,17 @@ public:
     // Notes with low <= number <= high (empty when low > high).
     std::vector<std::shared_ptr<MidiNoteEvent>> getNotes(std::uint8_t high, std::uint8_t low, double begin = 0.0,
                                                          double end = 999999.0) const;
+    // Two integers are always a note range, whatever their type (getNotes(60, 60) included);
+    // positions are floating-point. Bounds beyond 0 .. 255 are clamped, never wrapped.
+    template <std::integral Note>
+    std::vector<std::shared_ptr<MidiNoteEvent>> getNotes(Note high, Note low, double begin = 0.0,
+                                                         double end = 999999.0) const {
+        if (std::cmp_less(high, 0) || std::cmp_greater(low, 255) || std::cmp_greater(low, high)) return {};
+        const auto clamp = [](Note v) {
+            return static_cast<std::uint8_t>(std::cmp_less(v, 0) ? 0 : std::cmp_greater(v, 255) ? 255 : v);
+        };
+        return getNotes(clamp(high), clamp(low), begin, end);
+    }
     std::vector<std::shared_ptr<MidiControllerEvent>> getControllers(std::uint8_t number, double begin = 0.0,
                                                                      double end = 999999.0) const;
 

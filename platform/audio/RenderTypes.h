@@ -34,6 +34,17 @@ constexpr OSStatus kAudioUnitErr_PresetNotFound = -66742; // what a missing user
 // Events scheduled "as soon as possible" carry this sample time.
 constexpr AUEventSampleTime AUEventSampleTimeImmediate = static_cast<AUEventSampleTime>(0xFFFFFFFF00000000LL);
 
+// A time stamp's sample time as an event sample time: truncated toward zero, held at the ends of
+// the signed 64-bit range beyond them, and ifNotFinite for a value that is no finite number (the
+// conversion itself would be undefined there).
+constexpr AUEventSampleTime eventSampleTimeFrom(double sampleTime, AUEventSampleTime ifNotFinite) {
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (!(sampleTime - sampleTime == 0.0)) return ifNotFinite; // NaN or infinite
+    if (sampleTime >= limit) return INT64_MAX;
+    if (sampleTime < -limit) return INT64_MIN;
+    return static_cast<AUEventSampleTime>(sampleTime);
+}
+
 // ---------------------------------------------------------------------------
 // Time stamps
 

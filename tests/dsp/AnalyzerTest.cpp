@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,22 @@ TEST(Analyzer, UpdateDivisor) {
     a->setSamplerate(0.0f); // refused: the divisor never reaches zero
     EXPECT_EQ(a->getSamplerate(), 96000.0f);
     EXPECT_GE(a->updaterate, 1);
+}
+
+// The frame count restarts at the top of its range without breaking the every-third rhythm.
+TEST(Analyzer, FrameCountWrapsWithoutOverflow) {
+    auto a = makeAnalyzer();
+    a->setUpdateRate(10); // every 3rd frame at 48 kHz
+    a->skip = std::numeric_limits<int32_t>::max() - 1; // a multiple of 3
+    std::vector<float> hop(2048, 0.0f);
+    std::vector<int> analysed;
+    for (int frame = 0; frame < 5; ++frame) {
+        const int before = a->analyses;
+        a->process(hop.data(), 2048);
+        analysed.push_back(a->analyses - before);
+    }
+    EXPECT_EQ(analysed, (std::vector<int>{1, 0, 0, 1, 0}));
+    EXPECT_GE(a->skip, 0);
 }
 
 TEST(Analyzer, FramesAreAnalysedPerHopAndDivisor) {

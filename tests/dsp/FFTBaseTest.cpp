@@ -21,26 +21,26 @@ std::vector<float> interleave(const std::vector<cd>& x) {
     return frame;
 }
 
-// Forward transform of x by the object under test, compared bin by bin with a direct DFT.
-void expectMatchesDft(const std::vector<cd>& x) {
+// Largest deviation of the object's transform of x (sign -1 or +1) from a long-double direct
+// transform, relative to the largest magnitude of the exact result.
+double relativeError(const std::vector<cd>& x, int sign) {
     const int32_t n = static_cast<int32_t>(x.size());
     FFTProbe fft(n, 2, 48000.0f);
     std::vector<float> frame = interleave(x);
-    fft.fft(-1, frame.data());
-    const std::vector<cd> expected = dsptest::dft(x, -1);
-    double scale = 1.0;
-    for (cd v : x) scale = std::max(scale, std::abs(v));
-    // The twiddle factors advance by recurrence in single precision: the error grows with n.
-    const double tolerance = 2e-5 * n * scale;
+    fft.fft(sign, frame.data());
+    const std::vector<std::complex<long double>> exact = dsptest::dftLong(x, sign);
+    long double worst = 0, largest = 0;
     for (int32_t k = 0; k < n; ++k) {
-        ASSERT_NEAR(frame[2 * k], expected[k].real(), tolerance) << "bin " << k << " of " << n;
-        ASSERT_NEAR(frame[2 * k + 1], expected[k].imag(), tolerance) << "bin " << k << " of " << n;
+        const std::complex<long double> got(frame[2 * k], frame[2 * k + 1]);
+        worst = std::max(worst, std::abs(got - exact[k]));
+        largest = std::max(largest, std::abs(exact[k]));
     }
+    return static_cast<double>(worst / std::max(largest, 1.0L));
 }
 
 TEST(Transform, KnownSignalsMatchTheDirectTransform) {
     const double twoPi = 2.0 * M_PI;
-    for (int32_t n : {2, 8, 64, 4096}) {
+    for (int32_t n : {2, 4, 8, 16, 64, 4096}) {
         SCOPED_TRACE(n);
         std::vector<cd> impulse(n), shifted(n), dc(n, cd(0.75, 0.0)), sine(n), noise(n);
         impulse[0] = 1.0;
@@ -51,7 +51,19 @@ TEST(Transform, KnownSignalsMatchTheDirectTransform) {
             sine[i] = std::sin(twoPi * (n > 8 ? 5 : 1) * i / n);
             noise[i] = cd(u(rng), u(rng));
         }
-        for (const auto* x : {&impulse, &shifted, &dc, &sine, &noise}) expectMatchesDft(*x);
+        for (const auto* x : {&impulse, &shifted, &dc, &sine, &noise})
+            for (int sign : {-1, +1}) EXPECT_LT(relativeError(*x, sign), 1e-5) << "sign " << sign;
+    }
+}
+
+// Every size the spectral classes use, both directions, within 1e-5 of the exact result.
+TEST(Transform, NoiseWithinOneInHundredThousandFrom256To8192) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int32_t n = 256; n <= 8192; n *= 2) {
+        std::vector<cd> noise(n);
+        for (cd& v : noise) v = cd(u(rng), u(rng));
+        for (int sign : {-1, +1}) EXPECT_LT(relativeError(noise, sign), 1e-5) << n << " points, sign " << sign;
     }
 }
 
@@ -82,6 +94,22 @@ TEST(Transform, InverseRoundTripGivesTheFrameTimesN) {
     }
     FFTProbe fft(8, 2, 48000.0f);
     fft.fft(-1, nullptr); // nothing to transform, nothing touched
+}
+
+// A phase accumulated far beyond the int range (frequencies2complex keeps adding into it) still
+// gives a finite deviation in -pi .. pi; the half turns are never converted to an integer.
+TEST(FFTBase, HugeAccumulatedPhaseStaysDefined) {
+    FFTProbe f(64, 4, 48000.0f);
+    f.complex.clear();
+    f.complex[2 * 3] = 1.0f; // bin 3, phase 0
+    for (float previous : {-1e12f, 3e9f, 1e30f, -3.0e38f}) {
+        f.phases[3] = previous;
+        f.complex2frequencies(nullptr);
+        const float freq = f.getFrequencies(3);
+        ASSERT_TRUE(std::isfinite(freq)) << previous;
+        // The deviation is at most half an overlap's worth of bins either side of the centre.
+        EXPECT_LE(std::fabs(freq - 3 * f.freqPerBin), f.osamp * f.freqPerBin / 2.0f + 1e-3f) << previous;
+    }
 }
 
 TEST(FFTBase, ConstructionValues) {

@@ -76,18 +76,47 @@ TEST(WaveTables, CommonShape) {
     EXPECT_EQ(WaveTables::table_number(12), WaveTables::table_number(12)); // built once
 }
 
-TEST(WaveTables, Sine) {
+// Landmarks of the three named shapes as described: index (to a sample) and value of the extremes.
+TEST(WaveTables, NamedShapeLandmarks) {
+    const struct {
+        const char* name;
+        const float* table;
+        int argmax;
+        double max;
+        int argmin;
+        double min;
+    } cases[] = {{"sine", WaveTables::table_sine(), 1025, 0.999, 3071, -1.0},
+                 {"tri", WaveTables::table_tri(), 1249, 0.98, 3307, -1.0},
+                 {"saw", WaveTables::table_saw(), 2364, 0.576, 2504, -0.99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shape s = measure(c.table);
+        EXPECT_NEAR(s.argmax, c.argmax, 1);
+        EXPECT_NEAR(c.table[s.argmax], c.max, 0.0015);
+        EXPECT_NEAR(s.argmin, c.argmin, 1);
+        EXPECT_NEAR(c.table[s.argmin], c.min, 0.0015);
+    }
+}
+
+// One sine cycle leading by about four samples: first entry 0.0105, within 0.005 of the pure sine.
+TEST(WaveTables, SineStaysCloseToAPureSine) {
     const float* t = WaveTables::table_sine();
-    EXPECT_NEAR(t[0], 0.0105, 0.001);
-    const double lead = std::asin(static_cast<double>(t[0])) * N / (2.0 * M_PI);
+    EXPECT_NEAR(t[0], 0.0105, 0.0005);
     double deviation = 0;
     for (size_t i = 0; i < N; ++i)
-        deviation = std::max(deviation, std::fabs(t[i] - std::sin(2.0 * M_PI * (i + lead) / N)));
+        deviation = std::max(deviation, std::fabs(t[i] - std::sin(2.0 * M_PI * (i + 4.0) / N)));
     EXPECT_LT(deviation, 0.005);
-    const Shape s = measure(t);
-    EXPECT_NEAR(s.argmax, 1025, 10);
-    EXPECT_NEAR(s.argmin, 3071, 10);
-    EXPECT_FLOAT_EQ(t[s.argmin], -t[s.argmax]);
+}
+
+// The saw rises on a concave curve on both sides of zero and falls within about 140 samples.
+TEST(WaveTables, SawRisesConcavely) {
+    const float* t = WaveTables::table_saw();
+    for (size_t i = 2506; i < N + 2362; ++i) {
+        const double bend = static_cast<double>(t[(i + 1) % N]) - 2.0 * t[i % N] + t[(i - 1) % N];
+        ASSERT_LE(bend, 1e-6) << i % N;
+    }
+    EXPECT_GT(t[0], 0.0f);
+    EXPECT_LT(t[N - 1], 0.0f);
 }
 
 void expectRatios(const float* t, const std::vector<std::pair<size_t, double>>& ratios, double tolerance) {

@@ -138,6 +138,16 @@ TEST(PatternNode, QueriesByClassNoteRangeAndController) {
     EXPECT_EQ(pattern->getNotes(std::uint8_t{60}, std::uint8_t{60}), (Notes{n60}));
     EXPECT_EQ(pattern->getNotes(std::uint8_t{61}, std::uint8_t{59}), (Notes{n59, n60, n61}));
     EXPECT_TRUE(pattern->getNotes(std::uint8_t{59}, std::uint8_t{61}).empty());
+    // Plain integers are a note range too; positions are written as floating-point numbers.
+    const struct {
+        int high, low;
+        Notes expected;
+    } ranges[] = {{60, 60, {n60}}, {61, 59, {n59, n60, n61}}, {59, 61, {}}, {300, -5, {n59, n60, n61}},
+                  {-1, -5, {}}, {60, 316, {}}};
+    for (const auto& r : ranges)
+        EXPECT_EQ(pattern->getNotes(r.high, r.low), r.expected) << r.high << " " << r.low;
+    EXPECT_EQ(pattern->getNotes(60, 60), (Notes{n60}));
+    EXPECT_EQ(pattern->getNotes(1.0, 2.0), (Notes{n59, n60, n61}));
     EXPECT_EQ(pattern->getControllers(7), (std::vector<std::shared_ptr<MidiControllerEvent>>{volume}));
 
     // A base class finds every subclass; the positions change nothing.

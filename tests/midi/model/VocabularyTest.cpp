@@ -2,6 +2,8 @@
 #include "midi/model/MIDIVocabulary.h"
 #include "midi/model/NoteNames.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -83,6 +85,16 @@ TEST(NoteNames, TheNoteNameRule) {
     const std::pair<int, const char*> cases[] = {{0, "C-2"}, {1, "C#-2"}, {11, "B-2"}, {12, "C-1"},
                                                  {24, "C0"}, {60, "C3"},  {69, "A3"},  {127, "G8"}};
     for (auto [key, name] : cases) EXPECT_EQ(names.values[static_cast<std::size_t>(key)], name);
+}
+
+// Keys outside the MIDI range keep the pattern (floored octave) and never read outside the table.
+TEST(NoteNames, KeysOutsideTheMidiRange) {
+    const struct {
+        int key;
+        const char* name;
+    } cases[] = {{0, "C-2"}, {-1, "B-3"}, {-12, "C-3"}, {-13, "B-4"}, {127, "G8"}, {128, "G#8"},
+                 {std::numeric_limits<int>::min(), "E-178956973"}};
+    for (const auto& c : cases) EXPECT_EQ(midiNoteName(c.key), c.name) << c.key;
 }
 
 TEST(NoteNames, KeyNumberLookup) {
