@@ -332,7 +332,11 @@ std::optional<PropertyList> propertyListFromData(const std::string& bytes, Prope
         return std::nullopt;
     };
     if (bytes.empty()) return fail("The data is empty.");
-    if (auto violation = propertyListBoundsViolation(bytes)) return fail(*violation);
+    if (auto violation = propertyListBoundsViolation(bytes)) {
+        // The header tells the encoding even of bytes refused unparsed.
+        if (format && bytes.size() >= 8 && plist_is_binary(bytes.data(), 8)) *format = PropertyListFormat::Binary;
+        return fail(*violation);
+    }
     const auto length = static_cast<std::uint32_t>(bytes.size());
     const bool binary = plist_is_binary(bytes.data(), length) != 0;
     plist_t raw = nullptr;

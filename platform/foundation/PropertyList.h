@@ -129,8 +129,9 @@ std::optional<std::string> propertyListXMLData(const PropertyList& value, std::s
 
 // Parses bytes in any encoding the parser recognises. On success `format` (when
 // given) receives the encoding found; on failure `error` receives a reason and
-// `format` is left as the caller set it. Bytes beyond the limits of
-// PropertyListBounds.h (size, nesting, expansion) are refused before parsing.
+// `format` is left as the caller set it, except for binary bytes refused for
+// the limits of PropertyListBounds.h (size, nesting, expansion), which are
+// refused before parsing and reported as binary.
 std::optional<PropertyList> propertyListFromData(const std::string& bytes, PropertyListFormat* format = nullptr,
                                                  std::string* error = nullptr);
 
