@@ -8,6 +8,7 @@ namespace foundation {
 namespace {
 
 const std::string kTooDeep = "the property list is nested too deeply";
+const std::string kTooMany = "the property list holds too many objects";
 
 bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) {
     return text.size() - at >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
@@ -21,6 +22,7 @@ bool isNameEnd(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' ||
 
 std::optional<std::string> xmlPropertyListBoundsViolation(std::string_view bytes) {
     int depth = 0;
+    std::size_t values = 0;
     std::size_t i = 0;
     const auto skipPast = [&](std::string_view end) {
         const auto at = bytes.find(end, i);
@@ -51,6 +53,7 @@ std::optional<std::string> xmlPropertyListBoundsViolation(std::string_view bytes
         const auto close = bytes.find('>', nameEnd);
         if (close == std::string_view::npos) break; // an unfinished tag: the parser refuses it
         const bool container = name == "dict" || name == "array";
+        if (!closing && name != "plist" && ++values > kPropertyListMaxObjects) return kTooMany;
         if (container && closing) {
             if (depth > 0) --depth;
         } else if (container && bytes[close - 1] != '/') {
@@ -162,7 +165,7 @@ private:
                     const std::size_t parent = stack.back().object;
                     if (h > height_[parent]) height_[parent] = h;
                     size_[parent] += s;
-                    if (size_[parent] > kPropertyListMaxObjects) return "the property list holds too many objects";
+                    if (size_[parent] > kPropertyListMaxObjects) return kTooMany;
                 }
                 continue;
             }
@@ -177,7 +180,7 @@ private:
                 if (stack.size() + height_[child] > static_cast<std::size_t>(kPropertyListMaxDepth)) return kTooDeep;
                 if (height_[child] > height_[parent.object]) height_[parent.object] = height_[child];
                 size_[parent.object] += size_[child];
-                if (size_[parent.object] > kPropertyListMaxObjects) return "the property list holds too many objects";
+                if (size_[parent.object] > kPropertyListMaxObjects) return kTooMany;
                 continue;
             }
             if (auto v = open(child)) return v;
@@ -185,6 +188,7 @@ private:
                 Frame& parent = stack.back();
                 if (height_[child] > height_[parent.object]) height_[parent.object] = height_[child];
                 size_[parent.object] += 1;
+                if (size_[parent.object] > kPropertyListMaxObjects) return kTooMany;
             }
         }
         return std::nullopt;

@@ -3,7 +3,8 @@
 // The parser builds (and later frees) nested containers recursively, so a crafted
 // file of a few kilobytes could exhaust the stack inside the library, where no
 // check of ours can run; and a binary file may refer to one object many times,
-// which the parser expands into a copy per reference. Pure functions, any thread.
+// which the parser expands into a copy per reference, so a few hundred bytes could
+// make it build billions of values. Pure functions, any thread.
 
 #include <cstddef>
 #include <optional>
@@ -16,8 +17,11 @@ namespace foundation {
 constexpr int kPropertyListMaxDepth = 32;
 // Larger than any property list we read or write by far.
 constexpr std::size_t kPropertyListMaxBytes = 16u * 1024u * 1024u;
-// Objects a binary property list may expand to once shared references are copied.
-constexpr std::size_t kPropertyListMaxObjects = std::size_t{1} << 22;
+// Values (keys included) a property list may hold, a binary one counted as the parser
+// expands it, with a copy per reference to a shared object. Our documents hold a few
+// hundred; this leaves room for large dictionaries (100,000 entries) while keeping
+// what a crafted file of a few bytes can make the parser build within reason.
+constexpr std::size_t kPropertyListMaxObjects = std::size_t{1} << 18;
 
 // nullopt when the bytes stay within the limits above; otherwise the reason.
 // Bytes that are malformed in a way the parser would refuse anyway may pass.

@@ -172,6 +172,19 @@ TEST(PropertyList, NestingIsBoundedBeforeTheParserSeesTheBytes) {
     }
 }
 
+TEST(PropertyList, ValuesAreCountedAgainstTheirLimitInBothEncodings) {
+    std::string xml = "<plist version=\"1.0\"><array>";
+    for (std::size_t i = 0; i < kPropertyListMaxObjects; ++i) xml += "<true/>";
+    xml += "</array></plist>";
+    std::string error;
+    EXPECT_FALSE(propertyListFromData(xml, nullptr, &error)); // the array and its values: one too many
+    EXPECT_EQ(error, "the property list holds too many objects");
+    xml.erase(xml.find("<true/>"), 7);
+    auto atLimit = propertyListFromData(xml, nullptr, &error);
+    ASSERT_TRUE(atLimit) << error;
+    EXPECT_EQ(atLimit->array()->size(), kPropertyListMaxObjects - 1);
+}
+
 TEST(PropertyList, SharedReferencesCannotExpandWithoutBound) {
     // Each level refers twice to the next: 2^30 copies once expanded, from a few hundred bytes.
     std::vector<BinaryObject> objects;
