@@ -1,6 +1,9 @@
 #include "platform/dispatch/RunLoop.h"
 
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace dispatch {
 
@@ -114,7 +117,11 @@ std::size_t RunLoop::drain() {
     std::lock_guard consumer(drainMutex_);
     RunningScope scope(this);
     std::size_t total = 0;
+    // Log records of threads that may not write to the console come out first.
+    const bool isMain = this == &main();
+    if (isMain) ConsoleRing::shared().flush();
     for (;;) {
+        runDrainHooks();
         std::size_t ran = 0;
         while (Node* n = popImmediate()) {
             Work w = std::move(n->work);
@@ -123,10 +130,39 @@ std::size_t RunLoop::drain() {
             ++ran;
         }
         ran += runDueTimed(now());
+        if (isMain) ConsoleRing::shared().flush();
         if (ran == 0) break;
         total += ran;
     }
     return total;
+}
+
+RunLoop::HookId RunLoop::addDrainHook(Work hook) {
+    std::lock_guard lock(hooksMutex_);
+    const HookId id = nextHookId_++;
+    hooks_.emplace(id, std::make_shared<Work>(std::move(hook)));
+    return id;
+}
+
+void RunLoop::removeDrainHook(HookId id) {
+    std::shared_ptr<Work> doomed; // released outside the lock
+    std::lock_guard lock(hooksMutex_);
+    auto it = hooks_.find(id);
+    if (it == hooks_.end()) return;
+    doomed = std::move(it->second);
+    hooks_.erase(it);
+}
+
+// The hooks run outside the lock: one may remove itself or another.
+void RunLoop::runDrainHooks() {
+    std::vector<std::shared_ptr<Work>> due;
+    {
+        std::lock_guard lock(hooksMutex_);
+        if (hooks_.empty()) return;
+        due.reserve(hooks_.size());
+        for (auto& [id, hook] : hooks_) due.push_back(hook);
+    }
+    for (auto& hook : due) (*hook)();
 }
 
 void RunLoop::runFor(Duration duration) {

@@ -3,8 +3,10 @@
 //
 // RunLoop::main() is the process's main loop. Nothing runs it by itself: a Qt
 // program drains it on its GUI thread, tests and the headless host call drain()
-// or runFor(). async() may be called from any thread, the render thread
-// included: it never takes a lock (the items go through a lock-free list).
+// or runFor(). async() may be called from any thread but the render thread: it
+// never takes a lock, but each item is a heap allocation. The render thread hands
+// work over through preallocated rings instead (ConsoleRing for log records), which
+// the main loop empties whenever it drains.
 //
 // Time comes from the loop's clock. Tests may switch a loop to a manual clock and
 // move it forward with runFor(), which then fires every due item in time order
@@ -46,6 +48,12 @@ public:
     // Keeps running items and timed items for `duration` of the loop's clock.
     void runFor(Duration duration);
 
+    // Work run at every drain (after the queued items' console records): how other
+    // threads' rings are emptied on this loop. Any thread but the render thread.
+    using HookId = std::uint64_t;
+    HookId addDrainHook(Work hook);
+    void removeDrainHook(HookId id);
+
     // Manual clock for deterministic tests: time stands still unless runFor() moves it.
     void useManualClock(bool manual);
     bool usesManualClock() const { return manual_; }
@@ -74,6 +82,11 @@ private:
     std::multimap<std::pair<Clock::time_point, TimedId>, Work> timed_;
     std::map<TimedId, Clock::time_point> timedIndex_;
     TimedId nextId_ = 1;
+
+    std::mutex hooksMutex_;
+    std::map<HookId, std::shared_ptr<Work>> hooks_;
+    HookId nextHookId_ = 1;
+    void runDrainHooks();
 
     bool manual_ = false;
     Clock::time_point manualNow_{};
