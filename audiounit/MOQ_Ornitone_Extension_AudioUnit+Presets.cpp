@@ -57,6 +57,9 @@ void MOQ_Ornitone_Extension_AudioUnit::onFoundParameter(std::int64_t, const std:
                                                         AUValue value) {
     // No parameter of the tree has a larger address.
     if (address > static_cast<AUParameterAddress>(std::numeric_limits<std::int32_t>::max())) return;
+    // A file may hold any number; the parameter takes only what its range allows.
+    if (auto param = parameterTree()->parameterWithAddress(address))
+        value = std::clamp(value, param->minValue(), param->maxValue());
     setParameter(static_cast<std::int32_t>(address), value);
 }
 
@@ -100,19 +103,24 @@ std::vector<AUAudioUnitPreset> MOQ_Ornitone_Extension_AudioUnit::factoryPresets(
     auto documents = foundation::documentsDirectory();
     if (!documents) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     const std::string folder = documents ? documents->appendingPathComponent("Presets/Factory").path() : "";
+    std::vector<std::filesystem::path> files;
     std::filesystem::directory_iterator entries;
     if (!ec) entries = std::filesystem::directory_iterator(folder, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        std::error_code entryError;
+        const auto& path = entries->path();
+        if (entries->exists(entryError) && upper(path.extension().string()) == ".AUPRESET") files.push_back(path);
+    }
     if (ec) {
         debugprint(kPrefix + "::factoryPresets : ERROR: Creating factory preset list failed: " + ec.message());
-    } else {
-        // Numbered by position among the preset files, so that a number always lies
-        // below the count of listed presets whatever else the folder holds.
-        for (const auto& entry : entries) {
-            const auto& path = entry.path();
-            if (!entry.exists(ec) || upper(path.extension().string()) != ".AUPRESET") continue;
-            found.push_back({static_cast<NSInteger>(found.size()), path.stem().string()});
-        }
+        files.clear();
     }
+    // Hosts store preset numbers, so the numbering follows the file names, not the
+    // order in which the file system happens to list them; numbered among the preset
+    // files only, so that every number lies below the count of listed presets.
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    for (const auto& path : files) found.push_back({static_cast<NSInteger>(found.size()), path.stem().string()});
     std::lock_guard lock(stateMutex);
     presets = found;
     return found;
@@ -254,7 +262,7 @@ bool MOQ_Ornitone_Extension_AudioUnit::loadPresetFile(const std::string& filenam
 bool MOQ_Ornitone_Extension_AudioUnit::ensureDirectoryExists(const URL& url) {
     std::error_code ec;
     if (std::filesystem::exists(url.path(), ec)) return true;
-    if (std::filesystem::create_directories(url.path(), ec) || std::filesystem::exists(url.path())) return true;
+    if (std::filesystem::create_directories(url.path(), ec) || existsAt(url)) return true;
     debugprint("MOQQuillon_AudioUnit::ensureDirectoryExists() : ERROR: Creating required directory '" + url.path() +
                "' failed: " + ec.message());
     return false;

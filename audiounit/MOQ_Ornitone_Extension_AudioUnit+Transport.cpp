@@ -89,23 +89,23 @@ void MOQ_Ornitone_Extension_AudioUnit::queueMessage(std::uint8_t channel, std::u
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::sendNoteOn(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
-                                                  AUEventSampleTime) {
+                                                  MIDISendTime) {
     if (acceptsMessage(channel, STATUS_NOTEON, "sendNoteOn()")) queueMessage(channel, STATUS_NOTEON, note, velocity);
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::sendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
-                                                   AUEventSampleTime) {
+                                                   MIDISendTime) {
     if (acceptsMessage(channel, STATUS_NOTEOFF, "sendNoteOff()")) queueMessage(channel, STATUS_NOTEOFF, note, velocity);
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::sendController(std::uint8_t channel, std::uint8_t controller,
-                                                      std::uint8_t value, AUEventSampleTime) {
+                                                      std::uint8_t value, MIDISendTime) {
     if (acceptsMessage(channel, STATUS_CONTROLLER, "sendController()"))
         queueMessage(channel, STATUS_CONTROLLER, controller, value);
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::sendProgramChange(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb,
-                                                         std::uint8_t program, AUEventSampleTime) {
+                                                         std::uint8_t program, MIDISendTime) {
     if (!acceptsMessage(channel, STATUS_CONTROLLER, "sendProgramChange()")) return;
     queueMessage(channel, STATUS_CONTROLLER, CONTROLLER_BANKSELECT_MSB, msb);
     queueMessage(channel, STATUS_CONTROLLER, CONTROLLER_BANKSELECT_LSB, lsb);
@@ -113,12 +113,12 @@ void MOQ_Ornitone_Extension_AudioUnit::sendProgramChange(std::uint8_t channel, s
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::sendProgramChange(std::uint8_t channel, std::uint8_t program,
-                                                         AUEventSampleTime) {
+                                                         MIDISendTime) {
     if (acceptsMessage(channel, STATUS_PROGRAM, "sendProgramChange()")) queueMessage(channel, STATUS_PROGRAM, program, 0);
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::sendEvent(std::uint8_t channel, std::uint8_t status, std::uint8_t value1,
-                                                 std::uint8_t value2, AUEventSampleTime) {
+                                                 std::uint8_t value2, MIDISendTime) {
     if (acceptsMessage(channel, status, "sendEvent()")) queueMessage(channel, status, value1, value2);
 }
 

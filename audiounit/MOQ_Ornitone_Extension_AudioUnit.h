@@ -38,6 +38,14 @@ class AUMIDIRecorder;
 class AUMIDIEventEx;
 class UnitRenderHandoff;
 
+// A sample time handed to the unit's MIDI sending operations (the platform's
+// immediate time by default).
+struct MIDISendTime {
+    constexpr MIDISendTime() = default;
+    explicit constexpr MIDISendTime(AUEventSampleTime t) : value(t) {}
+    AUEventSampleTime value = AUEventSampleTimeImmediate;
+};
+
 class MOQ_Ornitone_Extension_AudioUnit : public AUAudioUnit,
                                          public MOQPresetDelegate,
                                          public std::enable_shared_from_this<MOQ_Ornitone_Extension_AudioUnit> {
@@ -159,19 +167,19 @@ public:
     std::uint8_t getPatchForChannel(std::uint8_t channel);
 
     // The `time` arguments are accepted and ignored: the player stamps each message
-    // with its own time. A channel above 15 is refused with one line.
-    void sendNoteOn(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
-                    AUEventSampleTime time = AUEventSampleTimeImmediate);
+    // with its own time. A channel above 15 is refused with one line. The time has a
+    // type of its own, so a plain number always lands on a message byte:
+    // sendProgramChange(2, 1, 5) is bank 1/5 with program 0, not program 1 at time 5.
+    void sendNoteOn(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity, MIDISendTime time = MIDISendTime());
     void sendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
-                     AUEventSampleTime time = AUEventSampleTimeImmediate);
+                     MIDISendTime time = MIDISendTime());
     void sendController(std::uint8_t channel, std::uint8_t controller, std::uint8_t value,
-                        AUEventSampleTime time = AUEventSampleTimeImmediate);
-    void sendProgramChange(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program,
-                           AUEventSampleTime time = AUEventSampleTimeImmediate);
-    void sendProgramChange(std::uint8_t channel, std::uint8_t program = 0,
-                           AUEventSampleTime time = AUEventSampleTimeImmediate);
+                        MIDISendTime time = MIDISendTime());
+    void sendProgramChange(std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program = 0,
+                           MIDISendTime time = MIDISendTime());
+    void sendProgramChange(std::uint8_t channel, std::uint8_t program = 0, MIDISendTime time = MIDISendTime());
     void sendEvent(std::uint8_t channel, std::uint8_t status, std::uint8_t value1, std::uint8_t value2 = 0,
-                   AUEventSampleTime time = AUEventSampleTimeImmediate);
+                   MIDISendTime time = MIDISendTime());
     void sendAllNotesOff(std::uint8_t channel);
     void sendAllNotesOff();
     void sendAllSoundsOff(std::uint8_t channel);

@@ -4,22 +4,28 @@
 #include "audiounit/MOQPreset.h"
 #include "audiounit/PresetValues.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PropertyListBounds.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using foundation::PropertyList;
 using foundation::PropertyListDictionary;
 
 namespace {
+// Reads up to one byte more than a property list may hold, so an oversized file is
+// refused by the parser's size check without being read whole.
 bool readWholeFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf(); // an empty file reads as no bytes
+    std::string buffer;
+    char chunk[65536];
+    while (buffer.size() <= foundation::kPropertyListMaxBytes && in) { // an empty file reads as no bytes
+        in.read(chunk, sizeof chunk);
+        buffer.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return false;
-    bytes = buffer.str();
+    bytes = std::move(buffer);
     return true;
 }
 } // namespace

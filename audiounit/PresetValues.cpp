@@ -26,7 +26,10 @@ std::optional<std::uint32_t> toUInt32(const PropertyList& value) {
 }
 
 std::optional<std::uint64_t> toUInt64(const PropertyList& value) {
-    if (const auto* i = value.integer()) return static_cast<std::uint64_t>(*i);
+    if (const auto* i = value.integer()) {
+        if (*i < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(*i);
+    }
     if (const auto* r = value.real()) {
         if (!std::isfinite(*r)) return std::nullopt;
         double t = std::trunc(*r);

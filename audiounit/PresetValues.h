@@ -17,8 +17,8 @@ using foundation::PropertyList;
 // Whole numbers: an integer, or a finite real truncated towards zero, that fits.
 std::optional<std::int64_t> toInt64(const PropertyList& value);
 std::optional<std::uint32_t> toUInt32(const PropertyList& value);
-// An integer is taken bit for bit (the file format cannot tell a negative number
-// from a large unsigned one); a real must be finite and lie in [0, 2^64) once truncated.
+// An integer must not be negative (it would wrap to some other address); a real must
+// be finite and lie in [0, 2^64) once truncated.
 std::optional<std::uint64_t> toUInt64(const PropertyList& value);
 // Any number that is finite as a 32-bit float.
 std::optional<float> toFloat(const PropertyList& value);

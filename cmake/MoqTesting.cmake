@@ -15,8 +15,9 @@ function(_moq_add_test_with_main name main)
   target_link_libraries(${name} PRIVATE ${T_LIBS} moq_testsupport ${main} GTest::gmock Threads::Threads)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "-" _folder_label "${_rel}")
+  add_dependencies(${name} moq_resources)
   add_test(NAME ${name} COMMAND ${name})
-  set(_env MOQ_SOURCE_DIR=${CMAKE_SOURCE_DIR} MOQ_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources
+  set(_env MOQ_SOURCE_DIR=${CMAKE_SOURCE_DIR} MOQ_RESOURCES_DIR=${MOQ_RESOURCES_BUILD_DIR}
     QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 ${T_ENV})
   set_tests_properties(${name} PROPERTIES
     LABELS "${_folder_label};${T_LABELS}"

@@ -63,8 +63,13 @@ void FileEnumerator::walk(const std::string& path, const std::string& relativeFo
             printLine("WARNUNG: Die Verschachtelungstiefe unterscheidet sich! ( indent: " +
                       filetexts::decimal(node->_indent) + " / level: " + filetexts::decimal(level) + " )");
         node->_indent = level;
-        // Links are listed, not followed.
-        if (fs::symlink_status(fullPath, ec).type() == fs::file_type::directory) walk(path, subpath, level + 1);
+        // Links are listed, not followed. The entries of a folder are found under it
+        // through the walk's record; a folder that could not be described is not in
+        // that record, so its entries are left out (its error line says why) rather
+        // than attached to the root.
+        const bool recorded = !fileTree.filelist.empty() && fileTree.filelist.back() == node;
+        if (recorded && fs::symlink_status(fullPath, ec).type() == fs::file_type::directory)
+            walk(path, subpath, level + 1);
     }
 }
 

@@ -50,7 +50,15 @@ bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK)
 bool isDeletable(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    return ::access(folderOf(path).c_str(), W_OK | X_OK) == 0;
+    const std::string folder = folderOf(path);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    // In a sticky folder (such as /tmp) only the owner of the entry or of the folder,
+    // or the superuser, may remove an entry, whatever the folder's write permission says.
+    struct stat parent {};
+    if (::stat(folder.c_str(), &parent) != 0) return false;
+    if (!(parent.st_mode & S_ISVTX)) return true;
+    const uid_t me = ::geteuid();
+    return me == 0 || me == st.st_uid || me == parent.st_uid;
 }
 
 std::string AttributeError::localizedDescription() const {

@@ -2,8 +2,11 @@
 
 #include "platform/foundation/CLocale.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -49,6 +52,22 @@ void requireWritableTarget(const std::string& option, const std::string& path) {
     if (folder.empty()) folder = ".";
     if (!std::filesystem::is_directory(folder, error)) refuse(option + ": no such folder: " + folder.string());
     if (::access(folder.c_str(), W_OK) != 0) refuse(option + ": cannot write into " + folder.string());
+    // Permission bits do not tell everything (read-only or special file systems, the
+    // superuser): the target is opened for writing the way it will be written, without
+    // changing it, and a file made only for that is removed again.
+    const auto status = std::filesystem::symlink_status(target, error);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(std::filesystem::status(target, error)))
+            refuse(option + ": " + path + " is no regular file");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) refuse(option + ": cannot write " + path + " (" + std::strerror(errno) + ")");
+        ::close(fd);
+    } else {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) refuse(option + ": cannot create " + path + " (" + std::strerror(errno) + ")");
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

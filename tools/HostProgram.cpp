@@ -136,6 +136,10 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         if (const std::size_t unsent = renderer.unsentEvents())
             std::fprintf(stderr, "moq-host: %zu MIDI input event(s) lie after the last rendered sample and were not sent\n",
                          unsent);
+        const std::uint64_t rendered = static_cast<std::uint64_t>(options.bufferCount) * options.framesPerBuffer;
+        if (options.inputWavPath && input.frameCount() > rendered)
+            std::fprintf(stderr, "moq-host: %llu frame(s) of --in audio lie after the last rendered sample and were left out\n",
+                         static_cast<unsigned long long>(input.frameCount() - rendered));
     } catch (const HostUsageError& error) {
         release();
         return report(HOST_EXIT_USAGE, error.what());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -11,20 +10,19 @@ namespace {
 // is this much plus the data.
 constexpr std::ptrdiff_t RECORD_SIZE = sizeof(MIDIMetaEvent);
 
+// 0 when the data do not fit the record's 32-bit length field.
 std::ptrdiff_t blockSize(std::size_t dataCount)
 {
-    if (dataCount > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("meta event data longer than its 32-bit length field");
-    if (dataCount > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max() - RECORD_SIZE))
-        throw std::length_error("meta event data too long for one block");
+    if (dataCount > std::numeric_limits<std::uint32_t>::max()) return 0;
     return RECORD_SIZE + static_cast<std::ptrdiff_t>(dataCount);
 }
 
 } // namespace
 
-MyMetaEvent::MyMetaEvent(std::uint8_t type, std::span<const std::uint8_t> data)
-    : size_(blockSize(data.size())), mem_(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size_)))
+MyMetaEvent::MyMetaEvent(std::uint8_t type, std::span<const std::uint8_t> data) : size_(blockSize(data.size()))
 {
+    if (size_ == 0) return;
+    mem_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size_));
     const auto dataLength = static_cast<std::uint32_t>(data.size());
     mem_[offsetof(MIDIMetaEvent, metaEventType)] = type;
     std::memcpy(mem_.get() + offsetof(MIDIMetaEvent, dataLength), &dataLength, sizeof dataLength);

@@ -15,20 +15,26 @@
 
 class MyMetaEvent final {
 public:
-    // Throws std::length_error when the data do not fit the 32-bit length field.
+    // Data that do not fit the 32-bit length field give an event without a block
+    // (valid() false, size() 0), which lends nothing.
     MyMetaEvent(std::uint8_t type, std::span<const std::uint8_t> data);
     MyMetaEvent(const MyMetaEvent&) = delete;
     MyMetaEvent& operator=(const MyMetaEvent&) = delete;
 
-    // Calls body once with the block viewed as the platform record; the pointer
-    // is valid only during that call and is not to be written through.
+    // Calls body once with the block viewed as the platform record and answers
+    // true; the pointer is valid only during that call and is not to be written
+    // through. Without a block, body is not called and the answer is false.
     template <std::invocable<const MIDIMetaEvent*> Body>
-    void withMIDIMetaEventPtr(Body&& body) const
+    bool withMIDIMetaEventPtr(Body&& body) const
     {
+        if (!mem_) return false;
         body(reinterpret_cast<const MIDIMetaEvent*>(mem_.get()));
+        return true;
     }
 
-    // Length of the block in bytes: 12 + the number of data bytes.
+    bool valid() const { return mem_ != nullptr; }
+
+    // Length of the block in bytes: 12 + the number of data bytes (0 without a block).
     std::ptrdiff_t size() const { return size_; }
 
 private:

@@ -56,8 +56,9 @@ std::uint16_t SequenceNode::addTrack() {
 }
 
 void SequenceNode::removeTrack(std::uint16_t id) {
-    nodelists::removeFirst(tracks, [id](const auto& track) { return track->id == id; });
-    numberOfTracks = getTrackCount();
+    // Without a match nothing changes, the recorded count included.
+    if (nodelists::removeFirst(tracks, [id](const auto& track) { return track->id == id; }))
+        numberOfTracks = getTrackCount();
 }
 
 std::shared_ptr<TrackNode> SequenceNode::getrack(std::uint16_t id) const {

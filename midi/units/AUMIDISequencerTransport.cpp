@@ -38,10 +38,16 @@ void AUMIDISequencer::sendEvent(std::uint8_t channel, std::uint8_t status, std::
 
 void AUMIDISequencer::sendEvent(const std::vector<std::uint8_t>& data) {
     AUMIDIEvent event{};
+    // A queued event holds three bytes: a longer message is refused whole, as a
+    // fragment of it would reach the receiver as a different message.
+    if (data.size() > sizeof event.data) {
+        debugprint("AUMIDISequencer::sendEvent() : ERROR: A message of " + std::to_string(data.size()) +
+                   " bytes does not fit a realtime event (3 bytes at most); nothing was queued.");
+        return;
+    }
     event.eventSampleTime = currentSampleTime + currentFrames;
     event.eventType = AURenderEventType::MIDISysEx;
-    // A queued event holds three bytes; its length never promises more than it carries.
-    const std::size_t count = std::min(data.size(), sizeof event.data);
+    const std::size_t count = data.size();
     event.length = static_cast<std::uint16_t>(count);
     event.cable = cable;
     std::copy_n(data.begin(), count, event.data);

@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/PropertyListBounds.h"
+
 #include <plist/plist.h>
 
 #include <algorithm>
@@ -40,31 +42,36 @@ std::chrono::system_clock::time_point PropertyListDate::timePoint() const {
 // Dictionary
 
 const PropertyList* PropertyListDictionary::find(const std::string& key) const {
-    for (const auto& e : entries_)
-        if (e.first == key) return &e.second;
-    return nullptr;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 PropertyList* PropertyListDictionary::find(const std::string& key) {
-    for (auto& e : entries_)
-        if (e.first == key) return &e.second;
-    return nullptr;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 void PropertyListDictionary::set(const std::string& key, PropertyList value) {
-    if (PropertyList* existing = find(key))
-        *existing = std::move(value);
-    else
+    const auto [it, added] = index_.try_emplace(key, entries_.size());
+    if (added)
         entries_.emplace_back(key, std::move(value));
+    else
+        entries_[it->second].second = std::move(value);
+}
+
+void PropertyListDictionary::reserve(std::size_t count) {
+    entries_.reserve(count);
+    index_.reserve(count);
 }
 
 bool PropertyListDictionary::remove(const std::string& key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        if (it->first == key) {
-            entries_.erase(it);
-            return true;
-        }
-    return false;
+    const auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    const std::size_t position = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (std::size_t i = position; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    return true;
 }
 
 // Equal as property lists: same keys with equal values; order plays no part.
@@ -151,9 +158,9 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
-// Outside input may nest containers arbitrarily deep; deeper than this is refused
-// rather than risking the stack.
-constexpr int kMaxDepth = 256;
+// The bytes were checked against this bound before parsing; values built in memory
+// are held to it too, as the conversion recurses.
+constexpr int kMaxDepth = kPropertyListMaxDepth;
 
 bool hasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
 
@@ -264,6 +271,7 @@ std::optional<PropertyList> fromNode(plist_t node, int depth, std::string& error
     }
     case PLIST_DICT: {
         PropertyListDictionary dict;
+        dict.reserve(plist_dict_get_size(node));
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
         bool ok = true;
@@ -324,7 +332,11 @@ std::optional<PropertyList> propertyListFromData(const std::string& bytes, Prope
         return std::nullopt;
     };
     if (bytes.empty()) return fail("The data is empty.");
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return fail("The data is too large.");
+    if (auto violation = propertyListBoundsViolation(bytes)) {
+        // The header tells the encoding even of bytes refused unparsed.
+        if (format && bytes.size() >= 8 && plist_is_binary(bytes.data(), 8)) *format = PropertyListFormat::Binary;
+        return fail(*violation);
+    }
     const auto length = static_cast<std::uint32_t>(bytes.size());
     const bool binary = plist_is_binary(bytes.data(), length) != 0;
     plist_t raw = nullptr;

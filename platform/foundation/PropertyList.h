@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -93,7 +94,8 @@ private:
         value_;
 };
 
-// Text keys in order; setting an existing key replaces its value in place.
+// Text keys in order; setting an existing key replaces its value in place. Keys are
+// indexed, so building a dictionary of n entries takes time in proportion to n.
 class PropertyListDictionary {
 public:
     using Entry = std::pair<std::string, PropertyList>;
@@ -102,6 +104,7 @@ public:
     PropertyList* find(const std::string& key);
     void set(const std::string& key, PropertyList value);
     bool remove(const std::string& key);
+    void reserve(std::size_t count);
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -113,6 +116,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> index_; // key -> position in entries_
 };
 
 // The encoding a parser met.
@@ -125,7 +129,9 @@ std::optional<std::string> propertyListXMLData(const PropertyList& value, std::s
 
 // Parses bytes in any encoding the parser recognises. On success `format` (when
 // given) receives the encoding found; on failure `error` receives a reason and
-// `format` is left as the caller set it.
+// `format` is left as the caller set it, except for binary bytes refused for
+// the limits of PropertyListBounds.h (size, nesting, expansion), which are
+// refused before parsing and reported as binary.
 std::optional<PropertyList> propertyListFromData(const std::string& bytes, PropertyListFormat* format = nullptr,
                                                  std::string* error = nullptr);
 

@@ -96,11 +96,77 @@ TEST_F(Presets, FactoryListCountsPresetFilesOnly) {
     writePreset("Presets/Factory/notes.txt", state);
     writePreset("Presets/Factory/C.AUPRESET", state);
     auto presets = unit->factoryPresets();
-    std::vector<std::string> names;
-    for (const auto& p : presets) names.push_back(p.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
-    for (std::size_t i = 0; i < presets.size(); ++i) EXPECT_EQ(presets[i].number, static_cast<NSInteger>(i));
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0], (AUAudioUnitPreset{0, "A"}));
+    EXPECT_EQ(presets[1], (AUAudioUnitPreset{1, "C"}));
+}
+
+TEST_F(Presets, FactoryListIsNumberedByFileNameWhateverTheFolderOrder) {
+    // Hosts store the numbers: they must not follow the order the file system lists.
+    const auto state = *unit->fullState();
+    for (const char* name : {"Zeta", "Gamma", "Omega", "Beta", "Mid", "Alpha"})
+        writePreset(std::string("Presets/Factory/") + name + ".aupreset", state);
+    const std::vector<AUAudioUnitPreset> expected = {{0, "Alpha"}, {1, "Beta"}, {2, "Gamma"},
+                                                     {3, "Mid"},   {4, "Omega"}, {5, "Zeta"}};
+    EXPECT_EQ(unit->factoryPresets(), expected);
+}
+
+TEST_F(Presets, AnUnreachablePresetsFolderAnswersFailureWithoutThrowing) {
+    // A link that points at itself cannot be examined (stat fails with a loop error).
+    std::filesystem::create_directories(documents());
+    std::filesystem::create_symlink("Presets", documents() / "Presets");
+    CaptureStdout capture;
+    NSError error;
+    EXPECT_NO_THROW({
+        EXPECT_TRUE(unit->factoryPresets().empty());
+        unit->setCurrentPreset(AUAudioUnitPreset{-1, "Live"});
+        EXPECT_FALSE(unit->currentPreset());
+        EXPECT_FALSE(unit->presetStateFor(AUAudioUnitPreset{-1, "Live"}, &error));
+        unit->savePresetFile("Live");
+        unit->saveFactoryPreset("Live");
+        EXPECT_FALSE(unit->loadPresetFile(std::string("Live.aupreset")));
+        EXPECT_FALSE(unit->ensureDirectoryExists(foundation::URL::fileURLWithPath((documents() / "Presets").string())));
+    });
+    EXPECT_EQ(error, NSError::osStatus(-66742));
+    auto lines = drainLines(capture);
+    const std::string created = "MOQQuillon_AudioUnit::ensureDirectoryExists() : ERROR: Creating required directory '" +
+                                (documents() / "Presets").string();
+    EXPECT_GE(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(created, 0) == 0; }), 1);
+    EXPECT_TRUE(has(lines, P + "::factoryPresets : Could not create required preset folders."));
+    EXPECT_TRUE(has(lines, P + "::savePresetFile() : ERROR: Could not create folder."));
+    EXPECT_TRUE(has(lines, P + "::saveFactoryPreset() : ERROR: Could not create folder."));
+    EXPECT_TRUE(has(lines, P + "::loadPresetFile() : ERROR: Could not create folder."));
+}
+
+TEST_F(Presets, PresetValuesAreClampedAndUnusableEntriesSkippedWithALine) {
+    auto state = *unit->fullState();
+    auto& group = *state.find("group 0")->dictionary();
+    auto setParam = [&](const std::string& key, PropertyList address, PropertyList value) {
+        PropertyListDictionary p;
+        p.set("address", std::move(address));
+        p.set("identifier", PropertyList("x"));
+        p.set("value", std::move(value));
+        group.set(key, PropertyList(std::move(p)));
+    };
+    setParam("param 1", PropertyList(1), PropertyList(5.0));        // above the range
+    setParam("param 2", PropertyList(2), PropertyList(-3.0));       // below it
+    setParam("param 3", PropertyList(3), PropertyList(0.5));        // inside it
+    setParam("param 4", PropertyList(4), PropertyList("loud"));     // no number
+    setParam("param 9", PropertyList(std::int64_t{-1}), PropertyList(0.25)); // a negative address
+    unit->setParameter(4, 0.75f);
+
+    CaptureStdout capture;
+    unit->setFullState(state);
+    auto lines = drainLines(capture);
+    EXPECT_EQ(unit->getParameter(1), 1.0f);
+    EXPECT_EQ(unit->parameterTree()->parameterWithAddress(1)->value(), 1.0f);
+    EXPECT_EQ(unit->getParameter(2), 0.0f);
+    EXPECT_EQ(unit->getParameter(3), 0.5f);
+    EXPECT_EQ(unit->getParameter(4), 0.75f);
+    EXPECT_TRUE(has(lines, "MOQPreset::fromDictionary() : ERROR: Skipping the entry 'group 0/param 4': the value is "
+                           "not a finite number."));
+    EXPECT_TRUE(has(lines, "MOQPreset::fromDictionary() : ERROR: Skipping the entry 'group 0/param 9': the address is "
+                           "not a number in range."));
 }
 
 TEST_F(Presets, SelectingPresets) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 using foundation::PropertyList;
 using foundation::PropertyListDictionary;
@@ -202,6 +204,47 @@ TEST_F(PresetFixture, EveryReadFailurePrintsItsLineAndLeavesTheDocument) {
         EXPECT_FALSE(doc.checkDescription(kUnit)); // all-zero description: a foreign component
     }
     EXPECT_TRUE(delegate->found.empty());
+}
+
+TEST_F(PresetFixture, CraftedFilesAreRefusedOnASmallStackBeforeAnythingIsApplied) {
+    const char* source = std::getenv("MOQ_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    const auto corpus = std::filesystem::path(source) / "fuzz/corpus/preset";
+    // Larger than any property list may be; it must not even be read whole.
+    const auto big = dir.write("big.aupreset", "<plist version=\"1.0\"><dict>" + std::string(17 << 20, ' ') + "</dict></plist>");
+    struct Case { std::filesystem::path file; std::string reason, format; };
+    const Case cases[] = {
+        {corpus / "deep_xml.aupreset", "the property list is nested too deeply", "XML"},
+        {corpus / "deep_xml_dict.aupreset", "the property list is nested too deeply", "XML"},
+        {corpus / "deep_binary.aupreset", "the property list is nested too deeply", "binary"},
+        {corpus / "shared_binary.aupreset", "the property list holds too many objects", "binary"},
+        {corpus / "cycle_binary.aupreset", "the property list refers to itself", "binary"},
+        {big, "the property list is larger than 16 MB", "XML"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        moqtest::CaptureStdout capture;
+        MOQPreset doc;
+        doc.patch()->name = "kept";
+        moqtest::runOnStack(512 * 1024, [&] { doc.load(URL::fileURLWithPath(c.file.string())); });
+        auto lines = moqtest::drainLines(capture);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "MOQPreset::loadFromFile() : ERROR: Could not read the file '" + c.file.string() + "': " +
+                                c.reason + ", Format: " + c.format);
+        EXPECT_EQ(doc.patch()->name, "kept");
+        EXPECT_FALSE(doc.checkDescription(kUnit));
+    }
+    EXPECT_TRUE(delegate->found.empty());
+
+    // Many keys are no attack: every entry is read and reported, in linear time.
+    moqtest::CaptureStdout capture;
+    MOQPreset wide;
+    moqtest::runOnStack(512 * 1024, [&] { wide.load(URL::fileURLWithPath((corpus / "many_keys.aupreset").string())); });
+    EXPECT_TRUE(moqtest::drainLines(capture).empty());
+    EXPECT_TRUE(wide.checkDescription(kUnit));
+    ASSERT_EQ(wide.patch()->groups.size(), 1u);
+    EXPECT_EQ(wide.patch()->groups[0]->params.size(), 2000u);
+    EXPECT_EQ(delegate->found.size(), 2000u);
 }
 
 TEST_F(PresetFixture, ForeignComponentAndSaveFailures) {

@@ -12,6 +12,10 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define MOQ_GUARD_SANITIZER_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) // clang names them so
+#define MOQ_GUARD_SANITIZER_HOOKS 1
+#endif
 #endif
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 // Small fixtures for the test suites.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -55,5 +57,9 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// Runs body on a new thread whose stack holds `stackBytes` and waits for it, so a
+// recursion that needs more stack ends the test instead of passing unseen.
+void runOnStack(std::size_t stackBytes, const std::function<void()>& body);
 
 } // namespace moqtest

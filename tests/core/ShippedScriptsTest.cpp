@@ -10,7 +10,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path resources() { return fs::path(std::getenv("MOQ_SOURCE_DIR")) / "resources"; }
+// The resources as they ship, assembled in the build tree.
+fs::path resources() { return fs::path(std::getenv("MOQ_RESOURCES_DIR")); }
 
 std::vector<fs::path> shippedScripts() {
     std::vector<fs::path> scripts;

@@ -17,7 +17,11 @@ TEST(SeedCorpus, TheFuzzEntryTakesEverySeed) {
         const std::string bytes = moqtest::readFile(entry.path());
         SCOPED_TRACE(entry.path().string());
         moqtest::CaptureStdout quiet; // the readers' own lines
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        // A host's thread may have a small stack: a reader that recurses with its
+        // input's nesting fails here instead of in someone's host.
+        moqtest::runOnStack(512 * 1024, [&] {
+            EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        });
         ++seeds;
     }
     EXPECT_GT(seeds, 0);

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 using ::testing::HasSubstr;
 
 TEST(HostOptions, DefaultsAndEveryOption) {
@@ -137,7 +139,9 @@ TEST(HostRenderEventList, SplitsEventsIntoBuffersWithAbsoluteTimes) {
         std::vector<std::pair<AUEventSampleTime, std::vector<std::uint8_t>>> out;
         for (; event; event = event->head.next) {
             const AUMIDIEvent& midi = event->MIDI;
-            out.push_back({midi.eventSampleTime, std::vector<std::uint8_t>(midi.data, midi.data + midi.length)});
+            // A long message continues past the record's three-byte array: read it as bytes.
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&midi) + offsetof(AUMIDIEvent, data);
+            out.push_back({midi.eventSampleTime, std::vector<std::uint8_t>(bytes, bytes + midi.length)});
         }
         return out;
     };

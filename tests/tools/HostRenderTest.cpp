@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include <sys/stat.h>
 
 using ::testing::HasSubstr;
 
@@ -129,14 +132,35 @@ TEST_F(HostRenderTest, PassesInputAudioThroughToTheOutputFile) {
     }
 }
 
+TEST_F(HostRenderTest, SaysHowMuchInputAudioWasLeftOut) {
+    writeWav(dir.path() / "long.wav", 48000, 1, std::vector<float>(1100));
+    writeWav(dir.path() / "fits.wav", 48000, 1, std::vector<float>(1024));
+    const struct {
+        const char* file;
+        const char* line; // nullptr: no line at all
+    } cases[] = {
+        {"long.wav", "moq-host: 76 frame(s) of --in audio lie after the last rendered sample and were left out\n"},
+        {"fits.wav", nullptr},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const HostRun result = run({"--in", (dir.path() / c.file).string(), "--frames", "256", "--buffers", "4"});
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result.status, HOST_EXIT_OK) << c.file;
+        EXPECT_EQ(errors, c.line ? c.line : "") << c.file;
+    }
+}
+
 TEST_F(HostRenderTest, RefusesBadInputWithStatusTwoAndWritesNothing) {
     const auto out = dir.path() / "out.wav";
     writeWav(dir.path() / "slow.wav", 22050, 2, std::vector<float>(20));
     const auto badMIDI = dir.write("bad.txt", "0 90 3C 64\nzero 80 3C 00\n");
     const auto notAudio = dir.write("text.wav", "not audio at all");
+    const std::string fifo = (dir.path() / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const struct {
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--frames", "0"}, "--frames must lie between 1 and 4096"},
         {{"--midi", badMIDI.string()}, "bad.txt, line 2: the sample offset"},
@@ -144,9 +168,14 @@ TEST_F(HostRenderTest, RefusesBadInputWithStatusTwoAndWritesNothing) {
         {{"--in", (dir.path() / "slow.wav").string()}, "runs at 22050 Hz, the host at 48000 Hz"},
         {{"--param", "4=1"}, "no parameter at address 4"},
         {{"--param", "3=11"}, "11 lies outside 0 to 10"},
+        // Folders that look writable but take no new file.
+        {{"--out", "/proc/moq-host-out.wav"}, "--out: cannot create /proc/moq-host-out.wav"},
+        // Opening a pipe for writing would wait for a reader.
+        {{"--out", fifo}, "--out: " + fifo + " is no regular file"},
     };
     for (auto c : cases) {
-        c.arguments.insert(c.arguments.end(), {"--out", out.string()});
+        if (std::find(c.arguments.begin(), c.arguments.end(), "--out") == c.arguments.end())
+            c.arguments.insert(c.arguments.end(), {"--out", out.string()});
         testing::internal::CaptureStderr();
         const HostRun result = run(c.arguments);
         const std::string errors = testing::internal::GetCapturedStderr();

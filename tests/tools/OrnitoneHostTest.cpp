@@ -109,6 +109,14 @@ TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Documents"));
 }
 
+TEST_F(OrnitoneHostTest, AnOutputThatCannotBeCreatedIsRefusedBeforeTheUnitInstallsItsFolder) {
+    const ProgramRun run = runProgram({"--out", "/proc/moq-host-out.wav", "--documents", home.str()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr("moq-host: --out: cannot create /proc/moq-host-out.wav"));
+    EXPECT_THAT(run.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "MOQ Ornitone"));
+}
+
 TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten) {
     struct Case { std::string setting, message; };
     const Case cases[] = {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 using namespace moqtest;
 
 namespace {
@@ -64,6 +66,25 @@ TEST(MyMetaEvent, HasNo1024ByteLimit)
         EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 2000), data);
         EXPECT_TRUE(allZero(std::span(bytes + 2000, 4)));
     });
+}
+
+TEST(MyMetaEvent, DataBeyondTheLengthFieldGiveAnEventThatLendsNothing)
+{
+    // 4 GiB + 1 readable bytes, reserved but never touched: the event must refuse them
+    // before it copies anything.
+    const std::size_t count = std::size_t{1} << 32 | 1;
+    void* area = mmap(nullptr, count, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    {
+        const MyMetaEvent event(0x7F, std::span(static_cast<const std::uint8_t*>(area), count));
+        EXPECT_FALSE(event.valid());
+        EXPECT_EQ(event.size(), 0);
+        bool called = false;
+        EXPECT_FALSE(event.withMIDIMetaEventPtr([&](const MIDIMetaEvent*) { called = true; }));
+        EXPECT_FALSE(called);
+    }
+    munmap(area, count);
+    EXPECT_TRUE(MyMetaEvent(0x7F, pattern(3)).valid());
 }
 
 TEST(MyMetaEvent, SharedInstanceKeepsItsBlockUntilTheLastOwnerLetsGo)

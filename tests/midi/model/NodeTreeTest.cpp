@@ -358,8 +358,10 @@ TEST(SequenceNode, TrackLookupAndRemovalById) {
     second->id = 7;
     EXPECT_EQ(sequence->getrack(7), second);
     EXPECT_EQ(sequence->getrack(8), nullptr);
+    sequence->numberOfTracks = 40; // a caller's direct write, kept by a removal that finds nothing
     sequence->removeTrack(8);
     EXPECT_EQ(sequence->getTrackCount(), 3);
+    EXPECT_EQ(sequence->numberOfTracks, 40);
     sequence->removeTrack(0);   // ids are 0 unless numbered: the first track goes
     EXPECT_EQ(sequence->children(), (SequenceNode::TrackList{second, sequence->tracks[1]}));
     EXPECT_EQ(sequence->numberOfTracks, 2);

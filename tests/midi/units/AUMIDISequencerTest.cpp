@@ -79,14 +79,16 @@ TEST(AUMIDISequencer, QueuedMessagesComeOutInOrderAtTheBufferEnd) {
     AUMIDISequencer p;
     p.sendEvent(3, 0x90, 60, 100);
     EXPECT_TRUE(p.seeking);
-    p.sendEvent({0xF0, 0x7E, 0x01, 0x02, 0xF7}); // a queued event carries three bytes at most
+    // A queued event carries three bytes at most: a longer message is refused whole.
+    EXPECT_EQ(logOf([&] { p.sendEvent({0xF0, 0x7E, 0x01, 0x02, 0xF7}); }),
+              "AUMIDISequencer::sendEvent() : ERROR: A message of 5 bytes does not fit a realtime event (3 bytes at "
+              "most); nothing was queued.\n");
     p.sendEvent({0xF8});
     const auto sent = p.process(2048, 256);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->MIDI.eventType, AURenderEventType::MIDI);
     EXPECT_EQ(sent->head.next->MIDI.eventType, AURenderEventType::MIDISysEx);
-    EXPECT_EQ(sentOf(sent), (std::vector<Sent>{{2304, {0x93, 60, 100}, 1}, {2304, {0xF0, 0x7E, 0x01}, 1},
-                                               {2304, {0xF8}, 1}}));
+    EXPECT_EQ(sentOf(sent), (std::vector<Sent>{{2304, {0x93, 60, 100}, 1}, {2304, {0xF8}, 1}}));
     EXPECT_EQ(p.getLastResult(), sent);
     EXPECT_EQ(p.process(2304, 256), nullptr);
 }
