@@ -1,0 +1,86 @@
+#include "platform/engine/AVAudioNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+AVAudioNode::AVAudioNode(NSInteger inputs, NSInteger outputs, std::shared_ptr<AVAudioFormat> defaultFormat)
+    : inputFormats_(static_cast<std::size_t>(inputs), defaultFormat),
+      outputFormats_(static_cast<std::size_t>(outputs), defaultFormat) {}
+
+AVAudioNode::~AVAudioNode() = default;
+
+NSInteger AVAudioNode::numberOfInputs() const {
+    std::lock_guard lock(formatMutex_);
+    return static_cast<NSInteger>(inputFormats_.size());
+}
+
+NSInteger AVAudioNode::numberOfOutputs() const {
+    std::lock_guard lock(formatMutex_);
+    return static_cast<NSInteger>(outputFormats_.size());
+}
+
+std::shared_ptr<AVAudioFormat> AVAudioNode::inputFormatForBus(AVAudioNodeBus bus) const {
+    std::lock_guard lock(formatMutex_);
+    if (bus < 0 || bus >= static_cast<NSInteger>(inputFormats_.size())) return nullptr;
+    return inputFormats_[static_cast<std::size_t>(bus)];
+}
+
+std::shared_ptr<AVAudioFormat> AVAudioNode::outputFormatForBus(AVAudioNodeBus bus) const {
+    std::lock_guard lock(formatMutex_);
+    if (bus < 0 || bus >= static_cast<NSInteger>(outputFormats_.size())) return nullptr;
+    return outputFormats_[static_cast<std::size_t>(bus)];
+}
+
+std::optional<std::string> AVAudioNode::nameForInputBus(AVAudioNodeBus) const { return std::nullopt; }
+std::optional<std::string> AVAudioNode::nameForOutputBus(AVAudioNodeBus) const { return std::nullopt; }
+
+bool AVAudioNode::setInputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) {
+    std::lock_guard lock(formatMutex_);
+    if (!format || bus < 0 || bus >= static_cast<NSInteger>(inputFormats_.size())) return false;
+    inputFormats_[static_cast<std::size_t>(bus)] = std::move(format);
+    return true;
+}
+
+bool AVAudioNode::setOutputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) {
+    std::lock_guard lock(formatMutex_);
+    if (!format || bus < 0 || bus >= static_cast<NSInteger>(outputFormats_.size())) return false;
+    outputFormats_[static_cast<std::size_t>(bus)] = std::move(format);
+    return true;
+}
+
+bool AVAudioNode::allocateRenderResources(AVAudioFrameCount, NSError*) {
+    allocated_.store(true);
+    return true;
+}
+
+void AVAudioNode::deallocateRenderResources() { allocated_.store(false); }
+
+std::optional<AVAudioTime> AVAudioNode::lastRenderTime() const {
+    if (!hasRendered_.load(std::memory_order_acquire)) return std::nullopt;
+    return AVAudioTime::timeWithSampleTime(lastSampleTime_.load(std::memory_order_relaxed),
+                                           lastSampleRate_.load(std::memory_order_relaxed));
+}
+
+void AVAudioNode::noteRendered(AUEventSampleTime sampleTime, double sampleRate) {
+    lastSampleTime_.store(sampleTime, std::memory_order_relaxed);
+    lastSampleRate_.store(sampleRate, std::memory_order_relaxed);
+    hasRendered_.store(true, std::memory_order_release);
+}
+
+void AVAudioNode::clearRenderTime() { hasRendered_.store(false, std::memory_order_release); }
+
+void copyAudioBufferList(const AudioBufferList& from, AudioBufferList& to, AVAudioFrameCount frames) {
+    const auto n = std::min(from.mNumberBuffers, to.mNumberBuffers);
+    for (std::uint32_t c = 0; c < n; ++c) {
+        if (!to.mBuffers[c].mData || to.mBuffers[c].mData == from.mBuffers[c].mData) continue;
+        if (from.mBuffers[c].mData)
+            std::memcpy(to.mBuffers[c].mData, from.mBuffers[c].mData, frames * sizeof(float));
+        else
+            std::memset(to.mBuffers[c].mData, 0, frames * sizeof(float));
+    }
+}
+
+void silenceAudioBufferList(AudioBufferList& list, AVAudioFrameCount frames) {
+    for (std::uint32_t c = 0; c < list.mNumberBuffers; ++c)
+        if (list.mBuffers[c].mData) std::memset(list.mBuffers[c].mData, 0, frames * sizeof(float));
+}
