@@ -1,7 +1,5 @@
 #include "platform/engine/AVAudioNode.h"
 
-#include <algorithm>
-#include <cstring>
 
 AVAudioNode::AVAudioNode(NSInteger inputs, NSInteger outputs, std::shared_ptr<AVAudioFormat> defaultFormat)
     : inputFormats_(static_cast<std::size_t>(inputs), defaultFormat),
@@ -69,18 +67,3 @@ void AVAudioNode::noteRendered(AUEventSampleTime sampleTime, double sampleRate) 
 
 void AVAudioNode::clearRenderTime() { hasRendered_.store(false, std::memory_order_release); }
 
-void copyAudioBufferList(const AudioBufferList& from, AudioBufferList& to, AVAudioFrameCount frames) {
-    const auto n = std::min(from.mNumberBuffers, to.mNumberBuffers);
-    for (std::uint32_t c = 0; c < n; ++c) {
-        if (!to.mBuffers[c].mData || to.mBuffers[c].mData == from.mBuffers[c].mData) continue;
-        if (from.mBuffers[c].mData)
-            std::memcpy(to.mBuffers[c].mData, from.mBuffers[c].mData, frames * sizeof(float));
-        else
-            std::memset(to.mBuffers[c].mData, 0, frames * sizeof(float));
-    }
-}
-
-void silenceAudioBufferList(AudioBufferList& list, AVAudioFrameCount frames) {
-    for (std::uint32_t c = 0; c < list.mNumberBuffers; ++c)
-        if (list.mBuffers[c].mData) std::memset(list.mBuffers[c].mData, 0, frames * sizeof(float));
-}

@@ -8,6 +8,7 @@
 // at once for one node.
 
 #include "platform/audio/AVAudioFormat.h"
+#include "platform/audio/AudioBufferListStorage.h"
 #include "platform/audio/NSError.h"
 #include "platform/audio/RenderTypes.h"
 #include "platform/engine/AVAudioTime.h"
@@ -108,8 +109,3 @@ public:
         return noErr; // the engine copies its input out itself
     }
 };
-
-// Copies as many channels as both lists have; the rest of `to` is left alone.
-void copyAudioBufferList(const AudioBufferList& from, AudioBufferList& to, AVAudioFrameCount frames);
-// Zeroes every buffer of the list for `frames` frames.
-void silenceAudioBufferList(AudioBufferList& list, AVAudioFrameCount frames);
