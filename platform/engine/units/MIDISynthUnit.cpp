@@ -121,7 +121,7 @@ MIDISynthUnit::MIDISynthUnit() : SystemUnitBase(0, 1) {
     engine_ = std::make_unique<Engine>();
     makeParameters({{"gain", "Gain", -96.0f, 24.0f, 0.0f, kAudioUnitParameterUnit_Decibels}}, "global", "Global");
     setScheduleMIDIEventBlock([this](AUEventSampleTime time, std::uint8_t, NSInteger length, const std::uint8_t* bytes) {
-        if (!bytes || length < 1 || length > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return;
+        if (!bytes || length < 1 || length > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0 || preloading_) return;
         const bool immediate = time == AUEventSampleTimeImmediate;
         enqueue(immediate ? 0 : time, immediate, bytes, static_cast<std::uint8_t>(length));
     });
@@ -190,13 +190,11 @@ OSStatus MIDISynthUnit::musicDeviceMIDIEvent(std::uint32_t status, std::uint32_t
     const std::uint8_t d1 = static_cast<std::uint8_t>(data1 & 0x7F);
     const std::uint8_t d2 = static_cast<std::uint8_t>(data2 & 0x7F);
     OSStatus result = noErr;
-    if (kind == 0xB0 && (d1 == 0 || d1 == 32)) {
-        if (d1 == 0) bankSelect_[channel].store(d2);
-        if (preloading_) return noErr;
-    } else if (kind == 0xC0) {
-        result = checkProgram(channel, d1);
-        if (preloading_ || result != noErr) return result;
-    }
+    if (kind == 0xB0 && d1 == 0) bankSelect_[channel].store(d2);
+    if (kind == 0xC0) result = checkProgram(channel, d1);
+    // While preloading, bank selects and program changes are only checked and
+    // nothing is played.
+    if (preloading_ || result != noErr) return result;
     const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status), d1, d2};
     enqueue(offsetSampleFrame, true, bytes, (kind == 0xC0 || kind == 0xD0) ? 2 : 3);
     return result;

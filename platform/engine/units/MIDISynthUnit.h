@@ -5,7 +5,7 @@
 //
 // Property 1100 loads another bank (a foundation::URL); property 4119 (UInt32)
 // switches preloading, during which bank selects and program changes are only
-// checked. MusicDeviceMIDIEvent answers at once and, like the schedule-MIDI
+// checked and nothing plays. MusicDeviceMIDIEvent answers at once and, like the schedule-MIDI
 // block, hands the message to the render thread through a bounded lock-free
 // queue; a full queue drops the message and counts it.
 //
