@@ -164,12 +164,6 @@ bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std:
     if (!format || format->channelCount() == 0) return refuse(outError, kAudioUnitErr_FormatNotSupported);
     if (to == outputNode_ && manualFormat_ && !(*format == *manualFormat_))
         return refuse(outError, kAudioUnitErr_FormatNotSupported);
-    if (std::dynamic_pointer_cast<AVAudioMixerNode>(to)) {
-        // No rate conversion: a mixer takes inputs at its own output rate only.
-        const auto mixerOut = to->outputFormatForBus(0);
-        if (mixerOut && mixerOut->sampleRate() != format->sampleRate())
-            return refuse(outError, kAudioUnitErr_FormatNotSupported);
-    }
     // A connection replaced by this one does not count as a loop.
     std::vector<Connection> kept;
     for (const auto& c : connections_)
@@ -179,13 +173,17 @@ bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std:
     std::swap(kept, connections_);
     if (loop) return refuse(outError, kAudio_ParamError);
 
-    // Formats change: the two nodes leave the running plan and give up their
-    // resources first.
-    withdrawLocked({from.get(), to.get()});
-    for (auto* n : {from.get(), to.get()})
-        if (n->renderResourcesAllocated()) n->deallocateRenderResources();
+    // A node whose resources depend on a format that changes leaves the running
+    // plan and gives them up first; the others keep rendering meanwhile.
     const auto oldOut = from->outputFormatForBus(fromBus);
     const auto oldIn = to->inputFormatForBus(toBus);
+    auto changes = [&](const std::shared_ptr<AVAudioFormat>& old) { return !old || !(*old == *format); };
+    std::vector<AVAudioNode*> affected;
+    if (explicitFormat && changes(oldOut) && from->resourcesDependOnFormats()) affected.push_back(from.get());
+    if (changes(oldIn) && to->resourcesDependOnFormats()) affected.push_back(to.get());
+    withdrawLocked({affected.begin(), affected.end()});
+    for (auto* n : affected)
+        if (n->renderResourcesAllocated()) n->deallocateRenderResources();
     bool ok = !explicitFormat || from->setOutputFormat(fromBus, format);
     if (ok && !to->setInputFormat(toBus, format)) {
         if (explicitFormat && oldOut) from->setOutputFormat(fromBus, oldOut);
@@ -270,9 +268,18 @@ bool AVAudioEngine::rebuildLocked(const std::vector<const AVAudioNode*>& exclude
         visited.emplace_back(node.get(), -1);
         const auto inputs = std::max<NSInteger>(node->numberOfInputs(), 0);
         std::vector<int> slots(static_cast<std::size_t>(inputs), -1);
+        // No rate conversion here: a mixer takes inputs at its own output rate only.
+        const bool mixer = dynamic_cast<const AVAudioMixerNode*>(node.get()) != nullptr;
+        const auto nodeRate = mixer ? node->outputFormatForBus(0)->sampleRate() : 0.0;
         for (NSInteger bus = 0; bus < inputs; ++bus)
-            for (const auto& c : connections_)
-                if (c.to == node && c.toBus == bus) slots[static_cast<std::size_t>(bus)] = self(self, c.from);
+            for (const auto& c : connections_) {
+                if (c.to != node || c.toBus != bus) continue;
+                if (mixer && allocate && c.format->sampleRate() != nodeRate) {
+                    if (outError) *outError = NSError::osStatus(kAudioUnitErr_FormatNotSupported);
+                    failed = true;
+                }
+                slots[static_cast<std::size_t>(bus)] = self(self, c.from);
+            }
         if (allocate && !allocateNodeLocked(*node, outError)) failed = true;
         if (failed || !node->renderResourcesAllocated()) return -1;
         RenderPlan::Step step;

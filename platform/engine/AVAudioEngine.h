@@ -72,6 +72,8 @@ public:
     std::shared_ptr<AVAudioMixerNode> mainMixerNode();
 
     // Allocates the render resources of every node that feeds the output.
+    // Refused (-10868) while a mixer has an input at another sample rate than
+    // its output: there is no rate conversion here.
     bool prepare(NSError* outError = nullptr);
     // Starts rendering. Without manual rendering mode there is no output to
     // drive here: refused with -10876 (no connection).

@@ -21,6 +21,7 @@ public:
     // The lowest input bus with no connection in the node's engine.
     AVAudioNodeBus nextAvailableInputBus() const;
 
+    bool resourcesDependOnFormats() const override { return false; }
     bool acceptsInputBus(AVAudioNodeBus bus) const override { return bus >= 0 && bus < MAXIMUM_INPUTS; }
     bool setInputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) override;
 

@@ -64,6 +64,10 @@ public:
     // Whether the node accepts another input bus at that number (mixers grow).
     virtual bool acceptsInputBus(AVAudioNodeBus bus) const { return bus >= 0 && bus < numberOfInputs(); }
 
+    // Whether the render resources must be made anew when a bus format changes
+    // (nodes that size nothing by format say no, and keep rendering).
+    virtual bool resourcesDependOnFormats() const { return true; }
+
     // Allocates what renderNode() needs for buffers of up to `maximumFrames`;
     // runs before the node enters a render plan.
     virtual bool allocateRenderResources(AVAudioFrameCount maximumFrames, NSError* outError);
@@ -104,6 +108,7 @@ class AVAudioOutputNode final : public AVAudioNode {
 public:
     explicit AVAudioOutputNode(std::shared_ptr<AVAudioFormat> format) : AVAudioNode(1, 0, std::move(format)) {}
     std::string className() const override { return "AVAudioOutputNode"; }
+    bool resourcesDependOnFormats() const override { return false; }
     OSStatus renderNode(const AudioTimeStamp&, AVAudioFrameCount, const AudioBufferList* const*, NSInteger,
                         AudioBufferList*) override {
         return noErr; // the engine copies its input out itself
