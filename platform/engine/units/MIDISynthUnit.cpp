@@ -69,6 +69,10 @@ struct MIDISynthUnit::Engine {
         fluid_settings_setnum(settings, "synth.sample-rate", rate);
         // Every call into the synthesizer is serialised by the unit's own lock.
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        // The library's reverb and chorus stage opens a parallel region per
+        // buffer, which allocates on the render thread: the unit plays dry.
+        fluid_settings_setint(settings, "synth.reverb.active", 0);
+        fluid_settings_setint(settings, "synth.chorus.active", 0);
         synth = new_fluid_synth(settings);
         sampleRate = rate;
         soundFontId = -1;
