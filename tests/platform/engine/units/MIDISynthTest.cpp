@@ -56,7 +56,7 @@ public:
     std::shared_ptr<MIDISynthUnit> unit;
 };
 
-// The synthesizer's effects leave a tiny offset (against denormals) in silence.
+// Below this a sample counts as silence.
 constexpr float AUDIBLE = 1e-6f;
 
 std::size_t firstAudible(const std::vector<float>& v) {
