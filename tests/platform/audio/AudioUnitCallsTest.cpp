@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,4 +56,34 @@ TEST(AudioUnitCalls, StatusesOfTheThreeCalls) {
     EXPECT_EQ(AudioUnitSetParameter(nullptr, 7, 0, 0, 0.0f, 0), kAudio_ParamError);
     EXPECT_EQ(MusicDeviceMIDIEvent(nullptr, 0x90, 60, 100, 0), kAudio_ParamError);
     EXPECT_EQ(AudioUnitHandle(nullptr).get(), nullptr);
+}
+
+TEST(AudioUnitProperties, WhatDiagnosticsReadHasThePlatformDefaults) {
+    ParameterUnit unit;
+    EXPECT_FALSE(unit.allParameterValues());
+    EXPECT_FALSE(unit.audioUnitShortName());
+    EXPECT_FALSE(unit.audioUnitName()); // made outside the registry: no component
+    EXPECT_EQ(unit.component(), nullptr);
+    EXPECT_EQ(unit.componentVersion(), 0u);
+    EXPECT_EQ(unit.MIDIOutputBufferSizeHint(), 0);
+    EXPECT_FALSE(unit.providesUserInterface());
+    EXPECT_EQ(unit.renderQuality(), 127);
+    EXPECT_FALSE(unit.supportsMPE());
+    EXPECT_FALSE(unit.isRenderingOffline());
+    EXPECT_EQ(unit.parameterTree()->description(), "<AUParameterTree: 1 parameter>");
+    EXPECT_EQ(unit.outputBusses()->description(), "<AUAudioUnitBusArray: output, 0 busses>");
+    EXPECT_EQ((AUAudioUnitPreset{3, "Warm"}).description(), "<AUAudioUnitPreset: 3 \"Warm\">");
+
+    AUAudioUnitBus bus(AVAudioFormat::standardFormat(44100.0, 2));
+    EXPECT_EQ(bus.contextPresentationLatency(), 0.0);
+    const auto& format = *bus.format();
+    EXPECT_EQ(format.commonFormat(), AVAudioCommonFormat::PCMFormatFloat32);
+    EXPECT_FALSE(format.channelLayout());
+    EXPECT_EQ(format.description(), "<AVAudioFormat: 2 ch, 44100 Hz, Float32, non-interleaved>");
+    const auto settings = format.settings();
+    EXPECT_NE(std::find(settings.begin(), settings.end(), std::pair<std::string, double>{"AVSampleRateKey", 44100.0}),
+              settings.end());
+    const auto layout = AVAudioFormat(48000.0, 4).channelLayout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->channelCount, 4u);
 }

@@ -227,3 +227,11 @@ TEST_F(MIDISynthTest, FullStateHoldsTheBankAndTheGain) {
     ASSERT_EQ(group.size(), 1u);
     EXPECT_EQ(group[0]->identifier(), "global");
 }
+
+TEST_F(MIDISynthTest, AFullQueueDropsAndCounts) {
+    // Nothing renders, so nothing empties the queue.
+    for (int i = 0; i < 1100; ++i) ASSERT_EQ(midi(0x90, 60, 100), noErr);
+    EXPECT_EQ(unit->droppedMIDIEvents(), 1100u - 1024u);
+    start();
+    EXPECT_GT(rms(render(1), 0, FRAMES), 1e-4); // what was queued still plays
+}
