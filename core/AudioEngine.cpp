@@ -1,5 +1,7 @@
 #include "core/AudioEngine.h"
 
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <scriptarray.h>
 
 #include <algorithm>
@@ -89,13 +91,13 @@ void AudioEngine::SetScriptEngineCallback(ScriptCommandCallback callback, void* 
 
 // ---- print queue ---------------------------------------------------------------------
 
-void AudioEngine::PrintString(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    _printOuts.Push(">: ", text); // a full queue drops the line; stdout has it anyway
+void AudioEngine::PrintText(std::string_view text) {
+    dispatch::ConsoleRing::shared().write(text);
+    printOuts->Push(">: ", text); // a full queue drops the line; stdout has it anyway
 }
 
 const char* AudioEngine::PopPrintedString() {
-    return _printOuts.Pop(popPrintout) ? popPrintout.c_str() : nullptr;
+    return printOuts->Pop(popPrintout) ? popPrintout.c_str() : nullptr;
 }
 
 // ---- per-segment input -----------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace AngelScript {
 class CScriptArray;
@@ -36,8 +37,12 @@ public:
     void SetEngine(AngelScript::asIScriptEngine* scriptEngine) { engine = scriptEngine; }
     AngelScript::asIScriptEngine* GetEngine() const { return engine; }
 
-    // Writes the text to standard output and queues ">: " + text.
-    void PrintString(const std::string& text);
+    // Writes the text to standard output (through the console ring: never waits)
+    // and queues ">: " + text.
+    void PrintString(const std::string& text) { PrintText(text); }
+    void PrintText(std::string_view text);
+    // The queue printed lines go to; by default the object's own.
+    void SetPrintQueue(PrintQueue* queue) { printOuts = queue ? queue : &_printOuts; }
     // The oldest-slot line, valid until the next call (main thread); null when empty.
     const char* PopPrintedString();
 
@@ -97,6 +102,7 @@ private:
     std::atomic<float> samplerate{48000.0f}; // set from the threads that configure the unit
     SDO::CString popPrintout; // main thread only
     PrintQueue _printOuts;
+    PrintQueue* printOuts = &_printOuts;
     AngelScript::CScriptArray* _parameterList = nullptr;
     AngelScript::CScriptArray* _midiMessageInputList = nullptr;
     std::array<ScriptMIDIMessage, SLOT_COUNT> _midiMessageOutputList{};

@@ -1,20 +1,29 @@
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
+#include "core/ScriptEngine.h"
+#include "core/ScriptMemoryPool.h"
+
 #include <algorithm>
 #include <cstring>
 
 MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
     // Scripts are built on the initialising thread and on the render thread; the
     // engine library's thread bookkeeping must outlive every engine in between.
+    ScriptMemoryPool::install();
     AngelScript::asPrepareMultithread();
     for (auto& value : fParameters) value.store(0.0f, std::memory_order_relaxed);
     resetScriptEvents();
-    e.GetAudioEngine().SetScriptEngineCallback(&MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback, this);
+    // The render thread writes the command paths: their room is made here.
+    pendingMIDIFile.reserve(PATH_CAPACITY);
+    pendingRecordingFile.reserve(PATH_CAPACITY);
+    e = makeEngine();
 }
 
 // The script host goes before anything its script could still call back into.
 MOQ_Ornitone_Extension_DSPKernel::~MOQ_Ornitone_Extension_DSPKernel() {
-    e.FinalizeScript();
+    e.reset();
+    delete readyEngine.exchange(nullptr);
+    sweepRetired();
     AngelScript::asUnprepareMultithread();
 }
 
@@ -52,7 +61,7 @@ void MOQ_Ornitone_Extension_DSPKernel::applySamplerate(float rate) {
     analyzer.setSamplerate(rate);
     for (Follower& follower : follower1) follower.setSamplerate(rate);
     for (Follower& follower : follower2) follower.setSamplerate(rate);
-    e.SetSamplerate(rate);
+    e->SetSamplerate(rate);
 }
 
 // ---- parameters ---------------------------------------------------------------------------
@@ -94,18 +103,57 @@ void MOQ_Ornitone_Extension_DSPKernel::setBuffers(AudioBufferList* inBufferList,
 void MOQ_Ornitone_Extension_DSPKernel::processWithEvents(const AudioTimeStamp& timestamp,
                                                          AUAudioFrameCount frameCount, const AURenderEvent* events,
                                                          const AUMIDIOutputEventBlock* midiOutBlock) {
+    ScriptMemoryPool::useOnThisThread();
     if (auto lock = tryLockEngine()) {
         processWithEventsLocked(timestamp, frameCount, events, midiOutBlock);
         return;
     }
-    // Reset or initialisation in progress: pass the audio, keep the parameter values.
+    // Reset or initialisation in progress: pass the audio, keep the events.
     passThrough(frameCount, 0);
+    deferEvents(events);
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::processWithEventsLocked(const AudioTimeStamp& timestamp,
+                                                               AUAudioFrameCount frameCount,
+                                                               const AURenderEvent* events,
+                                                               const AUMIDIOutputEventBlock* midiOutBlock) {
+    ScriptMemoryPool::useOnThisThread();
+    if (deferredCount > 0 && frameCount > 0) {
+        currentSampleTime = static_cast<AUEventSampleTime>(timestamp.mSampleTime);
+        performDeferredEvents();
+    }
+    DSPKernel::processWithEvents(timestamp, frameCount, events, midiOutBlock);
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::deferEvents(const AURenderEvent* events) {
     for (const AURenderEvent* event = events; event; event = event->head.next) {
         const AURenderEventType type = event->head.eventType;
-        if (type != AURenderEventType::Parameter && type != AURenderEventType::ParameterRamp) continue;
-        const AUParameterAddress address = event->parameter.parameterAddress;
-        if (address < PARAMETER_COUNT) fParameters[address].store(event->parameter.value, std::memory_order_relaxed);
+        const bool isParameter = type == AURenderEventType::Parameter || type == AURenderEventType::ParameterRamp;
+        const bool isMIDI = type == AURenderEventType::MIDI || type == AURenderEventType::MIDISysEx;
+        if (!isParameter && !isMIDI) continue;
+        if (isParameter) {
+            const AUParameterAddress address = event->parameter.parameterAddress;
+            if (address < PARAMETER_COUNT)
+                fParameters[address].store(event->parameter.value, std::memory_order_relaxed);
+        }
+        if (deferredCount == deferred.size()) {
+            deferredDropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        deferred[deferredCount] = *event;
+        deferred[deferredCount].head.next = nullptr;
+        ++deferredCount;
     }
+}
+
+// The kept events arrive first, at the start of the cycle, in the order they came.
+void MOQ_Ornitone_Extension_DSPKernel::performDeferredEvents() {
+    for (size_t i = 0; i < deferredCount; ++i) {
+        AURenderEvent& event = deferred[i];
+        event.head.eventSampleTime = currentSampleTime;
+        handleOneEvent(event);
+    }
+    deferredCount = 0;
 }
 
 float* MOQ_Ornitone_Extension_DSPKernel::channel(AudioBufferList* list, int32_t c, AUAudioFrameCount bufferOffset) {
@@ -131,12 +179,12 @@ void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUA
     if (bBypass.load(std::memory_order_relaxed) || numChannels.load(std::memory_order_relaxed) != 2) return;
 
     if (isLoadPending.load(std::memory_order_acquire)) {
-        buildPendingScript(false);
+        takeOverPendingScript();
         return;
     }
     if (lastExecuteSuccess.load(std::memory_order_relaxed) != 0) {
         if (errorCount.load(std::memory_order_relaxed) < MAX_REPORTED_FAILURES) {
-            e.PrintString("Execute_Process() failed.");
+            e->PrintString("Execute_Process() failed.");
             errorCount.fetch_add(1, std::memory_order_relaxed);
         }
         return;
@@ -149,14 +197,14 @@ void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUA
     if (!inLeft || !inRight || !outLeft || !outRight) return; // a stereo bus with fewer buffers
 
     const auto frames = static_cast<int32_t>(frameCount);
-    e.SetSampletime(currentSampleTime);
-    e.PopulateMIDIEvents(scriptMIDIMessages.data());
-    e.Execute_MIDIEvents();
-    e.PopulateParameterEvents(scriptParameterEvents.data());
-    e.Execute_ParameterEvents();
-    e.PopulateAudioInputs(inLeft, inRight, frames);
-    e.PopulateAudioOutputs(outLeft, outRight, frames);
-    lastExecuteSuccess.store(e.Execute_Process(), std::memory_order_relaxed);
+    e->SetSampletime(currentSampleTime);
+    e->PopulateMIDIEvents(scriptMIDIMessages.data());
+    e->Execute_MIDIEvents();
+    e->PopulateParameterEvents(scriptParameterEvents.data());
+    e->Execute_ParameterEvents();
+    e->PopulateAudioInputs(inLeft, inRight, frames);
+    e->PopulateAudioOutputs(outLeft, outRight, frames);
+    lastExecuteSuccess.store(e->Execute_Process(), std::memory_order_relaxed);
     errorCount.store(0, std::memory_order_relaxed);
     resetScriptEvents();
     sendMIDI();
@@ -220,7 +268,7 @@ NSInteger MOQ_Ornitone_Extension_DSPKernel::midiMessageLength(uint8_t status) {
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::sendMIDI() {
-    ScriptMIDIMessage* slots = e.GetMIDIMessages();
+    ScriptMIDIMessage* slots = e->GetMIDIMessages();
     if (!slots) return;
     const bool canSend = midiOut && *midiOut;
     for (size_t i = 0; i < SLOT_COUNT; ++i) {
@@ -232,6 +280,11 @@ void MOQ_Ornitone_Extension_DSPKernel::sendMIDI() {
         }
         message._data0 = 0;
     }
+}
+
+const char* MOQ_Ornitone_Extension_DSPKernel::popPrintedString() {
+    sweepRetired(); // the main thread pops regularly: replaced engines are finalised here
+    return printQueue.Pop(popPrintout) ? popPrintout.c_str() : nullptr;
 }
 
 // ---- script parameter export ------------------------------------------------------------
@@ -249,12 +302,12 @@ void clear(ScriptParameterStruct& record, int32_t address) { record = {0.0f, 1.0
 } // namespace
 
 ScriptParameterStruct* MOQ_Ornitone_Extension_DSPKernel::getScriptParameters() {
-    if (!e.HasEngine()) return nullptr;
+    if (!e->HasEngine()) return nullptr;
     // Every record is cleared first: a record left from an earlier script would keep
     // a name pointer into a parameter list that no longer exists.
     for (int32_t i = 0; i < PARAMETER_COUNT; ++i) clear(_parameters[i], i);
     for (int32_t i = 0; i < PARAMETER_COUNT; ++i) {
-        const ScriptParameter* parameter = e.GetAudioEngine().GetParameter(i);
+        const ScriptParameter* parameter = e->GetAudioEngine().GetParameter(i);
         if (!parameter) break;
         fill(_parameters[i], *parameter);
     }
@@ -262,9 +315,9 @@ ScriptParameterStruct* MOQ_Ornitone_Extension_DSPKernel::getScriptParameters() {
 }
 
 ScriptParameterStruct* MOQ_Ornitone_Extension_DSPKernel::getScriptParameter(int32_t address) {
-    if (!e.HasEngine()) return nullptr;
+    if (!e->HasEngine()) return nullptr;
     clear(_parameter, address);
-    const ScriptParameter* parameter = e.GetAudioEngine().GetParameter(address);
+    const ScriptParameter* parameter = e->GetAudioEngine().GetParameter(address);
     if (!parameter) return nullptr;
     fill(_parameter, *parameter);
     return &_parameter;

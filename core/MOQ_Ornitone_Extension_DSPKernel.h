@@ -6,17 +6,19 @@
 // are emptied and the script's MIDI goes to the host.
 //
 // Threads: rendering runs on the host's render thread, which never waits. Reset,
-// initialisation (and with it the build of the default script) and every other use
-// of the script host take the engine mutex; the render thread only try-locks it, once
-// per render call, and when it is busy that buffer passes through with no script
-// cycle. Load requests and the current path sit behind their own mutex, which the
-// render thread also only try-locks (a busy one moves the build to the next segment).
-// Parameter changes from other threads travel through a lock-free inbox.
+// initialisation and every other use of the running script take the engine mutex;
+// the render thread only try-locks it, once per render call, and when it is busy
+// that buffer passes through with no script cycle while its MIDI and parameter
+// events wait for the next cycle. Scripts are built on the thread that asks for
+// them (never the render thread) into an engine of their own, which the render
+// thread takes over at its next segment; the engine it replaces is handed back and
+// finalised by another thread. Parameter changes from other threads travel through
+// a lock-free inbox.
 
 #include "core/DSPKernel.h"
 #include "core/Data.h"
 #include "core/ParameterEventInbox.h"
-#include "core/ScriptEngine.h"
+#include "core/PrintQueue.h"
 #include "core/ScriptTypes.h"
 
 #include "dsp/Follower.h"
@@ -26,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,11 +43,18 @@ struct ScriptParameterStruct {
     const char* _name;
 };
 
+class ScriptEngine;
+
 class MOQ_Ornitone_Extension_DSPKernel : public DSPKernel {
 public:
     static constexpr int32_t PARAMETER_COUNT = 128;
     static constexpr size_t SLOT_COUNT = 256;
     static constexpr size_t QUEUE_SLOT_COUNT = 128;
+    // Host events kept while the engine is busy, for the next cycle.
+    static constexpr size_t DEFERRED_EVENT_COUNT = 1024;
+    // Bytes of a command name and of a command's path kept without a heap call.
+    static constexpr size_t COMMAND_CAPACITY = 32;
+    static constexpr size_t PATH_CAPACITY = 4096;
     // Segments that report a stopped script before it falls silent.
     static constexpr int32_t MAX_REPORTED_FAILURES = 10;
 
@@ -80,14 +90,18 @@ public:
 
     void setBuffers(AudioBufferList* inBufferList, AudioBufferList* outBufferList, int32_t outputNumber);
     // Renders one host buffer; takes the engine lock itself. When the lock is busy
-    // the buffer passes through: parameter values are kept, no script cycle runs.
+    // the buffer passes through with no script cycle; its MIDI and parameter events
+    // wait for the next cycle (deferEvents).
     void processWithEvents(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount,
                            const AURenderEvent* events, const AUMIDIOutputEventBlock* midiOutBlock);
     // The same for a caller that already holds the lock from tryLockEngine().
     void processWithEventsLocked(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount,
-                                 const AURenderEvent* events, const AUMIDIOutputEventBlock* midiOutBlock) {
-        DSPKernel::processWithEvents(timestamp, frameCount, events, midiOutBlock);
-    }
+                                 const AURenderEvent* events, const AUMIDIOutputEventBlock* midiOutBlock);
+    // Render thread, engine busy: keeps the list's MIDI and parameter events for the
+    // next cycle, where they arrive at its start in their order; parameter values are
+    // stored at once. Beyond DEFERRED_EVENT_COUNT events are dropped and counted.
+    void deferEvents(const AURenderEvent* events);
+    long getDeferredDropCount() const { return deferredDropped.load(std::memory_order_relaxed); }
 
     void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
     void process(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
@@ -95,20 +109,23 @@ public:
     void handleMIDIEvent(const AUMIDIEvent& midiEvent) override;
 
     // The oldest printed line, valid until the next pop (main thread); null when none.
-    const char* popPrintedString() { return e.PopPrintedString(); }
+    const char* popPrintedString();
 
     // Script parameter export; the caller holds the engine lock while it reads them.
     ScriptParameterStruct* getScriptParameters();
     ScriptParameterStruct* getScriptParameter(int32_t address);
 
     // --- script loading and the command queue ---------------------------------------
-    // Records the path for a build at the next segment: 0, or -1 for a null path
-    // (which clears the path and stops the script).
+    // Builds the script on the calling thread (never the render thread) and leaves
+    // it for the next segment to take over: 0, or -1 for a null path (which clears
+    // the path and stops the script). Build failures show at the take-over.
     int32_t loadScript(const char* path);
-    // Builds a pending load (the path argument is not used); answers lastExecuteSuccess.
+    // Takes over a built script at once and runs its create function (the path
+    // argument is not used); answers lastExecuteSuccess. The caller holds the engine
+    // lock or renders.
     int32_t _loadScript(const char* path);
     void loadDefaultScript();
-    void stopScriptEngine() { e.FinalizeScript(); }
+    void stopScriptEngine();
     // A copy of the current script path; none when no path is set.
     std::optional<std::string> getCurrentScript() const;
 
@@ -120,6 +137,11 @@ public:
     // The path of the last "SEQUENCER_LOAD" / "RECORDER_SAVE", "(null*)" when none.
     std::string getPendingMIDIFile();
     std::string getPendingRecordingFile();
+    // The same for the render thread inside its locked render call: the queue is
+    // written and read there only. The paths stay valid until the next script cycle.
+    const char* popScriptMessageQueueLocked();
+    const char* pendingMIDIFileLocked() const { return pendingPathLocked(pendingMIDIFile); }
+    const char* pendingRecordingFileLocked() const { return pendingPathLocked(pendingRecordingFile); }
 
     // Bytes of a MIDI message with this status byte (running status and unknown
     // bytes count as 3).
@@ -133,8 +155,13 @@ public:
 private:
     void applySamplerate(float rate);
     void resetLocked();
-    // `mayWait`: false on the render thread, where a busy path lock postpones the build.
-    int32_t buildPendingScript(bool mayWait);
+    int32_t buildScript(const char* path);
+    int32_t takeOverPendingScript();
+    std::unique_ptr<ScriptEngine> makeEngine();
+    // Hands a replaced engine to whoever next sweeps (never the render thread).
+    void retire(std::unique_ptr<ScriptEngine> engine);
+    void sweepRetired();
+    void performDeferredEvents();
     void passThrough(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset);
     // Channel c of a buffer list at the offset, or null when the list has no such buffer.
     static float* channel(AudioBufferList* list, int32_t c, AUAudioFrameCount bufferOffset);
@@ -143,7 +170,8 @@ private:
     void makeScriptEvent(int32_t address, AUValue value);
     void resetScriptEvents();
     void sendMIDI();
-    std::string pendingPath(const SDO::CString& path);
+    std::string pendingPath(const std::string& path);
+    static const char* pendingPathLocked(const std::string& path);
 
     std::atomic<int32_t> numChannels{2};
     AudioBufferList* inBufferListPtr = nullptr;
@@ -158,21 +186,35 @@ private:
     std::atomic<bool> bBypass{false};
     bool midiThru = false; // nothing reads or changes it
     std::atomic<int32_t> maxFrames{4096};
-    ScriptEngine e;
+    std::unique_ptr<ScriptEngine> e; // the running script's engine; never null
+    PrintQueue printQueue;            // shared by every engine the kernel makes
+    SDO::CString popPrintout;         // main thread only
     std::array<ScriptMIDIMessage, SLOT_COUNT> scriptMIDIMessages{};
     std::array<ScriptParameterEvent, SLOT_COUNT> scriptParameterEvents{};
     std::atomic<bool> isLoadPending{false};
     std::atomic<int32_t> errorCount{0};
     std::atomic<int32_t> lastExecuteSuccess{0};
     SDO::CString currentScript;
-    SDO::CString lastMessageQueue;
-    SDO::CString scriptMessageQeue[QUEUE_SLOT_COUNT];
-    SDO::CString pendingMIDIFile;
-    SDO::CString pendingRecordingFile;
+    std::array<char, COMMAND_CAPACITY> lastMessageQueue{};
+    std::array<std::array<char, COMMAND_CAPACITY>, QUEUE_SLOT_COUNT> scriptMessageQeue{};
+    std::string pendingMIDIFile;      // capacity reserved: the render thread writes it
+    std::string pendingRecordingFile;
+
+    // Script builds: builders serialise on buildMutex; the render thread takes the
+    // ready engine, and leaves the one it replaces in a free retired slot.
+    std::mutex buildMutex;
+    std::atomic<ScriptEngine*> readyEngine{nullptr};
+    std::atomic<int32_t> readyBuildResult{0};
+    std::array<std::atomic<ScriptEngine*>, 8> retiredEngines{};
+
+    // Events of busy render calls (render thread only).
+    std::array<AURenderEvent, DEFERRED_EVENT_COUNT> deferred{};
+    size_t deferredCount = 0;
+    std::atomic<long> deferredDropped{0};
     ScriptParameterStruct _parameters[PARAMETER_COUNT]{};
     ScriptParameterStruct _parameter{};
 
     ParameterEventInbox parameterInbox;
     std::mutex engineMutex;         // script host, slots, queue, DSP members, buffers
-    mutable std::mutex scriptMutex; // currentScript and the pending flag's request side
+    mutable std::mutex scriptMutex; // currentScript
 };

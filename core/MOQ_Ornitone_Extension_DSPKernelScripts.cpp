@@ -2,58 +2,117 @@
 
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
+#include "core/ScriptEngine.h"
+#include "core/ScriptMemoryPool.h"
+#include "platform/dispatch/ConsoleRing.h"
 #include "platform/foundation/Folders.h"
 
-#include <cstdio>
+#include <angelscript.h>
+
 #include <cstring>
+
+namespace {
+void consoleWrite(std::string_view text) { dispatch::ConsoleRing::shared().write(text); }
+} // namespace
+
+// ---- engines --------------------------------------------------------------------------------
+
+std::unique_ptr<ScriptEngine> MOQ_Ornitone_Extension_DSPKernel::makeEngine() {
+    auto engine = std::make_unique<ScriptEngine>();
+    engine->SetPrintQueue(&printQueue);
+    engine->GetAudioEngine().SetScriptEngineCallback(&MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback, this);
+    engine->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
+    return engine;
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::retire(std::unique_ptr<ScriptEngine> engine) {
+    for (auto& slot : retiredEngines) {
+        ScriptEngine* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, engine.get(), std::memory_order_acq_rel)) {
+            engine.release();
+            return;
+        }
+    }
+    // Every slot is waiting for a sweep: the engine ends here after all.
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::sweepRetired() {
+    bool swept = false;
+    for (auto& slot : retiredEngines) {
+        if (ScriptEngine* engine = slot.exchange(nullptr, std::memory_order_acq_rel)) {
+            delete engine;
+            swept = true;
+        }
+    }
+    // Finalising an engine leaves the engine library's data for this thread behind.
+    if (swept) AngelScript::asThreadCleanup();
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::stopScriptEngine() { e->FinalizeScript(); }
 
 // ---- loading --------------------------------------------------------------------------------
 
 int32_t MOQ_Ornitone_Extension_DSPKernel::loadScript(const char* path) {
-    std::printf("We are about to execute a script at: '%s'", path ? path : "");
-    std::fflush(stdout);
+    const int32_t result = buildScript(path);
+    // The engine library keeps data for every thread that built a script; a builder
+    // thread may end without telling us, so it is given back after each build.
+    AngelScript::asThreadCleanup();
+    return result;
+}
+
+int32_t MOQ_Ornitone_Extension_DSPKernel::buildScript(const char* path) {
+    consoleWrite(std::string("We are about to execute a script at: '") + (path ? path : "") + "'");
     errorCount.store(0, std::memory_order_relaxed);
     lastExecuteSuccess.store(-1, std::memory_order_relaxed);
-
-    std::lock_guard<std::mutex> lock(scriptMutex);
-    if (!path) {
-        currentScript.reassign(0);
-        return -1;
+    {
+        std::lock_guard<std::mutex> lock(scriptMutex);
+        if (!path) {
+            currentScript.reassign(0);
+            return -1;
+        }
+        currentScript = path;
     }
-    currentScript = path;
+    sweepRetired();
+
+    std::lock_guard<std::mutex> build(buildMutex);
+    ScriptMemoryPool::HeapScope heap; // a build's memory lives as long as the script: not the pool's
+    std::unique_ptr<ScriptEngine> fresh = makeEngine();
+    const int32_t built = fresh->BuildScript(path);
+    // A build nobody took over yet is replaced by the newer one.
+    std::unique_ptr<ScriptEngine> stale(readyEngine.exchange(nullptr, std::memory_order_acq_rel));
+    readyBuildResult.store(built, std::memory_order_relaxed);
+    readyEngine.store(fresh.release(), std::memory_order_release);
     isLoadPending.store(true, std::memory_order_release);
     return 0;
 }
 
-int32_t MOQ_Ornitone_Extension_DSPKernel::_loadScript(const char* /*path*/) { return buildPendingScript(true); }
+int32_t MOQ_Ornitone_Extension_DSPKernel::_loadScript(const char* /*path*/) { return takeOverPendingScript(); }
 
-int32_t MOQ_Ornitone_Extension_DSPKernel::buildPendingScript(bool mayWait) {
-    std::string path;
-    bool pending = false;
-    {
-        std::unique_lock<std::mutex> lock(scriptMutex, std::defer_lock);
-        if (mayWait)
-            lock.lock();
-        else if (!lock.try_lock())
-            return lastExecuteSuccess.load(std::memory_order_relaxed); // tried again next segment
-        // Cleared before the build, so a request that arrives during it is not lost.
-        pending = isLoadPending.exchange(false, std::memory_order_acq_rel);
-        if (pending) path = currentScript.Data();
-    }
-    if (pending) lastExecuteSuccess.store(e.SetupScript(path.c_str()), std::memory_order_relaxed);
-    const int32_t result = lastExecuteSuccess.load(std::memory_order_relaxed);
-    if (result != 0) e.PrintString("Script initialization failed.");
+// The ready engine replaces the running one and runs its create function here; the
+// replaced engine is finalised by another thread.
+int32_t MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript() {
+    if (!isLoadPending.exchange(false, std::memory_order_acq_rel)) return lastExecuteSuccess.load(std::memory_order_relaxed);
+    ScriptEngine* next = readyEngine.exchange(nullptr, std::memory_order_acq_rel);
+    if (!next) return lastExecuteSuccess.load(std::memory_order_relaxed); // taken over already
+    const int32_t built = readyBuildResult.load(std::memory_order_relaxed);
+    std::unique_ptr<ScriptEngine> replaced = std::move(e);
+    e.reset(next);
+    retire(std::move(replaced));
+    e->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
+
+    const int32_t result = built == 0 ? e->Execute_Create() : -1;
+    lastExecuteSuccess.store(result, std::memory_order_relaxed);
+    if (result != 0) e->PrintString("Script initialization failed.");
     return result;
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::loadDefaultScript() {
     const std::optional<foundation::URL> resources = foundation::resourcesDirectory();
     if (!resources || resources->isEmpty()) {
-        std::fputs("Failed to get app path!", stdout);
-        std::fflush(stdout);
+        consoleWrite("Failed to get app path!");
         return;
     }
-    std::printf("Resource location is: %s\n", resources->path().c_str());
+    consoleWrite("Resource location is: " + resources->path() + "\n");
     const std::string path = resources->path() + "/default.as";
     loadScript(path.c_str());
     _loadScript(path.c_str());
@@ -67,6 +126,7 @@ std::optional<std::string> MOQ_Ornitone_Extension_DSPKernel::getCurrentScript() 
 }
 
 // ---- command queue ----------------------------------------------------------------------------
+// Written and read on the thread that runs the script: no heap call, no lock.
 
 void MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback(void* context, const char* command, const char* argument) {
     if (!context || !command) return;
@@ -74,38 +134,47 @@ void MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback(void* context, const
     kernel->pushScriptMessageQueue(command);
     if (!argument) return;
     if (std::strcmp(command, "SEQUENCER_LOAD") == 0)
-        kernel->pendingMIDIFile = argument;
+        kernel->pendingMIDIFile.assign(argument);
     else if (std::strcmp(command, "RECORDER_SAVE") == 0)
-        kernel->pendingRecordingFile = argument;
+        kernel->pendingRecordingFile.assign(argument);
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::pushScriptMessageQueue(const char* command) {
-    for (SDO::CString& slot : scriptMessageQeue) {
-        if (slot.Length() == 0) {
-            slot = command;
+    if (!command || !*command) return;
+    for (auto& slot : scriptMessageQeue) {
+        if (slot[0] == '\0') {
+            std::strncpy(slot.data(), command, slot.size() - 1);
+            slot.back() = '\0';
             return;
         }
     }
     // all slots taken: the command is dropped
 }
 
-const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueue() {
-    auto lock = tryLockEngine();
-    if (!lock) return nullptr;
-    for (SDO::CString& slot : scriptMessageQeue) {
-        if (slot.Length() != 0) {
+const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueueLocked() {
+    for (auto& slot : scriptMessageQeue) {
+        if (slot[0] != '\0') {
             lastMessageQueue = slot;
-            slot.reassign(0);
-            return lastMessageQueue.Data();
+            slot[0] = '\0';
+            return lastMessageQueue.data();
         }
     }
     return nullptr;
 }
 
-std::string MOQ_Ornitone_Extension_DSPKernel::pendingPath(const SDO::CString& path) {
+const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueue() {
+    auto lock = tryLockEngine();
+    return lock ? popScriptMessageQueueLocked() : nullptr;
+}
+
+const char* MOQ_Ornitone_Extension_DSPKernel::pendingPathLocked(const std::string& path) {
+    return path.empty() ? "(null*)" : path.c_str();
+}
+
+std::string MOQ_Ornitone_Extension_DSPKernel::pendingPath(const std::string& path) {
     // While a reset or initialisation holds the engine, the path reads as not given.
     auto lock = tryLockEngine();
-    return lock ? std::string(path.Data()) : std::string(SDO::CString().Data());
+    return lock ? std::string(pendingPathLocked(path)) : std::string("(null*)");
 }
 
 std::string MOQ_Ornitone_Extension_DSPKernel::getPendingMIDIFile() { return pendingPath(pendingMIDIFile); }

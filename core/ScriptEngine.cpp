@@ -1,27 +1,74 @@
 #include "core/ScriptEngine.h"
 
-#include <contextmgr.h>
+#include "core/ScriptMemoryPool.h"
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <debugger.h>
 #include <scriptbuilder.h>
 #include <scripthelper.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace AngelScript;
 
 namespace {
 const char* const MODULE_NAME = "script";
+
+void ConsoleWrite(std::string_view text) { dispatch::ConsoleRing::shared().write(text); }
+
+// The path as the builder names it in its messages.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
 }
 
-ScriptEngine::ScriptEngine() = default;
+// Reads a script file that is a regular file. A folder, a FIFO or a device is
+// refused before it is opened for reading, so the build can neither block nor
+// read something endless.
+bool ReadRegularFile(const std::string& path, std::string& code) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    code.clear();
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        code.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The builder's own message for a file it cannot open.
+void ReportUnopenable(asIScriptEngine* engine, const std::string& path) {
+    const std::string message = "Failed to open script file '" + AbsolutePath(path) + "'";
+    engine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+}
+} // namespace
+
+ScriptEngine::ScriptEngine() { ScriptMemoryPool::install(); }
 
 ScriptEngine::~ScriptEngine() { FinalizeScript(); }
 
 // ---- script life cycle -----------------------------------------------------------------
 
 int32_t ScriptEngine::SetupScript(const char* path) {
+    if (BuildScript(path) != 0) return -1;
+    return Execute_Create();
+}
+
+int32_t ScriptEngine::BuildScript(const char* path) {
     scriptfile = path ? path : "";
     if (InitializeScript(scriptfile) != 0) {
         PrintString("MOQ_Ornitone::SetupScript() : ERROR while compiling the script.");
@@ -29,7 +76,10 @@ int32_t ScriptEngine::SetupScript(const char* path) {
         return -1;
     }
     au.SetEngine(engine);
-    return Execute_Create();
+    FindEntries();
+    runCtx = engine->CreateContext();
+    if (runCtx && g_dbg) runCtx->SetLineCallback(asMETHOD(CDebugger, LineCallback), g_dbg, asCALL_THISCALL);
+    return 0;
 }
 
 int32_t ScriptEngine::InitializeScript(std::string path) {
@@ -51,9 +101,15 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
 
     CScriptBuilder builder;
     builder.SetPragmaCallback(PragmaCallback, this);
+    builder.SetIncludeCallback(IncludeCallback, this);
     if (builder.StartNewModule(scriptEngine, MODULE_NAME) < 0) return -1;
-    // The builder reports its own problems (missing file, rejected pragma) itself.
-    if (builder.AddSectionFromFile(path.c_str()) < 0) return -1;
+    // The builder reports its own problems (rejected pragma, bad include) itself.
+    std::string code;
+    if (!ReadRegularFile(path, code)) {
+        ReportUnopenable(scriptEngine, path);
+        return -1;
+    }
+    if (builder.AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0) return -1;
     if (builder.BuildModule() < 0) {
         scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, "Script failed to build");
         return -1;
@@ -64,7 +120,9 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
 void ScriptEngine::FinalizeScript() {
     if (!engine) return;
     au.Finalize();
-    g_ctxMgr.reset();
+    if (runCtx) runCtx->Release();
+    runCtx = nullptr;
+    for (auto& entry : entries) entry = nullptr;
     if (engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) engine->DiscardModule(MODULE_NAME);
     engine->GarbageCollect(asGC_FULL_CYCLE);
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();
@@ -73,12 +131,20 @@ void ScriptEngine::FinalizeScript() {
     engine = nullptr;
 }
 
-// The script file's own path is handed over, so the change is refused by the system
-// and the working directory stays what the host process chose.
-void ScriptEngine::SetWorkDir(const std::string& path) {
-    if (::chdir(path.c_str()) != 0) {
-        // result deliberately unused
+// The working directory is shared by the whole process and stays what the host
+// chose; includes are resolved against the script's own folder instead.
+void ScriptEngine::SetWorkDir(const std::string& /*path*/) {}
+
+int ScriptEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* /*param*/) {
+    std::filesystem::path target(include ? include : "");
+    if (target.is_relative()) target = std::filesystem::path(from ? from : "").parent_path() / target;
+    const std::string path = target.lexically_normal().string();
+    std::string code;
+    if (!ReadRegularFile(path, code)) {
+        ReportUnopenable(builder->GetEngine(), path);
+        return -1;
     }
+    return builder->AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0 ? -1 : 0;
 }
 
 // ---- entry calls ------------------------------------------------------------------------
@@ -90,12 +156,19 @@ asIScriptFunction* ScriptEngine::FindEntry(const char* intDecl, const char* void
     return func ? func : module->GetFunctionByDecl(voidDecl);
 }
 
+void ScriptEngine::FindEntries() {
+    entries[CREATE] = FindEntry("int onCreate()", "void onCreate()");
+    entries[MIDI_EVENTS] = FindEntry("int onMIDIEvents()", "void onMIDIEvents()");
+    entries[PARAMETER_EVENTS] = FindEntry("int onParameterEvents()", "void onParameterEvents()");
+    entries[PROCESS] = FindEntry("int onProcess()", "void onProcess()");
+}
+
 int32_t ScriptEngine::Execute_Create() {
     if (!engine) return -1;
-    std::fputs("MOQ_Ornitone::Execute_Create()\n", stdout);
+    ConsoleWrite("MOQ_Ornitone::Execute_Create()\n");
     asIScriptModule* module = engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS);
     if (!module) return -1;
-    asIScriptFunction* func = FindEntry("int onCreate()", "void onCreate()");
+    asIScriptFunction* func = entries[CREATE];
     if (!func) {
         PrintString("MOQ_Ornitone::Execute_Create() : ERROR: Cannot find 'int onCreate()' or 'void onCreate()'.");
         return -1;
@@ -108,10 +181,9 @@ int32_t ScriptEngine::Execute_Create() {
     return RunFunction(func, "Execute_Create()", false);
 }
 
-int32_t ScriptEngine::ExecuteEntry(const char* name, const char* missingText, const char* intDecl,
-                                   const char* voidDecl) {
-    if (!engine || !engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) return -1;
-    asIScriptFunction* func = FindEntry(intDecl, voidDecl);
+int32_t ScriptEngine::ExecuteEntry(Entry entry, const char* name, const char* missingText) {
+    if (!engine || !runCtx) return -1;
+    asIScriptFunction* func = entries[entry];
     if (!func) {
         PrintString(missingText);
         return -1;
@@ -120,24 +192,21 @@ int32_t ScriptEngine::ExecuteEntry(const char* name, const char* missingText, co
 }
 
 int32_t ScriptEngine::Execute_MIDIEvents() {
-    return ExecuteEntry("Execute_MIDIEvents()",
+    return ExecuteEntry(MIDI_EVENTS, "Execute_MIDIEvents()",
                         "MOQ_Ornitone::Execute_MIDIEvents() : ERROR: The required function 'int/void "
-                        "onMIDIEvents()' was not found.",
-                        "int onMIDIEvents()", "void onMIDIEvents()");
+                        "onMIDIEvents()' was not found.");
 }
 
 int32_t ScriptEngine::Execute_ParameterEvents() {
-    return ExecuteEntry("Execute_ParameterEvents()",
+    return ExecuteEntry(PARAMETER_EVENTS, "Execute_ParameterEvents()",
                         "MOQ_Ornitone::Execute_ParameterEvents() : ERROR: The required function 'int/void "
-                        "onParameterEvents()' was not found.",
-                        "int onParameterEvents()", "void onParameterEvents()");
+                        "onParameterEvents()' was not found.");
 }
 
 int32_t ScriptEngine::Execute_Process() {
-    const int32_t result = ExecuteEntry("Execute_Process()",
+    const int32_t result = ExecuteEntry(PROCESS, "Execute_Process()",
                                         "MOQ_Ornitone::Execute_Process() : ERROR: The required function "
-                                        "'int/void onProcess()' was not found.",
-                                        "int onProcess()", "void onProcess()");
+                                        "'int/void onProcess()' was not found.");
     // The segment's buffers are gone once the process call is over.
     au.ClearChannels();
     return result;
@@ -148,13 +217,14 @@ void ScriptEngine::PrintFailure(const char* name, const char* text) {
 }
 
 int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, bool exceptionInfoToQueue) {
-    asIScriptContext* ctx = g_ctxMgr ? g_ctxMgr->AddContext(engine, func, true) : nullptr;
-    if (!ctx) {
+    // One context for every entry call: preparing it again for a function it ran
+    // before reuses its stack, so a steady cycle makes no heap call.
+    asIScriptContext* ctx = runCtx;
+    if (!ctx || ctx->Prepare(func) < 0) {
         PrintFailure(name, "The script terminated unexpectedly.");
         return -1;
     }
-    while (g_ctxMgr->ExecuteScripts() > 0) {
-    }
+    ctx->Execute();
 
     int32_t result = -1;
     switch (ctx->GetState()) {
@@ -167,7 +237,7 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         if (exceptionInfoToQueue)
             PrintString(info);
         else
-            std::fwrite(info.data(), 1, info.size(), stdout);
+            ConsoleWrite(info);
         break;
     }
     case asEXECUTION_ABORTED:
@@ -177,7 +247,6 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         PrintFailure(name, "The script terminated unexpectedly.");
         break;
     }
-    g_ctxMgr->DoneWithContext(ctx);
     return result;
 }
 
@@ -220,7 +289,8 @@ void ScriptEngine::MessageCallback(const asSMessageInfo* msg, void* param) {
     }
     const char* section = msg->section ? msg->section : "";
     const char* text = msg->message ? msg->message : "";
-    std::printf("compiler: %s (%d, %d) : %s : %s\n", section, msg->row, msg->col, type, text);
+    ConsoleWrite("compiler: " + std::string(section) + " (" + std::to_string(msg->row) + ", " +
+                 std::to_string(msg->col) + ") : " + type + " : " + text + "\n");
 
     std::string line = "compiler: ";
     line += type;
@@ -228,8 +298,8 @@ void ScriptEngine::MessageCallback(const asSMessageInfo* msg, void* param) {
     line += section;
     line += " (" + std::to_string(msg->row) + "/" + std::to_string(msg->col) + ") ";
     line += text;
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    self->PrintString(line);
+    ConsoleWrite(line);
+    self->PrintString(line); // which writes it once more and queues it
 }
 
 asIScriptContext* ScriptEngine::RequestContextCallback(asIScriptEngine* scriptEngine, void* param) {

@@ -2,8 +2,11 @@
 // The script host of the render kernel: builds the user's script file into the
 // module "script" on a fresh engine, runs its four entry functions through pooled
 // contexts, and turns every compiler message and script failure into printed lines.
-// Used by one thread at a time (the render thread, or the thread that initialises
-// the kernel); only the print-queue pop comes from the main thread.
+// Used by one thread at a time: a script is built on one thread (never the render
+// thread) and then run on another. The entry functions are looked up once after a
+// build and run on one context kept for the script's life, so a steady render
+// cycle needs no heap call. Lines meant for standard output go through the
+// console ring; only the print-queue pop comes from the main thread.
 
 #include "core/AudioEngine.h"
 
@@ -12,10 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace AngelScript {
-class CContextMgr;
 class CDebugger;
 class CScriptBuilder;
 } // namespace AngelScript
@@ -30,6 +33,8 @@ public:
     // Builds the script and runs its create function: 0 on success, -1 when the
     // build fails, otherwise the create function's result.
     int32_t SetupScript(const char* path);
+    // The build half of SetupScript: 0, or -1 (with its line) when the build fails.
+    int32_t BuildScript(const char* path);
     int32_t InitializeScript(std::string path);
     int32_t CompileScript(AngelScript::asIScriptEngine* scriptEngine, const std::string& path);
     void FinalizeScript();
@@ -44,7 +49,8 @@ public:
     int32_t Execute_Process();
 
     // Forwarded to the audio engine object.
-    void PrintString(const std::string& text) { au.PrintString(text); }
+    void PrintString(std::string_view text) { au.PrintText(text); }
+    void SetPrintQueue(PrintQueue* queue) { au.SetPrintQueue(queue); }
     const char* PopPrintedString() { return au.PopPrintedString(); }
     void SetSamplerate(float rate) { au.SetSamplerate(rate); }
     void SetSampletime(int64_t time) { au.SetSampleTime(time); }
@@ -71,17 +77,28 @@ public:
                                       AngelScript::asIScriptContext* ctx, void* param);
     static int PragmaCallback(const std::string& pragmaText, AngelScript::CScriptBuilder& builder, void* param);
 
+    // The context entry calls run on (null without a script); another thread may
+    // abort it.
+    AngelScript::asIScriptContext* RunContext() const { return runCtx; }
+
 private:
+    enum Entry { CREATE, MIDI_EVENTS, PARAMETER_EVENTS, PROCESS, ENTRY_COUNT };
     // Looks up the "int" then the "void" form of an entry function in the module.
     AngelScript::asIScriptFunction* FindEntry(const char* intDecl, const char* voidDecl) const;
-    int32_t ExecuteEntry(const char* name, const char* missingText, const char* intDecl, const char* voidDecl);
+    void FindEntries();
+    int32_t ExecuteEntry(Entry entry, const char* name, const char* missingText);
+    // Include directives resolve against the including file's folder and read
+    // regular files only.
+    static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
+                               void* param);
     int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue);
     void PrintFailure(const char* name, const char* text);
 
     AudioEngine au; // first member: the object scripts know as the global `au`
     AngelScript::asIScriptEngine* engine = nullptr;
     std::string scriptfile;
-    std::unique_ptr<AngelScript::CContextMgr> g_ctxMgr;
+    AngelScript::asIScriptContext* runCtx = nullptr;
+    AngelScript::asIScriptFunction* entries[ENTRY_COUNT] = {};
     bool g_doDebug = false;
     AngelScript::CDebugger* g_dbg = nullptr; // nothing sets it; when set, contexts get its line callback
     std::vector<AngelScript::asIScriptContext*> g_ctxPool;

@@ -123,7 +123,6 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RegisterMethod(e, A, "void startRecorder()", WRAP_MFN(AudioEngine, StartRecorder));
     RegisterMethod(e, A, "void stopRecorder()", WRAP_MFN(AudioEngine, StopRecorder));
 
-    g_ctxMgr = std::make_unique<CContextMgr>();
     RequireRegistered(e->SetContextCallbacks(RequestContextCallback, ReturnContextCallback, this));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/dispatch/RunLoop.h"
 
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <algorithm>
 
 namespace dispatch {
@@ -114,6 +116,9 @@ std::size_t RunLoop::drain() {
     std::lock_guard consumer(drainMutex_);
     RunningScope scope(this);
     std::size_t total = 0;
+    // Log records of threads that may not write to the console come out first.
+    const bool isMain = this == &main();
+    if (isMain) ConsoleRing::shared().flush();
     for (;;) {
         std::size_t ran = 0;
         while (Node* n = popImmediate()) {
@@ -123,6 +128,7 @@ std::size_t RunLoop::drain() {
             ++ran;
         }
         ran += runDueTimed(now());
+        if (isMain) ConsoleRing::shared().flush();
         if (ran == 0) break;
         total += ran;
     }

@@ -3,8 +3,10 @@
 //
 // RunLoop::main() is the process's main loop. Nothing runs it by itself: a Qt
 // program drains it on its GUI thread, tests and the headless host call drain()
-// or runFor(). async() may be called from any thread, the render thread
-// included: it never takes a lock (the items go through a lock-free list).
+// or runFor(). async() may be called from any thread but the render thread: it
+// never takes a lock, but each item is a heap allocation. The render thread hands
+// work over through preallocated rings instead (ConsoleRing for log records), which
+// the main loop empties whenever it drains.
 //
 // Time comes from the loop's clock. Tests may switch a loop to a manual clock and
 // move it forward with runFor(), which then fires every due item in time order

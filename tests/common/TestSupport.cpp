@@ -1,5 +1,7 @@
 #include "tests/common/TestSupport.h"
 
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,6 +46,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 CaptureStdout::CaptureStdout() {
+    dispatch::ConsoleRing::shared().flush(); // what was queued before belongs to no capture
     std::fflush(stdout);
     std::cout.flush();
     file_ = std::tmpfile();
@@ -55,6 +58,8 @@ CaptureStdout::~CaptureStdout() { finish(); }
 
 std::string CaptureStdout::finish() {
     if (saved_ < 0) return text_;
+    // Records other threads queued for the console are part of what was written.
+    dispatch::ConsoleRing::shared().flush();
     std::fflush(stdout);
     std::cout.flush();
     dup2(saved_, 1);

@@ -43,7 +43,7 @@ TEST(AudioEnginePrintQueue, LowestFreeSlotIsReusedFirst) {
     EXPECT_STREQ(au.PopPrintedString(), ">: A");
     au.PrintString("D"); // takes A's slot, ahead of B and C
     EXPECT_EQ(PopAll(au), (std::vector<std::string>{">: D", ">: B", ">: C"}));
-    EXPECT_EQ(out.finish(), "ABCD");
+    EXPECT_EQ(out.finish(), "A\nB\nC\nD\n"); // each record on a line of its own
 }
 
 // ---- values seen by scripts ----------------------------------------------------------

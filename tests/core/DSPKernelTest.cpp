@@ -255,12 +255,12 @@ TEST_F(KernelTest, ScriptMIDIReachesTheHostInOrderWithItsLength) {
 
 // ---- loading and the command queue --------------------------------------------------------
 
-TEST_F(KernelTest, LoadIsBuiltAtTheNextSegmentOnTheRenderThread) {
+TEST_F(KernelTest, LoadIsBuiltAtOnceAndTakenOverAtTheNextSegment) {
     ASSERT_EQ(Load(RECORDING_SCRIPT), 0);
     const std::string path = Script(RECORDING_SCRIPT, "second.as");
     moqtest::CaptureStdout out;
     EXPECT_EQ(kernel.loadScript(path.c_str()), 0);
-    EXPECT_EQ(out.finish(), "We are about to execute a script at: '" + path + "'");
+    EXPECT_EQ(out.finish(), "We are about to execute a script at: '" + path + "'\n");
     EXPECT_EQ(kernel.getCurrentScript(), path);
     EXPECT_TRUE(kernel.getLoadPending());
 
@@ -269,7 +269,7 @@ TEST_F(KernelTest, LoadIsBuiltAtTheNextSegmentOnTheRenderThread) {
         EXPECT_EQ(AngelScript::asThreadCleanup(), 0); // the engine keeps data per thread that used it
     });
     render.join();
-    // The first segment built the script instead of a cycle; the second ran a cycle.
+    // The first segment took the built script over instead of a cycle; the second ran a cycle.
     EXPECT_EQ(Drain(), (Lines{"created", "midi 1", "M 144 1 1 @8", "params 0", "X @8 n8"}));
     EXPECT_FALSE(kernel.getLoadPending());
 }
