@@ -150,30 +150,24 @@ struct Rig {
     }
 };
 
-void BM_PassThroughEngine512(benchmark::State& state) {
+// A table source through one effect into the mixer.
+void renderEffect(benchmark::State& state, const AudioComponentDescription& effect, float amplitude) {
     Rig rig;
-    auto source = std::make_shared<TableSource>(0.5f);
+    auto source = std::make_shared<TableSource>(amplitude);
     rig.engine.attachNode(source);
-    auto thru = rig.unit(PASS_THROUGH_DESCRIPTION);
-    rig.engine.connect(source, thru, rig.stereo);
-    rig.engine.connect(thru, rig.engine.mainMixerNode(), rig.stereo);
+    auto unit = rig.unit(effect);
+    rig.engine.connect(source, unit, rig.stereo);
+    rig.engine.connect(unit, rig.engine.mainMixerNode(), rig.stereo);
     rig.engine.start();
     renderLoop(state, rig.engine);
     rig.engine.stop();
 }
+
+void BM_PassThroughEngine512(benchmark::State& state) { renderEffect(state, PASS_THROUGH_DESCRIPTION, 0.5f); }
 BENCHMARK(BM_PassThroughEngine512);
 
-void BM_Limiter512(benchmark::State& state) {
-    Rig rig;
-    auto source = std::make_shared<TableSource>(4.0f); // +12 dB: the limiter works all the time
-    rig.engine.attachNode(source);
-    auto limiter = rig.unit(PEAK_LIMITER_DESCRIPTION);
-    rig.engine.connect(source, limiter, rig.stereo);
-    rig.engine.connect(limiter, rig.engine.mainMixerNode(), rig.stereo);
-    rig.engine.start();
-    renderLoop(state, rig.engine);
-    rig.engine.stop();
-}
+// +12 dB: the limiter works all the time.
+void BM_Limiter512(benchmark::State& state) { renderEffect(state, PEAK_LIMITER_DESCRIPTION, 4.0f); }
 BENCHMARK(BM_Limiter512);
 
 void BM_SynthLimiterChain512(benchmark::State& state) {

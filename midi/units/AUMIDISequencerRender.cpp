@@ -1,7 +1,7 @@
 // The player's render-time work: the events of one buffer.
 #include "midi/units/AUMIDISequencer.h"
 
-#include "midi/units/DoubleText.h"
+#include "support/DoubleText.h"
 #include "support/Extensions.h"
 #include "midi/model/MIDIConstants.h"
 

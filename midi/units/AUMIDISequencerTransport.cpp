@@ -1,7 +1,7 @@
 // The player's transport, seeking, realtime messages, channel filter and speed.
 #include "midi/units/AUMIDISequencer.h"
 
-#include "midi/units/DoubleText.h"
+#include "support/DoubleText.h"
 #include "support/Extensions.h"
 #include "midi/model/MIDIConstants.h"
 

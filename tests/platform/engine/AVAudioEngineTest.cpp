@@ -2,7 +2,7 @@
 // pass-through effect, the mixer and an instrument's volume, render times and
 // render resources.
 
-#include "EngineTestNodes.h"
+#include "tests/platform/engine/EngineTestNodes.h"
 
 #include "platform/audio/AudioComponent.h"
 #include "platform/engine/AVAudioUnit.h"

@@ -1,7 +1,7 @@
 // The graph is edited while another thread renders: every render succeeds and
 // every buffer is the output of one whole graph, before or after an edit.
 
-#include "EngineTestNodes.h"
+#include "tests/platform/engine/EngineTestNodes.h"
 
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/units/SystemAudioUnits.h"

@@ -1,7 +1,7 @@
 // The main bundle's resource lookup and the built-in sound bank it answers for
 // "gs_instruments.dls" while the resources hold no such file.
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"

@@ -2,7 +2,7 @@
 // loading and refusals, program-change statuses with the synthesizer's
 // fallbacks, a note placed at its sample offset, release, and preloading.
 
-#include "TestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include "platform/audio/AudioUnitCalls.h"
 #include "platform/engine/AVAudioEngine.h"

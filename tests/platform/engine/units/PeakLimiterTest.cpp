@@ -2,7 +2,7 @@
 // settle just below it, quiet ones pass unchanged but delayed by the reported
 // latency, the gain recovers with the decay time, refused parameters.
 
-#include "../EngineTestNodes.h"
+#include "tests/platform/engine/EngineTestNodes.h"
 
 #include "platform/audio/AudioUnitCalls.h"
 #include "platform/engine/AVAudioUnit.h"

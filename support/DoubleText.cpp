@@ -1,4 +1,4 @@
-#include "midi/units/DoubleText.h"
+#include "support/DoubleText.h"
 
 #include <charconv>
 
