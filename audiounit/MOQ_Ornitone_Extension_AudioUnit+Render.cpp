@@ -2,14 +2,13 @@
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 
+#include "audiounit/UnitRenderHandoff.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "midi/events/AUMIDIEventListMixer.h"
-#include "midi/events/AUMIDIEventStack.h"
-#include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
+#include "platform/dispatch/ConsoleRing.h"
 #include "support/Extensions.h"
-#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "platform/dispatch/RunLoop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,24 +23,6 @@ std::optional<foundation::URL> pendingURL(const std::string& path) {
     if (path.empty() || path == "(null*)") return std::nullopt;
     return foundation::URL::fileURLWithPath(path);
 }
-
-// A copy of one merged-list event that owns its bytes. Events that fit a pooled
-// scratch event are read through it; longer ones are copied from the list event
-// itself, which holds all of its bytes, so no stale pooled content is ever taken.
-AUMIDIEventExRef copyOf(const AUMIDIEvent& ev, AUMIDIEventStack& pool) {
-    if (ev.length > AUMIDIEventEx::MAXBYTES) {
-        auto copy = std::make_shared<AUMIDIEventEx>(ev, ev.length);
-        AUMIDIEvent header = copy->event();
-        header.next = nullptr;
-        header.cable = 0;
-        copy->setEvent(header);
-        return copy;
-    }
-    const AUMIDIEventExRef& scratch = pool.next();
-    scratch->InitializeWith(ev);
-    const AUMIDIEvent header = scratch->event();
-    return std::make_shared<AUMIDIEventEx>(header.eventType, scratch->data(), ev.length, header.eventSampleTime);
-}
 } // namespace
 
 AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
@@ -50,26 +31,35 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
     std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit> weakUnit = weak_from_this();
     auto player = sequencer;
     auto mixer = std::make_shared<AUMIDIEventListMixer>();
-    auto pool = std::make_shared<AUMIDIEventStack>();
-    auto plainMonitor = monitor;
-    auto takeRecorder = recorder;
     auto adapter = kernelAdapter;
+    auto mainThread = handoff;
 
-    return [weakUnit, player, mixer, pool, plainMonitor, takeRecorder, adapter](
+    return [weakUnit, player, mixer, adapter, mainThread](
                AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
                AUAudioFrameCount frameCount, NSInteger outputBusNumber, AudioBufferList* outputData,
                const AURenderEvent* realtimeEventListHead,
                const AURenderPullInputBlock* pullInputBlock) -> AUAudioUnitStatus {
         auto unit = weakUnit.lock();
         if (!unit) return kAudioComponentErr_InstanceInvalidated;
+        // The host may let go of the unit while this call runs: this hold then ends
+        // on the main thread.
+        struct HandBack {
+            UnitRenderHandoff& to;
+            std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>& unit;
+            ~HandBack() { to.release(std::move(unit)); }
+        } handBack{*mainThread, unit};
 
         auto bus0 = unit->outputBusArray ? (*unit->outputBusArray)[0] : nullptr;
         if (!bus0 || !bus0->isEnabled()) return kAudioUnitErr_NoConnection;
 
-        // Host threads hold this while they reset or remake render resources; the
-        // render thread never waits for them.
-        std::unique_lock lock(unit->engineMutex, std::try_to_lock);
-        if (!lock) return passThrough(actionFlags, timestamp, frameCount, outputData, pullInputBlock);
+        // The one engine critical section of the call. Host threads hold it while they
+        // reset or remake render resources; the render thread never waits for them:
+        // the audio passes through and the host's events wait for the next cycle.
+        auto lock = adapter->tryLockEngine();
+        if (!lock) {
+            adapter->deferEvents(realtimeEventListHead);
+            return passThrough(actionFlags, timestamp, frameCount, outputData, pullInputBlock);
+        }
 
         unit->popScriptMessageQueue();
 
@@ -84,17 +74,11 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount));
         const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
 
-        for (const AURenderEvent* ev = merged; ev; ev = ev->head.next) {
-            if (ev->head.eventType != AURenderEventType::MIDI) continue;
-            AUMIDIEventExRef copy = copyOf(ev->MIDI, *pool);
-            dispatch::RunLoop::main().async([copy, plainMonitor, takeRecorder] {
-                plainMonitor->addMonitoring(*copy);
-                if (takeRecorder->isRecording()) takeRecorder->record(*copy);
-            });
-        }
+        for (const AURenderEvent* ev = merged; ev; ev = ev->head.next)
+            if (ev->head.eventType == AURenderEventType::MIDI) mainThread->pushEvent(ev->MIDI);
 
         const AUAudioUnitStatus status =
-            adapter->render(actionFlags, timestamp, frameCount, 0, outputData, merged, pullInputBlock);
+            adapter->renderLocked(actionFlags, timestamp, frameCount, outputData, merged, pullInputBlock);
         if (status != noErr)
             safeprint(kPrefix + "::ERROR: We have a problem with the kernel! " + std::to_string(status));
         return status;
@@ -143,25 +127,25 @@ AUAudioUnitStatus MOQ_Ornitone_Extension_AudioUnit::passThrough(AudioUnitRenderA
 
 // ---- script commands -----------------------------------------------------------------------
 
+// Render thread, inside the engine critical section: the queue is the kernel's and
+// is read here only.
 void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
-    while (auto command = kernelAdapter->popScriptMessageQueue()) {
-        // Written at once, like the file work these commands do on this thread.
-        std::fwrite(command->data(), 1, command->size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+    MOQ_Ornitone_Extension_DSPKernel& kernel = kernelAdapter->kernel();
+    while (const char* command = kernel.popScriptMessageQueueLocked()) {
+        dispatch::ConsoleRing::shared().write(command); // a line of its own, in order
 
-        if (*command == "SEQUENCER_LOAD") {
-            if (auto url = pendingURL(kernelAdapter->getPendingMIDIFile())) loadMIDIFile(*url);
-        } else if (*command == "SEQUENCER_START") {
+        if (std::strcmp(command, "SEQUENCER_LOAD") == 0) {
+            if (auto url = pendingURL(kernel.pendingMIDIFileLocked())) loadMIDIFile(*url);
+        } else if (std::strcmp(command, "SEQUENCER_START") == 0) {
             startSequencer();
-        } else if (*command == "SEQUENCER_STOP") {
+        } else if (std::strcmp(command, "SEQUENCER_STOP") == 0) {
             stopSequencer();
-        } else if (*command == "RECORDER_START") {
+        } else if (std::strcmp(command, "RECORDER_START") == 0) {
             startRecorder();
-        } else if (*command == "RECORDER_STOP") {
+        } else if (std::strcmp(command, "RECORDER_STOP") == 0) {
             stopRecorder();
-        } else if (*command == "RECORDER_SAVE") {
-            if (auto url = pendingURL(kernelAdapter->getPendingRecordingFile())) saveRecorder(*url);
+        } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
+            if (auto url = pendingURL(kernel.pendingRecordingFileLocked())) saveRecorder(*url);
         }
         // "HELLO" and every other text: the printed line is all.
     }

@@ -8,6 +8,8 @@
 #include "audiounit/KernelAdapterParameterAccess.h"
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
+#include "audiounit/UnitRenderHandoff.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <cstdio>
 
@@ -27,9 +29,12 @@ void printNow(const std::string& line) {
 MOQ_Ornitone_Extension_AudioUnit::MOQ_Ornitone_Extension_AudioUnit(Private)
     : recorder(std::make_shared<AUMIDIRecorder>()),
       monitor(std::make_shared<AUMIDIMonitor>()),
-      sequencer(std::make_shared<AUMIDISequencer>()) {}
+      sequencer(std::make_shared<AUMIDISequencer>()),
+      handoff(std::make_shared<UnitRenderHandoff>()) {}
 
-MOQ_Ornitone_Extension_AudioUnit::~MOQ_Ornitone_Extension_AudioUnit() = default;
+MOQ_Ornitone_Extension_AudioUnit::~MOQ_Ornitone_Extension_AudioUnit() {
+    if (drainHook) dispatch::RunLoop::main().removeDrainHook(drainHook);
+}
 
 std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> MOQ_Ornitone_Extension_AudioUnit::create(
     const AudioComponentDescription& componentDescription, AudioComponentInstantiationOptions /*options*/,
@@ -63,6 +68,16 @@ bool MOQ_Ornitone_Extension_AudioUnit::finishInit(const AudioComponentDescriptio
 
     monitor->autoClear = true;
     recorder->autoClear = false;
+
+    // The main run loop passes on what the render block handed over; a unit the
+    // host let go of ends there, when the render block gives its hold back.
+    std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit> weakSelf = weak_from_this();
+    drainHook = dispatch::RunLoop::main().addDrainHook([weakSelf, rings = handoff] {
+        auto self = weakSelf.lock();
+        rings->drain(self.get());
+        rings->drainReleases();
+    });
+
     loadDefaultScriptFromDocments();
     return true;
 }
@@ -130,7 +145,10 @@ void MOQ_Ornitone_Extension_AudioUnit::deallocateRenderResources() {
     debugprint(kPrefix + "::deallocateRenderResources()");
     {
         std::lock_guard lock(engineMutex);
-        stopSequencer();
+        {
+            auto engine = kernelAdapter->lockEngine(); // the render thread plays the file under it
+            stopSequencer();
+        }
         kernelAdapter->deallocateRenderResources();
     }
     AUAudioUnit::deallocateRenderResources();

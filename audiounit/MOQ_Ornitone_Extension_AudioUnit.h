@@ -36,6 +36,7 @@ class AUMIDIMonitor;
 class AUMIDISequencer;
 class AUMIDIRecorder;
 class AUMIDIEventEx;
+class UnitRenderHandoff;
 
 class MOQ_Ornitone_Extension_AudioUnit : public AUAudioUnit,
                                          public MOQPresetDelegate,
@@ -229,11 +230,15 @@ private:
     void takeRenderTime(const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount);
 
     std::shared_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter> kernelAdapter;
+    // What the render block hands to the main thread, emptied by a drain hook.
+    std::shared_ptr<UnitRenderHandoff> handoff;
+    std::uint64_t drainHook = 0;
     std::unique_ptr<MOQ_Ornitone_Extension_Parameters> parameters;
     std::shared_ptr<AUAudioUnitBusArray> inputBusArray;
     std::shared_ptr<AUAudioUnitBusArray> outputBusArray;
 
-    // Render resources, reset and the property writes against a running render call.
+    // Host threads' render-resource and property calls among themselves; against a
+    // running render call they take the kernel adapter's engine lock.
     mutable std::mutex engineMutex;
 
     // Host-side state, read and written on the host's and the main thread.

@@ -123,13 +123,34 @@ AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderWith(
     auto lock = _kernel.tryLockEngine();
     if (!lock) {
         // Render resources are being reset or remade: the bus may not be touched.
-        // Pass the input straight into the output when it has its own buffers.
+        // Pass the input straight into the output when it has its own buffers; the
+        // events wait for the next cycle.
         if (!hasDataPointers(*outputData)) return kAudioUnitErr_Uninitialized;
+        _kernel.deferEvents(realtimeEventListHead);
         if (canPull) return (*pullInputBlock)(actionFlags, timestamp, frameCount, 0, outputData);
         for (uint32_t i = 0; i < outputData->mNumberBuffers; ++i)
             if (outputData->mBuffers[i].mData) std::memset(outputData->mBuffers[i].mData, 0, frameCount * sizeof(float));
         return noErr;
     }
+    return renderUnderLock(actionFlags, timestamp, frameCount, outputBusNumber, outputData, realtimeEventListHead,
+                           pullInputBlock, midiOut);
+}
+
+AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderLocked(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
+    AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+    const AURenderPullInputBlock* pullInputBlock) {
+    if (frameCount > maximumFramesToRender()) return kAudioUnitErr_TooManyFramesToProcess;
+    if (!timestamp || !outputData) return kAudio_ParamError;
+    return renderUnderLock(actionFlags, timestamp, frameCount, 0, outputData, realtimeEventListHead, pullInputBlock,
+                           nullptr);
+}
+
+AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderUnderLock(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
+    NSInteger outputBusNumber, AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+    const AURenderPullInputBlock* pullInputBlock, const AUMIDIOutputEventBlock* midiOut) {
+    const bool canPull = pullInputBlock && *pullInputBlock;
     if (!_inputBus.pcmBuffer) return kAudioUnitErr_Uninitialized;
     // The buffer was made for the maximum at allocation; a later, larger maximum
     // does not make it bigger.

@@ -61,11 +61,24 @@ public:
     void setAUHostTransportStateBlock(AUHostTransportStateBlock block);
     void setAUScheduleMIDIEventBlock(AUScheduleMIDIEventBlock block);
 
+    // The engine lock: host threads wait for it, the render thread only tries it,
+    // once per render call (renderLocked then renders under it).
+    std::unique_lock<std::mutex> lockEngine() { return _kernel.lockEngine(); }
+    std::unique_lock<std::mutex> tryLockEngine() { return _kernel.tryLockEngine(); }
+
     // Renders one host buffer: -10874 for more frames than allowed or allocated,
-    // -10867 before render resources exist, a failed pull's status, else 0.
+    // -10867 before render resources exist, a failed pull's status, else 0. A busy
+    // engine passes the audio through and keeps the events for the next cycle.
     AUAudioUnitStatus render(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
                              AUAudioFrameCount frameCount, NSInteger outputBusNumber, AudioBufferList* outputData,
                              const AURenderEvent* realtimeEventListHead, const AURenderPullInputBlock* pullInputBlock);
+    // The same for a render thread that holds the engine lock from tryLockEngine().
+    AUAudioUnitStatus renderLocked(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                                   AUAudioFrameCount frameCount, AudioBufferList* outputData,
+                                   const AURenderEvent* realtimeEventListHead,
+                                   const AURenderPullInputBlock* pullInputBlock);
+    // Render thread, engine busy: the events wait for the next cycle.
+    void deferEvents(const AURenderEvent* events) { _kernel.deferEvents(events); }
     // A render block bound to the MIDI output block stored now; it always pulls.
     AUInternalRenderBlock internalRenderBlock();
     int32_t render2(AUAudioFrameCount frameCount, AudioBufferList* outputData);
@@ -91,6 +104,11 @@ private:
                                  AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
                                  const AURenderPullInputBlock* pullInputBlock, const AUMIDIOutputEventBlock* midiOut,
                                  bool mustPull);
+    AUAudioUnitStatus renderUnderLock(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                                      AUAudioFrameCount frameCount, NSInteger outputBusNumber,
+                                      AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+                                      const AURenderPullInputBlock* pullInputBlock,
+                                      const AUMIDIOutputEventBlock* midiOut);
 
     MOQ_Ornitone_Extension_DSPKernel _kernel;
     BufferedInputBus _inputBus;

@@ -6,25 +6,54 @@
 #include <utility>
 
 RenderEventList::RenderEventList(RenderEventList&& other) noexcept
-    : head_(std::exchange(other.head_, nullptr)), tail_(std::exchange(other.tail_, nullptr)) {}
+    : head_(std::exchange(other.head_, nullptr)), tail_(std::exchange(other.tail_, nullptr)),
+      spare_(std::exchange(other.spare_, nullptr)) {}
 
 RenderEventList& RenderEventList::operator=(RenderEventList&& other) noexcept {
     if (this != &other) {
-        clear();
+        freeChain(head_);
+        freeChain(spare_);
         head_ = std::exchange(other.head_, nullptr);
         tail_ = std::exchange(other.tail_, nullptr);
+        spare_ = std::exchange(other.spare_, nullptr);
     }
     return *this;
 }
 
-AUMIDIEvent* RenderEventList::append(const AUMIDIEvent& header, const std::uint8_t* bytes, std::size_t count) {
+RenderEventList::~RenderEventList() {
+    freeChain(head_);
+    freeChain(spare_);
+}
+
+std::size_t RenderEventList::nodeSizeFor(const AUMIDIEvent& header, std::size_t count) {
     constexpr std::size_t dataOffset = offsetof(AUMIDIEvent, data);
     const std::size_t dataBytes = std::max({count, std::size_t{header.length}, sizeof(AUMIDIEvent::data)});
-    const std::size_t nodeSize = std::max(sizeof(AURenderEvent), dataOffset + dataBytes);
-    // calloc: zero-filled, aligned for any render event; a node may be longer
-    // than the union when a long message runs on behind its header.
-    auto* node = static_cast<AURenderEvent*>(std::calloc(1, nodeSize));
-    if (!node) return nullptr;
+    return std::max(sizeof(AURenderEvent), dataOffset + dataBytes);
+}
+
+void RenderEventList::freeChain(AURenderEvent* node) {
+    while (node) {
+        AURenderEvent* following = node->head.next;
+        std::free(node);
+        node = following;
+    }
+}
+
+AUMIDIEvent* RenderEventList::append(const AUMIDIEvent& header, const std::uint8_t* bytes, std::size_t count) {
+    constexpr std::size_t dataOffset = offsetof(AUMIDIEvent, data);
+    const std::size_t nodeSize = nodeSizeFor(header, count);
+    AURenderEvent* node = nullptr;
+    if (nodeSize <= KEPT_NODE_SIZE && spare_) {
+        node = spare_;
+        spare_ = spare_->head.next;
+        std::memset(static_cast<void*>(node), 0, KEPT_NODE_SIZE);
+    } else {
+        // calloc: zero-filled, aligned for any render event; a node may be longer
+        // than the union when a long message runs on behind its header. Common
+        // nodes get the common size, so any of them can be reused for any event.
+        node = static_cast<AURenderEvent*>(std::calloc(1, std::max(nodeSize, KEPT_NODE_SIZE)));
+        if (!node) return nullptr;
+    }
     AUMIDIEvent& midi = node->MIDI;
     midi = header;
     midi.next = nullptr;
@@ -42,7 +71,13 @@ void RenderEventList::clear() {
     AURenderEvent* node = head_;
     while (node) {
         AURenderEvent* following = node->head.next;
-        std::free(node);
+        const std::size_t size = nodeSizeFor(node->MIDI, 0);
+        if (size <= KEPT_NODE_SIZE) {
+            node->head.next = spare_;
+            spare_ = node;
+        } else {
+            std::free(node);
+        }
         node = following;
     }
     head_ = tail_ = nullptr;

@@ -1,7 +1,10 @@
 #pragma once
-// A render-event list that a stage builds and owns: a chain of heap nodes linked
+// A render-event list that a stage builds and owns: a chain of nodes linked
 // through `next`, each node one render event carrying all of its MIDI bytes
-// behind its header (as a host's list does). Freed when cleared or destroyed.
+// behind its header (as a host's list does). Cleared nodes of the common size are
+// kept for the next appends, so a stage that rebuilds its list every render call
+// stops calling the heap once it has seen its largest list; the kept nodes are
+// freed when the list is destroyed.
 
 #include "platform/audio/RenderTypes.h"
 
@@ -11,7 +14,7 @@
 class RenderEventList {
 public:
     RenderEventList() = default;
-    ~RenderEventList() { clear(); }
+    ~RenderEventList();
     RenderEventList(RenderEventList&& other) noexcept;
     RenderEventList& operator=(RenderEventList&& other) noexcept;
     RenderEventList(const RenderEventList&) = delete;
@@ -25,7 +28,7 @@ public:
 
     const AURenderEvent* head() const { return head_; }
     bool empty() const { return head_ == nullptr; }
-    // Frees every node, reading each node's `next` before freeing it.
+    // Empties the list: nodes of the common size are kept for reuse, longer ones freed.
     void clear();
 
     // The MIDI bytes of a list event: they start at the header's `data` member.
@@ -42,6 +45,12 @@ public:
     }
 
 private:
+    // Nodes up to this size are the common ones and are kept when cleared.
+    static constexpr std::size_t KEPT_NODE_SIZE = sizeof(AURenderEvent) + 16;
+    static std::size_t nodeSizeFor(const AUMIDIEvent& header, std::size_t count);
+    static void freeChain(AURenderEvent* node);
+
     AURenderEvent* head_ = nullptr;
     AURenderEvent* tail_ = nullptr;
+    AURenderEvent* spare_ = nullptr; // kept nodes, linked through `next`
 };

@@ -1,28 +1,17 @@
 #include "midi/units/RealtimeEventQueue.h"
 
-RealtimeEventQueue::~RealtimeEventQueue() {
-    drain([](const AUMIDIEvent&) {});
-}
+#include "platform/dispatch/ConsoleRing.h"
 
-void RealtimeEventQueue::push(const AUMIDIEvent& event) {
-    auto node = std::make_unique<Node>(Node{event, nullptr});
-    node->event.next = nullptr;
-    Node* expected = head_.load(std::memory_order_relaxed);
-    do {
-        node->next = expected;
-    } while (!head_.compare_exchange_weak(expected, node.get(), std::memory_order_release, std::memory_order_relaxed));
-    node.release(); // the chain owns it now; drain() takes it back
-}
-
-RealtimeEventQueue::Node* RealtimeEventQueue::takeInPushOrder() {
-    // Taking the whole chain at once leaves producers nothing to race with.
-    Node* newestFirst = head_.exchange(nullptr, std::memory_order_acquire);
-    Node* oldestFirst = nullptr;
-    while (newestFirst) {
-        Node* following = newestFirst->next;
-        newestFirst->next = oldestFirst;
-        oldestFirst = newestFirst;
-        newestFirst = following;
+bool RealtimeEventQueue::push(const AUMIDIEvent& event) {
+    const bool pushed = events_.push([&](AUMIDIEvent& slot) {
+        slot = event;
+        slot.next = nullptr;
+    });
+    if (pushed) {
+        count_.fetch_add(1, std::memory_order_acq_rel);
+        return true;
     }
-    return oldestFirst;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    dispatch::ConsoleRing::shared().write("AUMIDISequencer: the realtime event queue is full: a message was dropped.");
+    return false;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Log records on their way to standard output from threads that may not write to
 // the console themselves (the render thread above all). Writers never wait: a
-// record goes into a preallocated ring, or is dropped and counted when the ring is
+// record goes into a preallocated queue, or is dropped and counted when it is
 // full. Another thread writes them out in the order they were queued, each record
 // on a line of its own. The main run loop flushes the ring whenever it drains.
 
-#include <array>
+#include "platform/dispatch/BoundedQueue.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -17,8 +18,8 @@ namespace dispatch {
 
 class ConsoleRing {
 public:
-    static constexpr std::size_t CAPACITY = 1024;        // records
-    static constexpr std::size_t RECORD_CAPACITY = 512;  // bytes kept per record without a heap call
+    static constexpr std::size_t CAPACITY = 1024;       // records
+    static constexpr std::size_t RECORD_CAPACITY = 512; // bytes kept per record without a heap call
 
     ConsoleRing();
     ConsoleRing(const ConsoleRing&) = delete;
@@ -35,14 +36,8 @@ public:
     long dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
-    struct Cell {
-        std::atomic<std::size_t> sequence{0};
-        std::string text;
-    };
-    std::array<Cell, CAPACITY> cells_;
-    alignas(64) std::atomic<std::size_t> enqueue_{0};
-    alignas(64) std::size_t dequeue_ = 0; // guarded by flushMutex_
-    std::mutex flushMutex_;
+    BoundedQueue<std::string, CAPACITY> records_;
+    std::mutex flushMutex_; // writers of standard output, one at a time
     std::atomic<long> dropped_{0};
 };
 

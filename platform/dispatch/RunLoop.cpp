@@ -3,6 +3,7 @@
 #include "platform/dispatch/ConsoleRing.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace dispatch {
 
@@ -120,6 +121,7 @@ std::size_t RunLoop::drain() {
     const bool isMain = this == &main();
     if (isMain) ConsoleRing::shared().flush();
     for (;;) {
+        runDrainHooks();
         std::size_t ran = 0;
         while (Node* n = popImmediate()) {
             Work w = std::move(n->work);
@@ -133,6 +135,34 @@ std::size_t RunLoop::drain() {
         total += ran;
     }
     return total;
+}
+
+RunLoop::HookId RunLoop::addDrainHook(Work hook) {
+    std::lock_guard lock(hooksMutex_);
+    const HookId id = nextHookId_++;
+    hooks_.emplace(id, std::make_shared<Work>(std::move(hook)));
+    return id;
+}
+
+void RunLoop::removeDrainHook(HookId id) {
+    std::shared_ptr<Work> doomed; // released outside the lock
+    std::lock_guard lock(hooksMutex_);
+    auto it = hooks_.find(id);
+    if (it == hooks_.end()) return;
+    doomed = std::move(it->second);
+    hooks_.erase(it);
+}
+
+// The hooks run outside the lock: one may remove itself or another.
+void RunLoop::runDrainHooks() {
+    std::vector<std::shared_ptr<Work>> due;
+    {
+        std::lock_guard lock(hooksMutex_);
+        if (hooks_.empty()) return;
+        due.reserve(hooks_.size());
+        for (auto& [id, hook] : hooks_) due.push_back(hook);
+    }
+    for (auto& hook : due) (*hook)();
 }
 
 void RunLoop::runFor(Duration duration) {

@@ -48,6 +48,12 @@ public:
     // Keeps running items and timed items for `duration` of the loop's clock.
     void runFor(Duration duration);
 
+    // Work run at every drain (after the queued items' console records): how other
+    // threads' rings are emptied on this loop. Any thread but the render thread.
+    using HookId = std::uint64_t;
+    HookId addDrainHook(Work hook);
+    void removeDrainHook(HookId id);
+
     // Manual clock for deterministic tests: time stands still unless runFor() moves it.
     void useManualClock(bool manual);
     bool usesManualClock() const { return manual_; }
@@ -76,6 +82,11 @@ private:
     std::multimap<std::pair<Clock::time_point, TimedId>, Work> timed_;
     std::map<TimedId, Clock::time_point> timedIndex_;
     TimedId nextId_ = 1;
+
+    std::mutex hooksMutex_;
+    std::map<HookId, std::shared_ptr<Work>> hooks_;
+    HookId nextHookId_ = 1;
+    void runDrainHooks();
 
     bool manual_ = false;
     Clock::time_point manualNow_{};

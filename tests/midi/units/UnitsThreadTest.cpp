@@ -18,8 +18,11 @@ TEST(UnitsThreads, MessagesSentFromAnotherThreadAllReachTheRenderThreadInOrder) 
     player.setEventList({fileEvent(0, {0x90, 60, 100}), fileEvent(1 << 30, {0x80, 60, 0})});
     constexpr int SENT = 3000;
     std::atomic<bool> done{false};
+    std::atomic<int> arrived{0};
     std::thread host([&] {
         for (int i = 0; i < SENT; ++i) {
+            // The queue holds 1024 messages: stay well within it.
+            while (i - arrived.load() >= 512) std::this_thread::yield();
             player.sendEvent(0, 0x90, static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128));
             if (i % 500 == 0) {
                 player.pause();
@@ -37,6 +40,7 @@ TEST(UnitsThreads, MessagesSentFromAnotherThreadAllReachTheRenderThreadInOrder) 
         for (const auto& s : sentOf(player.process(time, 64)))
             if (s.bytes[0] == 0x90 && s.bytes.size() == 3 && s.time == time + 64 && !(s.bytes[1] == 60 && s.bytes[2] == 100))
                 received.push_back(s.bytes[1] * 128 + s.bytes[2]);
+        arrived.store(static_cast<int>(received.size()));
         time += 64;
     };
     std::thread renderThread([&] {

@@ -1,0 +1,114 @@
+// Steady-state render calls of the real unit — the render block with its file
+// player, monitor and kernel — do nothing the render thread may not do; a busy
+// engine keeps the buffer's events for the next cycle.
+
+#include "tests/audiounit/UnitFixture.h"
+#include "tests/common/RealtimeGuard.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+
+#include <thread>
+
+namespace moqtest {
+namespace {
+
+class UnitRealtime : public UnitFixture {
+protected:
+    void start(const std::string& scriptText, AUAudioFrameCount frames = 128) {
+        unit->setMaximumFramesToRender(frames);
+        // A MIDI output that counts: no heap call of its own.
+        unit->setMIDIOutputEventBlock([this](AUEventSampleTime, std::uint8_t, NSInteger n, const std::uint8_t* b) {
+            ++sentCount;
+            for (NSInteger i = 0; i < 3 && i < n; ++i) lastSent[i] = b[i];
+            return noErr;
+        });
+        ASSERT_TRUE(unit->allocateRenderResources());
+        unit->compileScript(script("rt.as", scriptText));
+        left.assign(frames, 0.0f);
+        right.assign(frames, 0.0f);
+        output.list()->mBuffers[0] = AudioBuffer{1, static_cast<std::uint32_t>(frames * sizeof(float)), left.data()};
+        output.list()->mBuffers[1] = AudioBuffer{1, static_cast<std::uint32_t>(frames * sizeof(float)), right.data()};
+    }
+    AUAudioUnitStatus renderAt(AUEventSampleTime start, AUAudioFrameCount frames, const AURenderEvent* events) {
+        AudioTimeStamp ts{};
+        ts.mSampleTime = static_cast<double>(start);
+        ts.mFlags = kAudioTimeStampSampleTimeValid;
+        return block(nullptr, &ts, frames, 0, output.list(), events, &pull);
+    }
+    // Moves every event of the list into the buffer that starts at `start`.
+    static void retime(HostEvents& events, AUEventSampleTime start, AUAudioFrameCount frames) {
+        for (auto* e = const_cast<AURenderEvent*>(events.head()); e; e = const_cast<AURenderEvent*>(e->head.next))
+            e->head.eventSampleTime = start + (e->head.eventSampleTime % frames);
+    }
+
+    AUInternalRenderBlock block;
+    long sentCount = 0;
+    std::uint8_t lastSent[3] = {};
+};
+
+TEST_F(UnitRealtime, TransposingScriptWithThirtyTwoNotesPerBuffer) {
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    HostEvents events;
+    for (int i = 0; i < 32; ++i) events.midi(i * 4, {0x90, static_cast<std::uint8_t>(30 + i), 100});
+    for (int i = 0; i < 16; ++i) {
+        retime(events, i * 128, 128);
+        ASSERT_EQ(renderAt(i * 128, 128, events.head()), noErr);
+        dispatch::RunLoop::main().drain();
+    }
+    const long before = sentCount;
+    RealtimeGuard guard;
+    for (int i = 16; i < 64; ++i) {
+        retime(events, i * 128, 128);
+        renderAt(i * 128, 128, events.head());
+    }
+    guard.disarm();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_EQ(sentCount - before, 48 * 32);
+    EXPECT_EQ(lastSent[1], 30 + 31 + 12);
+}
+
+TEST_F(UnitRealtime, PrintingScriptAndPlainBuffers) {
+    start(scriptWith("", "au.print(\"b \" + n); n++;", "int n = 0;"));
+    block = unit->renderBlock();
+    for (int i = 0; i < 16; ++i) renderAt(i * 128, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    while (unit->popPrintedString()) {
+    }
+    RealtimeGuard guard;
+    for (int i = 16; i < 64; ++i) renderAt(i * 128, 128, nullptr);
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    std::optional<std::string> last;
+    while (auto line = unit->popPrintedString()) last = line;
+    EXPECT_EQ(last, ">: b 62"); // the first call took the script over instead of a cycle
+}
+
+TEST_F(UnitRealtime, BusyEngineKeepsTheBuffersEventsForTheNextCycle) {
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    renderAt(0, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    const long before = sentCount;
+
+    HostEvents busy;
+    busy.midi(10, {0x90, 60, 100}).midi(90, {0x80, 60, 0});
+    {
+        auto hold = unit->kernel()->lockEngine(); // a host thread resetting, say
+        std::thread render([&] {
+            RealtimeGuard guard;
+            renderAt(128, 128, busy.head());
+            guard.disarm();
+            EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        });
+        render.join();
+    }
+    EXPECT_EQ(sentCount, before); // no script cycle ran
+    renderAt(256, 128, nullptr);
+    ASSERT_EQ(sentCount, before + 2); // both arrive, note-off included
+    EXPECT_EQ(lastSent[0], 0x80);
+    EXPECT_EQ(lastSent[1], 72);
+}
+
+} // namespace
+} // namespace moqtest
