@@ -20,6 +20,17 @@ class AUAudioUnit;
 using AudioComponentFactory = std::function<std::shared_ptr<AUAudioUnit>(
     const AudioComponentDescription& description, AudioComponentInstantiationOptions options, NSError* outError)>;
 
+// The factory of a unit class that is default-constructible and finishes its
+// construction in initWithComponentDescription.
+template <class Unit> AudioComponentFactory audioComponentFactory() {
+    return [](const AudioComponentDescription& description, AudioComponentInstantiationOptions options,
+              NSError* outError) -> std::shared_ptr<AUAudioUnit> {
+        auto unit = std::make_shared<Unit>();
+        if (!unit->initWithComponentDescription(description, options, outError)) return nullptr;
+        return unit;
+    };
+}
+
 struct AudioComponentEntry {
     AudioComponentDescription description; // the flags mask of an entry is unused
     std::string name;                       // "Peak Limiter"

@@ -43,11 +43,7 @@ public:
         RecordingLimiter::sent.clear();
         AudioComponentRegistry::shared().registerComponent(
             {PEAK_LIMITER_DESCRIPTION, "Recording Limiter", "Test", 1,
-             [](const AudioComponentDescription& d, AudioComponentInstantiationOptions o, NSError* e)
-                 -> std::shared_ptr<AUAudioUnit> {
-                 auto unit = std::make_shared<RecordingLimiter>();
-                 return unit->initWithComponentDescription(d, o, e) ? unit : nullptr;
-             }},
+             audioComponentFactory<RecordingLimiter>()},
             true);
     }
     void TearDown() override { saved.reset(); }

@@ -67,11 +67,7 @@ public:
         saved.emplace();
         AudioComponentRegistry::shared().registerComponent(
             {{fourCharCode("aufx"), fourCharCode("fake"), fourCharCode("test"), 0, 0}, "Fake", "Test", 1,
-             [](const AudioComponentDescription& d, AudioComponentInstantiationOptions o, NSError* e)
-                 -> std::shared_ptr<AUAudioUnit> {
-                 auto unit = std::make_shared<FakeUnit>();
-                 return unit->initWithComponentDescription(d, o, e) ? unit : nullptr;
-             }},
+             audioComponentFactory<FakeUnit>()},
             true);
         base = AudioUnitBase::init(engine);
         base->setDelegate(delegate);

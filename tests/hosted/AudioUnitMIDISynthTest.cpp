@@ -52,11 +52,7 @@ public:
         RecordingSynth::properties.clear();
         AudioComponentRegistry::shared().registerComponent(
             {MIDI_SYNTH_DESCRIPTION, "Recording Synth", "Test", 1,
-             [](const AudioComponentDescription& d, AudioComponentInstantiationOptions o, NSError* e)
-                 -> std::shared_ptr<AUAudioUnit> {
-                 auto unit = std::make_shared<RecordingSynth>();
-                 return unit->initWithComponentDescription(d, o, e) ? unit : nullptr;
-             }},
+             audioComponentFactory<RecordingSynth>()},
             true);
         synth = AudioUnitMIDISynth::init(engine);
         printed([&] { synth->create("synth"); });

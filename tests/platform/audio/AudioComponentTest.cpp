@@ -12,25 +12,17 @@ constexpr OSType TYPE_MU = fourCharCode("aumu");
 
 class PlainUnit : public AUAudioUnit {};
 
-AudioComponentFactory plainFactory() {
-    return [](const AudioComponentDescription& d, AudioComponentInstantiationOptions o, NSError* e)
-               -> std::shared_ptr<AUAudioUnit> {
-        auto unit = std::make_shared<PlainUnit>();
-        if (!unit->initWithComponentDescription(d, o, e)) return nullptr;
-        return unit;
-    };
-}
 
 class AudioComponentRegistryTest : public ::testing::Test {
 public:
     void SetUp() override {
         registry.restore({});
         thru = registry.registerComponent({{TYPE_FX, fourCharCode("thru"), fourCharCode("moqp"), 0, 0},
-                                           "Pass Through", "MOQ", 0x00010000, plainFactory()});
+                                           "Pass Through", "MOQ", 0x00010000, audioComponentFactory<PlainUnit>()});
         synth = registry.registerComponent({{TYPE_MU, fourCharCode("msyn"), fourCharCode("appl"), 2, 0},
-                                            "MIDI Synth", "System", 0x00020003, plainFactory()});
+                                            "MIDI Synth", "System", 0x00020003, audioComponentFactory<PlainUnit>()});
         limiter = registry.registerComponent({{TYPE_FX, fourCharCode("lmtr"), fourCharCode("appl"), 3, 0},
-                                              "Peak Limiter", "System", 0x00010000, plainFactory()});
+                                              "Peak Limiter", "System", 0x00010000, audioComponentFactory<PlainUnit>()});
     }
 
     ScopedAudioComponentRegistry saved; // restores the process's list after each test
@@ -69,7 +61,7 @@ TEST_F(AudioComponentRegistryTest, FirstMatchFollowsWildcardsFlagsAndOrder) {
 TEST_F(AudioComponentRegistryTest, FakesInFrontHiddenEntriesAndRestore) {
     const auto before = registry.snapshot();
     const auto fake = registry.registerComponent(
-        {{TYPE_FX, fourCharCode("lmtr"), fourCharCode("appl"), 0, 0}, "Fake Limiter", "Test", 1, plainFactory()},
+        {{TYPE_FX, fourCharCode("lmtr"), fourCharCode("appl"), 0, 0}, "Fake Limiter", "Test", 1, audioComponentFactory<PlainUnit>()},
         true);
     EXPECT_EQ(registry.findNext(nullptr, {0, 0, 0, 0, 0}), fake);
     EXPECT_EQ(registry.findNext(nullptr, {TYPE_FX, fourCharCode("lmtr"), 0, 0, 0}), fake);

@@ -179,11 +179,7 @@ TEST_F(EngineTest, InstrumentVolumeIsAnOutputGain) {
     const AudioComponentDescription desc{fourCharCode("aumu"), fourCharCode("cnst"), fourCharCode("test"), 0, 0};
     AudioComponentRegistry::shared().registerComponent(
         {desc, "Constant", "Test", 1,
-         [](const AudioComponentDescription& d, AudioComponentInstantiationOptions o, NSError* e)
-             -> std::shared_ptr<AUAudioUnit> {
-             auto unit = std::make_shared<ConstantInstrument>();
-             return unit->initWithComponentDescription(d, o, e) ? unit : nullptr;
-         }},
+         audioComponentFactory<ConstantInstrument>()},
         true);
     auto instrument = std::make_shared<AVAudioUnitMIDIInstrument>(desc);
     ASSERT_NE(instrument->audioUnit(), nullptr);
