@@ -11,3 +11,11 @@ std::string doubleText(double value) {
     if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
     return text;
 }
+
+std::string floatText(float value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}

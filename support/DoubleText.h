@@ -5,3 +5,7 @@
 #include <string>
 
 std::string doubleText(double value);
+
+// Floats the same way: the shortest text that reads back as the same float
+// ("1.0", "0.25", "0.012").
+std::string floatText(float value);

@@ -1,5 +1,9 @@
 #include "platform/audio/AUAudioUnit.h"
 
+#include "platform/foundation/CLocale.h"
+
+#include <cmath>
+
 namespace {
 constexpr OSStatus kParamErr = -50;
 
@@ -134,4 +138,57 @@ std::optional<std::string> AUAudioUnit::contextName() const {
 void AUAudioUnit::setContextName(std::optional<std::string> name) {
     std::lock_guard lock(mutex_);
     contextName_ = std::move(name);
+}
+
+void AUAudioUnit::setComponent(AudioComponent component) { component_ = std::move(component); }
+
+std::optional<std::string> AUAudioUnit::audioUnitName() const {
+    if (!component_) return std::nullopt;
+    return component_->name;
+}
+
+std::optional<std::string> AUAudioUnit::componentName() const {
+    if (!component_) return std::nullopt;
+    return component_->componentName();
+}
+
+std::optional<std::string> AUAudioUnit::manufacturerName() const {
+    if (!component_) return std::nullopt;
+    return component_->manufacturer;
+}
+
+std::uint32_t AUAudioUnit::componentVersion() const { return component_ ? component_->version : 0; }
+
+std::string AUAudioUnit::description() const {
+    return "<AUAudioUnit: " + foundation::formatC("%p", static_cast<const void*>(this)) + ", " + componentName().value_or("no component") + ", '" +
+           fourCharCodeText(description_.componentType) + "' '" + fourCharCodeText(description_.componentSubType) +
+           "' '" + fourCharCodeText(description_.componentManufacturer) + "'>";
+}
+
+OSStatus AUAudioUnit::setPropertyValue(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, const void*,
+                                       std::uint32_t) {
+    return kAudioUnitErr_InvalidProperty;
+}
+
+OSStatus AUAudioUnit::setParameterValue(AudioUnitParameterID parameter, AudioUnitScope, AudioUnitElement,
+                                        AudioUnitParameterValue value, std::uint32_t) {
+    const auto tree = parameterTree();
+    const auto param = tree ? tree->parameterWithAddress(parameter) : nullptr;
+    if (!param || !std::isfinite(value) || value < param->minValue() || value > param->maxValue())
+        return kAudioUnitErr_InvalidParameter;
+    param->setValue(value);
+    return noErr;
+}
+
+OSStatus AUAudioUnit::getParameterValue(AudioUnitParameterID parameter, AudioUnitScope, AudioUnitElement,
+                                        AudioUnitParameterValue* outValue) {
+    const auto tree = parameterTree();
+    const auto param = tree ? tree->parameterWithAddress(parameter) : nullptr;
+    if (!param) return kAudioUnitErr_InvalidParameter;
+    *outValue = param->value();
+    return noErr;
+}
+
+OSStatus AUAudioUnit::musicDeviceMIDIEvent(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return kAudio_UnimplementedError;
 }

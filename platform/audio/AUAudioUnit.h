@@ -8,6 +8,8 @@
 #include "platform/audio/AUAudioUnitBusArray.h"
 #include "platform/audio/AUAudioUnitPreset.h"
 #include "platform/audio/AUParameterTree.h"
+#include "platform/audio/AudioComponent.h"
+#include "platform/audio/AudioUnitCalls.h"
 #include "platform/audio/AudioComponentDescription.h"
 #include "platform/audio/NSError.h"
 #include "platform/audio/RenderTypes.h"
@@ -107,6 +109,43 @@ public:
     std::optional<std::string> contextName() const;
     void setContextName(std::optional<std::string> name);
 
+    // Where the unit came from: set by the component registry when it makes the
+    // unit; name, manufacturer and version are the registry entry's.
+    void setComponent(AudioComponent component);
+    const AudioComponent& component() const { return component_; }
+    std::optional<std::string> audioUnitName() const;
+    virtual std::optional<std::string> audioUnitShortName() const { return std::nullopt; }
+    std::optional<std::string> componentName() const;
+    std::optional<std::string> manufacturerName() const;
+    std::uint32_t componentVersion() const;
+
+    // Further properties hosts read, with the platform's defaults.
+    virtual bool allParameterValues() const { return false; }
+    virtual NSInteger MIDIOutputBufferSizeHint() const { return 0; }
+    virtual bool providesUserInterface() const { return false; }
+    virtual NSInteger renderQuality() const { return 127; }
+    virtual bool supportsMPE() const { return false; }
+    // Set by an engine that renders offline (manual rendering).
+    bool isRenderingOffline() const { return renderingOffline_.load(std::memory_order_relaxed); }
+    void setRenderingOffline(bool offline) { renderingOffline_.store(offline, std::memory_order_relaxed); }
+
+    // A text that names the unit and its component, for logs and diagnostics.
+    std::string description() const;
+
+    // The C-style calls on the unit's handle (AudioUnitCalls.h) land here.
+    // The base knows no property (-10879). Parameters go through the parameter
+    // tree: an unknown address, or a value outside the range or not finite,
+    // answers -10878. The base is no music device (-4).
+    virtual OSStatus setPropertyValue(AudioUnitPropertyID property, AudioUnitScope scope, AudioUnitElement element,
+                                      const void* data, std::uint32_t dataSize);
+    virtual OSStatus setParameterValue(AudioUnitParameterID parameter, AudioUnitScope scope,
+                                       AudioUnitElement element, AudioUnitParameterValue value,
+                                       std::uint32_t bufferOffset);
+    virtual OSStatus getParameterValue(AudioUnitParameterID parameter, AudioUnitScope scope,
+                                       AudioUnitElement element, AudioUnitParameterValue* outValue);
+    virtual OSStatus musicDeviceMIDIEvent(std::uint32_t status, std::uint32_t data1, std::uint32_t data2,
+                                          std::uint32_t offsetSampleFrame);
+
 protected:
     // The render call of the subclass; the base has none (an empty block).
     virtual AUInternalRenderBlock internalRenderBlock() { return {}; }
@@ -119,6 +158,8 @@ private:
     std::atomic<bool> renderResourcesAllocated_{false};
     std::atomic<AUAudioFrameCount> maximumFramesToRender_{512};
     std::atomic<bool> shouldBypassEffect_{false};
+    std::atomic<bool> renderingOffline_{false};
+    AudioComponent component_;
 
     std::once_flag renderBlockOnce_;
     AURenderBlock renderBlock_;

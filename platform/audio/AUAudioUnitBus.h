@@ -31,6 +31,10 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
 
+    // Latency of the audio path the bus feeds or is fed from, seconds.
+    double contextPresentationLatency() const { return contextPresentationLatency_; }
+    void setContextPresentationLatency(double seconds) { contextPresentationLatency_ = seconds; }
+
     NSInteger index() const { return index_; }
     AUAudioUnitBusType busType() const { return busType_; }
     // Set by the bus array that takes the bus.
@@ -45,6 +49,7 @@ private:
     std::atomic<bool> enabled_{true};
     bool shouldAllocateBuffer_ = true;
     std::string name_;
+    double contextPresentationLatency_ = 0.0;
     NSInteger index_ = 0;
     AUAudioUnitBusType busType_ = AUAudioUnitBusType::Output;
 };

@@ -19,3 +19,9 @@ void AUAudioUnitBusArray::replaceBusses(std::vector<std::shared_ptr<AUAudioUnitB
         busses_.push_back(std::move(bus));
     }
 }
+
+std::string AUAudioUnitBusArray::description() const {
+    const auto n = busses_.size();
+    return std::string("<AUAudioUnitBusArray: ") + (busType_ == AUAudioUnitBusType::Input ? "input" : "output") + ", " +
+           std::to_string(n) + (n == 1 ? " bus>" : " busses>");
+}

@@ -5,6 +5,7 @@
 #include "platform/audio/AUAudioUnitBus.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class AUAudioUnit;
@@ -24,6 +25,8 @@ public:
     AUAudioUnit* ownerAudioUnit() const { return owner_; }
     AUAudioUnitBusType busType() const { return busType_; }
     bool isCountChangeable() const { return false; }
+    // "<AUAudioUnitBusArray: output, 1 bus>"
+    std::string description() const;
 
 private:
     AUAudioUnit* owner_;

@@ -11,4 +11,6 @@ struct AUAudioUnitPreset {
     std::string name;
 
     bool operator==(const AUAudioUnitPreset&) const = default;
+    // "<AUAudioUnitPreset: 3 \"Warm\">"
+    std::string description() const { return "<AUAudioUnitPreset: " + std::to_string(number) + " \"" + name + "\">"; }
 };

@@ -29,3 +29,8 @@ std::shared_ptr<AUParameter> AUParameterTree::parameterWithAddress(AUParameterAd
         if (p->address() == address) return p;
     return nullptr;
 }
+
+std::string AUParameterTree::description() const {
+    return "<AUParameterTree: " + std::to_string(parameters_.size()) +
+           (parameters_.size() == 1 ? " parameter>" : " parameters>");
+}

@@ -20,6 +20,8 @@ public:
 
     // The first parameter of the tree with that address, or null.
     std::shared_ptr<AUParameter> parameterWithAddress(AUParameterAddress address) const;
+    // "<AUParameterTree: 3 parameters>"
+    std::string description() const;
 
 private:
     std::vector<std::shared_ptr<AUParameter>> parameters_; // all parameters, fixed at creation

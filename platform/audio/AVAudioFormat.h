@@ -4,6 +4,20 @@
 #include "platform/audio/RenderTypes.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class AVAudioCommonFormat { OtherFormat = 0, PCMFormatFloat32 = 1, PCMFormatFloat64 = 2, PCMFormatInt16 = 3,
+                                 PCMFormatInt32 = 4 };
+
+// A channel layout; formats of one or two channels carry none.
+struct AVAudioChannelLayout {
+    std::uint32_t layoutTag = 0;
+    AVAudioChannelCount channelCount = 0;
+    std::string description() const;
+};
 
 class AVAudioFormat {
 public:
@@ -20,6 +34,13 @@ public:
     bool isStandard() const { return true; }
     bool isInterleaved() const { return false; }
     std::uint32_t bytesPerFrame() const { return sizeof(float); } // per channel buffer
+    AVAudioCommonFormat commonFormat() const { return AVAudioCommonFormat::PCMFormatFloat32; }
+    // None for one or two channels; an unknown layout of that many channels above.
+    std::optional<AVAudioChannelLayout> channelLayout() const;
+    // The settings as a recorder would take them, key and number.
+    std::vector<std::pair<std::string, double>> settings() const;
+    // "<AVAudioFormat: 2 ch, 48000 Hz, Float32, non-interleaved>"
+    std::string description() const;
 
     bool operator==(const AVAudioFormat& o) const {
         return sampleRate_ == o.sampleRate_ && channelCount_ == o.channelCount_;

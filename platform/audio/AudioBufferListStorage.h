@@ -22,3 +22,6 @@ private:
     std::vector<std::max_align_t> bytes_;
     std::uint32_t capacity_;
 };
+
+// Zeroes every buffer of the list for `frames` float samples (buffers without memory are skipped).
+void silenceAudioBufferList(AudioBufferList& list, std::uint32_t frames);

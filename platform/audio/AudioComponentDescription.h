@@ -4,6 +4,7 @@
 // gives when it instantiates one.
 
 #include <cstdint>
+#include <string>
 
 using OSType = std::uint32_t;
 
@@ -30,4 +31,14 @@ constexpr OSType fourCharCode(const char (&text)[5]) {
            (static_cast<OSType>(static_cast<unsigned char>(text[1])) << 16) |
            (static_cast<OSType>(static_cast<unsigned char>(text[2])) << 8) |
            static_cast<OSType>(static_cast<unsigned char>(text[3]));
+}
+
+// The four characters of a code ("aufx"); a byte outside printable ASCII shows as '?'.
+inline std::string fourCharCodeText(OSType code) {
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(code >> (24 - 8 * i));
+        text[static_cast<std::size_t>(i)] = (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    }
+    return text;
 }

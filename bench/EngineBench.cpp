@@ -1,0 +1,194 @@
+// Offline rendering of 512-frame buffers at 48 kHz through the engine: the
+// engine's own overhead (a source through the pass-through effect and the
+// mixer), the peak limiter on a loud signal, and the synthesizer with 16
+// sounding voices through the limiter into the mixer. Reports each buffer's time
+// as a fraction of its real-time duration and the heap calls (the whole malloc
+// family, counted on the rendering thread) per buffer.
+
+#include "platform/audio/AudioUnitCalls.h"
+#include "platform/engine/AVAudioEngine.h"
+#include "platform/engine/AVAudioUnit.h"
+#include "platform/engine/units/SystemAudioUnits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <malloc.h>
+
+// ---------------------------------------------------------------------------
+// Counting allocator: every entry of the malloc family is interposed here and
+// forwards to the C library's own; calls made while the current thread counts
+// are tallied. operator new goes through malloc, so it is counted too.
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+namespace {
+thread_local bool counting = false;
+std::atomic<long> heapCalls{0};
+inline void tally() {
+    if (counting) heapCalls.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* malloc(std::size_t size) {
+    tally();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    tally();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+    tally();
+    return __libc_realloc(p, size);
+}
+void free(void* p) {
+    if (p) tally();
+    __libc_free(p);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    tally();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    tally();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    tally();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+}
+
+namespace {
+
+constexpr double RATE = 48000.0;
+constexpr AVAudioFrameCount FRAMES = 512;
+constexpr double BUFFER_SECONDS = FRAMES / RATE;
+
+// A source that loops a precomputed table: no work of its own worth timing.
+class TableSource final : public AVAudioNode {
+public:
+    explicit TableSource(float amplitude)
+        : AVAudioNode(0, 1, AVAudioFormat::standardFormat(RATE, 2)), table_(48000) {
+        for (std::size_t i = 0; i < table_.size(); ++i)
+            table_[i] = amplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * 440.0 * double(i) / RATE));
+    }
+    std::string className() const override { return "TableSource"; }
+    OSStatus renderNode(const AudioTimeStamp&, AVAudioFrameCount frames, const AudioBufferList* const*, NSInteger,
+                        AudioBufferList* output) override {
+        for (std::uint32_t c = 0; c < output->mNumberBuffers; ++c) {
+            auto* d = static_cast<float*>(output->mBuffers[c].mData);
+            std::size_t pos = position_;
+            for (AVAudioFrameCount i = 0; i < frames; ++i) {
+                d[i] = table_[pos];
+                pos = pos + 1 == table_.size() ? 0 : pos + 1;
+            }
+        }
+        position_ = (position_ + frames) % table_.size();
+        return noErr;
+    }
+
+private:
+    std::vector<float> table_;
+    std::size_t position_ = 0;
+};
+
+// Renders buffers until the benchmark has its figures; the first buffers warm up.
+void renderLoop(benchmark::State& state, AVAudioEngine& engine) {
+    AVAudioPCMBuffer buffer(engine.manualRenderingFormat(), FRAMES);
+    for (int i = 0; i < 16; ++i) engine.renderOffline(FRAMES, buffer, nullptr);
+    heapCalls = 0;
+    double seconds = 0;
+    long buffers = 0;
+    for (auto _ : state) {
+        counting = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto status = engine.renderOffline(FRAMES, buffer, nullptr);
+        const auto t1 = std::chrono::steady_clock::now();
+        counting = false;
+        if (status != AVAudioEngineManualRenderingStatus::Success) {
+            state.SkipWithError("render failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.channelData(0)[0]);
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        ++buffers;
+    }
+    if (buffers == 0) return;
+    state.counters["rt_fraction"] = seconds / double(buffers) / BUFFER_SECONDS;
+    state.counters["allocs_per_buffer"] = double(heapCalls.load()) / double(buffers);
+}
+
+struct Rig {
+    AVAudioEngine engine;
+    std::shared_ptr<AVAudioFormat> stereo = AVAudioFormat::standardFormat(RATE, 2);
+    Rig() {
+        registerSystemAudioUnits();
+        engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, stereo, FRAMES);
+    }
+    std::shared_ptr<AVAudioUnit> unit(const AudioComponentDescription& d) {
+        auto node = std::make_shared<AVAudioUnitEffect>(d);
+        engine.attachNode(node);
+        return node;
+    }
+};
+
+// A table source through one effect into the mixer.
+void renderEffect(benchmark::State& state, const AudioComponentDescription& effect, float amplitude) {
+    Rig rig;
+    auto source = std::make_shared<TableSource>(amplitude);
+    rig.engine.attachNode(source);
+    auto unit = rig.unit(effect);
+    rig.engine.connect(source, unit, rig.stereo);
+    rig.engine.connect(unit, rig.engine.mainMixerNode(), rig.stereo);
+    rig.engine.start();
+    renderLoop(state, rig.engine);
+    rig.engine.stop();
+}
+
+void BM_PassThroughEngine512(benchmark::State& state) { renderEffect(state, PASS_THROUGH_DESCRIPTION, 0.5f); }
+BENCHMARK(BM_PassThroughEngine512);
+
+// +12 dB: the limiter works all the time.
+void BM_Limiter512(benchmark::State& state) { renderEffect(state, PEAK_LIMITER_DESCRIPTION, 4.0f); }
+BENCHMARK(BM_Limiter512);
+
+void BM_SynthLimiterChain512(benchmark::State& state) {
+    Rig rig;
+    auto synth = std::make_shared<AVAudioUnitMIDIInstrument>(MIDI_SYNTH_DESCRIPTION);
+    rig.engine.attachNode(synth);
+    auto limiter = rig.unit(PEAK_LIMITER_DESCRIPTION);
+    rig.engine.connect(synth, limiter, rig.stereo);
+    rig.engine.connect(limiter, rig.engine.mainMixerNode(), rig.stereo);
+    rig.engine.start();
+    // 16 voices that sound as long as they are held: an organ, four notes on
+    // each of four channels.
+    for (std::uint32_t ch = 0; ch < 4; ++ch) {
+        MusicDeviceMIDIEvent(synth->audioUnit(), 0xC0 | ch, 16 + ch, 0, 0);
+        for (std::uint32_t n = 0; n < 4; ++n) MusicDeviceMIDIEvent(synth->audioUnit(), 0x90 | ch, 48 + 7 * n + ch, 90, 0);
+    }
+    renderLoop(state, rig.engine);
+    rig.engine.stop();
+}
+BENCHMARK(BM_SynthLimiterChain512);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+#include "tools/OptionChecks.h"
+
+#include "platform/foundation/CLocale.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+[[noreturn]] void refuseOption(const std::string& message) { throw HostUsageError(message); }
+
+// A whole unsigned decimal number within [min, max]; anything else is refused.
+std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max) {
+    bool digitsOnly = !text.empty() && text.size() <= 19;
+    for (char c : text) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    if (!digitsOnly) refuseOption(option + " needs a whole number, not '" + text + "'");
+    const std::uint64_t value = std::strtoull(text.c_str(), nullptr, 10);
+    if (value < min || value > max)
+        refuseOption(option + " must lie between " + std::to_string(min) + " and " + std::to_string(max) + ", not " + text);
+    return value;
+}
+
+// A finite decimal number in the C locale, the whole text used.
+std::optional<double> parseNumber(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    std::size_t used = 0;
+    const double value = foundation::parseDoubleC(text.c_str(), &used);
+    if (used != text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+void requireReadableFile(const std::string& option, const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) refuseOption(option + ": no such file: " + path);
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) refuseOption(option + ": cannot read " + path);
+}
+
+// The output's folder must exist and be writable, and the output must not be one of the inputs.
+void requireWritableTarget(const std::string& option, const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path target(path);
+    if (std::filesystem::is_directory(target, error)) refuseOption(option + ": " + path + " is a folder");
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, error)) refuseOption(option + ": no such folder: " + folder.string());
+    if (::access(folder.c_str(), W_OK) != 0) refuseOption(option + ": cannot write into " + folder.string());
+    // Permission bits do not tell everything (read-only or special file systems, the
+    // superuser): the target is opened for writing the way it will be written, without
+    // changing it, and a file made only for that is removed again.
+    const auto status = std::filesystem::symlink_status(target, error);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(std::filesystem::status(target, error)))
+            refuseOption(option + ": " + path + " is no regular file");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) refuseOption(option + ": cannot write " + path + " (" + std::strerror(errno) + ")");
+        ::close(fd);
+    } else {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) refuseOption(option + ": cannot create " + path + " (" + std::strerror(errno) + ")");
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+

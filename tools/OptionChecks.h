@@ -1,0 +1,20 @@
+#pragma once
+// Checks shared by the command lines of the tools: whole numbers and decimal
+// numbers in range, readable inputs, writable outputs. Each refusal throws
+// HostUsageError naming the option.
+
+#include "tools/HostOptions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+[[noreturn]] void refuseOption(const std::string& message);
+// A whole unsigned decimal number within [min, max].
+std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max);
+// A finite decimal number in the C locale, the whole text used; none otherwise.
+std::optional<double> parseNumber(const std::string& text);
+void requireReadableFile(const std::string& option, const std::string& path);
+// The output's folder must exist and be writable; the output no folder.
+void requireWritableTarget(const std::string& option, const std::string& path);
+bool sameFile(const std::string& a, const std::string& b);

@@ -1,0 +1,4 @@
+// moq-render: a MIDI line file through the system synthesizer and limiter into a WAV file.
+#include "tools/RenderTool.h"
+
+int main(int argc, char** argv) { return runRenderTool(std::vector<std::string>(argv + 1, argv + argc)); }
