@@ -156,6 +156,9 @@ SyntaxTextView::SyntaxTextView(QWidget* parent) : UIView(parent) {
 }
 
 SyntaxTextView::~SyntaxTextView() {
+    // Tearing the editor down emits its signals; nobody is told any more.
+    delegate = nullptr;
+    disconnect(editor_, nullptr, this, nullptr);
     // The highlighter goes first, while the document it watches still exists.
     highlighter_.reset();
 }

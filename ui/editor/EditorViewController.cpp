@@ -19,6 +19,11 @@ std::string upperCased(std::string s) {
 }
 } // namespace
 
+EditorViewController::~EditorViewController() {
+    // The view outlives this part of the controller; it must not call back into it.
+    if (sourceTextView) sourceTextView->delegate = nullptr;
+}
+
 void EditorViewController::loadView() {
     auto root = std::make_unique<UIView>();
     root->resize(900, 600);

@@ -32,6 +32,7 @@ public:
 class EditorViewController : public UIViewController, public SyntaxTextViewDelegate {
 public:
     EditorViewController() = default;
+    ~EditorViewController() override;
 
     AngelScriptLexer lexerAngleScript;
     TextLexer lexerText;

@@ -40,6 +40,8 @@ void LineNumberLayoutManager::setDocument(QTextDocument* document) {
     QObject::disconnect(edits_);
     document_ = document;
     if (!document) return;
+    // The document reports edits only once it has a layout.
+    document->documentLayout();
     edits_ = QObject::connect(document, &QTextDocument::contentsChange, [this](int from, int removed, int added) {
         processEditing(NSRange{from, added}, std::int64_t(added) - removed, NSRange{from, added});
     });
