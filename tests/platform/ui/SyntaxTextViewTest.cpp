@@ -122,6 +122,18 @@ TEST_F(ViewFixture, OpeningABlockCommentRecoloursTheLinesBelowAndLaterRulesWin) 
     EXPECT_EQ(recorder.lexer.requests, requests + 1); // one tokenisation per change
 }
 
+TEST_F(ViewFixture, AnEditRecoloursEarlierBlocksWhoseTokensItChanged) {
+    // The first line's token depends on text far below it.
+    recorder.lexer.rules = {pattern(TokenType::keyword, "^a(?=[\\s\\S]*Z)")};
+    view.setText("a\nb\nc\n");
+    view.setTheme(std::make_shared<PlainTheme>());
+    EXPECT_EQ(colourAt(block(0), 0), QColor(Qt::white));
+    QTextCursor cursor(view.textView()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("Z");
+    EXPECT_EQ(colourAt(block(0), 0), kindColour(TokenType::keyword));
+}
+
 TEST_F(ViewFixture, GutterIsAtLeastTheMinimumWidthAndNumbersEveryParagraph) {
     view.setText("a\nb\nc\n");
     view.setTheme(std::make_shared<PlainTheme>());
