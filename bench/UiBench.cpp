@@ -3,14 +3,22 @@
 // of a drag causes. Runs on an offscreen QApplication.
 
 #include "platform/ui/UIKit.h"
+#include "platform/foundation/TextFile.h"
+#include "ui/editor/EditorViewController.h"
 #include "ui/views/MOQWrappedViewBase.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 class NumberedRows : public UITableViewDataSource {
@@ -83,6 +91,72 @@ static void BM_ParameterListDraw128(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
 }
 BENCHMARK(BM_ParameterListDraw128)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A file in the temporary folder for the time of one benchmark.
+struct TempFile {
+    std::string path;
+    TempFile(const std::string& name, const std::string& bytes)
+        : path((std::filesystem::temp_directory_path() / ("moq-" + std::to_string(::getpid()) + "-" + name)).string()) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ~TempFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+// `lines` lines made by repeating the shipped script template.
+QString scriptOfLines(int lines) {
+    const char* resources = std::getenv("MOQ_RESOURCES_DIR");
+    const std::string folder = resources ? resources : MOQ_BENCH_RESOURCES_DIR;
+    const auto contents = foundation::readTextFile(URL::fileURLWithPath(folder + "/default.as"));
+    const QStringList templateLines = QString::fromStdString(contents ? contents->text : "int x = 1;\n").split('\n');
+    QStringList out;
+    for (int i = 0; out.size() < lines; ++i) out << templateLines[i % templateLines.size()];
+    return out.join('\n');
+}
+} // namespace
+
+// The script rules over a 5,000-line script, as after every edit of a long script.
+static void BM_TokenizeScript5000(benchmark::State& state) {
+    AngelScriptLexer lexer;
+    const QString source = scriptOfLines(5000);
+    const auto& rules = lexer.getTokenRules(source);
+    std::size_t tokens = 0;
+    for (auto _ : state) {
+        const auto result = SyntaxTextView::tokenize(rules, source);
+        tokens = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["tokens"] = double(tokens);
+}
+BENCHMARK(BM_TokenizeScript5000)->Unit(benchmark::kMillisecond);
+
+// One character typed into a shown 1,000-line script until its block is coloured again.
+static void BM_EditorKeystroke1000(benchmark::State& state) {
+    TempFile file("bench.as", scriptOfLines(1000).toStdString());
+    auto presenter = std::make_shared<UIViewController>();
+    presenter->view()->resize(900, 600);
+    presenter->view()->show();
+    auto editor = std::make_shared<EditorViewController>();
+    editor->scriptfile = URL::fileURLWithPath(file.path);
+    presenter->present(editor, false, {});
+    QCoreApplication::processEvents();
+    QPlainTextEdit* text = editor->sourceTextView->textView();
+    QTextCursor cursor(text->document()->findBlockByNumber(500));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    bool toggle = false;
+    for (auto _ : state) {
+        // An opening and a closing quote by turns: each keystroke changes the colours.
+        cursor.insertText(toggle ? QStringLiteral(" ") : QStringLiteral("\""));
+        toggle = !toggle;
+        benchmark::DoNotOptimize(cursor.block().layout()->formats().size());
+    }
+    editor->dismiss(false, {});
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_EditorKeystroke1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,0 +1,133 @@
+#include "ui/editor/EditorViewController.h"
+
+#include "platform/foundation/TextFile.h"
+#include "ui/editor/DefaultSourceCodeTheme.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+void printLine(const std::string& line) { std::cout << line << std::endl; }
+
+std::string upperCased(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+} // namespace
+
+EditorViewController::~EditorViewController() {
+    // The view outlives this part of the controller; it must not call back into it.
+    if (sourceTextView) sourceTextView->delegate = nullptr;
+}
+
+void EditorViewController::loadView() {
+    auto root = std::make_unique<UIView>();
+    root->resize(900, 600);
+    root->setWindowTitle(QStringLiteral("Editor"));
+    auto* column = ui::makeChild<QVBoxLayout>(static_cast<QWidget*>(root.get()));
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+
+    labelPath = ui::makeChild<UILabel>(static_cast<QWidget*>(nullptr));
+    labelPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(labelPath);
+    sourceTextView = ui::makeChild<SyntaxTextView>(static_cast<QWidget*>(nullptr));
+    column->addWidget(sourceTextView, 1);
+
+    auto* row = ui::makeChild<QHBoxLayout>(static_cast<QWidget*>(nullptr));
+    row->setSpacing(6);
+    auto button = [&](const char* title, void (EditorViewController::*action)(UIButton*)) {
+        auto* b = ui::makeChild<UIButton>(static_cast<QWidget*>(nullptr));
+        b->setText(QString::fromUtf8(title));
+        b->addTarget([this, action](UIButton* sender) { (this->*action)(sender); });
+        row->addWidget(b);
+        return b;
+    };
+    buttonSave = button("Save", &EditorViewController::onButtonSave);
+    buttonCompile = button("Compile", &EditorViewController::onButtonCompile);
+    buttonLoad = button("Load", &EditorViewController::onButtonLoad);
+    buttonImport = button("Import", &EditorViewController::onButtonImport);
+    row->addStretch(1);
+    buttonClose = button("Close", &EditorViewController::onButtoClose);
+    column->addLayout(row);
+    setView(std::move(root));
+}
+
+void EditorViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    sourceTextView->delegate = this;
+    openDocument();
+}
+
+void EditorViewController::openDocument() {
+    labelPath->setText("");
+    if (!scriptfile) {
+        printLine("ERROR: Script is nil.");
+        return;
+    }
+    const std::string& path = scriptfile->path();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        printLine("ERROR:openDocument() '" + path + "'.");
+        return;
+    }
+    printLine(path);
+    std::string error;
+    if (auto contents = foundation::readTextFile(*scriptfile, &error)) {
+        labelPath->setText(path);
+        sourceTextView->setText(QString::fromStdString(contents->text));
+        sourceTextView->setTheme(std::make_shared<const DefaultSourceCodeTheme>());
+        sourceTextView->setNeedsLayout();
+    } else {
+        printLine("ERROR: Could not load script. (" + error + ")");
+    }
+    selectErrorRange();
+}
+
+void EditorViewController::selectErrorRange() {}
+
+Lexer& EditorViewController::lexerForSource(const QString&) {
+    if (!scriptfile) return lexerText;
+    const std::string extension = upperCased(scriptfile->pathExtension());
+    if (extension == "AS" || extension == "ASM") return lexerAngleScript;
+    return lexerText;
+}
+
+std::string EditorViewController::currentText() const {
+    return sourceTextView ? sourceTextView->text().toStdString() : std::string();
+}
+
+void EditorViewController::dismissThen(std::function<void(EditorViewControllerDelegate&)> call) {
+    // The completion holds the controller, so the text is still there once the
+    // screen has gone.
+    auto self = std::static_pointer_cast<EditorViewController>(shared_from_this());
+    dismiss(true, [self, call = std::move(call)] {
+        if (auto d = self->delegate.lock()) call(*d);
+    });
+}
+
+void EditorViewController::onButtonSave(UIButton*) {
+    if (!scriptfile) return;
+    dismissThen([this](EditorViewControllerDelegate& d) { d.onEditorExport(currentText(), scriptfile); });
+}
+
+void EditorViewController::onButtonCompile(UIButton*) {
+    if (!scriptfile) return;
+    auto d = delegate.lock();
+    if (!d) return;
+    d->onEditorCompile(currentText(), scriptfile);
+}
+
+void EditorViewController::onButtonLoad(UIButton*) {
+    dismissThen([](EditorViewControllerDelegate& d) { d.onEditorLoad(); });
+}
+
+void EditorViewController::onButtonImport(UIButton*) {
+    dismissThen([](EditorViewControllerDelegate& d) { d.onEditorImport(); });
+}
+
+void EditorViewController::onButtoClose(UIButton*) { dismiss(true, [] {}); }
