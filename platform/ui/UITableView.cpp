@@ -125,7 +125,7 @@ void UITableView::recycle(std::int64_t flat) {
 }
 
 void UITableView::reloadData() {
-    loaded_ = true;
+    if (dataSource) loaded_ = true;
     while (!visible_.empty()) recycle(visible_.begin()->first);
     selected_.reset();
     highlighted_.reset();

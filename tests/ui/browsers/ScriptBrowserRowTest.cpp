@@ -46,8 +46,8 @@ TEST(ScriptBrowserRow, KindCaptionAndButtonsFollowTheNameAndKind) {
         EXPECT_EQ(row.reuseIdentifier, c.identifier);
         EXPECT_EQ(row.caption, c.caption);
         EXPECT_EQ(row.buttonPositions, c.buttons);
-        if (row.reuseIdentifier == "Item") EXPECT_EQ(row.detail, unsupported);
-        else EXPECT_EQ(row.detail, item->getCreationDateFormatted()); // no attributes here: the invalid-attribute text
+        // Without attributes the date text is the invalid-attribute text.
+        EXPECT_EQ(row.detail, row.reuseIdentifier == "Item" ? unsupported : item->getCreationDateFormatted());
     }
 }
 
