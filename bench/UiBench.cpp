@@ -2,6 +2,7 @@
 // change of its folder, and a drawing pass of the parameter list, which every move
 // of a drag causes. Runs on an offscreen QApplication.
 
+#include "platform/dispatch/RunLoop.h"
 #include "platform/ui/UIKit.h"
 #include "ui/browsers/FileViewControllerScript.h"
 #include "ui/views/MOQWrappedViewBase.h"
