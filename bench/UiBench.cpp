@@ -2,10 +2,18 @@
 // change of its folder, and a drawing pass of the parameter list, which every move
 // of a drag causes. Runs on an offscreen QApplication.
 
+#include "platform/dispatch/RunLoop.h"
 #include "platform/ui/UIKit.h"
 #include "platform/foundation/TextFile.h"
 #include "ui/editor/EditorViewController.h"
+#include "ui/browsers/FileViewControllerScript.h"
 #include "ui/views/MOQWrappedViewBase.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
@@ -157,6 +165,69 @@ static void BM_EditorKeystroke1000(benchmark::State& state) {
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_EditorKeystroke1000)->Unit(benchmark::kMillisecond);
+// 2,000 files in 200 folders of ten, under a fresh folder that goes with the object.
+struct ScriptFolder {
+    std::filesystem::path path;
+    ScriptFolder() {
+        path = std::filesystem::temp_directory_path() / ("moq-ui-bench-" + std::to_string(::getpid()));
+        for (int f = 0; f < 200; ++f) {
+            const auto folder = path / ("Folder " + std::to_string(f));
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < 10; ++i) std::ofstream(folder / ("Script " + std::to_string(i) + ".as")) << "void f() {}\n";
+        }
+    }
+    ~ScriptFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The browser's log lines would mix with the report: they go to /dev/null meanwhile.
+struct QuietStdout {
+    int saved;
+    QuietStdout() {
+        std::fflush(stdout);
+        saved = ::dup(1);
+        if (std::FILE* null = std::fopen("/dev/null", "w")) {
+            ::dup2(::fileno(null), 1);
+            std::fclose(null);
+        }
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved, 1);
+        ::close(saved);
+    }
+};
+} // namespace
+
+// Presenting the script browser on 2,000 files in 200 folders until its first rows
+// are laid out: the walk of the folder, the row list and the visible cells.
+static void BM_ScriptBrowserBind2000(benchmark::State& state) {
+    ScriptFolder folder;
+    auto main = std::make_shared<UIViewController>();
+    main->view()->resize(800, 600);
+    main->view()->show();
+    std::int64_t rows = 0;
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            auto browser = std::make_shared<FileViewControllerScript>();
+            browser->startURL = foundation::URL::fileURLWithPath(folder.path.string());
+            main->present(browser, false, {});
+            while (!browser->fileView->cellForRow({0, 0})) QCoreApplication::processEvents();
+            rows = browser->fileView->numberOfRows();
+            state.PauseTiming();
+            main->dismiss(false, {});
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            dispatch::RunLoop::main().drain();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ScriptBrowserBind2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -125,6 +125,7 @@ void UITableView::recycle(std::int64_t flat) {
 }
 
 void UITableView::reloadData() {
+    if (dataSource) loaded_ = true;
     while (!visible_.empty()) recycle(visible_.begin()->first);
     selected_.reset();
     highlighted_.reset();
@@ -145,6 +146,10 @@ void UITableView::setContentOffset(CGFloat y) { scrollBar_->setValue(int(std::lr
 
 void UITableView::layoutCells() {
     if (layingOut_) return; // a data source that reloads from inside cellForRowAt
+    if (!loaded_ && dataSource) {
+        reloadData(); // lays out in turn
+        return;
+    }
     layingOut_ = true;
     const int viewHeight = viewport_->height();
     const double content = double(total_) * rowHeight_;

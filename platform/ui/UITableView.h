@@ -93,7 +93,8 @@ public:
     void registerPrototype(const std::string& identifier, CellFactory factory);
     // A cell of that identifier, reused or new; null for an unknown identifier.
     UITableViewCell* dequeueReusableCell(const std::string& identifier, const IndexPath& indexPath);
-    // Asks the data source again; clears the selection.
+    // Asks the data source again; clears the selection. The first layout with a data
+    // source does this by itself, so a table bound before it is shown fills itself.
     void reloadData();
     // The cell shown for the row, null when the row is not on screen.
     UITableViewCell* cellForRow(const IndexPath& indexPath) const;
@@ -136,4 +137,5 @@ private:
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> highlighted_;
     bool layingOut_ = false;
+    bool loaded_ = false; // the first layout asks the data source, as a reload would
 };
