@@ -35,7 +35,8 @@ void MOQ_Ornitone_Extension_AudioUnit::toggleSequencer() {
     else
         continueSequencer();
 }
-void MOQ_Ornitone_Extension_AudioUnit::seekSequencer(double value) { sequencer->seekToPosition(value); }
+// Host or interface thread: the player finds the event in its next render call.
+void MOQ_Ornitone_Extension_AudioUnit::seekSequencer(double value) { sequencer->requestSeek(value); }
 void MOQ_Ornitone_Extension_AudioUnit::setRate(double value) { sequencer->setRate(value); }
 double MOQ_Ornitone_Extension_AudioUnit::getRate() { return sequencer->getRate(); }
 double MOQ_Ornitone_Extension_AudioUnit::getSequencerPositionInBeats() {

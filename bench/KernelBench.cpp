@@ -1,39 +1,30 @@
 // Renders 10 s of 48 kHz stereo through the kernel adapter in 128-frame buffers for
-// four scripts, and reports the real-time factor, the cost relative to bypass and
-// the heap allocations per buffer on the render thread once it has warmed up.
+// four scripts, next to the same scripts called straight on the script host with no
+// kernel around them ("bare_engine": the same entry calls per segment with the same
+// messages). Reports µs per render call, the ratio to the bare engine, the heap
+// calls per buffer on the render thread (the whole malloc family, interposed) and
+// the real-time factor.
 
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "core/ScriptEngine.h"
+#include "core/ScriptMemoryPool.h"
+#include "platform/audio/AudioBufferListStorage.h"
+#include "platform/dispatch/ConsoleRing.h"
 #include "platform/foundation/Folders.h"
+#include "tests/common/RealtimeGuard.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
-
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<long> allocations{0};
-} // namespace
-
-// Counting allocator: only allocations made while the render loop counts are tallied.
-// The replacements pair malloc with free; the compiler cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -61,12 +52,51 @@ const char* const TRANSPOSE = "void onCreate() {}\nvoid onParameterEvents() {}\n
                               "  au.sendMIDIMessages(m);\n"
                               "}\n";
 
+// Seconds per run of the bypass and bare-engine cases, for the ratios.
 double bypassSecondsPerRun = 0.0;
+std::map<std::string, double> bareSecondsPerRun;
 
-void RenderTenSeconds(benchmark::State& state, const char* script, bool bypass, bool notes) {
+std::filesystem::path writeScript(const char* script) {
     const auto dir = std::filesystem::temp_directory_path() / ("moq-kernel-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "default.as") << script;
+    return dir;
+}
+
+void report(benchmark::State& state, double seconds, long heapCalls, long buffers, const std::string& name) {
+    const double perRun = seconds / static_cast<double>(state.iterations());
+    state.counters["us_per_call"] = perRun * 1e6 / BUFFERS;
+    state.counters["realtime_factor"] = 10.0 / perRun;
+    state.counters["allocs_per_buffer"] = static_cast<double>(heapCalls) / static_cast<double>(buffers);
+    if (bypassSecondsPerRun > 0.0) state.counters["us_over_bypass"] = (perRun - bypassSecondsPerRun) * 1e6 / BUFFERS;
+    if (auto bare = bareSecondsPerRun.find(name); bare != bareSecondsPerRun.end())
+        state.counters["x_bare_engine"] = perRun / bare->second;
+}
+
+// Warms up, then renders 10 s per iteration with the guard counting heap calls;
+// reports and answers the seconds spent rendering.
+template <class Render>
+double measure(benchmark::State& state, Render& renderOne, const std::string& name) {
+    long heapCalls = 0;
+    long countedBuffers = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < WARM_UP; ++i) renderOne();
+        moqtest::RealtimeGuard guard;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < BUFFERS; ++i) renderOne();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        guard.disarm();
+        heapCalls += guard.counts().heap;
+        countedBuffers += BUFFERS;
+        dispatch::ConsoleRing::shared().flush();
+    }
+    report(state, seconds, heapCalls, countedBuffers, name);
+    return seconds;
+}
+
+void RenderTenSeconds(benchmark::State& state, const char* name, const char* script, bool bypass, bool notes) {
+    const auto dir = writeScript(script);
     foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(dir.string()));
 
     MOQ_Ornitone_ExtensionDSPKernelAdapter adapter;
@@ -110,37 +140,87 @@ void RenderTenSeconds(benchmark::State& state, const char* script, bool bypass, 
         ts.mSampleTime += FRAMES;
     };
 
-    long counted = 0;
-    long countedBuffers = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        for (int i = 0; i < WARM_UP; ++i) renderOne();
-        const long before = allocations.load();
-        const auto start = std::chrono::steady_clock::now();
-        countAllocations = true;
-        for (int i = 0; i < BUFFERS; ++i) renderOne();
-        countAllocations = false;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        counted += allocations.load() - before;
-        countedBuffers += BUFFERS;
-    }
-    const double perRun = seconds / static_cast<double>(state.iterations());
-    if (bypass) bypassSecondsPerRun = perRun;
-    state.counters["realtime_factor"] = 10.0 / perRun;
-    state.counters["x_bypass"] = bypassSecondsPerRun > 0.0 ? perRun / bypassSecondsPerRun : 0.0;
-    state.counters["allocs_per_buffer"] = static_cast<double>(counted) / static_cast<double>(countedBuffers);
+    const double seconds = measure(state, renderOne, name);
+    if (bypass) bypassSecondsPerRun = seconds / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(sent);
     foundation::setResourcesDirectoryOverride(std::nullopt);
     std::filesystem::remove_all(dir);
 }
 
+// The same script on the script host alone: per segment the same populate and
+// entry calls the kernel makes, with the same messages, and nothing else.
+void BareEngine(benchmark::State& state, const char* name, const char* script, bool notes) {
+    const auto dir = writeScript(script);
+    ScriptEngine host;
+    host.SetSamplerate(static_cast<float>(SAMPLE_RATE));
+    if (host.SetupScript((dir / "default.as").string().c_str()) != 0) {
+        state.SkipWithError("the script did not build");
+        return;
+    }
+    ScriptMemoryPool::useOnThisThread();
+    std::vector<float> in[2] = {std::vector<float>(FRAMES, 0.25f), std::vector<float>(FRAMES, 0.25f)};
+    std::vector<float> out[2] = {std::vector<float>(FRAMES), std::vector<float>(FRAMES)};
+    std::array<ScriptMIDIMessage, AudioEngine::SLOT_COUNT> midi{};
+    std::array<ScriptParameterEvent, AudioEngine::SLOT_COUNT> parameters{};
+    for (auto& p : parameters) p._address = -1;
+    long sent = 0;
+    int64_t time = 0;
+
+    auto segment = [&](int32_t frames, int32_t offset) {
+        host.SetSampletime(time + offset);
+        host.PopulateMIDIEvents(midi.data());
+        host.Execute_MIDIEvents();
+        host.PopulateParameterEvents(parameters.data());
+        host.Execute_ParameterEvents();
+        host.PopulateAudioInputs(in[0].data() + offset, in[1].data() + offset, frames);
+        host.PopulateAudioOutputs(out[0].data() + offset, out[1].data() + offset, frames);
+        host.Execute_Process();
+        for (auto& m : midi) m._data0 = 0;
+        ScriptMIDIMessage* outgoing = host.GetMIDIMessages();
+        for (size_t i = 0; outgoing && i < AudioEngine::SLOT_COUNT; ++i)
+            if (outgoing[i]._data0 != 0) {
+                ++sent;
+                outgoing[i]._data0 = 0;
+            }
+    };
+    // The kernel's segmentation: events every 4 frames from offset 0 make 32 segments
+    // of 4 frames, each starting with one message.
+    auto renderOne = [&] {
+        if (!notes) {
+            segment(FRAMES, 0);
+        } else {
+            for (int i = 0; i < NOTES_PER_BUFFER; ++i) {
+                midi[0] = ScriptMIDIMessage{};
+                midi[0]._data0 = 0x90;
+                midi[0]._data1 = static_cast<uint8_t>(40 + i);
+                midi[0]._data2 = 100;
+                midi[0]._sampletime = time + i * 4;
+                const int32_t end = i + 1 < NOTES_PER_BUFFER ? (i + 1) * 4 : static_cast<int32_t>(FRAMES);
+                segment(end - i * 4, i * 4);
+            }
+        }
+        time += FRAMES;
+    };
+
+    const double seconds = measure(state, renderOne, "");
+    bareSecondsPerRun[name] = seconds / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(sent);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
-// Bypass first: the others are reported as multiples of it.
-BENCHMARK_CAPTURE(RenderTenSeconds, bypass, EMPTY, true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(RenderTenSeconds, empty_script, EMPTY, false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(RenderTenSeconds, gain_script, GAIN, false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(RenderTenSeconds, transpose_32_notes, TRANSPOSE, false, true)
+// Bypass and the bare engine first: the others are reported against them.
+BENCHMARK_CAPTURE(RenderTenSeconds, bypass, "bypass", EMPTY, true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BareEngine, gain_script_bare_engine, "gain", GAIN, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BareEngine, transpose_32_notes_bare_engine, "transpose", TRANSPOSE, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RenderTenSeconds, empty_script, "empty", EMPTY, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RenderTenSeconds, gain_script, "gain", GAIN, false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RenderTenSeconds, transpose_32_notes, "transpose", TRANSPOSE, false, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

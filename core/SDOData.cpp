@@ -7,9 +7,33 @@
 namespace SDO {
 
 std::atomic<int> CData::count{0};
-char* CData::temp = nullptr;
-wchar_t* CData::wtemp = nullptr;
-char* CData::err = nullptr;
+namespace {
+// Not a constant expression on purpose: the members then get a per-thread
+// initialiser, which other files' accesses call, instead of a weak null reference
+// that the undefined-behaviour checker of g++ 12 reports as a null load.
+template <class T> T* noScratch() { return nullptr; }
+} // namespace
+
+thread_local char* CData::temp = noScratch<char>();
+thread_local wchar_t* CData::wtemp = noScratch<wchar_t>();
+thread_local char* CData::err = noScratch<char>();
+
+namespace {
+// Frees the ending thread's scratch texts.
+struct ScratchRelease {
+    ~ScratchRelease() {
+        std::free(CData::temp);
+        std::free(CData::wtemp);
+        std::free(CData::err);
+        CData::temp = nullptr;
+        CData::wtemp = nullptr;
+        CData::err = nullptr;
+    }
+};
+thread_local ScratchRelease scratchRelease;
+} // namespace
+
+void CData::KeepScratchForThread() { (void)&scratchRelease; }
 CData::Allocator CData::allocator = std::calloc;
 char CData::nulltext[8] = "(null*)";
 const char* const CData::OUT_OF_MEMORY = "(out of memory)";
@@ -57,6 +81,7 @@ char* CData::AllocText(int length) {
 }
 
 char* CData::NewTemp(std::int64_t bytes) {
+    KeepScratchForThread();
     std::free(temp);
     temp = nullptr;
     if (bytes < 1 || bytes > INT_MAX) return nullptr;
@@ -145,6 +170,7 @@ const char* CData::RenderXML(const char* open, const char* close, const char* bo
         putTabs();
         CopyBytes(p, close, closeLen);
     }
+    KeepScratchForThread();
     std::free(temp);
     temp = out;
     return out ? out : XML_UNDEFINED;

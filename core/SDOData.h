@@ -74,11 +74,12 @@ public:
 
     // Live CData objects, strings included.
     static std::atomic<int> count;
-    // Shared scratch texts: `temp` for renderings, `wtemp` for the wide copy,
-    // `err` for nothing yet. Released when the last CData object goes away.
-    static char* temp;
-    static wchar_t* wtemp;
-    static char* err;
+    // Scratch texts, one set per thread (strings are rendered on several threads at
+    // once): `temp` for renderings, `wtemp` for the wide copy, `err` for nothing yet.
+    // Released when the last CData object goes away, and when the thread ends.
+    static thread_local char* temp;
+    static thread_local wchar_t* wtemp;
+    static thread_local char* err;
 
     // The text of an object without content.
     static char nulltext[8];
@@ -91,6 +92,8 @@ protected:
     // Buffer for a content of `length` bytes (Padding rule); null when length < 1
     // or the allocation fails.
     static char* AllocText(int length);
+    // Makes sure this thread's scratch texts are released when the thread ends.
+    static void KeepScratchForThread();
     // Replaces the scratch text by a new zero-filled block of `bytes` bytes.
     static char* NewTemp(std::int64_t bytes);
     // Makes the XML element T open T body LF T close (T: `indent` tabs) the

@@ -12,7 +12,7 @@
 namespace SDO {
 
 std::atomic<int> CString::count{0};
-CString CString::tempstr;
+thread_local CString CString::tempstr;
 char CString::nirvana = 0;
 
 namespace {

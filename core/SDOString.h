@@ -8,7 +8,7 @@
 // (assignment and construction leave it empty) and reports nothing.
 //
 // Two-operand operators (+, *, -) answer either the left operand itself or the
-// shared result string `tempstr`, which the next such operator overwrites;
+// result string `tempstr` of the calling thread, which its next such operator overwrites;
 // renderings (Hex*, XML, SubStr) answer the shared scratch text.
 
 #include "core/SDOData.h"
@@ -114,7 +114,7 @@ public:
     // Live strings.
     static std::atomic<int> count;
     // Result of the two-operand operators.
-    static CString tempstr;
+    static thread_local CString tempstr; // one per thread: operators run on several at once
     // What out-of-range indexing refers to.
     static char nirvana;
 

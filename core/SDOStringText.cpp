@@ -185,6 +185,7 @@ double CString::Double() const { return datasize < 1 ? 0.0 : foundation::parseDo
 bool CString::ToBool() const { return datasize > 0; }
 
 const wchar_t* CString::Unicode() const {
+    KeepScratchForThread();
     std::free(wtemp);
     wtemp = nullptr;
     if (datasize < 1) return nullptr;

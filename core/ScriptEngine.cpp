@@ -79,6 +79,14 @@ int32_t ScriptEngine::BuildScript(const char* path) {
     FindEntries();
     runCtx = engine->CreateContext();
     if (runCtx && g_dbg) runCtx->SetLineCallback(asMETHOD(CDebugger, LineCallback), g_dbg, asCALL_THISCALL);
+    // Preparing once makes the context's stack here, on the building thread, rather
+    // than in the first render cycle.
+    for (asIScriptFunction* entry : entries)
+        if (runCtx && entry) {
+            runCtx->Prepare(entry);
+            runCtx->Unprepare();
+            break;
+        }
     return 0;
 }
 

@@ -76,10 +76,10 @@ private:
     std::atomic<long> inUse_{0};
 };
 
-// About 5 MB in all: room for the arrays, elements and call frames of a script's
+// About 6 MB in all: room for the arrays, elements and call frames of a script's
 // render cycles, however the script's memory is split between the classes.
 struct Pool {
-    std::array<SizeClass, 9> classes{{{16, 16384},
+    std::array<SizeClass, 11> classes{{{16, 16384},
                                       {32, 16384},
                                       {64, 8192},
                                       {128, 4096},
@@ -87,7 +87,9 @@ struct Pool {
                                       {512, 1024},
                                       {1024, 512},
                                       {2048, 256},
-                                      {4096, 256}}};
+                                      {4096, 256},
+                                      {8192, 64},
+                                      {16384, 32}}};
     std::atomic<long> fallbacks{0};
 };
 
@@ -110,7 +112,8 @@ void* allocate(std::size_t size) {
         }
         if (p.fallbacks.fetch_add(1, std::memory_order_relaxed) == 0)
             dispatch::ConsoleRing::shared().write(
-                "Script memory pool exhausted: further script allocations on the render thread use the system heap.");
+                "Script memory pool: a script allocation on the render thread found no free block and used the "
+                "system heap.");
     }
     return std::malloc(size ? size : 1);
 }

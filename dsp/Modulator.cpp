@@ -1,11 +1,20 @@
 #include "dsp/Modulator.h"
 
+#include <mutex>
+
 #include "dsp/WaveTables.h"
 
 #include <algorithm>
 #include <cmath>
 
-int64_t Modulator::count = 0;
+std::atomic<int64_t> Modulator::count{0};
+
+namespace {
+std::mutex& tablesMutex() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
 float Modulator::freqTable[128];
 float Modulator::freqFactors[128];
 float Modulator::waveSine[kTableSize];
@@ -26,7 +35,10 @@ Modulator::Modulator() {
     init();
 }
 
-Modulator::~Modulator() { --count; }
+Modulator::~Modulator() {
+    std::lock_guard lock(tablesMutex());
+    --count;
+}
 
 void Modulator::setSamplerate(float rate) {
     if (rate == 0.0f) return;
@@ -68,6 +80,9 @@ void Modulator::buildTables() {
 }
 
 void Modulator::init() {
+    // The first instance builds the shared tables; one that is made on another
+    // thread at the same time waits until they are complete.
+    std::lock_guard lock(tablesMutex());
     if (count++ == 0) buildTables();
     lobits = 12;
     setMode(1);

@@ -7,6 +7,7 @@
 
 #include "dsp/NoiseOscillator.h"
 
+#include <atomic>
 #include <cstdint>
 
 class Modulator {
@@ -71,7 +72,7 @@ public:
     const float* waveTable1 = nullptr;
     const float* waveTable2 = nullptr;
 
-    static int64_t count;
+    static std::atomic<int64_t> count; // instances live now; made on several threads
     static float freqTable[128];
     static float freqFactors[128];
     static float waveSine[kTableSize];

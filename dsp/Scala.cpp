@@ -46,7 +46,7 @@ int32_t Names::getWhite(int32_t note) {
 }
 
 const char* itoa(int32_t value, char* buffer, int32_t length) {
-    static char shared[128];
+    thread_local char shared[128]; // one per thread: names are made on several at once
     if (buffer == nullptr) {
         buffer = shared;
         length = sizeof shared;

@@ -53,6 +53,36 @@ void AUMIDISequencer::clearFileEvents() {
     sequencerPosition = 0;
     sequencerPositionV = 0;
     updateDurations();
+    publishEvents();
+}
+
+void AUMIDISequencer::publishEvents() {
+    std::shared_ptr<std::vector<AUMIDIEventExRef>> copies;
+    if (!fileEvents.empty()) {
+        copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
+        copies->reserve(fileEvents.size());
+        for (const auto& event : fileEvents) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
+    }
+    unpublishedEvents = std::move(copies);
+    publishPending = true;
+    tryPublish();
+}
+
+void AUMIDISequencer::tryPublish() {
+    std::unique_lock lock(publishMutex, std::try_to_lock);
+    if (!lock) return; // a reader is copying: the next call publishes
+    publishedEvents.swap(unpublishedEvents);
+    publishPending = false;
+    // The earlier copies now sit in unpublishedEvents; the next publish replaces them.
+}
+
+std::vector<AUMIDIEventExRef> AUMIDISequencer::getEventList() const {
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> published;
+    {
+        std::lock_guard lock(publishMutex);
+        published = publishedEvents;
+    }
+    return published ? *published : std::vector<AUMIDIEventExRef>{};
 }
 
 void AUMIDISequencer::updateDurations() {
@@ -66,6 +96,7 @@ void AUMIDISequencer::setEventList(std::vector<AUMIDIEventExRef> events) {
     if (fileEvents.capacity() < FILE_EVENT_ROOM) fileEvents.reserve(FILE_EVENT_ROOM);
     updateDurations();
     if (!isMultiChannel) setChannel(currentChannel);
+    else publishEvents();
     isLoadPending = false;
     if (delegate) delegate->onSequencerLoaded();
 }

@@ -16,8 +16,10 @@
 // flags, positions, durations and the current file; those live in atomics and a
 // lock-free queue. Everything that reads or replaces the file events or edits
 // the filters (start, stop, seek, load, setEventList, setChannel, the mute
-// operations, reset, getEventList) runs on the render thread or while no render
-// call runs, as the audio unit's command step and render-resource release do.
+// operations, reset, getSpecialEvents) runs on the render thread or while no
+// render call runs, as the audio unit's command step and render-resource release
+// do. Other threads read the file events through getEventList(), a published
+// copy that the render thread's changes never touch, and seek with requestSeek().
 
 #include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDISequencerDelegate.h"
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -68,7 +71,7 @@ public:
     std::uint8_t getCable() const { return cable; }
     double getSamplerate() const { return samplerate.load(); }
     // The meta events passed during playback, stamped with their render time.
-    const std::vector<AUMIDIEventExRef>& getSpecialEvents() const { return specialEvents; }
+    std::vector<AUMIDIEventExRef> getSpecialEvents() const { return specialEvents; }
     // Head of the list handed out by the latest process(); null when none.
     const AURenderEvent* getLastResult() const { return lastResult.head(); }
     bool getIsLoadPending() const { return isLoadPending.load(); }
@@ -76,7 +79,8 @@ public:
     // -- File events ---------------------------------------------------------
     // Only later loads use it; loaded events keep their sample times.
     void setSamplerate(double rate);
-    std::vector<AUMIDIEventExRef> getEventList() const { return fileEvents; }
+    // Any thread: copies of the file events as last put in place or changed.
+    std::vector<AUMIDIEventExRef> getEventList() const;
     // Puts converted file events in place (ascending sample times) as a load
     // does once it has read its file: position and index back to the start,
     // the single-channel move applied, the pending flag cleared, the delegate told.
@@ -149,6 +153,8 @@ public:
     bool isPlaying() const { return !stopped; }
     void seekToPosition(double value);
     void seekToEvent(std::int64_t index);
+    // Any thread: the position moves at once, the next render call finds its event.
+    void requestSeek(double value);
 
 private:
     void rewind();
@@ -156,6 +162,9 @@ private:
     // Empties the file events and puts index and positions at the start.
     void clearFileEvents();
     void updateDurations();
+    // Makes the copies getEventList() hands out (not in steady rendering: loads,
+    // stops and channel moves only).
+    void publishEvents();
     void addRealtimeEvent(const AUMIDIEvent& event);
     // The end of the file inside process(): stop, or wrap when looping.
     void endOfFile(std::int64_t lastEventTime, bool applyPendingLoad);
@@ -168,6 +177,15 @@ private:
     std::atomic<double> tempoRate{1.0};
     std::vector<AUMIDIEventExRef> specialEvents;
     std::vector<AUMIDIEventExRef> fileEvents;
+    // The copies other threads read: swapped under publishMutex, which the render
+    // thread only tries (a busy one leaves the copies for its next call).
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> publishedEvents;
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> unpublishedEvents;
+    std::atomic<bool> publishPending{false};
+    mutable std::mutex publishMutex;
+    void tryPublish();
+    std::atomic<bool> seekRequested{false};
+    std::atomic<double> requestedSeek{0.0};
     // Cached from fileEvents so that other threads can read them.
     std::atomic<std::int64_t> durationInSamples{0};
     std::atomic<double> durationInBeats{0.0};

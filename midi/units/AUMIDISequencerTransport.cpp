@@ -143,6 +143,15 @@ void AUMIDISequencer::seekToPosition(double value) {
     if (found != fileEvents.end()) currentEventIndex = found - fileEvents.begin();
 }
 
+void AUMIDISequencer::requestSeek(double value) {
+    debugprint("AUMIDISequencer::seek(" + doubleText(value) + ")");
+    const double fraction = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    sequencerPositionV = static_cast<std::int64_t>(fraction * static_cast<double>(getDurationInSamples()));
+    requestedSeek = fraction;
+    seekRequested = true;
+    seeking = true;
+}
+
 void AUMIDISequencer::seekToEvent(std::int64_t index) {
     seeking = true;
     if (index < 0 || index >= static_cast<std::int64_t>(fileEvents.size())) return;
@@ -162,6 +171,7 @@ void AUMIDISequencer::setChannel(std::uint8_t channel) {
         std::uint8_t& status = event->pEvent()->data[0];
         if (status >= STATUS_NOTEOFF && status < STATUS_SYSEX) status = static_cast<std::uint8_t>((status & 0xF0) + channel);
     }
+    publishEvents();
 }
 
 void AUMIDISequencer::unmuteAll() {

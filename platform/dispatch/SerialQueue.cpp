@@ -2,55 +2,77 @@
 
 namespace dispatch {
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { loop(); }) {}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {}
 
 SerialQueue::~SerialQueue() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+    std::lock_guard hold(running_);
+    runQueued();
+}
+
+void SerialQueue::runQueued() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(itemsMutex_);
+            if (items_.empty()) return;
+            next = std::move(items_.front());
+            items_.pop_front();
+        }
+        next();
     }
-    wake_.notify_all();
-    worker_.join();
+}
+
+void SerialQueue::runHolding(const std::function<void()>* work) {
+    const bool outermost = depth_++ == 0;
+    if (outermost) owner_.store(std::this_thread::get_id(), std::memory_order_release);
+    if (outermost) runQueued(); // what was submitted before this item runs first
+    if (work) (*work)();
+    if (outermost) {
+        runQueued(); // and what others submitted while it ran
+        owner_.store(std::thread::id{}, std::memory_order_release);
+    }
+    --depth_;
+}
+
+// After letting go: an item queued while this thread held the queue, by a thread
+// that found it busy, is run now (or by whoever holds the queue next).
+void SerialQueue::runLeftovers() {
+    if (isCurrent()) return; // an outer call of this thread still holds it
+    for (;;) {
+        {
+            std::lock_guard lock(itemsMutex_);
+            if (items_.empty()) return;
+        }
+        std::unique_lock hold(running_, std::try_to_lock);
+        if (!hold) return; // the holder runs them before and after letting go
+        runHolding(nullptr);
+    }
 }
 
 void SerialQueue::async(std::function<void()> work) {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(itemsMutex_);
         items_.push_back(std::move(work));
     }
-    wake_.notify_one();
+    runLeftovers();
 }
 
 void SerialQueue::sync(const std::function<void()>& work) {
-    if (isCurrent()) {
-        work();
-        return;
+    {
+        std::lock_guard hold(running_);
+        runHolding(&work);
     }
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool done = false;
-    async([&] {
-        work();
-        std::lock_guard lock(doneMutex);
-        done = true;
-        doneCv.notify_one();
-    });
-    std::unique_lock lock(doneMutex);
-    doneCv.wait(lock, [&] { return done; });
+    runLeftovers();
 }
 
-void SerialQueue::loop() {
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !items_.empty(); });
-            if (items_.empty()) return; // stopping and nothing left
-            work = std::move(items_.front());
-            items_.pop_front();
-        }
-        work();
+bool SerialQueue::trySync(const std::function<void()>& work) {
+    {
+        std::unique_lock hold(running_, std::try_to_lock);
+        if (!hold) return false;
+        runHolding(&work);
     }
+    runLeftovers();
+    return true;
 }
 
 } // namespace dispatch

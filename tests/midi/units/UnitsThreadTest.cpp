@@ -95,3 +95,37 @@ TEST(UnitsThreads, ATakeNeverMixesWithTheStartTimeOfAnother) {
     for (const auto& e : recorder.getEvents()) ASSERT_LT(e->event().eventSampleTime, PER_TAKE);
     EXPECT_LE(recorder.getCount(), TAKES * PER_TAKE);
 }
+
+// The render thread replaces and plays the file events while another thread reads
+// them and seeks through the facade's calls.
+TEST(UnitsThreads, EventListAndSeekFromAnotherThreadNeverTouchTheRenderThreadsEvents) {
+    RunLoop::main().drain();
+    AUMIDISequencer player;
+    auto file = [](int notes) {
+        std::vector<AUMIDIEventExRef> events;
+        for (int i = 0; i < notes; ++i) events.push_back(fileEvent(i * 100, {0x90, static_cast<std::uint8_t>(i % 128), 1}));
+        return events;
+    };
+    player.setEventList(file(50));
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        int seen = 0;
+        while (!done) {
+            const auto events = player.getEventList();
+            if (!events.empty() && events.front()->event().eventSampleTime != 0) ++seen; // never a torn list
+            player.requestSeek(0.5);
+        }
+        EXPECT_EQ(seen, 0);
+    });
+    player.start(0);
+    std::int64_t time = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 100 == 0) player.setEventList(file(40 + i / 100));
+        player.process(time, 64);
+        time += 64;
+    }
+    done = true;
+    reader.join();
+    RunLoop::main().drain();
+    EXPECT_EQ(player.getEventList().size(), 59u);
+}
