@@ -2,13 +2,14 @@
 // engine's own overhead (a source through the pass-through effect and the
 // mixer), the peak limiter on a loud signal, and the synthesizer with 16
 // sounding voices through the limiter into the mixer. Reports each buffer's time
-// as a fraction of its real-time duration and the heap calls (the whole malloc
-// family, counted on the rendering thread) per buffer.
+// as a fraction of its real-time duration, and per buffer the heap calls (the
+// whole malloc family) and the blocking locks and waits of the rendering thread.
 
 #include "platform/audio/AudioUnitCalls.h"
 #include "platform/engine/AVAudioEngine.h"
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/units/SystemAudioUnits.h"
+#include "tests/common/RealtimeGuard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,62 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
-
-// ---------------------------------------------------------------------------
-// Counting allocator: every entry of the malloc family is interposed here and
-// forwards to the C library's own; calls made while the current thread counts
-// are tallied. operator new goes through malloc, so it is counted too.
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-}
-
-namespace {
-thread_local bool counting = false;
-std::atomic<long> heapCalls{0};
-inline void tally() {
-    if (counting) heapCalls.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void* malloc(std::size_t size) {
-    tally();
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t n, std::size_t size) {
-    tally();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t size) {
-    tally();
-    return __libc_realloc(p, size);
-}
-void free(void* p) {
-    if (p) tally();
-    __libc_free(p);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    tally();
-    return __libc_memalign(alignment, size);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-    tally();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    tally();
-    void* p = __libc_memalign(alignment, size);
-    if (!p) return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-}
 
 namespace {
 
@@ -114,15 +59,16 @@ private:
 void renderLoop(benchmark::State& state, AVAudioEngine& engine) {
     AVAudioPCMBuffer buffer(engine.manualRenderingFormat(), FRAMES);
     for (int i = 0; i < 16; ++i) engine.renderOffline(FRAMES, buffer, nullptr);
-    heapCalls = 0;
+    moqtest::RealtimeGuard guard; // counts the whole malloc family, locks and waits while armed
+    guard.disarm();
     double seconds = 0;
     long buffers = 0;
     for (auto _ : state) {
-        counting = true;
+        guard.arm();
         const auto t0 = std::chrono::steady_clock::now();
         const auto status = engine.renderOffline(FRAMES, buffer, nullptr);
         const auto t1 = std::chrono::steady_clock::now();
-        counting = false;
+        guard.disarm();
         if (status != AVAudioEngineManualRenderingStatus::Success) {
             state.SkipWithError("render failed");
             break;
@@ -133,7 +79,9 @@ void renderLoop(benchmark::State& state, AVAudioEngine& engine) {
     }
     if (buffers == 0) return;
     state.counters["rt_fraction"] = seconds / double(buffers) / BUFFER_SECONDS;
-    state.counters["allocs_per_buffer"] = double(heapCalls.load()) / double(buffers);
+    const auto counts = guard.counts();
+    state.counters["allocs_per_buffer"] = double(counts.heap) / double(buffers);
+    state.counters["blocking_per_buffer"] = double(counts.locks + counts.waits + counts.joins) / double(buffers);
 }
 
 struct Rig {
