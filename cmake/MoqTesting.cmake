@@ -1,17 +1,35 @@
 # moq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # The test carries the label of its folder under tests/ ('/' turned into '-');
 # real-time tests add LABELS realtime so the ThreadSanitizer build picks them up.
+#
+# moq_add_ui_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# The same for Qt suites: their main makes an offscreen QApplication, and
+# MOQ_SCREENSHOT_DIR names the folder where they leave screenshots for a person.
 find_package(GTest REQUIRED)
 
-function(moq_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+set(MOQ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
+
+function(_moq_add_test_with_main name main)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} moq_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} moq_testsupport ${main} GTest::gmock Threads::Threads)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "-" _folder_label "${_rel}")
   add_test(NAME ${name} COMMAND ${name})
+  set(_env MOQ_SOURCE_DIR=${CMAKE_SOURCE_DIR} MOQ_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources
+    QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 ${T_ENV})
   set_tests_properties(${name} PROPERTIES
     LABELS "${_folder_label};${T_LABELS}"
-    ENVIRONMENT "MOQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOQ_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources;QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1"
+    ENVIRONMENT "${_env}"
     TIMEOUT 600)
+endfunction()
+
+function(moq_add_test name)
+  _moq_add_test_with_main(${name} GTest::gtest_main ${ARGN})
+endfunction()
+
+function(moq_add_ui_test name)
+  _moq_add_test_with_main(${name} moq_uitestsupport ${ARGN}
+    ENV MOQ_SCREENSHOT_DIR=${MOQ_SCREENSHOT_DIR}
+        LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/common/qt/lsan-qt.supp:print_suppressions=0)
 endfunction()

@@ -1,7 +1,7 @@
 #include "support/Extensions.h"
 
 #include "support/MacRoman.h"
-#include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/PrintLine.h"
 #include "platform/foundation/Folders.h"
 
 #include <cstdio>
@@ -15,17 +15,8 @@ std::optional<URL> resourcesURL;
 std::optional<URL> sharedURLAudio;
 std::optional<URL> sharedURLMIDI;
 
-namespace {
-void printOnMain(const std::string& text) {
-    dispatch::RunLoop::main().async([line = text + "\n"] {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    });
-}
-} // namespace
-
-void safeprint(const std::string& text) { printOnMain(text); }
-void debugprint(const std::string& text) { printOnMain(text); }
+void safeprint(const std::string& text) { dispatch::printLineOnMain(text); }
+void debugprint(const std::string& text) { dispatch::printLineOnMain(text); }
 
 void getPaths() {
     documentsURL = foundation::documentsDirectory();

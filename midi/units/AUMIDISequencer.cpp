@@ -57,18 +57,31 @@ void AUMIDISequencer::clearFileEvents() {
 }
 
 void AUMIDISequencer::publishEvents() {
-    if (fileEvents.empty()) {
-        publishedEvents.store(nullptr);
-        return;
+    std::shared_ptr<std::vector<AUMIDIEventExRef>> copies;
+    if (!fileEvents.empty()) {
+        copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
+        copies->reserve(fileEvents.size());
+        for (const auto& event : fileEvents) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
     }
-    auto copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
-    copies->reserve(fileEvents.size());
-    for (const auto& event : fileEvents) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
-    publishedEvents.store(std::move(copies));
+    unpublishedEvents = std::move(copies);
+    publishPending = true;
+    tryPublish();
+}
+
+void AUMIDISequencer::tryPublish() {
+    std::unique_lock lock(publishMutex, std::try_to_lock);
+    if (!lock) return; // a reader is copying: the next call publishes
+    publishedEvents.swap(unpublishedEvents);
+    publishPending = false;
+    // The earlier copies now sit in unpublishedEvents; the next publish replaces them.
 }
 
 std::vector<AUMIDIEventExRef> AUMIDISequencer::getEventList() const {
-    const auto published = publishedEvents.load();
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> published;
+    {
+        std::lock_guard lock(publishMutex);
+        published = publishedEvents;
+    }
     return published ? *published : std::vector<AUMIDIEventExRef>{};
 }
 

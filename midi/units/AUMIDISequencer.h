@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -176,7 +177,13 @@ private:
     std::atomic<double> tempoRate{1.0};
     std::vector<AUMIDIEventExRef> specialEvents;
     std::vector<AUMIDIEventExRef> fileEvents;
-    std::atomic<std::shared_ptr<const std::vector<AUMIDIEventExRef>>> publishedEvents;
+    // The copies other threads read: swapped under publishMutex, which the render
+    // thread only tries (a busy one leaves the copies for its next call).
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> publishedEvents;
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> unpublishedEvents;
+    std::atomic<bool> publishPending{false};
+    mutable std::mutex publishMutex;
+    void tryPublish();
     std::atomic<bool> seekRequested{false};
     std::atomic<double> requestedSeek{0.0};
     // Cached from fileEvents so that other threads can read them.

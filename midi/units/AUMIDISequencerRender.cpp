@@ -27,6 +27,7 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
     currentFrames = frameCount;
     currentSampleTime = time;
     if (seekRequested.exchange(false)) seekToPosition(requestedSeek); // asked for by another thread
+    if (publishPending) tryPublish();
     if (fileEvents.empty() && realtimeEvents.empty()) return nullptr;
 
     // After a stop or a jump the notes still sounding get their note-off (a note-on of velocity 0).

@@ -8,6 +8,8 @@
 
 using AudioUnitParameterUnit = std::uint32_t;
 constexpr AudioUnitParameterUnit kAudioUnitParameterUnit_Generic = 0;
+constexpr AudioUnitParameterUnit kAudioUnitParameterUnit_Indexed = 1;
+constexpr AudioUnitParameterUnit kAudioUnitParameterUnit_Boolean = 2;
 
 using AudioUnitParameterOptions = std::uint32_t;
 enum : AudioUnitParameterOptions {

@@ -35,6 +35,27 @@ void RunLoop::async(Work work) {
     n->work = std::move(work);
     Node* prev = head_.exchange(n, std::memory_order_acq_rel);
     prev->next.store(n, std::memory_order_release);
+    wake();
+}
+
+void RunLoop::setWakeHook(WakeHook hook, void* context) {
+    wakeContext_.store(context, std::memory_order_relaxed);
+    wakeHook_.store(hook, std::memory_order_release);
+    wakePending_.store(false, std::memory_order_relaxed);
+}
+
+void RunLoop::wake() {
+    WakeHook hook = wakeHook_.load(std::memory_order_acquire);
+    if (!hook) return;
+    // One wake-up per drain: later items ride on the pending one.
+    if (wakePending_.exchange(true, std::memory_order_acq_rel)) return;
+    hook(wakeContext_.load(std::memory_order_relaxed));
+}
+
+std::optional<Clock::time_point> RunLoop::nextDue() {
+    std::lock_guard lock(timedMutex_);
+    if (timed_.empty()) return std::nullopt;
+    return timed_.begin()->first.first;
 }
 
 RunLoop::Node* RunLoop::popImmediate() {
@@ -71,10 +92,14 @@ void RunLoop::useManualClock(bool manual) {
 Clock::time_point RunLoop::now() const { return manual_ ? manualNow_ : Clock::now(); }
 
 RunLoop::TimedId RunLoop::scheduleAt(Clock::time_point when, Work work) {
-    std::lock_guard lock(timedMutex_);
-    TimedId id = nextId_++;
-    timed_.emplace(std::make_pair(when, id), std::move(work));
-    timedIndex_.emplace(id, when);
+    TimedId id;
+    {
+        std::lock_guard lock(timedMutex_);
+        id = nextId_++;
+        timed_.emplace(std::make_pair(when, id), std::move(work));
+        timedIndex_.emplace(id, when);
+    }
+    wake(); // an outside event loop re-arms its timer for the new earliest item
     return id;
 }
 
@@ -116,6 +141,8 @@ std::size_t RunLoop::runDueTimed(Clock::time_point upTo) {
 std::size_t RunLoop::drain() {
     std::lock_guard consumer(drainMutex_);
     RunningScope scope(this);
+    // Cleared before anything is taken, so an item enqueued from here on wakes again.
+    wakePending_.store(false, std::memory_order_release);
     std::size_t total = 0;
     // Log records of threads that may not write to the console come out first.
     const bool isMain = this == &main();
@@ -184,12 +211,12 @@ void RunLoop::runFor(Duration duration) {
         }
         auto t = Clock::now();
         if (t >= end) break;
-        auto wake = std::min(end, t + std::chrono::milliseconds(1));
+        auto wakeAt = std::min(end, t + std::chrono::milliseconds(1));
         {
             std::lock_guard lock(timedMutex_);
-            if (!timed_.empty()) wake = std::min(wake, timed_.begin()->first.first);
+            if (!timed_.empty()) wakeAt = std::min(wakeAt, timed_.begin()->first.first);
         }
-        std::this_thread::sleep_until(wake);
+        std::this_thread::sleep_until(wakeAt);
     }
     drain();
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace dispatch {
@@ -63,6 +64,15 @@ public:
     using TimedId = std::uint64_t;
     TimedId scheduleAt(Clock::time_point when, Work work);
     void cancel(TimedId id);
+    // When the earliest timed item is due, if there is one.
+    std::optional<Clock::time_point> nextDue();
+
+    // Lets an event loop of its own (the GUI's) learn that the loop has work. The hook is
+    // called once after the first async() or timed item since the last drain() began, on
+    // the enqueuing thread, so it must be cheap and must not block or allocate (writing an
+    // eventfd is the intended use). Set it once, before other threads enqueue; null clears it.
+    using WakeHook = void (*)(void* context);
+    void setWakeHook(WakeHook hook, void* context);
 
 private:
     struct Node {
@@ -71,6 +81,7 @@ private:
     };
     Node* popImmediate();
     std::size_t runDueTimed(Clock::time_point upTo);
+    void wake();
 
     // Vyukov multi-producer single-consumer list; the consumer side is serialised by drainMutex_.
     std::atomic<Node*> head_;
@@ -90,6 +101,10 @@ private:
 
     bool manual_ = false;
     Clock::time_point manualNow_{};
+
+    std::atomic<WakeHook> wakeHook_{nullptr};
+    std::atomic<void*> wakeContext_{nullptr};
+    std::atomic<bool> wakePending_{false};
 };
 
 } // namespace dispatch

@@ -83,3 +83,53 @@ TEST(RunLoop, ManyProducerThreadsKeepEachThreadsOrder) {
         for (int i = 0; i < kEach; ++i) ASSERT_EQ(perThread[t][i], i);
     }
 }
+
+namespace {
+struct WakeCounter {
+    std::atomic<int> calls{0};
+    static void hook(void* self) { static_cast<WakeCounter*>(self)->calls.fetch_add(1); }
+};
+} // namespace
+
+TEST(RunLoop, WakeHookFiresOncePerDrainFromAnyThread) {
+    RunLoop loop;
+    WakeCounter counter;
+    loop.setWakeHook(&WakeCounter::hook, &counter);
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i) loop.async([] {});
+    });
+    other.join();
+    for (int i = 0; i < 10; ++i) loop.async([] {});
+    EXPECT_EQ(counter.calls.load(), 1); // one wake-up until the loop drains
+    EXPECT_EQ(loop.drain(), 110u);
+    loop.async([] {});
+    EXPECT_EQ(counter.calls.load(), 2);
+    loop.drain();
+    // An item enqueued by an item wakes again: the drain that runs it began earlier.
+    loop.async([&] { loop.async([] {}); });
+    EXPECT_EQ(counter.calls.load(), 3);
+    loop.drain();
+    EXPECT_EQ(counter.calls.load(), 4);
+    loop.setWakeHook(nullptr, nullptr);
+    loop.async([] {});
+    EXPECT_EQ(counter.calls.load(), 4);
+    loop.drain();
+}
+
+TEST(RunLoop, TimedItemsWakeAndReportWhenTheyAreDue) {
+    RunLoop loop;
+    loop.useManualClock(true);
+    WakeCounter counter;
+    EXPECT_FALSE(loop.nextDue().has_value());
+    loop.setWakeHook(&WakeCounter::hook, &counter);
+    loop.asyncAfter(50ms, [] {});
+    EXPECT_EQ(counter.calls.load(), 1); // an outside loop must learn of the new deadline
+    const auto first = loop.nextDue();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, loop.now() + 50ms);
+    loop.asyncAfter(10ms, [] {});
+    EXPECT_EQ(*loop.nextDue(), loop.now() + 10ms);
+    loop.runFor(60ms);
+    EXPECT_FALSE(loop.nextDue().has_value());
+    loop.setWakeHook(nullptr, nullptr);
+}

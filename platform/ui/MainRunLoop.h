@@ -1,0 +1,9 @@
+#pragma once
+// Lets Qt's event loop run the process's main run loop (dispatch::RunLoop::main()):
+// work enqueued from any thread wakes the GUI thread through an eventfd, and a
+// single-shot timer waits for the next timed item. Call on the GUI thread once a
+// QApplication exists; calling again does nothing. Ends with the application.
+
+namespace ui {
+void attachMainRunLoop();
+} // namespace ui

@@ -1,0 +1,106 @@
+#include "platform/ui/UIViewController.h"
+
+#include "platform/ui/UIStoryboard.h"
+#include "platform/dispatch/PrintLine.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+// Runs `work` from the event loop, after the current event.
+void later(std::function<void()> work) {
+    if (!work) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+} // namespace
+
+UIViewController::UIViewController() = default;
+UIViewController::~UIViewController() = default;
+
+UIView* UIViewController::view() {
+    if (!view_ && !loading_) {
+        loading_ = true;
+        loadView();
+        if (!view_) setView(std::make_unique<UIView>());
+        loading_ = false;
+        viewDidLoad();
+    }
+    return view_.get();
+}
+
+void UIViewController::loadView() { setView(std::make_unique<UIView>()); }
+
+void UIViewController::setView(std::unique_ptr<UIView> view) { view_.reset(std::move(view)); }
+
+void UIViewController::showPresentation(QWidget* over, bool) {
+    UIView* v = view();
+    const QSize size = v->size();
+    v->setParent(over, Qt::Dialog);
+    v->setWindowModality(Qt::WindowModal);
+    v->resize(size);
+    v->show();
+}
+
+void UIViewController::hidePresentation(bool) {
+    if (!isViewLoaded()) return;
+    UIView* v = view_.get();
+    v->hide();
+    v->setParent(nullptr); // back to the controller alone
+}
+
+void UIViewController::present(std::shared_ptr<UIViewController> child, bool animated,
+                               std::function<void()> completion) {
+    if (!child || child.get() == this) return;
+    if (presented_ || child->presentingViewController()) {
+        dispatch::printLineOnMain("UIViewController::present() : a view controller is already presented; nothing presented.");
+        return;
+    }
+    presented_ = child;
+    child->presenting_ = weak_from_this();
+    QWidget* over = view()->window();
+    UIControl::cancelTrackingIn(over); // the new screen takes the touches
+    child->view();
+    child->viewWillAppear(animated);
+    child->showPresentation(over, animated);
+    later([child, animated, completion = std::move(completion)] {
+        child->viewDidAppear(animated);
+        if (completion) completion();
+    });
+}
+
+void UIViewController::dismiss(bool animated, std::function<void()> completion) {
+    std::shared_ptr<UIViewController> child = presented_;
+    std::shared_ptr<UIViewController> presenter;
+    if (child) {
+        presenter = shared_from_this();
+    } else {
+        presenter = presenting_.lock();
+        if (!presenter || presenter->presented_.get() != this) return;
+        child = presenter->presented_;
+    }
+    // A screen the child presents goes with it.
+    if (child->presented_) child->dismiss(false, {});
+    child->viewWillDisappear(animated);
+    child->hidePresentation(animated);
+    presenter->presented_.reset();
+    child->presenting_.reset();
+    // The dismissed controller lives until its completion has returned.
+    later([child, animated, completion = std::move(completion)] {
+        child->viewDidDisappear(animated);
+        if (completion) completion();
+    });
+}
+
+void UIViewController::performSegue(const std::string& identifier, std::any sender) {
+    std::shared_ptr<UIViewController> destination;
+    if (storyboard_) destination = storyboard_->instantiateSegueDestination(identifier);
+    if (!destination) {
+        dispatch::printLineOnMain("UIViewController::performSegue() : no segue with identifier '" + identifier + "'.");
+        return;
+    }
+    UIStoryboardSegue segue{identifier, shared_from_this(), destination};
+    prepare(segue, sender);
+    present(segue.destination, true, {});
+}
+
+void UIViewController::prepare(UIStoryboardSegue&, const std::any&) {}

@@ -1,0 +1,77 @@
+#pragma once
+// View controllers: a screen's view, built lazily, and modal presentation.
+//
+// A controller may be made on any thread (a plug-in makes its controller where the
+// host asks); view() and everything else runs on the GUI thread. view() builds
+// the widgets once (loadView(), then viewDidLoad()). present() shows the child as a
+// window-modal window over the presenter's window and returns at once; dismiss()
+// hides it and runs the completion later from the event loop, keeping the dismissed
+// controller alive until then. Nothing here runs a nested event loop.
+
+#include "platform/ui/UIView.h"
+#include "platform/ui/WidgetOwner.h"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+
+class UIStoryboard;
+class UIViewController;
+
+struct UIStoryboardSegue {
+    std::string identifier;
+    std::shared_ptr<UIViewController> source;
+    std::shared_ptr<UIViewController> destination;
+};
+
+class UIViewController : public std::enable_shared_from_this<UIViewController> {
+public:
+    UIViewController();
+    virtual ~UIViewController();
+    UIViewController(const UIViewController&) = delete;
+    UIViewController& operator=(const UIViewController&) = delete;
+
+    UIView* view();
+    bool isViewLoaded() const { return bool(view_); }
+
+    // Builds the view; the default is an empty UIView. Overrides call setView().
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+
+    void present(std::shared_ptr<UIViewController> child, bool animated, std::function<void()> completion);
+    // On a presenter: dismisses what it presents. On a presented controller: dismisses itself.
+    void dismiss(bool animated, std::function<void()> completion);
+    std::shared_ptr<UIViewController> presentedViewController() const { return presented_; }
+    std::shared_ptr<UIViewController> presentingViewController() const { return presenting_.lock(); }
+
+    void performSegue(const std::string& identifier, std::any sender = {});
+    virtual void prepare(UIStoryboardSegue& segue, const std::any& sender);
+
+    std::shared_ptr<UIStoryboard> storyboard() const { return storyboard_; }
+    void setStoryboard(std::shared_ptr<UIStoryboard> storyboard) { storyboard_ = std::move(storyboard); }
+
+protected:
+    // Takes the view; the controller deletes it unless Qt did first.
+    void setView(std::unique_ptr<UIView> view);
+    // How a presented controller shows and hides itself; `over` is the presenter's window.
+    virtual void showPresentation(QWidget* over, bool animated);
+    virtual void hidePresentation(bool animated);
+
+private:
+    ui::WidgetOwner<UIView> view_;
+    bool loading_ = false;
+    std::shared_ptr<UIViewController> presented_;
+    std::weak_ptr<UIViewController> presenting_;
+    std::shared_ptr<UIStoryboard> storyboard_;
+};
+
+// The base of a plug-in's view controller.
+class AUViewController : public UIViewController {
+public:
+    using UIViewController::UIViewController;
+};
