@@ -4,7 +4,6 @@
 #include "tests/midi/sequence/SequenceTestHelpers.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -28,7 +27,7 @@ TEST_F(SixteenChannels, FreshSequenceHasSixteenTracksAndPassesTheCheck) {
 
 TEST_F(SixteenChannels, FileOnThreeChannelsFailsTheCheck) {
     moqtest::TempDir dir;
-    const auto csv = dir.write("three.csv",
+    const std::string mid = midiFileFromCsv(dir, "three",
                                "0, 0, Header, 1, 2, 96\n"
                                "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
                                "2, 0, Start_track\n"
@@ -36,8 +35,6 @@ TEST_F(SixteenChannels, FileOnThreeChannelsFailsTheCheck) {
                                "2, 0, Note_on_c, 2, 64, 90\n2, 48, Note_off_c, 0, 60, 0\n"
                                "2, 48, Note_off_c, 1, 62, 0\n2, 48, Note_off_c, 2, 64, 0\n"
                                "2, 96, End_track\n0, 0, End_of_file\n");
-    const std::string mid = dir.str() + "/three.mid";
-    ASSERT_EQ(std::system(("csvmidi '" + csv.string() + "' '" + mid + "'").c_str()), 0) << "csvmidi missing";
     auto s = MIDISequence::make<MIDISequence16>();
     linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(mid)); });
     bool ok = true;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <typeinfo>
 
@@ -376,4 +378,44 @@ TEST_F(EventFactory, NotificationKeepsSequenceAndNodeAliveAndRunsInOrder) {
     EXPECT_TRUE(weak.expired());
     ASSERT_EQ(delegate->names(), (std::vector<std::string>{"SystemClockEvent", "MetaKeySignatureEvent"}));
     EXPECT_DOUBLE_EQ(delegate->calls[1].second->position, 2.0);
+}
+
+TEST_F(EventFactory, SavedFileOfEveryWritableKindIsReadByMidicsv) {
+    moqtest::TempDir dir;
+    const std::string mid = dir.str() + "/kinds.mid";
+    auto s = Sequence16::make16();
+    linesPrintedBy([&] {
+        s->createNoteEvent(0.0, 1, 60, 100, 0, 1.0f);
+        s->createControllerEvent(1.0, 2, 7, 99);
+        s->createPitchWheelEvent(1.0, 3, 0x12, 0x34);
+        s->createSysExEvent(2.0, 6, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        s->createMetaTextEvent(2.0, "hello");
+        s->createMetaSequenceNumberEvent(0.0, 0x1234);
+        s->createSystemTimeCodeEvent(3.0, 0x35);
+        s->createSystemSongPositionPointerEvent(3.0, 0x12, 0x34);
+        s->createSystemSongSelectEvent(3.0, 5);
+        s->createSystemTuneRequestEvent(3.0);
+        s->createSystemTimingClockEvent(3.0);
+        s->createSystemStartEvent(3.0);
+        s->createSystemContinueEvent(3.0);
+        s->createSystemStopEvent(3.0);
+        s->createSystemActiveSensingEvent(3.0);
+        s->createSystemResetEvent(3.0);
+        s->saveToFile(foundation::URL::fileURLWithPath(mid));
+    });
+    const std::string csvPath = dir.str() + "/kinds.csv";
+    ASSERT_EQ(std::system(("midicsv '" + mid + "' '" + csvPath + "' 2>&1").c_str()), 0) << "midicsv refused the file";
+    std::ifstream in(csvPath);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* expected : {"0, Note_on_c, 1, 60, 100", "480, Control_c, 2, 7, 99", "480, Pitch_bend_c, 3, ",
+                                 "960, System_exclusive, 5, 126, 127, 9, 1, 247", "960, Text_t, \"hello\"",
+                                 "0, Sequence_number, 4660"}) {
+        EXPECT_NE(csv.find(expected), std::string::npos) << expected << "\n" << csv;
+    }
+    // Ten system messages travel as escaped packets.
+    std::size_t packets = 0;
+    for (std::size_t at = csv.find("System_exclusive_packet"); at != std::string::npos;
+         at = csv.find("System_exclusive_packet", at + 1))
+        ++packets;
+    EXPECT_EQ(packets, 10u) << csv;
 }
