@@ -254,11 +254,14 @@ TEST_F(EventFactory, RefusalsPrintTheKindsLineAndKeepTheNode) {
          "MIDISequence::Fehler: -50. "},
         {"MusicTrackNewMIDIRawDataEvent", [](MIDISequence& s) { s.createSysExEvent(1.0, 2, {0xF0, 0xF7}); },
          "MIDISequence::Fehler: -50. "},
+        // No hook: the track itself refuses a position before the start.
+        {"no such call", [](MIDISequence& s) { s.createControllerEvent(-1.0, 0, 7, 1); },
+         "MIDISequence::Fehler: -50. "},
     };
     const std::vector<std::string> sentences = {
         "Es konnte kein START Event erzeugt werden.", "Es konnte kein STOP Event erzeugt werden.",
         "Es konnte keine neue Note für Kanal 0 erzeugt werden.", "Es konnte kein META CANNELPREFIX Event erzeugt werden.",
-        "Es konnte kein SYSEX Event erzeugt werden."};
+        "Es konnte kein SYSEX Event erzeugt werden.", "Es konnte kein CONTROLLER Eventfür Kanal 0 erzeugt werden."};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(sentences[i]);
         auto s = Sequence16::make16();
