@@ -101,6 +101,94 @@ public:
     // A null track when there is none to give.
     virtual MusicTrack getTrack(std::int64_t trackIndex);
 
+    // The event factory. Each kind has an event operation, which makes the node,
+    // hangs it on the track node of its channel and hands it to the kind's message
+    // operation, and a message operation, which writes a node into the music track
+    // of its channel and, with a delegate set, tells it on the main run loop.
+    // Failures are printed; the node stays in the tree.
+    virtual void createNoteEvent(double position, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
+                                 std::uint8_t releaseVelocity, float duration);
+    virtual void createNoteMessage(const std::shared_ptr<MidiNoteEvent>& event);
+    virtual void createPolyphonicPressureEvent(double position, std::uint8_t channel, std::uint8_t number,
+                                               std::uint8_t value);
+    virtual void createPolyphonicPressureMessage(const std::shared_ptr<MidiPolyPressureEvent>& event);
+    virtual void createControllerEvent(double position, std::uint8_t channel, std::uint8_t number, std::uint8_t value);
+    virtual void createControllerMessage(const std::shared_ptr<MidiControllerEvent>& event);
+    virtual void createProgramChangeEvent(double position, std::uint8_t channel, std::uint8_t value);
+    virtual void createProgramChangeMessage(const std::shared_ptr<MidiProgramChangeEvent>& event);
+    virtual void createAfterTouchEvent(double position, std::uint8_t channel, std::uint8_t value);
+    virtual void createAfterTouchMessage(const std::shared_ptr<MidiChannelPressureEvent>& event);
+    virtual void createPitchWheelEvent(double position, std::uint8_t channel, std::uint8_t msb, std::uint8_t lsb);
+    virtual void createPitchWheelMessage(const std::shared_ptr<MidiPitchBendEvent>& event);
+    virtual void createSysExEvent(double position, std::uint16_t length, const std::vector<std::uint8_t>& data);
+    virtual void createSysExMessage(const std::shared_ptr<SystemExclusiveEvent>& event);
+    virtual void createSystemTimeCodeEvent(double position, std::uint8_t value);
+    virtual void createSystemTimeCodeMessage(const std::shared_ptr<SystemTimeCodeEvent>& event);
+    virtual void createSystemSongPositionPointerEvent(double position, std::uint8_t msb, std::uint8_t lsb);
+    virtual void createSystemSongPositionPointerMessage(const std::shared_ptr<SystemSongPositionPointerEvent>& event);
+    virtual void createSystemSongSelectEvent(double position, std::uint8_t value);
+    virtual void createSystemSongSelectMessage(const std::shared_ptr<SystemSongSelectEvent>& event);
+    virtual void createSystemTuneRequestEvent(double position);
+    virtual void createSystemTuneRequestMessage(const std::shared_ptr<SystemTuneRequestEvent>& event);
+    virtual void createSystemTimingClockEvent(double position);
+    virtual void createSystemTimingClockMessage(const std::shared_ptr<SystemClockEvent>& event);
+    virtual void createSystemStartEvent(double position);
+    virtual void createSystemStartMessage(const std::shared_ptr<SystemStartEvent>& event);
+    virtual void createSystemContinueEvent(double position);
+    virtual void createSystemContinueMessage(const std::shared_ptr<SystemContinueEvent>& event);
+    virtual void createSystemStopEvent(double position);
+    virtual void createSystemStopMessage(const std::shared_ptr<SystemStopEvent>& event);
+    virtual void createSystemActiveSensingEvent(double position);
+    virtual void createSystemActiveSensingMessage(const std::shared_ptr<SystemActiveSensingEvent>& event);
+    virtual void createSystemResetEvent(double position);
+    virtual void createSystemResetMessage(const std::shared_ptr<SystemResetEvent>& event);
+    // `data` is a whole meta message; its payload starts at the fourth byte.
+    virtual void createMetaEvent(double position, std::int64_t length, const std::vector<std::uint8_t>& data,
+                                 std::uint8_t type);
+    virtual void createMetaSequenceNumberEvent(double position, std::uint16_t value);
+    virtual void createMetaSequenceNumberMessage(const std::shared_ptr<MetaSequenceNumberEvent>& event);
+    virtual void createMetaTextEvent(double position, const std::string& text);
+    virtual void createMetaTextMessage(const std::shared_ptr<MetaTextEvent>& event);
+    virtual void createMetaCopyrightEvent(double position, const std::string& text);
+    virtual void createMetaCopyrightMessage(const std::shared_ptr<MetaCopyrightEvent>& event);
+    virtual void createMetaTrackNameEvent(double position, const std::string& text);
+    virtual void createMetaTrackNameMessage(const std::shared_ptr<MetaTrackNameEvent>& event);
+    virtual void createMetaInstrumentNameEvent(double position, const std::string& text);
+    virtual void createMetaInstrumentNameMessage(const std::shared_ptr<MetaInstrumentNameEvent>& event);
+    virtual void createMetaLyricsEvent(double position, const std::string& text);
+    virtual void createMetaLyricsMessage(const std::shared_ptr<MetaLyricsEvent>& event);
+    virtual void createMetaMarkerEvent(double position, const std::string& text);
+    virtual void createMetaMarkerMessage(const std::shared_ptr<MetaMarkerEvent>& event);
+    virtual void createMetaCuePointEvent(double position, const std::string& text);
+    virtual void createMetaCuePointMessage(const std::shared_ptr<MetaCuePointEvent>& event);
+    virtual void createMetaProgramNameEvent(double position, const std::string& text);
+    virtual void createMetaProgramNameMessage(const std::shared_ptr<MetaProgramNameEvent>& event);
+    virtual void createMetaDeviceNameEvent(double position, const std::string& text);
+    virtual void createMetaDeviceNameMessage(const std::shared_ptr<MetaDeviceNameEvent>& event);
+    virtual void createMetaChannelPrefixEvent(double position, std::uint8_t prefix);
+    virtual void createMetaChannelPrefixMessage(const std::shared_ptr<MetaChannelPrefixEvent>& event);
+    virtual void createMetaMidiPortEvent(double position, std::uint8_t port);
+    virtual void createMetaMidiPortMessage(const std::shared_ptr<MetaMidiPortEvent>& event);
+    virtual void createMetaEndOfTrackEvent(double position);
+    virtual void createMetaEndOfTrackMessage(const std::shared_ptr<MetaEndOfTrackEvent>& event);
+    virtual void createMetaSetTempoEvent(double position, std::uint8_t value1, std::uint8_t value2,
+                                         std::uint8_t value3);
+    virtual void createMetaSetTempoMessage(const std::shared_ptr<MetaSetTempoEvent>& event);
+    virtual void createMetaSMTPOffsetEvent(double position, std::uint8_t hours, std::uint8_t minutes,
+                                           std::uint8_t seconds, std::uint8_t frames, std::uint8_t fract);
+    virtual void createMetaSMTPOffsetMessage(const std::shared_ptr<MetaSMTPOffsetEvent>& event);
+    virtual void createMetaTimeSignatureEvent(double position, std::uint8_t numerator, std::uint8_t denumerator,
+                                              std::uint8_t _8th, std::uint8_t _32nd);
+    virtual void createMetaTimeSignatureMessage(const std::shared_ptr<MetaTimeSignatureEvent>& event);
+    virtual void createMetaKeySignatureEvent(double position, std::uint8_t sf, std::uint8_t mi);
+    virtual void createMetaKeySignatureMessage(const std::shared_ptr<MetaKeySignatureEvent>& event);
+    virtual void createMetaSequencerSpecificEvent(double position, std::uint32_t length,
+                                                  const std::vector<std::uint8_t>& data);
+    virtual void createMetaSequencerSpecificMessage(const std::shared_ptr<MetaSequencerSpecificEvent>& event);
+    // Neither makes an event: each only lengthens the song to the position.
+    virtual void createUserEvent(double position);
+    virtual void createExtraEvent(double position);
+
     // Song length and tempo track.
     virtual void ensureSongLength(double length);
     virtual void setTempo(double tempo);
@@ -161,6 +249,27 @@ protected:
     double currentTempo = 120.0;
 
 private:
+    // Event factory steps shared by every kind (defined in MIDISequenceFactorySteps.h).
+    // Hangs the node on the track node of its channel; without a tree it says so.
+    void hangNode(const std::shared_ptr<EventNode>& node);
+    // One main-run-loop task that keeps the sequence and the node alive and asks
+    // for the delegate only when it runs.
+    template <class Node>
+    void notifyFound(const std::shared_ptr<Node>& node,
+                     void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
+    // Writes a channel or system message into the music track of the node's
+    // channel; `failureHead` starts the refusal line, `sentence` follows the status.
+    template <class Node>
+    void writeChannelMessage(const std::shared_ptr<Node>& node, const MIDIChannelMessage& message,
+                             const std::string& failureHead, const std::string& sentence,
+                             void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&),
+                             const char* noTrackLine);
+    // Writes a meta node's payload (at most 1024 bytes) with its type byte; never
+    // lengthens the song.
+    template <class Node>
+    void writeMeta(const std::shared_ptr<Node>& node, const char* sentence,
+                   void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
+
     // Walks a track for the tempo operations: `visit(iterator, time, type, data,
     // size)` returns true when it deleted the event (the iterator then stands on
     // the next one). False when the walk could not start.

@@ -243,7 +243,7 @@ TEST_F(RenderEventExport, PlatformRecords) {
 
 TEST_F(RenderEventExport, EndToEndFromACsvmidiFile) {
     moqtest::TempDir dir;
-    const auto csv = dir.write("song.csv",
+    const std::string mid = midiFileFromCsv(dir, "song",
         "0, 0, Header, 1, 2, 96\n"
         "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 96, Tempo, 600000\n1, 96, End_track\n"
         "2, 0, Start_track\n"
@@ -252,8 +252,6 @@ TEST_F(RenderEventExport, EndToEndFromACsvmidiFile) {
         "2, 96, Control_c, 1, 7, 99\n"
         "2, 96, Note_on_c, 1, 60, 90\n2, 192, Note_off_c, 1, 60, 10\n"
         "2, 192, End_track\n0, 0, End_of_file\n");
-    const std::string mid = dir.str() + "/song.mid";
-    ASSERT_EQ(std::system(("csvmidi '" + csv.string() + "' '" + mid + "'").c_str()), 0) << "csvmidi missing";
     auto s = Sequence16::make16();
     std::vector<AUMIDIEventExRef> events;
     linesPrintedBy([&] {

@@ -338,7 +338,7 @@ TEST_F(MIDISequenceTempo, SongLengthOnlyGrows) {
 
 TEST_F(MIDISequenceReader, EndToEndFromACsvmidiFile) {
     moqtest::TempDir dir;
-    const auto csv = dir.write("song.csv",
+    const std::string mid = midiFileFromCsv(dir, "song",
         "0, 0, Header, 1, 2, 96\n"
         "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Title_t, \"Song\"\n1, 0, End_track\n"
         "2, 0, Start_track\n"
@@ -346,8 +346,6 @@ TEST_F(MIDISequenceReader, EndToEndFromACsvmidiFile) {
         "2, 0, Note_on_c, 9, 36, 100\n2, 48, Note_off_c, 9, 36, 0\n"
         "2, 96, Note_on_c, 1, 60, 90\n2, 192, Note_off_c, 1, 60, 10\n"
         "2, 192, End_track\n0, 0, End_of_file\n");
-    const std::string mid = dir.str() + "/song.mid";
-    ASSERT_EQ(std::system(("csvmidi '" + csv.string() + "' '" + mid + "'").c_str()), 0) << "csvmidi missing";
     Reading r{Sequence16::make16()};
     linesPrintedBy([&] { r.sequence->loadFromFile(foundation::URL::fileURLWithPath(mid)); });
     r.read();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -66,4 +67,12 @@ inline std::size_t eventCount(MusicTrack track) {
     }
     DisposeMusicEventIterator(it);
     return n;
+}
+
+// A Standard MIDI File made by csvmidi from the given lines; its path.
+inline std::string midiFileFromCsv(const moqtest::TempDir& dir, const std::string& name, const std::string& csv) {
+    const auto csvPath = dir.write(name + ".csv", csv);
+    const std::string mid = dir.str() + "/" + name + ".mid";
+    EXPECT_EQ(std::system(("csvmidi '" + csvPath.string() + "' '" + mid + "'").c_str()), 0) << "csvmidi refused";
+    return mid;
 }
