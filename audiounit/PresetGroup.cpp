@@ -23,7 +23,8 @@ PropertyListDictionary PresetGroup::toDictionary() {
     return dict;
 }
 
-void PresetGroup::fromDictionary(const PropertyListDictionary& dict, const std::string& key) {
+void PresetGroup::fromDictionary(const PropertyListDictionary& dict, const std::string& key,
+                                 const PresetParameterFound& found) {
     params.clear();
     // The identifier is taken first, so every parameter reports its group's number
     // whatever the order of the keys.
@@ -45,7 +46,7 @@ void PresetGroup::fromDictionary(const PropertyListDictionary& dict, const std::
         }
         auto param = std::make_shared<PresetParam>();
         param->group = weak_from_this();
-        if (param->fromDictionary(*sub, path)) params.push_back(std::move(param));
+        if (param->fromDictionary(*sub, path, found)) params.push_back(std::move(param));
     }
     sortParams();
 }

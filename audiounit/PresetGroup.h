@@ -17,7 +17,8 @@ public:
     // Sorts `params` by address (the order stays in the document), then writes.
     foundation::PropertyListDictionary toDictionary();
     // Must be called on a group held by a shared_ptr (parameters point back to it).
-    void fromDictionary(const foundation::PropertyListDictionary& dict, const std::string& key = "group");
+    void fromDictionary(const foundation::PropertyListDictionary& dict, const std::string& key = "group",
+                        const PresetParameterFound& found = {});
     // The group number: the identifier's last blank-separated piece as a signed
     // decimal, 0 when that piece is not such a number.
     void findGroupNumber();

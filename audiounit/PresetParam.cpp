@@ -1,6 +1,5 @@
 #include "audiounit/PresetParam.h"
 
-#include "audiounit/MOQPreset.h"
 #include "audiounit/PresetGroup.h"
 #include "audiounit/PresetValues.h"
 
@@ -15,7 +14,8 @@ PropertyListDictionary PresetParam::toDictionary() const {
     return dict;
 }
 
-bool PresetParam::fromDictionary(const PropertyListDictionary& dict, const std::string& key) {
+bool PresetParam::fromDictionary(const PropertyListDictionary& dict, const std::string& key,
+                                 const PresetParameterFound& found) {
     // A parameter whose address or value is unusable is dropped whole: applying its
     // value at some other address would change the wrong parameter.
     for (const auto& [k, v] : dict) {
@@ -41,6 +41,6 @@ bool PresetParam::fromDictionary(const PropertyListDictionary& dict, const std::
         }
     }
     auto g = group.lock();
-    MOQPreset::foundParameter(g ? g->id : 0, identifier, address, value);
+    if (found) found(g ? g->id : 0, identifier, address, value);
     return true;
 }

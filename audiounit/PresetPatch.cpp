@@ -82,7 +82,7 @@ void PresetPatch::fromDictionary(const PropertyListDictionary& dict) {
             }
             auto group = std::make_shared<PresetGroup>();
             groups.push_back(group);
-            group->fromDictionary(*sub, key);
+            group->fromDictionary(*sub, key, &MOQPreset::foundParameter);
         } else if (key == "link") {
             if (const auto* s = v.string()) link = *s;
             else skipPresetEntry(key, "not a text");

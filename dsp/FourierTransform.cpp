@@ -163,7 +163,9 @@ template <typename T>
 
 // The float transform is built twice on x86-64, for the baseline and for processors with AVX2
 // and FMA; the loader picks one when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The start-up choice is an indirect function, resolved before ThreadSanitizer's
+// runtime is ready: that build keeps the one baseline version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define MOQ_TRANSFORM_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define MOQ_TRANSFORM_CLONES
