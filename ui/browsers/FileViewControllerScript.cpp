@@ -10,14 +10,14 @@
 
 namespace {
 using Action = void (FileViewScript::*)(UIButton*);
-struct ButtonSpec {
+struct CellButton {
     const char* caption;
     Action action;
 };
 
 // One prototype: caption and detail labels, then the kind's buttons, in content-view order.
 UITableView::CellFactory prototype(FileViewScript& table, const std::string& identifier,
-                                   std::vector<ButtonSpec> buttons) {
+                                   std::vector<CellButton> buttons) {
     return [&table, identifier, buttons = std::move(buttons)] {
         auto cell = std::make_unique<UITableViewCell>(identifier);
         UIView* content = cell->contentView();
@@ -38,10 +38,10 @@ UITableView::CellFactory prototype(FileViewScript& table, const std::string& ide
         content->addSubview(detail);
         texts->addWidget(caption);
         texts->addWidget(detail);
-        for (const ButtonSpec& spec : buttons) {
+        for (const CellButton& wanted : buttons) {
             auto* button = ui::makeChild<UIButton>(static_cast<QWidget*>(content));
-            button->setText(spec.caption);
-            button->addTarget([&table, action = spec.action](UIButton* sender) { (table.*action)(sender); });
+            button->setText(wanted.caption);
+            button->addTarget([&table, action = wanted.action](UIButton* sender) { (table.*action)(sender); });
             content->addSubview(button);
             row->addWidget(button);
         }
