@@ -3,6 +3,7 @@
 
 #include "platform/sequence/MusicPlayer.h"
 
+#include "platform/sequence/MusicSequenceTestHooks.h"
 #include "platform/sequence/SequenceCalls.h"
 #include "platform/sequence/SequenceStore.h"
 #include "platform/sequence/TempoMap.h"
@@ -374,6 +375,7 @@ private:
 } // namespace
 
 OSStatus NewMusicPlayerWithClock(MusicPlayer* outPlayer, std::shared_ptr<MusicPlayerClock> clock) {
+    if (OSStatus s = musicsequence::injectedFailure("NewMusicPlayer")) return s;
     if (!outPlayer || !clock) return paramErr;
     auto data = std::make_shared<PlayerData>();
     data->clock = std::move(clock);
@@ -395,6 +397,7 @@ OSStatus DisposeMusicPlayer(MusicPlayer player) {
 }
 
 OSStatus MusicPlayerSetSequence(MusicPlayer player, MusicSequence sequence) {
+    if (OSStatus s = musicsequence::injectedFailure("MusicPlayerSetSequence")) return s;
     Call p(player);
     if (p.status()) return p.status();
     p->stop();
@@ -415,6 +418,7 @@ OSStatus MusicPlayerGetSequence(MusicPlayer player, MusicSequence* outSequence) 
 }
 
 OSStatus MusicPlayerPreroll(MusicPlayer player) {
+    if (OSStatus s = musicsequence::injectedFailure("MusicPlayerPreroll")) return s;
     Call p(player);
     if (p.status()) return p.status();
     std::lock_guard lock(p->mutex);
@@ -426,6 +430,7 @@ OSStatus MusicPlayerPreroll(MusicPlayer player) {
 }
 
 OSStatus MusicPlayerStart(MusicPlayer player) {
+    if (OSStatus s = musicsequence::injectedFailure("MusicPlayerStart")) return s;
     Call p(player);
     if (p.status()) return p.status();
     return p->start();
