@@ -9,7 +9,7 @@
 #include "platform/audio/AUAudioUnitPreset.h"
 #include "platform/audio/AUParameterTree.h"
 #include "platform/audio/AudioComponentDescription.h"
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/audio/RenderTypes.h"
 #include "platform/foundation/PropertyList.h"
 
