@@ -28,12 +28,16 @@ enum : std::int64_t {
 struct NSError {
     std::string domain;
     std::int64_t code = 0;
-    std::string description; // the failing library's own text; empty for status codes
+    std::string message; // the failing library's own text; empty for status codes
 
     static NSError osStatus(std::int32_t status) { return NSError{NSOSStatusErrorDomain, status, {}}; }
     std::string localizedDescription() const {
-        if (!description.empty()) return description;
+        if (!message.empty()) return message;
         return "The operation couldn't be completed. (" + domain + " error " + std::to_string(code) + ".)";
+    }
+    // The error's default text form, as logs show it.
+    std::string debugDescription() const {
+        return "Error Domain=" + domain + " Code=" + std::to_string(code) + " \"" + localizedDescription() + "\"";
     }
     bool operator==(const NSError&) const = default;
 };
