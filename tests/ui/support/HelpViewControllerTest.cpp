@@ -50,7 +50,9 @@ protected:
         WKWebView& web = *controller->webView;
         const int before = web.finishedLoads();
         controller->viewWillAppear(false);
-        if (web.isLoading()) EXPECT_TRUE(waitFor([&] { return web.finishedLoads() > before; }));
+        if (web.isLoading()) {
+            EXPECT_TRUE(waitFor([&] { return web.finishedLoads() > before; }));
+        }
         return out.finish();
     }
 
@@ -164,7 +166,6 @@ TEST_F(HelpView, NewWindowLinkOpensNothing) {
     appear();
     moqtest::CaptureStdout out;
     controller->webView->runJavaScript("document.getElementById('n').click()");
-    std::string lines;
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(out.finish(), "createWebViewWith:\n" + server.url("/w.html") + "\n");
     EXPECT_EQ(server.hits("/w.html"), 0);
