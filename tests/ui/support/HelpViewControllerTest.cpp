@@ -11,7 +11,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPdfView>
-#include <QRegularExpression>
+#include <QImage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -68,6 +68,20 @@ std::string manualLines() {
     return "navigationAction: \n" + url + "\nnavigationResponse: \n" + url + "\n";
 }
 
+// Pages are painted later (the PDF view renders on worker threads, the engine in its
+// own process): waits until the widget shows dark pixels, i.e. text.
+bool waitForInk(QWidget& widget) {
+    return waitFor(
+        [&] {
+            const QImage image = widget.grab().toImage();
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    if (qGray(image.pixel(x, y)) < 80) return true;
+            return false;
+        },
+        10000);
+}
+
 std::string pdfText(const QString& path) {
     QPdfDocument doc;
     if (doc.load(path) != QPdfDocument::Error::None) return "<unreadable>";
@@ -94,7 +108,10 @@ TEST_F(HelpView, IdentifiersChooseThePage) {
     EXPECT_EQ(appear(), "navigationAction: \n" + site + "\nnavigationResponse: \n" + site + "\n");
     EXPECT_FALSE(controller->webView->showsPDF());
     EXPECT_EQ(server.hits("/"), 1);
+    controller->view()->show();
+    EXPECT_TRUE(waitForInk(*controller->webView));
     moqtest::saveScreenshot(*controller->view(), "help-page.png");
+    controller->view()->hide();
 
     // A second showing loads again from the start.
     EXPECT_EQ(appear(), "navigationAction: \n" + site + "\nnavigationResponse: \n" + site + "\n");
@@ -224,6 +241,6 @@ TEST(Manual, Screenshot) {
     ASSERT_TRUE(waitFor([&] { return web.finishedLoads() > 0; }));
     ASSERT_TRUE(web.showsPDF());
     EXPECT_EQ(web.pdfView()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
-    moqtest::processPendingEvents();
+    EXPECT_TRUE(waitForInk(web));
     EXPECT_TRUE(moqtest::saveScreenshot(web, "help-manual.png").has_value() || !std::getenv("MOQ_SCREENSHOT_DIR"));
 }
