@@ -27,6 +27,11 @@ std::optional<URL> toURL(const QUrl& url) {
     return URL::URLWithString(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
+QUrl toQUrl(const URL& url) {
+    if (url.isFileURL()) return QUrl::fromLocalFile(QString::fromStdString(url.path()));
+    return QUrl(QString::fromStdString(url.absoluteString()));
+}
+
 bool isPDF(const URL& url) {
     std::string ext = url.pathExtension();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -100,8 +105,9 @@ void WKWebView::loadRequest(const foundation::URLRequest& request) {
         return;
     }
     startEngine();
-    approved_ = url.absoluteString();
-    engine_->page()->load(QUrl(QString::fromStdString(url.absoluteString())));
+    const QUrl target = toQUrl(url);
+    approved_ = target.toString(QUrl::FullyEncoded).toStdString();
+    engine_->page()->load(target);
 }
 
 void WKWebView::loadHTMLString(const std::string& html, const std::optional<URL>& baseURL) {
@@ -112,8 +118,7 @@ void WKWebView::loadHTMLString(const std::string& html, const std::optional<URL>
     armTimeout(60);
     startEngine();
     approved_ = std::string("*"); // the engine names this navigation after a data URL of its own
-    engine_->page()->setHtml(QString::fromStdString(html),
-                             baseURL ? QUrl(QString::fromStdString(baseURL->absoluteString())) : QUrl());
+    engine_->page()->setHtml(QString::fromStdString(html), baseURL ? toQUrl(*baseURL) : QUrl());
 }
 
 void WKWebView::stopLoading() {
@@ -130,7 +135,8 @@ void WKWebView::runJavaScript(const std::string& script) {
 bool WKWebView::engineAsks(const URL& url, bool mainFrame, bool) {
     if (mainFrame && approved_) {
         // The navigation we started ourselves, asked about already.
-        const bool ours = *approved_ == "*" || *approved_ == url.absoluteString();
+        const auto approved = URL::URLWithString(*approved_);
+        const bool ours = *approved_ == "*" || (approved && *approved == url);
         approved_.reset();
         if (ours) return true;
     }

@@ -160,10 +160,21 @@ TEST_F(WebView, PDFOverHttpAndFile) {
     EXPECT_EQ(view.engineView(), nullptr); // no engine for a PDF
 
     moqtest::TempDir dir;
-    auto file = dir.write("one.PDF", pdfBytes(1));
-    load("file://" + file.string());
+    auto file = dir.write("a folder/one.PDF", pdfBytes(1));
+    view.loadRequest(URLRequest{URL::fileURLWithPath(file.string())});
+    ASSERT_TRUE(waitFor([&] { return view.finishedLoads() == 2; }));
     EXPECT_TRUE(view.showsPDF());
     EXPECT_EQ(view.pdfPageCount(), 1);
+}
+
+TEST_F(WebView, FileURLWithBlanksAskedOnce) {
+    moqtest::TempDir dir;
+    auto file = dir.write("a folder/p.html", "<html><body>local</body></html>");
+    view.loadRequest(URLRequest{URL::fileURLWithPath(file.string())});
+    ASSERT_TRUE(waitFor([&] { return view.finishedLoads() == 1; }));
+    EXPECT_EQ(recorder->actions.size(), 1u);
+    EXPECT_EQ(recorder->responses.size(), 1u);
+    EXPECT_EQ(pageText(view), "local");
 }
 
 TEST_F(WebView, UnansweredHandlerCancels) {
