@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -86,6 +88,23 @@ std::int64_t codeFor(CURLcode code) {
 
 NSError urlError(std::int64_t code, std::string text) { return NSError{NSURLErrorDomain, code, std::move(text)}; }
 
+// The text libcurl is given: a file path is percent-encoded (blanks, '#', '?').
+std::string curlText(const URL& url) {
+    if (!url.isFileURL()) return url.absoluteString();
+    std::string text = "file://";
+    static const char* const hex = "0123456789ABCDEF";
+    for (unsigned char ch : url.path()) {
+        if (std::isalnum(ch) || std::strchr("/-._~!$&'()*+,;=:@", ch)) {
+            text += char(ch);
+        } else {
+            text += '%';
+            text += hex[ch >> 4];
+            text += hex[ch & 15];
+        }
+    }
+    return text;
+}
+
 struct Outcome {
     ResponsePtr response;
     std::optional<NSError> error;
@@ -115,7 +134,7 @@ Outcome perform(const URLRequest& request, Transfer& transfer) {
     const auto limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     transfer.idleLimit = limit;
     transfer.lastByte = Clock::now();
-    const std::string text = url.absoluteString();
+    const std::string text = curlText(url);
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, text.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");

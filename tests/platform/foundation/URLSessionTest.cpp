@@ -59,12 +59,11 @@ struct DataResult {
     std::thread::id thread;
 };
 
-DataResult fetch(const std::string& text, double timeout = 10) {
+DataResult fetch(const URL& url, double timeout = 10) {
     std::promise<DataResult> done;
     auto session = URLSession::sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration());
     session
-        ->dataTaskWithRequest(URLRequest{*URL::URLWithString(text), URLRequestCachePolicy::UseProtocolCachePolicy,
-                                         timeout},
+        ->dataTaskWithRequest(URLRequest{url, URLRequestCachePolicy::UseProtocolCachePolicy, timeout},
                               [&](std::optional<Data> d, ResponsePtr r, std::optional<NSError> e) {
                                   done.set_value({std::move(d), std::move(r), std::move(e), std::this_thread::get_id()});
                               })
@@ -72,6 +71,8 @@ DataResult fetch(const std::string& text, double timeout = 10) {
     session->finishTasksAndInvalidate();
     return done.get_future().get();
 }
+
+DataResult fetch(const std::string& text, double timeout = 10) { return fetch(*URL::URLWithString(text), timeout); }
 
 int statusOf(const ResponsePtr& r) {
     auto http = std::dynamic_pointer_cast<const HTTPURLResponse>(r);
@@ -119,6 +120,14 @@ TEST(URLSession, FileURLs) {
     ASSERT_TRUE(got.response);
     EXPECT_EQ(statusOf(got.response), -1); // a plain response, no status
     EXPECT_EQ(got.response->url().path(), path.string());
+
+    // Blanks, '#' and '?' are part of a file's name, not of the URL's syntax.
+    auto odd = dir.write("a folder/b #1?.txt", "odd name");
+    auto oddGot = fetch(URL::fileURLWithPath(odd.string()));
+    EXPECT_FALSE(oddGot.error);
+    EXPECT_EQ(text(oddGot.data), "odd name");
+    ASSERT_TRUE(oddGot.response);
+    EXPECT_EQ(oddGot.response->url().path(), odd.string());
 
     auto missing = fetch("file://" + (dir.path() / "none.txt").string());
     ASSERT_TRUE(missing.error);

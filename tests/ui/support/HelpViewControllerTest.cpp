@@ -24,12 +24,7 @@ using moqtest::LoopbackServer;
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    return moqtest::processEventsUntil(
-        [&] {
-            dispatch::RunLoop::main().drain();
-            return done();
-        },
-        std::chrono::milliseconds(ms));
+    return moqtest::processEventsAndMainLoopUntil(done, std::chrono::milliseconds(ms));
 }
 
 std::string resources() { return std::getenv("MOQ_RESOURCES_DIR"); }

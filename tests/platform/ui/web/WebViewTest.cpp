@@ -64,12 +64,7 @@ std::string pdfBytes(int pages) {
 }
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    return moqtest::processEventsUntil(
-        [&] {
-            dispatch::RunLoop::main().drain();
-            return done();
-        },
-        std::chrono::milliseconds(ms));
+    return moqtest::processEventsAndMainLoopUntil(done, std::chrono::milliseconds(ms));
 }
 
 std::string pageText(WKWebView& view) {
