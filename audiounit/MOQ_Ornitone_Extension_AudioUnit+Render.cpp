@@ -130,7 +130,7 @@ AUAudioUnitStatus MOQ_Ornitone_Extension_AudioUnit::passThrough(AudioUnitRenderA
 // Render thread, inside the engine critical section: the queue is the kernel's and
 // is read here only.
 void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
-    MOQ_Ornitone_Extension_DSPKernel& kernel = kernelAdapter->kernel();
+    MOQ_Ornitone_ExtensionDSPKernelAdapter& kernel = *kernelAdapter;
     while (const char* command = kernel.popScriptMessageQueueLocked()) {
         dispatch::ConsoleRing::shared().write(command); // a line of its own, in order
 

@@ -1,5 +1,5 @@
 // Renders 10 s of 48 kHz stereo through the kernel adapter in 128-frame buffers for
-// four scripts, next to the same scripts called straight on the script host with no
+// four scripts (timed in the rendering thread's processor time), next to the same scripts called straight on the script host with no
 // kernel around them ("bare_engine": the same entry calls per segment with the same
 // messages). Reports µs per render call, the ratio to the bare engine, the heap
 // calls per buffer on the render thread (the whole malloc family, interposed) and
@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +73,13 @@ void report(benchmark::State& state, double seconds, long heapCalls, long buffer
         state.counters["x_bare_engine"] = perRun / bare->second;
 }
 
+// The rendering thread's own processor time: the figures hold on a busy machine too.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Warms up, then renders 10 s per iteration with the guard counting heap calls;
 // reports and answers the seconds spent rendering.
 template <class Render>
@@ -83,9 +90,9 @@ double measure(benchmark::State& state, Render& renderOne, const std::string& na
     for (auto _ : state) {
         for (int i = 0; i < WARM_UP; ++i) renderOne();
         moqtest::RealtimeGuard guard;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         for (int i = 0; i < BUFFERS; ++i) renderOne();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += threadSeconds() - start;
         guard.disarm();
         heapCalls += guard.counts().heap;
         countedBuffers += BUFFERS;

@@ -1,5 +1,9 @@
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
+
+#include <angelscript.h>
+
 #include "platform/audio/AUParameter.h"
 
 #include <algorithm>
@@ -17,7 +21,8 @@ ScriptParameterInfo copyOf(const ScriptParameterStruct& record) {
 }
 } // namespace
 
-MOQ_Ornitone_ExtensionDSPKernelAdapter::MOQ_Ornitone_ExtensionDSPKernelAdapter() {
+MOQ_Ornitone_ExtensionDSPKernelAdapter::MOQ_Ornitone_ExtensionDSPKernelAdapter()
+    : kernelStorage(std::make_unique<MOQ_Ornitone_Extension_DSPKernel>()), _kernel(*kernelStorage) {
     auto format = AVAudioFormat::standardFormat(DEFAULT_SAMPLE_RATE, DEFAULT_CHANNELS);
     _kernel.init(static_cast<int32_t>(format->channelCount()), format->sampleRate());
     _inputBus.init(format, DEFAULT_CHANNELS);
@@ -34,6 +39,39 @@ MOQ_Ornitone_ExtensionDSPKernelAdapter::~MOQ_Ornitone_ExtensionDSPKernelAdapter(
     _outputEventBlock = nullptr;
     _musicalContext = nullptr;
     _inputBus.deallocateRenderResources();
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameter(AUParameterAddress address, AUValue value) {
+    _kernel.setParameter(address, value);
+}
+AUValue MOQ_Ornitone_ExtensionDSPKernelAdapter::valueForParameter(AUParameterAddress address) const {
+    return _kernel.getParameter(address);
+}
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setBypass(bool bypass) { _kernel.setBypassed(bypass); }
+bool MOQ_Ornitone_ExtensionDSPKernelAdapter::shouldBypassEffect() const { return _kernel.getBypassed(); }
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setShouldBypassEffect(bool bypass) { _kernel.setBypassed(bypass); }
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::setSamplerate(float rate) { _kernel.setSamplerate(rate); }
+float MOQ_Ornitone_ExtensionDSPKernelAdapter::getSamplerate() const { return _kernel.getSamplerate(); }
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::reset() { _kernel.reset(); }
+std::unique_lock<std::mutex> MOQ_Ornitone_ExtensionDSPKernelAdapter::lockEngine() { return _kernel.lockEngine(); }
+std::unique_lock<std::mutex> MOQ_Ornitone_ExtensionDSPKernelAdapter::tryLockEngine() { return _kernel.tryLockEngine(); }
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::deferEvents(const AURenderEvent* events) { _kernel.deferEvents(events); }
+int32_t MOQ_Ornitone_ExtensionDSPKernelAdapter::loadScript(const char* path) { return _kernel.loadScript(path); }
+std::optional<std::string> MOQ_Ornitone_ExtensionDSPKernelAdapter::getScript() const {
+    return _kernel.getCurrentScript();
+}
+std::string MOQ_Ornitone_ExtensionDSPKernelAdapter::getPendingMIDIFile() { return _kernel.getPendingMIDIFile(); }
+std::string MOQ_Ornitone_ExtensionDSPKernelAdapter::getPendingRecordingFile() {
+    return _kernel.getPendingRecordingFile();
+}
+const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::popScriptMessageQueueLocked() {
+    return _kernel.popScriptMessageQueueLocked();
+}
+const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::pendingMIDIFileLocked() const {
+    return _kernel.pendingMIDIFileLocked();
+}
+const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::pendingRecordingFileLocked() const {
+    return _kernel.pendingRecordingFileLocked();
 }
 
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameter(const AUParameter& parameter, AUValue value) {
@@ -225,3 +263,5 @@ std::optional<ScriptParameterInfo> MOQ_Ornitone_ExtensionDSPKernelAdapter::getSc
     const ScriptParameterStruct* record = _kernel.getScriptParameter(address);
     return record ? std::optional<ScriptParameterInfo>(copyOf(*record)) : std::nullopt;
 }
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::threadEnding() { AngelScript::asThreadCleanup(); }

@@ -2,17 +2,20 @@
 // The one object through which the audio unit reaches the real-time core: it holds
 // the render kernel and the input bus, makes the output bus, keeps the host's blocks
 // and offers the render call. Texts leave it as copies, so nothing it returns can be
-// freed by another thread.
+// freed by another thread. The kernel (with the script engine and the DSP members)
+// stays behind this header: users of the adapter need neither.
 
 #include "core/BufferedAudioBus.h"
-#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
+#include "platform/audio/RenderTypes.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 class AUParameter;
+class MOQ_Ornitone_Extension_DSPKernel;
 
 // A script parameter as the adapter hands it out (a copy, name included).
 struct ScriptParameterInfo {
@@ -37,23 +40,23 @@ public:
     // Parameters by address (0 to 127; other addresses are ignored and read 0.0).
     void setParameter(const AUParameter& parameter, AUValue value);
     AUValue valueForParameter(const AUParameter& parameter) const;
-    void setParameter(AUParameterAddress address, AUValue value) { _kernel.setParameter(address, value); }
-    AUValue valueForParameter(AUParameterAddress address) const { return _kernel.getParameter(address); }
+    void setParameter(AUParameterAddress address, AUValue value);
+    AUValue valueForParameter(AUParameterAddress address) const;
     void setParameterEx(int32_t address, float value);
     float getParameterEx(int32_t address) const;
 
     AUAudioFrameCount maximumFramesToRender() const;
     void setMaximumFramesToRender(AUAudioFrameCount frames);
-    void setBypass(bool bypass) { _kernel.setBypassed(bypass); }
-    bool shouldBypassEffect() const { return _kernel.getBypassed(); }
-    void setShouldBypassEffect(bool bypass) { _kernel.setBypassed(bypass); }
-    void setSamplerate(float rate) { _kernel.setSamplerate(rate); }
-    float getSamplerate() const { return _kernel.getSamplerate(); }
+    void setBypass(bool bypass);
+    bool shouldBypassEffect() const;
+    void setShouldBypassEffect(bool bypass);
+    void setSamplerate(float rate);
+    float getSamplerate() const;
 
     // Waits for a running render call to finish its buffer.
     void allocateRenderResources();
     void deallocateRenderResources();
-    void reset() { _kernel.reset(); }
+    void reset();
 
     // Stored copies; an empty block means none.
     void setAUMIDIOutputEventBlock(AUMIDIOutputEventBlock block);
@@ -63,8 +66,8 @@ public:
 
     // The engine lock: host threads wait for it, the render thread only tries it,
     // once per render call (renderLocked then renders under it).
-    std::unique_lock<std::mutex> lockEngine() { return _kernel.lockEngine(); }
-    std::unique_lock<std::mutex> tryLockEngine() { return _kernel.tryLockEngine(); }
+    std::unique_lock<std::mutex> lockEngine();
+    std::unique_lock<std::mutex> tryLockEngine();
 
     // Renders one host buffer: -10874 for more frames than allowed or allocated,
     // -10867 before render resources exist, a failed pull's status, else 0. A busy
@@ -78,22 +81,32 @@ public:
                                    const AURenderEvent* realtimeEventListHead,
                                    const AURenderPullInputBlock* pullInputBlock);
     // Render thread, engine busy: the events wait for the next cycle.
-    void deferEvents(const AURenderEvent* events) { _kernel.deferEvents(events); }
+    void deferEvents(const AURenderEvent* events);
     // A render block bound to the MIDI output block stored now; it always pulls.
     AUInternalRenderBlock internalRenderBlock();
     int32_t render2(AUAudioFrameCount frameCount, AudioBufferList* outputData);
 
     // 0, or -1 for a null path; the path is copied and built at the next segment.
-    int32_t loadScript(const char* path) { return _kernel.loadScript(path); }
-    std::optional<std::string> getScript() const { return _kernel.getCurrentScript(); }
+    int32_t loadScript(const char* path);
+    std::optional<std::string> getScript() const;
     std::optional<std::string> popPrintedString();
     std::optional<std::string> popScriptMessageQueue();
     // "(null*)" when no path has been given.
-    std::string getPendingMIDIFile() { return _kernel.getPendingMIDIFile(); }
-    std::string getPendingRecordingFile() { return _kernel.getPendingRecordingFile(); }
+    std::string getPendingMIDIFile();
+    std::string getPendingRecordingFile();
 
     std::optional<std::vector<ScriptParameterInfo>> getScriptParameters();
     std::optional<ScriptParameterInfo> getScriptParameter(int32_t address);
+
+    // Render thread, inside the engine critical section: the script's commands and
+    // their paths ("(null*)" when none), valid until the next script cycle.
+    const char* popScriptMessageQueueLocked();
+    const char* pendingMIDIFileLocked() const;
+    const char* pendingRecordingFileLocked() const;
+
+    // A thread that rendered or built scripts calls this before it ends: the script
+    // engine keeps data for every thread that used it.
+    static void threadEnding();
 
     // The kernel itself, for tests.
     MOQ_Ornitone_Extension_DSPKernel& kernel() { return _kernel; }
@@ -110,7 +123,8 @@ private:
                                       const AURenderPullInputBlock* pullInputBlock,
                                       const AUMIDIOutputEventBlock* midiOut);
 
-    MOQ_Ornitone_Extension_DSPKernel _kernel;
+    std::unique_ptr<MOQ_Ornitone_Extension_DSPKernel> kernelStorage;
+    MOQ_Ornitone_Extension_DSPKernel& _kernel; // *kernelStorage
     BufferedInputBus _inputBus;
     AUHostMusicalContextBlock _musicalContext;
     AUMIDIOutputEventBlock _outputEventBlock; // read by the render thread under the engine lock

@@ -2,8 +2,8 @@
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 #include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
-#include <angelscript.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -34,6 +34,6 @@ HostedUnit makeOrnitoneHostedUnit() {
         if (last && (last->empty() || last->back() != '\n')) std::fputc('\n', stdout);
     };
     // The script engine keeps data for every thread that ran a script.
-    hosted.renderThreadExit = [] { AngelScript::asThreadCleanup(); };
+    hosted.renderThreadExit = [] { MOQ_Ornitone_ExtensionDSPKernelAdapter::threadEnding(); };
     return hosted;
 }

@@ -4,11 +4,11 @@
 
 #include "tests/audiounit/UnitFixture.h"
 
+#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
 
-#include <angelscript.h>
 
 #include <atomic>
 #include <cmath>
@@ -206,7 +206,7 @@ TEST_F(Render, HostThreadCallsAgainstARunningRender) {
             EXPECT_TRUE(unit->allocateRenderResources());
             unit->sendNoteOn(0, 60, 1);
         }
-        AngelScript::asThreadCleanup(); // the engine keeps data per thread that used it
+        MOQ_Ornitone_ExtensionDSPKernelAdapter::threadEnding(); // the engine keeps data per thread that used it
         done = true;
     });
     double t = 512;
