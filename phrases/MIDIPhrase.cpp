@@ -19,7 +19,8 @@ void MIDIPhrase::loadPhrase(const foundation::URL& url) {
     currentID = 0;
 
     sequence = MIDISequence::make<MIDISequence16>();
-    sequence->setDelegate(shared_from_this());
+    // A phrase that is not owned by a shared_ptr cannot be listened to; it reads nothing.
+    sequence->setDelegate(weak_from_this().lock());
     // The reader calls back synchronously while it rebuilds the node tree, so the
     // list is complete when these return.
     sequence->loadFromFile(url);

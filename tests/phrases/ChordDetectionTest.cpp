@@ -12,18 +12,11 @@ using namespace phrasetest;
 namespace {
 
 std::shared_ptr<PhraseEvent> noteOn(std::uint8_t number, double position, double duration) {
-    auto e = std::make_shared<PhraseEvent>();
-    e->type = PhraseEvent::NOTE_ON;
-    e->number = number;
-    e->position = position;
-    e->duration = duration;
-    return e;
+    return phraseEvent(PhraseEvent::NOTE_ON, 0, number, position, 100, duration);
 }
 
 std::shared_ptr<PhraseEvent> noteOff(std::uint8_t number, double position) {
-    auto e = noteOn(number, position, 0.0);
-    e->type = PhraseEvent::NOTE_OFF;
-    return e;
+    return phraseEvent(PhraseEvent::NOTE_OFF, 0, number, position);
 }
 
 // (number, position, duration) of each regenerated event.
@@ -46,10 +39,7 @@ protected:
     moqtest::TempDir dir;
     std::shared_ptr<MIDIChordPhrase> phrase = std::make_shared<MIDIChordPhrase>();
 
-    Lines detect(MIDIPhrase::Events events) {
-        phrase->events = std::move(events);
-        return linesPrintedBy([&] { phrase->buildChords(); });
-    }
+    Lines detect(MIDIPhrase::Events events) { return detectChords(*phrase, std::move(events)); }
 };
 
 TEST_F(ChordDetection, MajorChordReplacesTheOneToneChordAndTakesItsNote) {
@@ -84,6 +74,12 @@ TEST_F(ChordDetection, MajorChordReplacesTheOneToneChordAndTakesItsNote) {
     ASSERT_GE(lines.size(), expectedTail.size());
     EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(expectedTail.size()), lines.end()), expectedTail);
     EXPECT_TRUE(printed(lines, "MIDIChordPhrase: Warning: No exact chord match (possibly precalculation)."));
+
+    // A missing file keeps the notes, and the chords are found again from them.
+    const Lines again = linesPrintedBy([&] { phrase->loadPhrase(url(dir.str() + "/missing.mid")); });
+    EXPECT_EQ(again.front(), "MIDIPhrase: Error: The pattern file does not exist.");
+    EXPECT_TRUE(printed(again, "0 : C Major at 0.0 (1.0)"));
+    EXPECT_EQ(regenerated(*phrase), (std::vector<Regenerated>{{60, 0.0, 3.0}, {64, 0.0, 1.0}, {67, 0.0, 1.0}}));
 }
 
 TEST_F(ChordDetection, DoubledPitchClassesAddOctaves) {

@@ -12,32 +12,11 @@ namespace {
 
 using Tones = std::vector<std::int64_t>;
 
-// A chord phrase detected from block chords: each (position, notes) held until the next.
-std::shared_ptr<MIDIChordPhrase> phraseOf(bool master,
-                                          const std::vector<std::pair<double, std::vector<std::uint8_t>>>& blocks) {
+// A chord phrase detected from block chords.
+std::shared_ptr<MIDIChordPhrase> phraseOf(bool master, const Blocks& blocks) {
     auto phrase = std::make_shared<MIDIChordPhrase>();
     phrase->isMasterTrack = master;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const double end = i + 1 < blocks.size() ? blocks[i + 1].first : 16.0;
-        for (auto number : blocks[i].second) {
-            auto on = std::make_shared<PhraseEvent>();
-            on->type = PhraseEvent::NOTE_ON;
-            on->number = number;
-            on->position = blocks[i].first;
-            on->duration = end - blocks[i].first;
-            phrase->events.push_back(on);
-        }
-        for (auto number : blocks[i].second) {
-            auto off = std::make_shared<PhraseEvent>();
-            off->type = PhraseEvent::NOTE_OFF;
-            off->number = number;
-            off->position = end;
-            phrase->events.push_back(off);
-        }
-    }
-    std::stable_sort(phrase->events.begin(), phrase->events.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
-    linesPrintedBy([&] { phrase->buildChords(); });
+    detectChords(*phrase, blockChordEvents(blocks));
     return phrase;
 }
 

@@ -13,28 +13,11 @@ using namespace phrasetest;
 
 namespace {
 
-std::shared_ptr<PhraseEvent> event(std::int64_t type, std::uint8_t channel, std::uint8_t number, double position,
-                                   std::uint8_t value = 100, double duration = 0.0) {
-    auto e = std::make_shared<PhraseEvent>();
-    e->type = type;
-    e->channel = channel;
-    e->number = number;
-    e->position = position;
-    e->value = value;
-    e->duration = duration;
-    return e;
-}
-
-// A chord phrase holding one C major block chord at each position.
-void blockChords(MIDIChordPhrase& phrase, const std::vector<double>& positions, double length) {
-    phrase.events.clear();
-    for (double at : positions) {
-        for (std::uint8_t n : {60, 64, 67}) phrase.events.push_back(event(PhraseEvent::NOTE_ON, 0, n, at, 100, length));
-        for (std::uint8_t n : {60, 64, 67}) phrase.events.push_back(event(PhraseEvent::NOTE_OFF, 0, n, at + length));
-    }
-    std::stable_sort(phrase.events.begin(), phrase.events.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
-    linesPrintedBy([&] { phrase.buildChords(); });
+// A chord phrase holding one C major block chord at each position, the last until `end`.
+void blockChords(MIDIChordPhrase& phrase, const std::vector<double>& positions, double end) {
+    Blocks blocks;
+    for (double at : positions) blocks.push_back({at, {60, 64, 67}});
+    detectChords(phrase, blockChordEvents(blocks, end));
 }
 
 struct Record {
@@ -112,7 +95,7 @@ TEST_F(Arranger, SixTracksOnTheirChannels) {
     EXPECT_TRUE(arranger.getEvents().empty());
 
     // Loading a track through the arranger reads nothing.
-    arranger.drumTrack->events.push_back(event(PhraseEvent::NOTE_ON, 9, 36, 0.0));
+    arranger.drumTrack->events.push_back(phraseEvent(PhraseEvent::NOTE_ON, 9, 36, 0.0));
     const auto pad = arranger.padTrack;
     arranger.loadTrack(0, foundation::URL::fileURLWithPath(""));
     arranger.loadTrack(1, foundation::URL::fileURLWithPath(""));
@@ -132,8 +115,8 @@ TEST_F(Arranger, EmptyTracksGiveNothingButStillFit) {
 
 TEST_F(Arranger, DrumNoteBytesAndTimes) {
     auto& drums = arranger.drumTrack->events;
-    drums.push_back(event(PhraseEvent::NOTE_ON, 9, 36, 1.0, 100, 0.5));
-    drums.push_back(event(PhraseEvent::NOTE_OFF, 9, 36, 1.5, 100, 0.5));
+    drums.push_back(phraseEvent(PhraseEvent::NOTE_ON, 9, 36, 1.0, 100, 0.5));
+    drums.push_back(phraseEvent(PhraseEvent::NOTE_OFF, 9, 36, 1.5, 100, 0.5));
     EXPECT_EQ(render(), (std::vector<Record>{{24000, 3, 0x99, 36, 100}, {36000, 3, 0x99, 36, 0}}));
 
     const Csv csv = saveAndRead();
@@ -150,13 +133,13 @@ TEST_F(Arranger, DrumNoteBytesAndTimes) {
 
 TEST_F(Arranger, EveryKindBecomesItsMessage) {
     auto& drums = arranger.drumTrack->events;
-    drums.push_back(event(PhraseEvent::CONTROLLER, 9, 7, 0.5, 90));
-    drums.push_back(event(PhraseEvent::PROGRAM_CHANGE, 0, 5, 0.00001));
-    drums.push_back(event(PhraseEvent::PITCH_BEND, 2, 0x40, 0.75, 0x10));
-    drums.push_back(event(PhraseEvent::CHANNEL_PRESSURE, 3, 64, 0.75));
-    drums.push_back(event(0, 1, 11, 0.25));
-    drums.push_back(event(7, 1, 12, 0.25));
-    drums.push_back(event(PhraseEvent::NOTE_ON, 16, 60, 0.25)); // no such channel
+    drums.push_back(phraseEvent(PhraseEvent::CONTROLLER, 9, 7, 0.5, 90));
+    drums.push_back(phraseEvent(PhraseEvent::PROGRAM_CHANGE, 0, 5, 0.00001));
+    drums.push_back(phraseEvent(PhraseEvent::PITCH_BEND, 2, 0x40, 0.75, 0x10));
+    drums.push_back(phraseEvent(PhraseEvent::CHANNEL_PRESSURE, 3, 64, 0.75));
+    drums.push_back(phraseEvent(0, 1, 11, 0.25));
+    drums.push_back(phraseEvent(7, 1, 12, 0.25));
+    drums.push_back(phraseEvent(PhraseEvent::NOTE_ON, 16, 60, 0.25)); // no such channel
     EXPECT_EQ(render(), (std::vector<Record>{{0, 2, 0xC0, 5, -1},
                                              {12000, 3, 0xB9, 7, 90},
                                              {18000, 3, 0xE2, 0x40, 0x10},
@@ -175,7 +158,7 @@ TEST_F(Arranger, EveryKindBecomesItsMessage) {
 
 TEST_F(Arranger, ChordTrackNotesEndAfterTheirLengthBeforeTheNextStart) {
     // Pad chords at 0 and 1, each one beat long; no master chords, so they play as found.
-    blockChords(*arranger.padTrack, {0.0, 1.0}, 1.0);
+    blockChords(*arranger.padTrack, {0.0, 1.0}, 2.0);
     const auto records = render();
     std::vector<Record> expected;
     for (int n : {60, 64, 67}) expected.push_back({0, 3, 0x9D, n, 100});
@@ -198,8 +181,8 @@ TEST_F(Arranger, SamePositionKeepsTrackOrderAndFitsEveryTime) {
                               arranger.bassTrack}) {
         blockChords(*track, {0.0}, 4.0);
     }
-    arranger.drumTrack->events.push_back(event(PhraseEvent::NOTE_ON, 9, 36, 0.0, 100, 0.5));
-    arranger.drumTrack->events.push_back(event(PhraseEvent::NOTE_OFF, 9, 36, 0.5));
+    arranger.drumTrack->events.push_back(phraseEvent(PhraseEvent::NOTE_ON, 9, 36, 0.0, 100, 0.5));
+    arranger.drumTrack->events.push_back(phraseEvent(PhraseEvent::NOTE_OFF, 9, 36, 0.5));
 
     const auto first = render();
     std::vector<int> statusAtZero;
