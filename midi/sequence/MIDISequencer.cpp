@@ -2,7 +2,7 @@
 
 #include "midi/sequence/MIDISequencer.h"
 
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/foundation/Bundle.h"
 #include "support/DoubleText.h"

@@ -9,7 +9,7 @@
 // destinations are called on the music player's playback thread. Destruction
 // stops playback and joins that thread.
 
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/engine/AVMusicTrack.h"
 #include "platform/foundation/URL.h"
 #include "platform/sequence/MusicPlayer.h"

@@ -7,6 +7,7 @@
 #include "tests/platform/sequence/SequenceTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -225,6 +226,16 @@ TEST_F(Pattern, SaveAndLoadThroughASetTree) {
     p->getSequenceNode()->getTrack(0)->addEvent(std::make_shared<MidiControllerEvent>(2.0, 0, 7, 100));
     linesPrintedBy([&] { p->saveToFile(url); });
     ASSERT_TRUE(std::filesystem::exists(url.path()));
+    // A peer reads the note and the controller at beats 1 and 2 of the file's division.
+    const std::string csvPath = (dir.path() / "pattern.csv").string();
+    ASSERT_EQ(std::system(("midicsv '" + url.path() + "' '" + csvPath + "'").c_str()), 0) << "midicsv refused the file";
+    const std::string csv = moqtest::readFile(csvPath);
+    const auto header = csv.find("Header, ");
+    ASSERT_NE(header, std::string::npos);
+    const int division = std::stoi(csv.substr(csv.find_last_of(',', csv.find('\n', header)) + 1));
+    EXPECT_NE(csv.find(", " + std::to_string(division) + ", Note_on_c, 0, 64, 90"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(", " + std::to_string(3 * division) + ", Note_off_c, 0, 64, 0"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(", " + std::to_string(2 * division) + ", Control_c, 0, 7, 100"), std::string::npos) << csv;
 
     auto loaded = MIDISequence::make<MIDIPattern>();
     const MusicTrack before = loaded->getMusicTrack();
