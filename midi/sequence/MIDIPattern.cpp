@@ -239,50 +239,41 @@ void MIDIPattern::move(double begin, double end, double to) {
         printLine("Fehler: Die Events konnten nicht verschoben werden.");
 }
 
-void MIDIPattern::mergeFrom(const std::shared_ptr<MIDIPattern>& other) {
+void MIDIPattern::betweenPatterns(const std::shared_ptr<MIDIPattern>& other, bool fromOther, double begin,
+                                  double end, double to, TrackEdit edit, const char* failure) {
     if (!other) return printLine(NO_SOURCE_TRACK);
     if (!hasTrack()) return;
-    double begin = 0.0, end = other->getLength(), to = 0.0;
-    if (!other->check(begin, end)) return;
-    check(to);
-    if (MusicTrackMerge(other->getTrack(0), begin, end, musicTrack, to) != noErr) printLine(MERGE_FAILED);
+    MIDIPattern& source = fromOther ? *other : *this;
+    MIDIPattern& destination = fromOther ? *this : *other;
+    // The range is checked on the source, then the target on the destination.
+    if (!source.check(begin, end)) return;
+    destination.check(to);
+    if (edit(source.getTrack(0), begin, end, destination.getTrack(0), to) != noErr) printLine(failure);
+}
+
+void MIDIPattern::mergeFrom(const std::shared_ptr<MIDIPattern>& other) {
+    betweenPatterns(other, true, 0.0, other ? other->getLength() : 0.0, 0.0, MusicTrackMerge, MERGE_FAILED);
 }
 
 void MIDIPattern::mergeTo(const std::shared_ptr<MIDIPattern>& other) {
-    if (!other) return printLine(NO_SOURCE_TRACK);
-    if (!hasTrack()) return;
-    double begin = 0.0, end = other->getLength(), to = 0.0;
-    if (!check(begin, end)) return;
-    other->check(to);
-    if (MusicTrackMerge(musicTrack, begin, end, other->getTrack(0), to) != noErr) printLine(MERGE_FAILED);
+    // The end comes from the other pattern's length, checked against this one's.
+    betweenPatterns(other, false, 0.0, other ? other->getLength() : 0.0, 0.0, MusicTrackMerge, MERGE_FAILED);
 }
 
 void MIDIPattern::mergeFrom(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
-    if (!other) return printLine(NO_SOURCE_TRACK);
-    if (!hasTrack() || !other->check(begin, end)) return;
-    check(to);
-    if (MusicTrackMerge(other->getTrack(0), begin, end, musicTrack, to) != noErr) printLine(MERGE_FAILED);
+    betweenPatterns(other, true, begin, end, to, MusicTrackMerge, MERGE_FAILED);
 }
 
 void MIDIPattern::mergeTo(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
-    if (!other) return printLine(NO_SOURCE_TRACK);
-    if (!hasTrack() || !check(begin, end)) return;
-    other->check(to);
-    if (MusicTrackMerge(musicTrack, begin, end, other->getTrack(0), to) != noErr) printLine(MERGE_FAILED);
+    betweenPatterns(other, false, begin, end, to, MusicTrackMerge, MERGE_FAILED);
 }
 
 void MIDIPattern::copyFrom(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
-    if (!other) return printLine(NO_SOURCE_TRACK);
-    if (!hasTrack() || !other->check(begin, end)) return;
-    check(to);
-    if (MusicTrackCopyInsert(other->getTrack(0), begin, end, musicTrack, to) != noErr)
-        printLine("Fehler: Die Events konnten nicht in diese Spur eingefügt werden.");
+    betweenPatterns(other, true, begin, end, to, MusicTrackCopyInsert,
+                    "Fehler: Die Events konnten nicht in diese Spur eingefügt werden.");
 }
 
 void MIDIPattern::copyTo(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
-    if (!other) return printLine(NO_SOURCE_TRACK);
-    if (!hasTrack() || !check(begin, end)) return;
-    other->check(to);
-    if (MusicTrackCopyInsert(musicTrack, begin, end, other->getTrack(0), to) != noErr)
-        printLine("Fehler: Die Events konnten nicht in die andere Spur eingefügt werden.");
+    betweenPatterns(other, false, begin, end, to, MusicTrackCopyInsert,
+                    "Fehler: Die Events konnten nicht in die andere Spur eingefügt werden.");
 }

@@ -64,6 +64,10 @@ private:
     void writeEvent(const std::shared_ptr<EventNode>& event);
     // Whether the pattern has a track, after the line that says it has none.
     bool hasTrack();
+    using TrackEdit = OSStatus (*)(MusicTrack, MusicTimeStamp, MusicTimeStamp, MusicTrack, MusicTimeStamp);
+    // A merge or copy between this pattern and `other`, in the direction given.
+    void betweenPatterns(const std::shared_ptr<MIDIPattern>& other, bool fromOther, double begin, double end,
+                         double to, TrackEdit edit, const char* failure);
 
     MusicTrack musicTrack;
 };
