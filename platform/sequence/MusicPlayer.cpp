@@ -301,7 +301,13 @@ void PlayerData::run() {
 }
 
 OSStatus PlayerData::start() {
-    if (thread.joinable() && !playing) thread.join(); // ended by itself
+    bool gone;
+    {
+        std::lock_guard lock(mutex);
+        gone = playing && sequenceGoneLocked();
+    }
+    // A thread that ended by itself, or one whose sequence went while it waited.
+    if (gone || (thread.joinable() && !playing)) stop();
     if (playing) return noErr;
     SequenceData* data = nullptr;
     if (liveSequence(sequence, data) != noErr) return kAudioToolboxErr_InvalidPlayerState;

@@ -270,6 +270,16 @@ TEST_F(MusicPlayerTest, SequenceDisposedUnderAPlayingPlayerStopsIt) {
     EXPECT_EQ(sink->messages(), (std::vector<Message>{{0x90, 60, 100}, {0x80, 60, 0}}));
     EXPECT_EQ(MusicPlayerStart(player), kAudioToolboxErr_InvalidPlayerState);
     EXPECT_EQ(MusicPlayerStop(player), noErr);
+
+    // The same while the playback thread waits with nothing ahead of it.
+    MusicSequence idle;
+    ASSERT_EQ(NewMusicSequence(&idle), noErr);
+    ASSERT_EQ(MusicPlayerSetSequence(player, idle), noErr);
+    ASSERT_EQ(MusicPlayerStart(player), noErr);
+    clock->settle();
+    ASSERT_EQ(DisposeMusicSequence(idle), noErr);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(MusicPlayerStart(player), kAudioToolboxErr_InvalidPlayerState);
 }
 
 TEST_F(MusicPlayerTest, RefusedCallsChangeNothing) {
