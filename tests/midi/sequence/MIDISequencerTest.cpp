@@ -131,6 +131,14 @@ TEST_F(SequencerPlayer, ParsedFileRecordsItsPrograms) {
     ASSERT_TRUE(player->sequences);
     EXPECT_EQ(player->sequences->getDelegate(), nullptr); // let go once read
 
+    // A program change on a channel without a slot only joins the list.
+    auto outside = std::make_shared<MidiProgramChangeEvent>();
+    outside->channel = 20;
+    outside->value = 77;
+    player->foundProgramChangeEvent(outside);
+    EXPECT_EQ(player->getMelodicPatches(), (std::vector<std::uint8_t>{0, 5, 40, 77}));
+    for (const auto& [channel, program] : patches) EXPECT_EQ(player->getPatch(channel), program) << channel;
+
     // A plain load resets what the parse recorded.
     linesPrintedBy([&] { player->loadMIDIFile(url); });
     EXPECT_EQ(player->getMelodicPatches(), (std::vector<std::uint8_t>{0}));
