@@ -113,6 +113,10 @@ public:
     // A pattern's own offset is not applied: its events go out at their positions.
     virtual void patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack musicTrack);
     virtual void patternNodeToMusicSequence(const std::shared_ptr<PatternNode>& patternNode);
+    // eventsToMusicTrack with no offset, the node going into `track` itself
+    // whatever its channel says (a channel kind above channel 15 still goes
+    // nowhere): for sequences whose tracks are chosen by pattern, not by channel.
+    void eventsIntoMusicTrack(const std::shared_ptr<EventNode>& event, MusicTrack track);
 
     // The event factory. Each kind has an event operation, which makes the node,
     // hangs it on the track node of its channel and hands it to the kind's message
@@ -282,6 +286,11 @@ private:
     template <class Node>
     void writeMeta(const std::shared_ptr<Node>& node, const char* sentence,
                    void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
+
+    // The music track a message operation writes into: the pinned one while
+    // eventsIntoMusicTrack runs, else the track of the given index.
+    MusicTrack messageTrack(std::int64_t index);
+    MusicTrack pinnedTrack;
 
     // Writes a node made as a whole meta message (its payload from the fourth
     // byte up to `length`, at most 1024 bytes) into `track`; false after the

@@ -206,7 +206,7 @@ void MIDISequence::writeMetaNode(const std::shared_ptr<MetaEvent>& node) {
         // A node of the generic meta operation: its data is a whole meta
         // message. It goes into the music track of its channel as that
         // operation writes it; nobody is told, as for any rewrite of a node.
-        const MusicTrack track = getTrack(node->channel);
+        const MusicTrack track = messageTrack(node->channel);
         if (!track) {
             safeprint(factorylines::NO_TRACK);
             return;
@@ -219,6 +219,16 @@ void MIDISequence::writeMetaNode(const std::shared_ptr<MetaEvent>& node) {
         return;
     }
     safeprint(UNASSIGNED);
+}
+
+MusicTrack MIDISequence::messageTrack(std::int64_t index) { return pinnedTrack ? pinnedTrack : getTrack(index); }
+
+void MIDISequence::eventsIntoMusicTrack(const std::shared_ptr<EventNode>& event, MusicTrack track) {
+    // Pinned for this one node only: a nested write of another node picks its own track again.
+    const MusicTrack previous = pinnedTrack;
+    pinnedTrack = track;
+    eventsToMusicTrack(event, track, 0.0);
+    pinnedTrack = previous;
 }
 
 void MIDISequence::trackNodeToMusicSequence(const std::shared_ptr<TrackNode>& trackNode) {
