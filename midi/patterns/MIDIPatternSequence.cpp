@@ -101,16 +101,21 @@ std::shared_ptr<PatternNode> MIDIPatternSequence::getPattern(std::uint16_t secti
     return sections[sectionIndex]->patterns[channelIndex];
 }
 
-void MIDIPatternSequence::setPattern(const std::shared_ptr<PatternNode>& patternNode, std::uint16_t sectionIndex,
-                                     std::uint8_t channelIndex) {
+bool MIDIPatternSequence::isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const {
     if (sectionIndex >= sections.size()) {
         printLine(NO_SUCH_SECTION);
-        return;
+        return false;
     }
     if (channelIndex >= channelCount) {
         printLine(NO_SUCH_CHANNEL);
-        return;
+        return false;
     }
+    return true;
+}
+
+void MIDIPatternSequence::setPattern(const std::shared_ptr<PatternNode>& patternNode, std::uint16_t sectionIndex,
+                                     std::uint8_t channelIndex) {
+    if (!isSlot(sectionIndex, channelIndex)) return;
     if (!patternNode) {
         printLine("Warnung: Das Pattern ist undefiniert.");
         return;
@@ -121,14 +126,7 @@ void MIDIPatternSequence::setPattern(const std::shared_ptr<PatternNode>& pattern
 }
 
 void MIDIPatternSequence::clearPattern(std::uint16_t sectionIndex, std::uint8_t channelIndex) {
-    if (sectionIndex >= sections.size()) {
-        printLine(NO_SUCH_SECTION);
-        return;
-    }
-    if (channelIndex >= channelCount) {
-        printLine(NO_SUCH_CHANNEL);
-        return;
-    }
+    if (!isSlot(sectionIndex, channelIndex)) return;
     unlinkAndClear(*sections[sectionIndex]->patterns[channelIndex]);
 }
 

@@ -104,6 +104,8 @@ protected:
     std::shared_ptr<PatternNode> currentPattern;
 
 private:
+    // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
+    bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
     // Deletes the pattern's track and empties it; a pattern without a track stays as it is.
     void unlinkAndClear(PatternNode& pattern);
     // Header pair in front, channel, offset, a new track, then the events.

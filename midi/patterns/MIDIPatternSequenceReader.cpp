@@ -6,6 +6,7 @@
 
 #include "midi/model/EventNodes.h"
 #include "midi/model/NodeText.h"
+#include "midi/sequence/ChannelVoiceKinds.h"
 #include "midi/sequence/EventRecordCopy.h"
 #include "midi/sequence/MetaKinds.h"
 #include "midi/sequence/ScopedEventIterator.h"
@@ -260,55 +261,10 @@ void MIDIPatternSequence::readChannelMessage(double time, const void* record, st
         printLine(NULL_RECORD);
         return;
     }
-    using D = SequenceFoundDelegate;
-    const std::uint8_t kind = m.status & 0xF0;
-    const std::uint8_t channel = m.status & 0x0F;
-    const auto voice = [&](auto node) {
-        node->position = time;
-        node->channel = channel;
-        return node;
-    };
-    switch (kind) {
-    case 0xA0: {
-        auto node = voice(std::make_shared<MidiPolyPressureEvent>());
-        node->number = m.data1;
-        node->value = m.data2;
-        placeInGrid(node, &D::foundPolyPressureEvent);
-        return;
-    }
-    case 0xB0: {
-        auto node = voice(std::make_shared<MidiControllerEvent>());
-        node->number = m.data1;
-        node->value = m.data2;
-        placeInGrid(node, &D::foundControllerEvent);
-        return;
-    }
-    case 0xC0: {
-        auto node = voice(std::make_shared<MidiProgramChangeEvent>());
-        node->value = m.data1;
-        placeInGrid(node, &D::foundProgramChangeEvent);
-        return;
-    }
-    case 0xD0: {
-        auto node = voice(std::make_shared<MidiChannelPressureEvent>());
-        node->value = m.data1;
-        placeInGrid(node, &D::foundChannelPressureEvent);
-        return;
-    }
-    case 0xE0: {
-        auto node = voice(std::make_shared<MidiPitchBendEvent>());
-        node->bend->msb = m.data1;
-        node->bend->lsb = m.data2;
-        placeInGrid(node, &D::foundPitchBendEvent);
-        return;
-    }
-    case 0xF0:
-        return; // system messages make no node
-    default: {
-        auto node = std::make_shared<UnknownEvent>();
-        node->position = time;
-        placeInGrid(node, &D::foundUnknownEvent);
-        return;
-    }
-    }
+    // The channel nibble stays in the node; it does not choose the pattern.
+    if (voicekinds::visit(m, time, [&](auto node, auto found) { placeInGrid(node, found); })) return;
+    if ((m.status & 0xF0) == 0xF0) return; // system messages make no node
+    auto node = std::make_shared<UnknownEvent>();
+    node->position = time;
+    placeInGrid(node, &SequenceFoundDelegate::foundUnknownEvent);
 }

@@ -4,12 +4,14 @@
 #include "midi/sequence/MIDISequence.h"
 
 #include "midi/model/EventNodes.h"
+#include "midi/sequence/ChannelVoiceKinds.h"
 #include "midi/sequence/EventRecordCopy.h"
 #include "midi/sequence/MetaKinds.h"
 #include "midi/sequence/ScopedEventIterator.h"
 #include "midi/sequence/SequenceLines.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 
 using sequencelines::error;
@@ -241,56 +243,19 @@ void MIDISequence::readChannelMessage(ChannelAssignment& assignment, double time
     const std::uint8_t channel = m.status & 0x0F;
     const std::uint8_t kind = m.status < 0xF0 ? (m.status & 0xF0) : m.status;
     const auto channelTrack = [&] { return sequenceNode->getTrack(channel); };
-    auto voice = [&](auto node) {
-        node->position = time;
-        node->channel = channel;
-        return node;
-    };
     auto system = [&](auto node, auto found) {
         node->position = time;
         place(sequenceNode->getTrack(0), node, found);
     };
+    if (kind < 0xF0 && voicekinds::visit(m, time, [&](auto node, auto found) {
+            assignment.channel = node->channel;
+            if constexpr (std::is_same_v<typename decltype(node)::element_type, MidiProgramChangeEvent>)
+                patches[channel] = node->value;
+            place(channelTrack(), node, found);
+        }))
+        return;
     using D = SequenceFoundDelegate;
     switch (kind) {
-    case 0xA0: {
-        auto node = voice(std::make_shared<MidiPolyPressureEvent>());
-        node->number = m.data1;
-        node->value = m.data2;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundPolyPressureEvent);
-        return;
-    }
-    case 0xB0: {
-        auto node = voice(std::make_shared<MidiControllerEvent>());
-        node->number = m.data1;
-        node->value = m.data2;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundControllerEvent);
-        return;
-    }
-    case 0xC0: {
-        auto node = voice(std::make_shared<MidiProgramChangeEvent>());
-        node->value = m.data1;
-        assignment.channel = node->channel;
-        patches[channel] = node->value;
-        place(channelTrack(), node, &D::foundProgramChangeEvent);
-        return;
-    }
-    case 0xD0: {
-        auto node = voice(std::make_shared<MidiChannelPressureEvent>());
-        node->value = m.data1;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundChannelPressureEvent);
-        return;
-    }
-    case 0xE0: {
-        auto node = voice(std::make_shared<MidiPitchBendEvent>());
-        node->bend->msb = m.data1;
-        node->bend->lsb = m.data2;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundPitchBendEvent);
-        return;
-    }
     case 0xF0: return; // system exclusive arrives as raw data, never as a channel message
     case 0xF1: {
         auto node = std::make_shared<SystemTimeCodeEvent>();
