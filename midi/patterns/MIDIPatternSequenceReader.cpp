@@ -162,14 +162,7 @@ void MIDIPatternSequence::readEvent(std::int64_t index, double time, MusicEventT
     case kMusicEventType_MIDINoteMessage: {
         MIDINoteMessage message;
         if (!eventrecords::copyRecord(record, size, message)) break;
-        auto node = std::make_shared<MidiNoteEvent>();
-        node->position = time;
-        node->duration = message.duration;
-        node->number = message.note;
-        node->velocity = message.velocity;
-        node->releaseVelocity = message.releaseVelocity;
-        node->channel = message.channel;
-        placeInTree(index, node, &D::foundNoteEvent);
+        placeInTree(index, noteNode(message, time), &D::foundNoteEvent);
         return;
     }
     case kMusicEventType_ExtendedNote:
@@ -188,11 +181,7 @@ void MIDIPatternSequence::readEvent(std::int64_t index, double time, MusicEventT
     case kMusicEventType_User: {
         MusicEventUserDataEx buffer;
         if (!eventrecords::copyLengthPrefixed(record, size, buffer)) break;
-        auto node = std::make_shared<UserEvent>();
-        node->position = time;
-        node->length = buffer.length;
-        fillUserData(buffer, *node);
-        placeInTree(index, node, &D::foundUserEvent);
+        placeInTree(index, userNode(buffer, time), &D::foundUserEvent);
         return;
     }
     case kMusicEventType_Meta: readMeta(time, record, size); return;
@@ -203,11 +192,7 @@ void MIDIPatternSequence::readEvent(std::int64_t index, double time, MusicEventT
             printLine("MIDISequence::Error: Sysex event pointer is nil.");
             return;
         }
-        auto node = std::make_shared<SystemExclusiveEvent>();
-        node->position = time;
-        node->length = buffer.length;
-        fillSysExData(buffer, *node);
-        placeInGrid(node, &D::foundSysExEvent);
+        placeInGrid(sysExNode(buffer, time), &D::foundSysExEvent);
         return;
     }
     case kMusicEventType_Parameter:

@@ -256,6 +256,12 @@ public:
 protected:
     MIDISequence() = default;
 
+    // Nodes made from the working copies of note, user and raw-data records, for
+    // this class's reader and those of derived sequences.
+    static std::shared_ptr<MidiNoteEvent> noteNode(const MIDINoteMessage& message, double time);
+    std::shared_ptr<UserEvent> userNode(const MusicEventUserDataEx& record, double time);
+    std::shared_ptr<SystemExclusiveEvent> sysExNode(const MIDIRawDataEx& record, double time);
+
     std::uint16_t maxTracks = 16;
     MusicSequenceLoadFlags loadFlag = kMusicSequenceLoadSMF_ChannelsToTracks;
     // Weak: the adopters own their sequence, and a strong link back would keep both alive.

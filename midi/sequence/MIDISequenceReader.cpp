@@ -148,13 +148,7 @@ void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, 
             safeprint(NULL_RECORD);
             return;
         }
-        auto node = std::make_shared<MidiNoteEvent>();
-        node->position = time;
-        node->duration = message.duration;
-        node->number = message.note;
-        node->velocity = message.velocity;
-        node->releaseVelocity = message.releaseVelocity;
-        node->channel = message.channel;
+        auto node = noteNode(message, time);
         assignment.channel = node->channel;
         place(sequenceNode->getTrack(node->channel), node, &SequenceFoundDelegate::foundNoteEvent);
         return;
@@ -179,10 +173,7 @@ void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, 
             safeprint(NULL_RECORD);
             return;
         }
-        auto node = std::make_shared<UserEvent>();
-        node->position = time;
-        node->length = buffer.length;
-        fillUserData(buffer, *node);
+        auto node = userNode(buffer, time);
         place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundUserEvent);
         return;
     }
@@ -293,9 +284,32 @@ void MIDISequence::readRawData(double time, const void* record, std::uint32_t si
         safeprint("MIDISequence::Error: Sysex event pointer is nil.");
         return;
     }
+    place(sequenceNode->getTrack(0), sysExNode(buffer, time), &SequenceFoundDelegate::foundSysExEvent);
+}
+
+std::shared_ptr<MidiNoteEvent> MIDISequence::noteNode(const MIDINoteMessage& message, double time) {
+    auto node = std::make_shared<MidiNoteEvent>();
+    node->position = time;
+    node->duration = message.duration;
+    node->number = message.note;
+    node->velocity = message.velocity;
+    node->releaseVelocity = message.releaseVelocity;
+    node->channel = message.channel;
+    return node;
+}
+
+std::shared_ptr<UserEvent> MIDISequence::userNode(const MusicEventUserDataEx& record, double time) {
+    auto node = std::make_shared<UserEvent>();
+    node->position = time;
+    node->length = record.length;
+    fillUserData(record, *node);
+    return node;
+}
+
+std::shared_ptr<SystemExclusiveEvent> MIDISequence::sysExNode(const MIDIRawDataEx& record, double time) {
     auto node = std::make_shared<SystemExclusiveEvent>();
     node->position = time;
-    node->length = buffer.length;
-    fillSysExData(buffer, *node);
-    place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundSysExEvent);
+    node->length = record.length;
+    fillSysExData(record, *node);
+    return node;
 }
