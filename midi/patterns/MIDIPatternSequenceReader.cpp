@@ -80,12 +80,7 @@ void MIDIPatternSequence::musicSequenceToSequenceNode() {
             checkStatus(status);
             break;
         }
-        getTrackLength(track);
-        getTrackLoopInfo(track);
-        getTrackOffsetTime(track);
-        getTrackMuteStaus(track);
-        getTrackSoloStatus(track);
-        getTrackAutomatedParameters(track);
+        readTrackProperties(track);
         iterateEvents(track, i);
     }
     printLine("\nDiagnose:");

@@ -256,6 +256,10 @@ public:
 protected:
     MIDISequence() = default;
 
+    // A numbered track's properties, read before its events: the values only feed
+    // diagnostics, a failing getter still prints.
+    void readTrackProperties(MusicTrack track);
+
     // Nodes made from the working copies of note, user and raw-data records, for
     // this class's reader and those of derived sequences.
     static std::shared_ptr<MidiNoteEvent> noteNode(const MIDINoteMessage& message, double time);

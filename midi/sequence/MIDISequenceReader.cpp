@@ -71,12 +71,7 @@ void MIDISequence::musicSequenceToSequenceNode() {
             checkStatus(status);
             return;
         }
-        getTrackLength(track);
-        getTrackLoopInfo(track);
-        getTrackOffsetTime(track);
-        getTrackMuteStaus(track);
-        getTrackSoloStatus(track);
-        getTrackAutomatedParameters(track);
+        readTrackProperties(track);
         iterateEvents(track, i);
     }
 }
@@ -312,4 +307,13 @@ std::shared_ptr<SystemExclusiveEvent> MIDISequence::sysExNode(const MIDIRawDataE
     node->length = record.length;
     fillSysExData(record, *node);
     return node;
+}
+
+void MIDISequence::readTrackProperties(MusicTrack track) {
+    getTrackLength(track);
+    getTrackLoopInfo(track);
+    getTrackOffsetTime(track);
+    getTrackMuteStaus(track);
+    getTrackSoloStatus(track);
+    getTrackAutomatedParameters(track);
 }
