@@ -14,6 +14,14 @@ std::int64_t PatternNode::addEvent(const std::shared_ptr<EventNode>& event) {
     return enlist(event);
 }
 
+std::int64_t PatternNode::addEventAtFront(const std::shared_ptr<EventNode>& event) {
+    if (!event) return -1;
+    event->pattern = weak_from_this();
+    event->uid = SequenceNode::counter.fetch_add(1);
+    events.insert(events.begin(), event);
+    return event->uid;
+}
+
 std::int64_t PatternNode::enlist(const std::shared_ptr<EventNode>& event) {
     event->uid = SequenceNode::counter.fetch_add(1);
     events.push_back(event);

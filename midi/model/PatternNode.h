@@ -5,6 +5,7 @@
 
 #include "midi/model/EventNode.h"
 #include "midi/model/NodeText.h"
+#include "platform/sequence/MusicSequence.h"
 
 #include <concepts>
 #include <cstddef>
@@ -59,12 +60,14 @@ public:
     std::string lyrics = "Songtext";
     std::string marker = "Marker";
     std::string cue = "Abspielmarke";
-    void* link = nullptr;                // the platform music track holding these events; not owned
+    MusicTrack link;                     // the music track holding these events; a handle, not owned
 
     // Gives the event the next id of SequenceNode::counter, points it back at
     // this pattern and appends it; returns the id. Duplicates are not checked;
     // a null event is refused with -1.
     virtual std::int64_t addEvent(const std::shared_ptr<EventNode>& event);
+    // As PatternNode::addEvent, but the event goes in front of the others.
+    std::int64_t addEventAtFront(const std::shared_ptr<EventNode>& event);
     // The first event with the id, or a fresh unattached EventNode (uid -1).
     std::shared_ptr<EventNode> getEvent(std::int64_t uid) const;
     bool removeEvent(std::int64_t uid);

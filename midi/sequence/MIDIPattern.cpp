@@ -65,69 +65,12 @@ bool MIDIPattern::hasTrack() {
     return false;
 }
 
-namespace {
-
-template <class Node>
-bool tryWrite(const std::shared_ptr<EventNode>& event, void (MIDISequence::*write)(const std::shared_ptr<Node>&),
-              MIDISequence& sequence) {
-    auto node = std::dynamic_pointer_cast<Node>(event);
-    if (!node) return false;
-    (sequence.*write)(node);
-    return true;
-}
-
-} // namespace
-
-void MIDIPattern::writeEvent(const std::shared_ptr<EventNode>& event) {
-    if (!event) {
-        printLine("Fehler: Das Event ist undefiniert.");
-        return;
-    }
-    // Each kind's message operation writes into getTrack(channel): our one track.
-    // Kinds without one (tempo, parameter, bare meta nodes) are left out.
-    tryWrite<MidiNoteEvent>(event, &MIDISequence::createNoteMessage, *this)
-        || tryWrite<MidiPolyPressureEvent>(event, &MIDISequence::createPolyphonicPressureMessage, *this)
-        || tryWrite<MidiControllerEvent>(event, &MIDISequence::createControllerMessage, *this)
-        || tryWrite<MidiProgramChangeEvent>(event, &MIDISequence::createProgramChangeMessage, *this)
-        || tryWrite<MidiChannelPressureEvent>(event, &MIDISequence::createAfterTouchMessage, *this)
-        || tryWrite<MidiPitchBendEvent>(event, &MIDISequence::createPitchWheelMessage, *this)
-        || tryWrite<SystemExclusiveEvent>(event, &MIDISequence::createSysExMessage, *this)
-        || tryWrite<SystemTimeCodeEvent>(event, &MIDISequence::createSystemTimeCodeMessage, *this)
-        || tryWrite<SystemSongPositionPointerEvent>(event, &MIDISequence::createSystemSongPositionPointerMessage, *this)
-        || tryWrite<SystemSongSelectEvent>(event, &MIDISequence::createSystemSongSelectMessage, *this)
-        || tryWrite<SystemTuneRequestEvent>(event, &MIDISequence::createSystemTuneRequestMessage, *this)
-        || tryWrite<SystemClockEvent>(event, &MIDISequence::createSystemTimingClockMessage, *this)
-        || tryWrite<SystemStartEvent>(event, &MIDISequence::createSystemStartMessage, *this)
-        || tryWrite<SystemContinueEvent>(event, &MIDISequence::createSystemContinueMessage, *this)
-        || tryWrite<SystemStopEvent>(event, &MIDISequence::createSystemStopMessage, *this)
-        || tryWrite<SystemActiveSensingEvent>(event, &MIDISequence::createSystemActiveSensingMessage, *this)
-        || tryWrite<SystemResetEvent>(event, &MIDISequence::createSystemResetMessage, *this)
-        || tryWrite<MetaSequenceNumberEvent>(event, &MIDISequence::createMetaSequenceNumberMessage, *this)
-        || tryWrite<MetaTextEvent>(event, &MIDISequence::createMetaTextMessage, *this)
-        || tryWrite<MetaCopyrightEvent>(event, &MIDISequence::createMetaCopyrightMessage, *this)
-        || tryWrite<MetaTrackNameEvent>(event, &MIDISequence::createMetaTrackNameMessage, *this)
-        || tryWrite<MetaInstrumentNameEvent>(event, &MIDISequence::createMetaInstrumentNameMessage, *this)
-        || tryWrite<MetaLyricsEvent>(event, &MIDISequence::createMetaLyricsMessage, *this)
-        || tryWrite<MetaMarkerEvent>(event, &MIDISequence::createMetaMarkerMessage, *this)
-        || tryWrite<MetaCuePointEvent>(event, &MIDISequence::createMetaCuePointMessage, *this)
-        || tryWrite<MetaProgramNameEvent>(event, &MIDISequence::createMetaProgramNameMessage, *this)
-        || tryWrite<MetaDeviceNameEvent>(event, &MIDISequence::createMetaDeviceNameMessage, *this)
-        || tryWrite<MetaChannelPrefixEvent>(event, &MIDISequence::createMetaChannelPrefixMessage, *this)
-        || tryWrite<MetaMidiPortEvent>(event, &MIDISequence::createMetaMidiPortMessage, *this)
-        || tryWrite<MetaEndOfTrackEvent>(event, &MIDISequence::createMetaEndOfTrackMessage, *this)
-        || tryWrite<MetaSetTempoEvent>(event, &MIDISequence::createMetaSetTempoMessage, *this)
-        || tryWrite<MetaSMTPOffsetEvent>(event, &MIDISequence::createMetaSMTPOffsetMessage, *this)
-        || tryWrite<MetaTimeSignatureEvent>(event, &MIDISequence::createMetaTimeSignatureMessage, *this)
-        || tryWrite<MetaKeySignatureEvent>(event, &MIDISequence::createMetaKeySignatureMessage, *this)
-        || tryWrite<MetaSequencerSpecificEvent>(event, &MIDISequence::createMetaSequencerSpecificMessage, *this);
-}
-
 void MIDIPattern::trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack) {
     if (!musicSequence) return printLine(NO_TARGET_SEQUENCE);
     if (!musicTrack) return printLine(NO_TARGET_TRACK);
     if (!trackNode) return printLine(NO_SOURCE_TRACK);
     clear(musicTrack);
-    for (const auto& event : trackNode->eventChildren()) writeEvent(event);
+    for (const auto& event : trackNode->eventChildren()) eventsToMusicTrack(event, musicTrack);
     for (const auto& pattern : trackNode->patternChildren()) patternNodeToMusicTrack(pattern, musicTrack);
 }
 
@@ -136,7 +79,7 @@ void MIDIPattern::patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& pa
     if (!musicTrack) return printLine(NO_TARGET_TRACK);
     if (!patternNode) return printLine("Fehler: Das Quell Pattern ist undefiniert.");
     clear(musicTrack);
-    for (const auto& event : patternNode->eventChildren()) writeEvent(event);
+    for (const auto& event : patternNode->eventChildren()) eventsToMusicTrack(event, musicTrack);
     const double length = double(patternNode->beats) * double(patternNode->bars);
     setTrackLength(musicTrack, length);
     // One beat longer than the track, looping without end (0 loops).

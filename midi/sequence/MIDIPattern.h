@@ -27,11 +27,11 @@ public:
     double getLength() override;
 
     // Writing the node tree into the track.
-    virtual void sequenceNodeToMusicSequence();
-    virtual void trackNodeToMusicSequence(const std::shared_ptr<TrackNode>& trackNode);
-    virtual void trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack track);
-    virtual void patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack track);
-    virtual void patternNodeToMusicSequence(const std::shared_ptr<PatternNode>& patternNode);
+    void sequenceNodeToMusicSequence() override;
+    void trackNodeToMusicSequence(const std::shared_ptr<TrackNode>& trackNode) override;
+    void trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack track) override;
+    void patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack track) override;
+    void patternNodeToMusicSequence(const std::shared_ptr<PatternNode>& patternNode) override;
 
     // Saving rewrites the track from track node 0 first; loading takes the
     // file's first track as the pattern's track and rebuilds the set tree.
@@ -60,8 +60,6 @@ protected:
     MIDIPattern();
 
 private:
-    // Writes one node through the message operation of its class.
-    void writeEvent(const std::shared_ptr<EventNode>& event);
     // Whether the pattern has a track, after the line that says it has none.
     bool hasTrack();
     using TrackEdit = OSStatus (*)(MusicTrack, MusicTimeStamp, MusicTimeStamp, MusicTrack, MusicTimeStamp);

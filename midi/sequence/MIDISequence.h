@@ -101,6 +101,23 @@ public:
     // A null track when there is none to give.
     virtual MusicTrack getTrack(std::int64_t trackIndex);
 
+    // Writing the node tree into the music sequence: a write replaces what the
+    // tracks held. Each event node goes through the message operation of its
+    // kind, so it lands on the music track of its channel; a music track passed
+    // in only has to be there. Nothing is returned; failures are printed.
+    virtual void sequenceNodeToMusicSequence();
+    virtual void trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack musicTrack);
+    // Adds `offset` to the node's position in place before writing it.
+    virtual void eventsToMusicTrack(const std::shared_ptr<EventNode>& event, MusicTrack track, double offset = 0.0);
+    virtual void trackNodeToMusicSequence(const std::shared_ptr<TrackNode>& trackNode);
+    // A pattern's own offset is not applied: its events go out at their positions.
+    virtual void patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack musicTrack);
+    virtual void patternNodeToMusicSequence(const std::shared_ptr<PatternNode>& patternNode);
+    // eventsToMusicTrack with no offset, the node going into `track` itself
+    // whatever its channel says (a channel kind above channel 15 still goes
+    // nowhere): for sequences whose tracks are chosen by pattern, not by channel.
+    void eventsIntoMusicTrack(const std::shared_ptr<EventNode>& event, MusicTrack track);
+
     // The event factory. Each kind has an event operation, which makes the node,
     // hangs it on the track node of its channel and hands it to the kind's message
     // operation, and a message operation, which writes a node into the music track
@@ -239,6 +256,16 @@ public:
 protected:
     MIDISequence() = default;
 
+    // A numbered track's properties, read before its events: the values only feed
+    // diagnostics, a failing getter still prints.
+    void readTrackProperties(MusicTrack track);
+
+    // Nodes made from the working copies of note, user and raw-data records, for
+    // this class's reader and those of derived sequences.
+    static std::shared_ptr<MidiNoteEvent> noteNode(const MIDINoteMessage& message, double time);
+    std::shared_ptr<UserEvent> userNode(const MusicEventUserDataEx& record, double time);
+    std::shared_ptr<SystemExclusiveEvent> sysExNode(const MIDIRawDataEx& record, double time);
+
     std::uint16_t maxTracks = 16;
     MusicSequenceLoadFlags loadFlag = kMusicSequenceLoadSMF_ChannelsToTracks;
     // Weak: the adopters own their sequence, and a strong link back would keep both alive.
@@ -269,6 +296,22 @@ private:
     template <class Node>
     void writeMeta(const std::shared_ptr<Node>& node, const char* sentence,
                    void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
+
+    // The music track a message operation writes into: the pinned one while
+    // eventsIntoMusicTrack runs, else the track of the given index.
+    MusicTrack messageTrack(std::int64_t index);
+    MusicTrack pinnedTrack;
+
+    // Writes a node made as a whole meta message (its payload from the fourth
+    // byte up to `length`, at most 1024 bytes) into `track`; false after the
+    // failure lines.
+    bool writeMetaMessage(MusicTrack track, const MetaEvent& node);
+    // The writer's dispatch: the node goes to `write` only when it is of the
+    // kind's class; true when it went.
+    template <class Node>
+    bool writeAs(const std::shared_ptr<EventNode>& event, void (MIDISequence::*write)(const std::shared_ptr<Node>&));
+    void writeMetaNode(const std::shared_ptr<MetaEvent>& node);
+    void writeStatusNode(const std::shared_ptr<EventNode>& node);
 
     // Walks a track for the tempo operations: `visit(iterator, time, type, data,
     // size)` returns true when it deleted the event (the iterator then stands on

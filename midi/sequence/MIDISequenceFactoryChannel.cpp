@@ -37,7 +37,7 @@ void MIDISequence::createNoteEvent(double position, std::uint8_t channel, std::u
 }
 
 void MIDISequence::createNoteMessage(const std::shared_ptr<MidiNoteEvent>& event) {
-    const MusicTrack track = event->channel > 15 ? MusicTrack() : getTrack(event->channel);
+    const MusicTrack track = event->channel > 15 ? MusicTrack() : messageTrack(event->channel);
     if (!track) {
         safeprint(factorylines::NO_TRACK);
         return;

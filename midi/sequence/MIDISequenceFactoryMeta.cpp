@@ -6,6 +6,27 @@
 #include <algorithm>
 #include <cstring>
 
+bool MIDISequence::writeMetaMessage(MusicTrack track, const MetaEvent& node) {
+    // The payload runs from the fourth byte to `length`, never past the bytes
+    // given nor past the record's data area.
+    const std::size_t end = std::min<std::size_t>(node.length, node.data.size());
+    const std::size_t count = std::min<std::size_t>(end > 3 ? end - 3 : 0, MIDIRawDataExtension::capacity);
+    std::vector<std::uint32_t> storage((MIDIMetaEventEx::dataOffset + count + 3) / 4 + 1, 0);
+    auto* record = reinterpret_cast<MIDIMetaEvent*>(storage.data());
+    record->metaEventType = node.type;
+    record->dataLength = static_cast<std::uint32_t>(count);
+    if (count > 0)
+        std::memcpy(reinterpret_cast<std::uint8_t*>(storage.data()) + MIDIMetaEventEx::dataOffset,
+                    node.data.data() + 3, count);
+    const OSStatus status = MusicTrackNewMetaEvent(track, node.position, record);
+    if (status != noErr) {
+        safeprint(factorylines::ERROR_HEAD + std::to_string(status) + ". \nEs konnte kein META Event erzeugt werden.");
+        checkStatus(status);
+        return false;
+    }
+    return true;
+}
+
 void MIDISequence::createMetaEvent(double position, std::int64_t length, const std::vector<std::uint8_t>& data,
                                    std::uint8_t type) {
     const MusicTrack track = getTrack(0);
@@ -27,22 +48,7 @@ void MIDISequence::createMetaEvent(double position, std::int64_t length, const s
         safeprint(factorylines::EMPTY_DATA);
         return;
     }
-    // The payload runs from the fourth byte to `length`, never past the bytes given.
-    const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(length), data.size());
-    const std::size_t count = end > 3 ? end - 3 : 0;
-    std::vector<std::uint32_t> storage((MIDIMetaEventEx::dataOffset + count + 3) / 4 + 1, 0);
-    auto* record = reinterpret_cast<MIDIMetaEvent*>(storage.data());
-    record->metaEventType = type;
-    record->dataLength = static_cast<std::uint32_t>(count);
-    if (count > 0)
-        std::memcpy(reinterpret_cast<std::uint8_t*>(storage.data()) + MIDIMetaEventEx::dataOffset, data.data() + 3,
-                    count);
-    const OSStatus status = MusicTrackNewMetaEvent(track, position, record);
-    if (status != noErr) {
-        safeprint(factorylines::ERROR_HEAD + std::to_string(status) + ". \nEs konnte kein META Event erzeugt werden.");
-        checkStatus(status);
-        return;
-    }
+    if (!writeMetaMessage(track, *node)) return;
     notifyFound(node, &SequenceFoundDelegate::foundMetaEvent);
     ensureSongLength(position);
 }

@@ -34,7 +34,7 @@ void MIDISequence::writeChannelMessage(const std::shared_ptr<Node>& node, const 
                                        const char* noTrackLine) {
     // A channel past 15 would push the status byte out of its kind: no track takes it.
     const bool channelKind = node->statusMask >= 0x80 && node->statusMask < 0xF0;
-    const MusicTrack track = channelKind && node->channel > 15 ? MusicTrack() : getTrack(node->channel);
+    const MusicTrack track = channelKind && node->channel > 15 ? MusicTrack() : messageTrack(node->channel);
     if (!track) {
         safeprint(noTrackLine);
         return;
@@ -52,7 +52,7 @@ void MIDISequence::writeChannelMessage(const std::shared_ptr<Node>& node, const 
 template <class Node>
 void MIDISequence::writeMeta(const std::shared_ptr<Node>& node, const char* sentence,
                              void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
-    const MusicTrack track = getTrack(node->channel);
+    const MusicTrack track = messageTrack(node->channel);
     if (!track) {
         safeprint(factorylines::NO_TRACK);
         return;

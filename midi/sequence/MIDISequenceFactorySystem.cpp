@@ -27,7 +27,7 @@ void MIDISequence::createSysExEvent(double position, std::uint16_t length, const
 }
 
 void MIDISequence::createSysExMessage(const std::shared_ptr<SystemExclusiveEvent>& event) {
-    const MusicTrack track = getTrack(0);
+    const MusicTrack track = messageTrack(0);
     if (!track) {
         safeprint(factorylines::NO_TRACK);
         return;

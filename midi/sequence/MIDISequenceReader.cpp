@@ -4,10 +4,14 @@
 #include "midi/sequence/MIDISequence.h"
 
 #include "midi/model/EventNodes.h"
+#include "midi/sequence/ChannelVoiceKinds.h"
+#include "midi/sequence/EventRecordCopy.h"
+#include "midi/sequence/MetaKinds.h"
 #include "midi/sequence/ScopedEventIterator.h"
 #include "midi/sequence/SequenceLines.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 
 using sequencelines::error;
@@ -16,25 +20,6 @@ using sequencelines::warning;
 namespace {
 
 const char* const NULL_RECORD = "MIDISequence::Fehler: Es wurde ein NULL Pointer als Event übergeben!";
-
-// A record copied out of the platform's memory, never past the size it reported.
-template <class Record>
-bool copyRecord(const void* data, std::uint32_t size, Record& out) {
-    if (!data || size < sizeof(Record)) return false;
-    std::memcpy(&out, data, sizeof(Record));
-    return true;
-}
-
-// A length-prefixed record (raw data, user data) into its 1024-byte working copy.
-template <class Ex>
-bool copyLengthPrefixed(const void* data, std::uint32_t size, Ex& out) {
-    if (!data || size < Ex::dataOffset) return false;
-    std::memcpy(&out.length, data, sizeof out.length);
-    const std::size_t available = size - Ex::dataOffset;
-    const std::size_t n = std::min<std::size_t>({out.length, available, MIDIRawDataExtension::capacity});
-    if (n) std::memcpy(out.data.bytes.data(), static_cast<const std::uint8_t*>(data) + Ex::dataOffset, n);
-    return true;
-}
 
 } // namespace
 
@@ -86,12 +71,7 @@ void MIDISequence::musicSequenceToSequenceNode() {
             checkStatus(status);
             return;
         }
-        getTrackLength(track);
-        getTrackLoopInfo(track);
-        getTrackOffsetTime(track);
-        getTrackMuteStaus(track);
-        getTrackSoloStatus(track);
-        getTrackAutomatedParameters(track);
+        readTrackProperties(track);
         iterateEvents(track, i);
     }
 }
@@ -159,17 +139,11 @@ void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, 
     switch (type) {
     case kMusicEventType_MIDINoteMessage: {
         MIDINoteMessage message;
-        if (!copyRecord(record, size, message)) {
+        if (!eventrecords::copyRecord(record, size, message)) {
             safeprint(NULL_RECORD);
             return;
         }
-        auto node = std::make_shared<MidiNoteEvent>();
-        node->position = time;
-        node->duration = message.duration;
-        node->number = message.note;
-        node->velocity = message.velocity;
-        node->releaseVelocity = message.releaseVelocity;
-        node->channel = message.channel;
+        auto node = noteNode(message, time);
         assignment.channel = node->channel;
         place(sequenceNode->getTrack(node->channel), node, &SequenceFoundDelegate::foundNoteEvent);
         return;
@@ -178,7 +152,7 @@ void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, 
         return; // no node: the song length has counted it already
     case kMusicEventType_ExtendedTempo: {
         ExtendedTempoEvent tempo;
-        if (!copyRecord(record, size, tempo)) {
+        if (!eventrecords::copyRecord(record, size, tempo)) {
             safeprint(NULL_RECORD);
             return;
         }
@@ -190,21 +164,18 @@ void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, 
     }
     case kMusicEventType_User: {
         MusicEventUserDataEx buffer;
-        if (!copyLengthPrefixed(record, size, buffer)) {
+        if (!eventrecords::copyLengthPrefixed(record, size, buffer)) {
             safeprint(NULL_RECORD);
             return;
         }
-        auto node = std::make_shared<UserEvent>();
-        node->position = time;
-        node->length = buffer.length;
-        fillUserData(buffer, *node);
+        auto node = userNode(buffer, time);
         place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundUserEvent);
         return;
     }
     case kMusicEventType_Meta: readMeta(index, time, record, size); return;
     case kMusicEventType_MIDIChannelMessage: {
         MIDIChannelMessage message;
-        if (!copyRecord(record, size, message)) {
+        if (!eventrecords::copyRecord(record, size, message)) {
             safeprint(NULL_RECORD);
             return;
         }
@@ -233,122 +204,44 @@ void MIDISequence::readEvent(std::int64_t index, ChannelAssignment& assignment, 
     }
 }
 
-namespace {
-
-template <class Node>
-std::shared_ptr<Node> metaNode(std::uint8_t type) {
-    auto node = std::make_shared<Node>();
-    node->type = type;
-    return node;
-}
-
-} // namespace
-
 void MIDISequence::readMeta(std::int64_t index, double time, const void* record, std::uint32_t size) {
-    if (!record || size < MIDIMetaEventEx::dataOffset) {
+    MIDIMetaEventEx working;
+    if (!eventrecords::copyMeta(record, size, working)) {
         safeprint(NULL_RECORD);
         return;
     }
-    MIDIMetaEventEx working;
-    std::memcpy(&working.metaEventType, record, 1);
-    std::memcpy(&working.dataLength, static_cast<const std::uint8_t*>(record) + 4, sizeof working.dataLength);
-    const std::size_t n = std::min<std::size_t>(
-        {working.dataLength, size - MIDIMetaEventEx::dataOffset, MIDIRawDataExtension::capacity});
-    if (n) std::memcpy(working.data.bytes.data(), static_cast<const std::uint8_t*>(record) + MIDIMetaEventEx::dataOffset, n);
-
-    // Six kinds belong to their own track; met on the tempo track they go to track node 0.
     const auto ownTrack = sequenceNode->getTrack(index >= 0 ? static_cast<std::uint16_t>(index) : 0);
     const auto firstTrack = sequenceNode->getTrack(0);
-    auto fill = [&](MetaEvent& node) {
-        node.position = time;
-        node.length = working.dataLength;
-        fillMetaData(working, node);
-    };
-    auto read = [&](auto node, const std::shared_ptr<TrackNode>& trackNode, auto found) {
-        fill(*node);
-        place(trackNode, node, found);
-    };
-    using D = SequenceFoundDelegate;
-    switch (working.metaEventType) {
-    case META_SEQUENCENUMBER: read(metaNode<MetaSequenceNumberEvent>(META_SEQUENCENUMBER), firstTrack, &D::foundMetaSequenceNumberEvent); break;
-    case META_TEXT: read(metaNode<MetaTextEvent>(META_TEXT), firstTrack, &D::foundMetaTextEvent); break;
-    case META_COPYRIGHT: read(metaNode<MetaCopyrightEvent>(META_COPYRIGHT), firstTrack, &D::foundMetaCopyrightEvent); break;
-    case META_TRACKNAME: read(metaNode<MetaTrackNameEvent>(META_TRACKNAME), ownTrack, &D::foundMetaTrackNameEvent); break;
-    case META_INSTRUMENTNAME: read(metaNode<MetaInstrumentNameEvent>(META_INSTRUMENTNAME), ownTrack, &D::foundMetaInstrumentNameEvent); break;
-    case META_LYRICS: read(metaNode<MetaLyricsEvent>(META_LYRICS), firstTrack, &D::foundMetaLyricsEvent); break;
-    case META_MARKER: read(metaNode<MetaMarkerEvent>(META_MARKER), firstTrack, &D::foundMetaMarkerEvent); break;
-    case META_CUEPOINT: read(metaNode<MetaCuePointEvent>(META_CUEPOINT), firstTrack, &D::foundMetaCuePointEvent); break;
-    case META_PROGRAMNAME: read(metaNode<MetaProgramNameEvent>(META_PROGRAMNAME), ownTrack, &D::foundMetaProgramNameEvent); break;
-    case META_DEVICENAME: read(metaNode<MetaDeviceNameEvent>(META_DEVICENAME), ownTrack, &D::foundMetaDeviceNameEvent); break;
-    case META_CHANNELPREFIX: read(metaNode<MetaChannelPrefixEvent>(META_CHANNELPREFIX), ownTrack, &D::foundMetaChannelPrefixEvent); break;
-    case META_MIDIPORT: read(metaNode<MetaMidiPortEvent>(META_MIDIPORT), firstTrack, &D::foundMetaMidiPortEvent); break;
-    case META_EOT: read(metaNode<MetaEndOfTrackEvent>(META_EOT), ownTrack, &D::foundMetaEndOfTrackEvent); break;
-    case META_SETTEMPO: read(metaNode<MetaSetTempoEvent>(META_SETTEMPO), firstTrack, &D::foundMetaSetTempoEvent); break;
-    case META_SMTPOFFSET: read(metaNode<MetaSMTPOffsetEvent>(META_SMTPOFFSET), firstTrack, &D::foundMetaSMTPOffsetEvent); break;
-    case META_TIMESIGNATURE: read(metaNode<MetaTimeSignatureEvent>(META_TIMESIGNATURE), firstTrack, &D::foundMetaTimeSignatureEvent); break;
-    case META_KEYSIGNATURE: read(metaNode<MetaKeySignatureEvent>(META_KEYSIGNATURE), firstTrack, &D::foundMetaKeySignatureEvent); break;
-    case META_SPECIFIC: read(metaNode<MetaSequencerSpecificEvent>(META_SPECIFIC), firstTrack, &D::foundMetaSequencerSpecificEvent); break;
-    default:
-        read(metaNode<MetaUnknownEvent>(META_UNKNOWN), firstTrack, &D::foundMetaUnknownEvent);
-        safeprint("MIDISequence::Warnung: Unbekanntes Meta Event erhalten.");
-        break;
-    }
+    metakinds::visit(working.metaEventType, [&](auto node, auto found) {
+        node->position = time;
+        node->length = working.dataLength;
+        fillMetaData(working, *node);
+        // Names, the channel prefix and the end belong to the track they were read from.
+        const std::uint8_t type = node->type;
+        const bool ownTrackKind = type == META_TRACKNAME || type == META_INSTRUMENTNAME || type == META_PROGRAMNAME ||
+                                  type == META_DEVICENAME || type == META_CHANNELPREFIX || type == META_EOT;
+        place(ownTrackKind ? ownTrack : firstTrack, node, found);
+        if (metakinds::isUnknown(*node)) safeprint("MIDISequence::Warnung: Unbekanntes Meta Event erhalten.");
+    });
 }
 
 void MIDISequence::readChannelMessage(ChannelAssignment& assignment, double time, const MIDIChannelMessage& m) {
     const std::uint8_t channel = m.status & 0x0F;
     const std::uint8_t kind = m.status < 0xF0 ? (m.status & 0xF0) : m.status;
     const auto channelTrack = [&] { return sequenceNode->getTrack(channel); };
-    auto voice = [&](auto node) {
-        node->position = time;
-        node->channel = channel;
-        return node;
-    };
     auto system = [&](auto node, auto found) {
         node->position = time;
         place(sequenceNode->getTrack(0), node, found);
     };
+    if (kind < 0xF0 && voicekinds::visit(m, time, [&](auto node, auto found) {
+            assignment.channel = node->channel;
+            if constexpr (std::is_same_v<typename decltype(node)::element_type, MidiProgramChangeEvent>)
+                patches[channel] = node->value;
+            place(channelTrack(), node, found);
+        }))
+        return;
     using D = SequenceFoundDelegate;
     switch (kind) {
-    case 0xA0: {
-        auto node = voice(std::make_shared<MidiPolyPressureEvent>());
-        node->number = m.data1;
-        node->value = m.data2;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundPolyPressureEvent);
-        return;
-    }
-    case 0xB0: {
-        auto node = voice(std::make_shared<MidiControllerEvent>());
-        node->number = m.data1;
-        node->value = m.data2;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundControllerEvent);
-        return;
-    }
-    case 0xC0: {
-        auto node = voice(std::make_shared<MidiProgramChangeEvent>());
-        node->value = m.data1;
-        assignment.channel = node->channel;
-        patches[channel] = node->value;
-        place(channelTrack(), node, &D::foundProgramChangeEvent);
-        return;
-    }
-    case 0xD0: {
-        auto node = voice(std::make_shared<MidiChannelPressureEvent>());
-        node->value = m.data1;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundChannelPressureEvent);
-        return;
-    }
-    case 0xE0: {
-        auto node = voice(std::make_shared<MidiPitchBendEvent>());
-        node->bend->msb = m.data1;
-        node->bend->lsb = m.data2;
-        assignment.channel = node->channel;
-        place(channelTrack(), node, &D::foundPitchBendEvent);
-        return;
-    }
     case 0xF0: return; // system exclusive arrives as raw data, never as a channel message
     case 0xF1: {
         auto node = std::make_shared<SystemTimeCodeEvent>();
@@ -382,13 +275,45 @@ void MIDISequence::readChannelMessage(ChannelAssignment& assignment, double time
 
 void MIDISequence::readRawData(double time, const void* record, std::uint32_t size) {
     MIDIRawDataEx buffer;
-    if (!copyLengthPrefixed(record, size, buffer)) {
+    if (!eventrecords::copyLengthPrefixed(record, size, buffer)) {
         safeprint("MIDISequence::Error: Sysex event pointer is nil.");
         return;
     }
+    place(sequenceNode->getTrack(0), sysExNode(buffer, time), &SequenceFoundDelegate::foundSysExEvent);
+}
+
+std::shared_ptr<MidiNoteEvent> MIDISequence::noteNode(const MIDINoteMessage& message, double time) {
+    auto node = std::make_shared<MidiNoteEvent>();
+    node->position = time;
+    node->duration = message.duration;
+    node->number = message.note;
+    node->velocity = message.velocity;
+    node->releaseVelocity = message.releaseVelocity;
+    node->channel = message.channel;
+    return node;
+}
+
+std::shared_ptr<UserEvent> MIDISequence::userNode(const MusicEventUserDataEx& record, double time) {
+    auto node = std::make_shared<UserEvent>();
+    node->position = time;
+    node->length = record.length;
+    fillUserData(record, *node);
+    return node;
+}
+
+std::shared_ptr<SystemExclusiveEvent> MIDISequence::sysExNode(const MIDIRawDataEx& record, double time) {
     auto node = std::make_shared<SystemExclusiveEvent>();
     node->position = time;
-    node->length = buffer.length;
-    fillSysExData(buffer, *node);
-    place(sequenceNode->getTrack(0), node, &SequenceFoundDelegate::foundSysExEvent);
+    node->length = record.length;
+    fillSysExData(record, *node);
+    return node;
+}
+
+void MIDISequence::readTrackProperties(MusicTrack track) {
+    getTrackLength(track);
+    getTrackLoopInfo(track);
+    getTrackOffsetTime(track);
+    getTrackMuteStaus(track);
+    getTrackSoloStatus(track);
+    getTrackAutomatedParameters(track);
 }

@@ -57,8 +57,11 @@ void MIDISequence::clear() {
 
 void MIDISequence::clear(MusicTrack track) {
     const double length = getTrackLength(track);
-    if (!(length > 0.0)) return;
-    if (isEmpty(track)) {
+    if (!(length > 0.0)) {
+        // Events that all sit at beat 0 make no length, and they still have to
+        // go: a rewrite would otherwise hold them twice.
+        if (!track || isEmpty(track)) return;
+    } else if (isEmpty(track)) {
         safeprint("MIDISequence::Warnung: Die Spur ist leer.");
         return;
     }

@@ -40,7 +40,7 @@ TEST(PatternNode, FreshNodeDefaults) {
     EXPECT_EQ(pattern->lyrics, "Songtext");
     EXPECT_EQ(pattern->marker, "Marker");
     EXPECT_EQ(pattern->cue, "Abspielmarke");
-    EXPECT_EQ(pattern->link, nullptr);
+    EXPECT_FALSE(pattern->link);
 }
 
 TEST(PatternNode, AddEventHandsOutCounterIdsAndPointsBackAtThePattern) {

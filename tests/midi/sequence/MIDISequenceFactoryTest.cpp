@@ -13,51 +13,6 @@
 
 namespace {
 
-// One music-track event as the factory wrote it: channel messages as status and
-// two data bytes, notes as channel, note, velocity, release velocity; raw data as
-// its bytes; meta events as the type byte followed by the payload.
-struct TrackEvent {
-    double time = 0.0;
-    MusicEventType type = kMusicEventType_NULL;
-    std::vector<std::uint8_t> bytes;
-    float duration = 0.0f;
-};
-
-std::vector<TrackEvent> trackEvents(MusicTrack track) {
-    std::vector<TrackEvent> out;
-    MusicEventIterator it;
-    if (NewMusicEventIterator(track, &it) != noErr) return out;
-    Boolean has = 0;
-    while (MusicEventIteratorHasCurrentEvent(it, &has) == noErr && has) {
-        TrackEvent e;
-        const void* data = nullptr;
-        std::uint32_t size = 0;
-        MusicEventIteratorGetEventInfo(it, &e.time, &e.type, &data, &size);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        if (e.type == kMusicEventType_MIDIChannelMessage) {
-            e.bytes.assign(bytes, bytes + 3);
-        } else if (e.type == kMusicEventType_MIDINoteMessage) {
-            MIDINoteMessage note;
-            std::memcpy(&note, data, sizeof note);
-            e.bytes = {note.channel, note.note, note.velocity, note.releaseVelocity};
-            e.duration = note.duration;
-        } else if (e.type == kMusicEventType_MIDIRawData) {
-            std::uint32_t length = 0;
-            std::memcpy(&length, data, 4);
-            e.bytes.assign(bytes + 4, bytes + 4 + length);
-        } else if (e.type == kMusicEventType_Meta) {
-            std::uint32_t length = 0;
-            std::memcpy(&length, bytes + 4, 4);
-            e.bytes.push_back(bytes[0]);
-            e.bytes.insert(e.bytes.end(), bytes + 8, bytes + 8 + length);
-        }
-        out.push_back(e);
-        MusicEventIteratorNextEvent(it);
-    }
-    DisposeMusicEventIterator(it);
-    return out;
-}
-
 using Bytes = std::vector<std::uint8_t>;
 
 struct KindCase {

@@ -1,0 +1,90 @@
+// The pattern sequence: a save and load of 64 sections with sixteen events in
+// each pattern (goal: round trip under 50 ms), and the bytes one empty section
+// costs, counted through a replaced operator new (goal: under 16 KB, so that a
+// grid of 65536 sections stays under 1 GB). Run with stdout sent to /dev/null:
+// the reader prints its START and STOP lines.
+
+#include "midi/model/EventNodes.h"
+#include "midi/patterns/MIDIPatternSequence.h"
+#include "platform/dispatch/RunLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::atomic<std::size_t> newBytes{0};
+}
+
+// Every operator new of the program is counted (the sized and aligned forms end here too).
+void* operator new(std::size_t size) {
+    newBytes.fetch_add(size, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::string benchFile(const char* name) {
+    return (std::filesystem::temp_directory_path() / ("moq_pattern_bench_" + std::to_string(::getpid()) + name))
+        .string();
+}
+
+void BM_SaveAndLoad64Sections(benchmark::State& state) {
+    const std::string source = benchFile("_source.mid");
+    const std::string copy = benchFile("_copy.mid");
+    auto grid = MIDIPatternSequence::make();
+    for (std::uint16_t s = 0; s < 64; ++s)
+        for (std::uint8_t c = 0; c < 16; ++c) {
+            auto pattern = grid->getPattern(s, c);
+            for (int e = 0; e < 16; ++e) {
+                auto node = std::make_shared<MidiControllerEvent>();
+                node->position = e * 0.25;
+                node->channel = c;
+                node->number = 7;
+                node->value = static_cast<std::uint8_t>(e);
+                pattern->addEvent(node);
+            }
+        }
+    grid->saveToFile(foundation::URL::fileURLWithPath(source));
+    auto reader = MIDIPatternSequence::make();
+    for (auto _ : state) {
+        reader->loadFromFile(foundation::URL::fileURLWithPath(source));
+        reader->saveToFile(foundation::URL::fileURLWithPath(copy));
+        dispatch::RunLoop::main().drain();
+    }
+    state.counters["sections"] = static_cast<double>(reader->getSections().size());
+    std::filesystem::remove(source);
+    std::filesystem::remove(copy);
+}
+BENCHMARK(BM_SaveAndLoad64Sections)->Unit(benchmark::kMillisecond);
+
+void BM_EmptySectionBytes(benchmark::State& state) {
+    auto grid = MIDIPatternSequence::make();
+    std::size_t bytes = 0;
+    std::size_t sections = 0;
+    for (auto _ : state) {
+        const std::size_t before = newBytes.load();
+        grid->createSection();
+        bytes += newBytes.load() - before;
+        ++sections;
+        if (grid->getSections().size() >= MIDIPatternSequence::maxSections) {
+            state.PauseTiming();
+            grid = MIDIPatternSequence::make();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bytes_per_section"] = static_cast<double>(bytes) / static_cast<double>(sections);
+}
+BENCHMARK(BM_EmptySectionBytes);
+
+} // namespace
+
+BENCHMARK_MAIN();

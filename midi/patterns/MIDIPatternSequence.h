@@ -1,0 +1,124 @@
+#pragma once
+// A MIDI sequence organised as a grid of sections by sixteen channel patterns,
+// written as a Standard MIDI File with one track per pattern (opened by a
+// Channel Prefix and a Sequence Number meta event) and read back into the grid.
+// Thread contract: none of it is locked; one caller at a time. Its own messages
+// go straight to standard output, the core's through safeprint.
+// Made with MIDIPatternSequence::make().
+
+#include "midi/patterns/PatternSequenceDelegate.h"
+#include "midi/sequence/MIDISequence.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MIDIPatternSequence : public MIDISequence {
+public:
+    // Sixteen patterns, the pattern at position k being the one of channel k.
+    class Section {
+    public:
+        static constexpr std::uint8_t channelCount = 16;
+        Section();
+        // The patterns lose their events even when a caller still holds one.
+        ~Section();
+        Section(const Section&) = delete;
+        Section& operator=(const Section&) = delete;
+
+        // Appends sixteen patterns and a "New Pattern" track name to the first.
+        void create();
+        // Empties every pattern; links stay.
+        void clear();
+
+        std::vector<std::shared_ptr<PatternNode>> patterns;
+    };
+    using SectionList = std::vector<std::shared_ptr<Section>>;
+
+    static constexpr std::uint8_t channelCount = Section::channelCount;
+    // Section indices are 16-bit: a grid never holds more than 65536 sections.
+    static constexpr std::uint32_t maxSections = 65536;
+
+    // The base is built with one track; the grid then takes over its tracks.
+    static std::shared_ptr<MIDIPatternSequence> make();
+
+    virtual std::shared_ptr<PatternSequenceDelegate> getPatternDelegate() const { return pattern_delegate; }
+    virtual void setPatternDelegate(std::shared_ptr<PatternSequenceDelegate> value) { pattern_delegate = std::move(value); }
+    virtual const SectionList& getSections() const { return sections; }
+    virtual void setSections(SectionList value) { sections = std::move(value); }
+    virtual std::uint16_t getCurrentPatternIndex() const { return currentPatternIndex; }
+    virtual void setCurrentPatternIndex(std::uint16_t value) { currentPatternIndex = value; }
+    virtual std::uint8_t getCurrentChannelIndex() const { return currentChannelIndex; }
+    virtual void setCurrentChannelIndex(std::uint8_t value) { currentChannelIndex = value; }
+    virtual std::shared_ptr<PatternNode> getCurrentPattern() const { return currentPattern; }
+    virtual void setCurrentPattern(std::shared_ptr<PatternNode> value) { currentPattern = std::move(value); }
+
+    // Reading: the grid starts again from one fresh section.
+    virtual void musicTrackToPatterns();
+    virtual void patternsToMusicSequence();
+
+    // The grid.
+    virtual void createSection();
+    virtual void deleteSection(std::uint16_t index);
+    virtual void clearSection(std::uint16_t index);
+    virtual void clearAllSections();
+    virtual void moveSection(std::uint16_t from, std::uint16_t to);
+    virtual void muteSection(std::uint16_t index);
+    virtual void soloSection(std::uint16_t index);
+    // The grid's own pattern; a section index past the grid grows it first.
+    virtual std::shared_ptr<PatternNode> getPattern(std::uint16_t sectionIndex, std::uint8_t channelIndex);
+    virtual void setPattern(const std::shared_ptr<PatternNode>& patternNode, std::uint16_t sectionIndex,
+                            std::uint8_t channelIndex);
+    virtual void copyPattern(const std::shared_ptr<PatternNode>& patternNode, std::uint16_t sectionIndex,
+                             std::uint8_t channelIndex);
+    virtual void clearPattern(std::uint16_t sectionIndex, std::uint8_t channelIndex);
+    virtual void movePattern(std::uint16_t sectionIndexFrom, std::uint8_t channelIndexFrom,
+                             std::uint16_t sectionIndexTo, std::uint8_t channelIndexTo);
+    virtual void soloPattern(std::uint16_t sectionIndexFrom, std::uint8_t channelIndexFrom,
+                             std::uint16_t sectionIndexTo, std::uint8_t channelIndexTo);
+    virtual void mutePattern(std::uint16_t sectionIndexFrom, std::uint8_t channelIndexFrom,
+                             std::uint16_t sectionIndexTo, std::uint8_t channelIndexTo);
+    virtual void muteTrack(std::uint8_t index);
+    virtual void soloTrack(std::uint8_t index);
+
+    // Writing: every written pattern gets a new track of its own.
+    virtual void updateSequence();
+    virtual void updateSection(std::uint16_t sectionIndex);
+    virtual void updateTrack(std::uint8_t channelIndex);
+    virtual void updatePattern(std::uint16_t id);
+
+    // Overrides of the core.
+    void sequenceNodeToMusicSequence() override;
+    void patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack musicTrack) override;
+    void saveToFile(const foundation::URL& url) override;
+    void loadFromFile(const foundation::URL& url) override;
+    void musicSequenceToSequenceNode() override;
+    void iterateEvents(MusicTrack track, std::int64_t index) override;
+
+protected:
+    MIDIPatternSequence() = default;
+
+    std::shared_ptr<PatternSequenceDelegate> pattern_delegate;
+    SectionList sections;
+    std::uint16_t currentPatternIndex = 0;
+    std::uint8_t currentChannelIndex = 0;
+    std::shared_ptr<PatternNode> currentPattern;
+
+private:
+    // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
+    bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
+    // Deletes the pattern's track and empties it; a pattern without a track stays as it is.
+    void unlinkAndClear(PatternNode& pattern);
+    // Header pair in front, channel, offset, a new track, then the events.
+    void writePattern(const std::shared_ptr<PatternNode>& pattern, std::uint16_t section, std::uint8_t channel);
+    // Reading one event of a pattern track.
+    void readEvent(std::int64_t index, double time, MusicEventType type, const void* record, std::uint32_t size);
+    void readMeta(double time, const void* record, std::uint32_t size);
+    void readChannelMessage(double time, const void* record, std::uint32_t size);
+    // The pattern of the current selection takes the node; then the delegate hears of it.
+    template <class Node>
+    void placeInGrid(const std::shared_ptr<Node>& node, void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
+    // Notes and user events go to the node tree, by track index (the tempo track's to track node 0).
+    template <class Node>
+    void placeInTree(std::int64_t index, const std::shared_ptr<Node>& node,
+                     void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
+};
