@@ -20,8 +20,8 @@ int64_t ScriptWatchdog::nowNanos() {
 // The deadline goes first: the watchdog only acts on a context it sees, and then
 // reads a deadline at least this recent.
 void ScriptWatchdog::callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos) {
-    deadline.store(nowNanos() + budgetNanos);
-    watched.store(ctx);
+    deadline.store(nowNanos() + budgetNanos, std::memory_order_relaxed);
+    watched.store(ctx, std::memory_order_release); // carries the deadline to the watchdog
 }
 
 // The context goes first: a watchdog that still saw it read the clock before this,
