@@ -2,6 +2,8 @@
 
 #include <angelscript.h>
 
+#include <time.h>
+
 ScriptWatchdog::ScriptWatchdog() : thread([this] { run(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog() {
@@ -13,8 +15,12 @@ ScriptWatchdog::~ScriptWatchdog() {
     thread.join();
 }
 
+// The coarse monotonic clock: read without a system call in a few nanoseconds, and
+// its resolution (a few milliseconds) is far finer than any budget.
 int64_t ScriptWatchdog::nowNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // The deadline goes first: the watchdog only acts on a context it sees, and then
@@ -28,8 +34,8 @@ void ScriptWatchdog::callStarted(AngelScript::asIScriptContext* ctx, int64_t bud
 // so whatever it aborted for, the clock read here is past the deadline too.
 bool ScriptWatchdog::callEnded() {
     watched.store(nullptr);
-    const int64_t end = deadline.exchange(0);
-    return end != 0 && nowNanos() > end;
+    // The deadline stays: the watchdog reads it only through a context it sees.
+    return nowNanos() > deadline.load(std::memory_order_relaxed);
 }
 
 void ScriptWatchdog::forget(AngelScript::asIScriptContext* ctx) {
@@ -44,8 +50,8 @@ void ScriptWatchdog::check() {
     const int64_t now = nowNanos(); // before the loads: see callEnded()
     looking.store(true);
     if (AngelScript::asIScriptContext* ctx = watched.load()) {
-        const int64_t end = deadline.load();
-        if (end != 0 && now > end && ctx->GetState() == AngelScript::asEXECUTION_ACTIVE) {
+        const int64_t end = deadline.load(std::memory_order_relaxed); // this call's or a later one's
+        if (now > end && ctx->GetState() == AngelScript::asEXECUTION_ACTIVE) {
             ctx->Abort();
             aborts.fetch_add(1, std::memory_order_relaxed);
         }

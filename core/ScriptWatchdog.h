@@ -22,7 +22,6 @@ class asIScriptContext;
 
 class ScriptWatchdog {
 public:
-    using Clock = std::chrono::steady_clock;
     // How often the watchdog looks at the running call.
     static constexpr std::chrono::milliseconds TICK{5};
 
@@ -42,6 +41,7 @@ public:
     // Calls aborted so far (for tests and diagnostics).
     long abortCount() const { return aborts.load(std::memory_order_relaxed); }
 
+    // Monotonic nanoseconds, as the deadlines are kept.
     static int64_t nowNanos();
 
 private:
@@ -49,7 +49,7 @@ private:
     void check();
 
     std::atomic<AngelScript::asIScriptContext*> watched{nullptr};
-    std::atomic<int64_t> deadline{0}; // steady-clock nanoseconds; 0: no call
+    std::atomic<int64_t> deadline{0}; // nanoseconds of nowNanos(); the last call's
     std::atomic<bool> looking{false}; // the watchdog holds a context it loaded
     std::atomic<long> aborts{0};
 
