@@ -8,6 +8,7 @@
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptMemoryPool.h"
+#include "core/ScriptWatchdog.h"
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/foundation/Folders.h"
@@ -215,7 +216,23 @@ void BareEngine(benchmark::State& state, const char* name, const char* script, b
     std::filesystem::remove_all(dir);
 }
 
+// What the watchdog costs the thread that runs a script call: marking its start
+// and its end (the kernel does this around each of its three calls per segment).
+// No context is marked, so the watchdog thread never aborts anything here.
+void WatchdogCallMarks(benchmark::State& state) {
+    ScriptWatchdog watchdog;
+    const int64_t budget = 50'000'000;
+    bool late = false;
+    for (auto _ : state) {
+        watchdog.callStarted(nullptr, budget);
+        late |= watchdog.callEnded();
+    }
+    benchmark::DoNotOptimize(late);
+}
+
 } // namespace
+
+BENCHMARK(WatchdogCallMarks);
 
 // Bypass and the bare engine first: the others are reported against them.
 BENCHMARK_CAPTURE(RenderTenSeconds, bypass, "bypass", EMPTY, true, false)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -57,6 +57,8 @@ std::unique_lock<std::mutex> MOQ_Ornitone_ExtensionDSPKernelAdapter::lockEngine(
 std::unique_lock<std::mutex> MOQ_Ornitone_ExtensionDSPKernelAdapter::tryLockEngine() { return _kernel.tryLockEngine(); }
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::deferEvents(const AURenderEvent* events) { _kernel.deferEvents(events); }
 int32_t MOQ_Ornitone_ExtensionDSPKernelAdapter::loadScript(const char* path) { return _kernel.loadScript(path); }
+ScriptRunState MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunState() { return _kernel.getScriptRunState(); }
+
 std::optional<std::string> MOQ_Ornitone_ExtensionDSPKernelAdapter::getScript() const {
     return _kernel.getCurrentScript();
 }

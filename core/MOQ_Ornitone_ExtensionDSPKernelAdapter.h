@@ -6,6 +6,7 @@
 // stays behind this header: users of the adapter need neither.
 
 #include "core/BufferedAudioBus.h"
+#include "core/ScriptTypes.h"
 #include "platform/audio/RenderTypes.h"
 
 #include <memory>
@@ -89,6 +90,8 @@ public:
     // 0, or -1 for a null path; the path is copied and built at the next segment.
     int32_t loadScript(const char* path);
     std::optional<std::string> getScript() const;
+    // Waits for a running render call to finish its buffer.
+    ScriptRunState scriptRunState();
     std::optional<std::string> popPrintedString();
     std::optional<std::string> popScriptMessageQueue();
     // "(null*)" when no path has been given.

@@ -64,6 +64,25 @@ void MOQ_Ornitone_Extension_DSPKernel::applySamplerate(float rate) {
     e->SetSamplerate(rate);
 }
 
+// ---- script call budgets -------------------------------------------------------------------
+
+void MOQ_Ornitone_Extension_DSPKernel::setScriptCallBudgets(std::chrono::milliseconds cycle,
+                                                           std::chrono::milliseconds create) {
+    const auto createBudget = create.count() > 0 ? create : DEFAULT_CREATE_BUDGET;
+    cycleBudgetSetting.store(std::chrono::nanoseconds(std::max(cycle, std::chrono::milliseconds(0))).count(),
+                             std::memory_order_relaxed);
+    createBudgetSetting.store(std::chrono::nanoseconds(createBudget).count(), std::memory_order_relaxed);
+}
+
+std::chrono::nanoseconds MOQ_Ornitone_Extension_DSPKernel::cycleBudget(AUAudioFrameCount frameCount) const {
+    if (const int64_t setting = cycleBudgetSetting.load(std::memory_order_relaxed); setting > 0)
+        return std::chrono::nanoseconds(setting);
+    const float rate = fSamplerate.load(std::memory_order_relaxed);
+    const double seconds = rate > 0.0f ? CYCLE_BUDGET_SEGMENTS * static_cast<double>(frameCount) / rate : 0.0;
+    const auto segments = std::chrono::nanoseconds(static_cast<int64_t>(seconds * 1e9));
+    return std::max<std::chrono::nanoseconds>(segments, MIN_CYCLE_BUDGET);
+}
+
 // ---- parameters ---------------------------------------------------------------------------
 
 void MOQ_Ornitone_Extension_DSPKernel::setParameter(AUParameterAddress address, AUValue value) {
@@ -197,14 +216,27 @@ void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUA
     if (!inLeft || !inRight || !outLeft || !outRight) return; // a stereo bus with fewer buffers
 
     const auto frames = static_cast<int32_t>(frameCount);
+    e->SetCycleBudget(cycleBudget(frameCount).count());
     e->SetSampletime(currentSampleTime);
     e->PopulateMIDIEvents(scriptMIDIMessages.data());
     e->Execute_MIDIEvents();
-    e->PopulateParameterEvents(scriptParameterEvents.data());
-    e->Execute_ParameterEvents();
-    e->PopulateAudioInputs(inLeft, inRight, frames);
-    e->PopulateAudioOutputs(outLeft, outRight, frames);
-    lastExecuteSuccess.store(e->Execute_Process(), std::memory_order_relaxed);
+    if (!e->TimedOut()) {
+        e->PopulateParameterEvents(scriptParameterEvents.data());
+        e->Execute_ParameterEvents();
+    }
+    int32_t result = -1;
+    if (!e->TimedOut()) {
+        e->PopulateAudioInputs(inLeft, inRight, frames);
+        e->PopulateAudioOutputs(outLeft, outRight, frames);
+        result = e->Execute_Process();
+    }
+    // A call stopped for its time switches the script off, whichever entry it was,
+    // and what it half wrote is replaced by the input.
+    if (e->TimedOut()) {
+        result = -1;
+        passThrough(frameCount, bufferOffset);
+    }
+    lastExecuteSuccess.store(result, std::memory_order_relaxed);
     errorCount.store(0, std::memory_order_relaxed);
     resetScriptEvents();
     sendMIDI();

@@ -13,13 +13,16 @@
 // them (never the render thread) into an engine of their own, which the render
 // thread takes over at its next segment; the engine it replaces is handed back and
 // finalised by another thread. Parameter changes from other threads travel through
-// a lock-free inbox.
+// a lock-free inbox. A watchdog thread aborts a script call that runs past its
+// budget; the script is then switched off like after a failed process call, so a
+// script that never returns cannot hold the render thread or the engine lock.
 
 #include "core/DSPKernel.h"
 #include "core/Data.h"
 #include "core/ParameterEventInbox.h"
 #include "core/PrintQueue.h"
 #include "core/ScriptTypes.h"
+#include "core/ScriptWatchdog.h"
 
 #include "dsp/Follower.h"
 #include "dsp/Modulator.h"
@@ -27,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +61,11 @@ public:
     static constexpr size_t PATH_CAPACITY = 4096;
     // Segments that report a stopped script before it falls silent.
     static constexpr int32_t MAX_REPORTED_FAILURES = 10;
+    // Script call budgets: the create call's, and the floor of the per-segment
+    // calls', whose default is also at least ten segment durations.
+    static constexpr std::chrono::milliseconds DEFAULT_CREATE_BUDGET{2000};
+    static constexpr std::chrono::milliseconds MIN_CYCLE_BUDGET{50};
+    static constexpr int32_t CYCLE_BUDGET_SEGMENTS = 10;
 
     MOQ_Ornitone_Extension_DSPKernel();
     ~MOQ_Ornitone_Extension_DSPKernel();
@@ -75,6 +84,13 @@ public:
     void setMaximumFramesToRender(int32_t frames) { maxFrames.store(frames, std::memory_order_relaxed); }
     bool getBypassed() const { return bBypass.load(std::memory_order_relaxed); }
     void setBypassed(bool bypass) { bBypass.store(bypass, std::memory_order_relaxed); }
+
+    // Any thread. A zero cycle budget restores the default; the create budget
+    // must be positive (a zero restores its default too). The next call uses them.
+    void setScriptCallBudgets(std::chrono::milliseconds cycle, std::chrono::milliseconds create);
+    // The per-segment budget of a segment this long at the current rate.
+    std::chrono::nanoseconds cycleBudget(AUAudioFrameCount frameCount) const;
+    long getWatchdogAbortCount() const { return watchdog.abortCount(); }
 
     // --- parameters (any thread) -----------------------------------------------------
     // Addresses above 127 are ignored. The change reaches the script as an event at
@@ -147,6 +163,9 @@ public:
     // bytes count as 3).
     static NSInteger midiMessageLength(uint8_t status);
 
+    // Waits for the engine lock.
+    ScriptRunState getScriptRunState();
+
     // For tests and diagnostics.
     int32_t getErrorCount() const { return errorCount.load(std::memory_order_relaxed); }
     int32_t getLastExecuteSuccess() const { return lastExecuteSuccess.load(std::memory_order_relaxed); }
@@ -186,6 +205,9 @@ private:
     std::atomic<bool> bBypass{false};
     bool midiThru = false; // nothing reads or changes it
     std::atomic<int32_t> maxFrames{4096};
+    ScriptWatchdog watchdog; // outlives every engine: the destructor ends them first
+    std::atomic<int64_t> cycleBudgetSetting{0}; // nanoseconds; 0: the default
+    std::atomic<int64_t> createBudgetSetting{std::chrono::nanoseconds(DEFAULT_CREATE_BUDGET).count()};
     std::unique_ptr<ScriptEngine> e; // the running script's engine; never null
     PrintQueue printQueue;            // shared by every engine the kernel makes
     SDO::CString popPrintout;         // main thread only

@@ -22,6 +22,8 @@ std::unique_ptr<ScriptEngine> MOQ_Ornitone_Extension_DSPKernel::makeEngine() {
     engine->SetPrintQueue(&printQueue);
     engine->GetAudioEngine().SetScriptEngineCallback(&MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback, this);
     engine->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
+    engine->SetWatchdog(&watchdog);
+    engine->SetCreateBudget(createBudgetSetting.load(std::memory_order_relaxed));
     return engine;
 }
 
@@ -99,6 +101,7 @@ int32_t MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript() {
     e.reset(next);
     retire(std::move(replaced));
     e->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
+    e->SetCreateBudget(createBudgetSetting.load(std::memory_order_relaxed));
 
     const int32_t result = built == 0 ? e->Execute_Create() : -1;
     lastExecuteSuccess.store(result, std::memory_order_relaxed);
@@ -117,6 +120,13 @@ void MOQ_Ornitone_Extension_DSPKernel::loadDefaultScript() {
     loadScript(path.c_str());
     _loadScript(path.c_str());
     isLoadPending.store(false, std::memory_order_release);
+}
+
+ScriptRunState MOQ_Ornitone_Extension_DSPKernel::getScriptRunState() {
+    auto lock = lockEngine();
+    if (isLoadPending.load(std::memory_order_acquire)) return ScriptRunState::Pending;
+    if (!e->HasEngine()) return ScriptRunState::NotBuilt;
+    return lastExecuteSuccess.load(std::memory_order_relaxed) == 0 ? ScriptRunState::Running : ScriptRunState::Stopped;
 }
 
 std::optional<std::string> MOQ_Ornitone_Extension_DSPKernel::getCurrentScript() const {

@@ -1,6 +1,7 @@
 #include "core/ScriptEngine.h"
 
 #include "core/ScriptMemoryPool.h"
+#include "core/ScriptWatchdog.h"
 #include "platform/dispatch/ConsoleRing.h"
 
 #include <debugger.h>
@@ -128,6 +129,7 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
 void ScriptEngine::FinalizeScript() {
     if (!engine) return;
     au.Finalize();
+    if (runCtx && watchdog) watchdog->forget(runCtx);
     if (runCtx) runCtx->Release();
     runCtx = nullptr;
     for (auto& entry : entries) entry = nullptr;
@@ -186,7 +188,7 @@ int32_t ScriptEngine::Execute_Create() {
         return -1;
     }
     // The exception description of a failed create goes to standard output only.
-    return RunFunction(func, "Execute_Create()", false);
+    return RunFunction(func, "Execute_Create()", false, createBudget);
 }
 
 int32_t ScriptEngine::ExecuteEntry(Entry entry, const char* name, const char* missingText) {
@@ -196,7 +198,7 @@ int32_t ScriptEngine::ExecuteEntry(Entry entry, const char* name, const char* mi
         PrintString(missingText);
         return -1;
     }
-    return RunFunction(func, name, true);
+    return RunFunction(func, name, true, cycleBudget);
 }
 
 int32_t ScriptEngine::Execute_MIDIEvents() {
@@ -224,7 +226,8 @@ void ScriptEngine::PrintFailure(const char* name, const char* text) {
     PrintString(std::string("MOQ_Ornitone::") + name + " : ERROR: " + text);
 }
 
-int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, bool exceptionInfoToQueue) {
+int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
+                                  int64_t budget) {
     // One context for every entry call: preparing it again for a function it ran
     // before reuses its stack, so a steady cycle makes no heap call.
     asIScriptContext* ctx = runCtx;
@@ -232,7 +235,18 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         PrintFailure(name, "The script terminated unexpectedly.");
         return -1;
     }
+    const bool watched = watchdog && budget > 0;
+    if (watched) watchdog->callStarted(ctx, budget);
     ctx->Execute();
+    if (watched && watchdog->callEnded()) {
+        // Whether the abort landed or the call just made it: past its budget, the
+        // script is stopped, so a host's audio thread is never held longer.
+        timedOut = true;
+        const long long ms = (budget + 500000) / 1000000;
+        PrintFailure(name, ("The script ran longer than its budget of " + std::to_string(ms) +
+                            " ms and was stopped.").c_str());
+        return -1;
+    }
 
     int32_t result = -1;
     switch (ctx->GetState()) {

@@ -23,8 +23,15 @@ class CDebugger;
 class CScriptBuilder;
 } // namespace AngelScript
 
+class ScriptWatchdog;
+
 class ScriptEngine {
 public:
+    // Call-stack bounds of every engine: a runaway recursion ends as the engine's
+    // stack-overflow exception instead of running (and allocating) without end.
+    static constexpr unsigned MAX_CALL_DEPTH = 4096;
+    static constexpr unsigned MAX_STACK_BYTES = 1u << 20;
+
     ScriptEngine();
     ~ScriptEngine(); // finalises a live script first
     ScriptEngine(const ScriptEngine&) = delete;
@@ -81,6 +88,14 @@ public:
     // abort it.
     AngelScript::asIScriptContext* RunContext() const { return runCtx; }
 
+    // Entry calls are watched when a watchdog is set (it must outlive the engine):
+    // a call past its budget is aborted, reported with the budget, and marks the
+    // script as timed out. Budgets in nanoseconds; set before the calls they limit.
+    void SetWatchdog(ScriptWatchdog* dog) { watchdog = dog; }
+    void SetCreateBudget(int64_t nanos) { createBudget = nanos; }
+    void SetCycleBudget(int64_t nanos) { cycleBudget = nanos; }
+    bool TimedOut() const { return timedOut; }
+
 private:
     enum Entry { CREATE, MIDI_EVENTS, PARAMETER_EVENTS, PROCESS, ENTRY_COUNT };
     // Looks up the "int" then the "void" form of an entry function in the module.
@@ -91,7 +106,8 @@ private:
     // regular files only.
     static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
                                void* param);
-    int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue);
+    int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
+                        int64_t budget);
     void PrintFailure(const char* name, const char* text);
 
     AudioEngine au; // first member: the object scripts know as the global `au`
@@ -104,4 +120,8 @@ private:
     std::vector<AngelScript::asIScriptContext*> g_ctxPool;
     int32_t lastErrorRow = -1;
     int32_t lastErrorColumn = -1;
+    ScriptWatchdog* watchdog = nullptr;
+    int64_t createBudget = 0;
+    int64_t cycleBudget = 0;
+    bool timedOut = false;
 };

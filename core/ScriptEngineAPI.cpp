@@ -50,6 +50,11 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     asIScriptEngine* e = scriptEngine;
 
     RequireRegistered(e->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL));
+    RequireRegistered(e->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, MAX_CALL_DEPTH));
+    RequireRegistered(e->SetEngineProperty(asEP_MAX_STACK_SIZE, MAX_STACK_BYTES));
+    // The call stack is made at its full depth with the context, on the building
+    // thread: grown frame by frame during a deep call, its copies cost quadratic time.
+    RequireRegistered(e->SetEngineProperty(asEP_INIT_CALL_STACK_SIZE, MAX_CALL_DEPTH));
 
     // Add-ons, in this order. Without the default-array flag, scripts write array<T>.
     RegisterStdString(e);

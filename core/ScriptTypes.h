@@ -7,6 +7,14 @@
 #include <cstring>
 #include <string>
 
+// Where the current script stands, as a host sees it after rendering.
+enum class ScriptRunState {
+    Running,  // built, created, and no call has failed
+    Pending,  // loaded but not yet taken over by a render cycle
+    NotBuilt, // no script engine: the build failed, or the script was stopped
+    Stopped,  // switched off: the create or a process call failed or ran too long
+};
+
 // One short MIDI message with its time. A slot whose first byte is 0 is free.
 struct ScriptMIDIMessage {
     uint8_t _data0 = 0;

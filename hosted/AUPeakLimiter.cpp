@@ -68,6 +68,21 @@ void AUPeakLimiter::setPreGain(double decibels) {
     observe(preGain_, -40.0, 40.0, 2);
 }
 
+void AUPeakLimiter::modifyAttackTime(const Modification& change) {
+    double value = attackTime_;
+    if (change && change(value)) setAttackTime(value);
+}
+
+void AUPeakLimiter::modifyDecayTime(const Modification& change) {
+    double value = decayTime_;
+    if (change && change(value)) setDecayTime(value);
+}
+
+void AUPeakLimiter::modifyPreGain(const Modification& change) {
+    double value = preGain_;
+    if (change && change(value)) setPreGain(value);
+}
+
 void AUPeakLimiter::run(const std::shared_ptr<AUAudioUnitBus>&) {
     if (!internalAU()) {
         printNow("ERROR: Unit (peak limiter) not initialized.");

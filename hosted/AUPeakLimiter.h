@@ -10,6 +10,7 @@
 #include "platform/engine/AVAudioEngine.h"
 #include "platform/engine/AVAudioUnit.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,13 @@ public:
     void setAttackTime(double seconds);
     void setDecayTime(double seconds);
     void setPreGain(double decibels);
+    // In-place changes (`attackTime += 0.001`): the change works on the stored
+    // value; the store is clamped and sent once, after the change. A change that
+    // answers false is abandoned: the property keeps its value, nothing is sent.
+    using Modification = std::function<bool(double&)>;
+    void modifyAttackTime(const Modification& change);
+    void modifyDecayTime(const Modification& change);
+    void modifyPreGain(const Modification& change);
 
     // The bus is accepted and not used.
     void run(const std::shared_ptr<AUAudioUnitBus>& bus);

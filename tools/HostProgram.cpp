@@ -93,6 +93,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         settle();
     };
 
+    std::optional<std::string> scriptProblem;
     try {
         std::vector<std::shared_ptr<AUParameter>> parameters;
         for (const auto& setting : options.parameters) parameters.push_back(requireParameter(unit, setting));
@@ -130,6 +131,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
             output = std::make_unique<HostWavWriter>(*options.outputWavPath, options.sampleRate, channels);
         }
         renderer.run(options.inputWavPath ? &input : nullptr, output.get());
+        if (hosted.scriptProblem) scriptProblem = hosted.scriptProblem();
         unit.deallocateRenderResources();
         settle();
         renderer.printLateMIDI();
@@ -147,6 +149,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         release();
         return report(HOST_EXIT_FAILED, error.what());
     }
+    if (scriptProblem) return report(HOST_EXIT_FAILED, *scriptProblem);
     std::fflush(stdout);
     return HOST_EXIT_OK;
 }

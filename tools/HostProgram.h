@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct HostedUnit {
     std::function<void()> afterUnitWork;
     // Runs on the host's render thread as that thread ends.
     std::function<void()> renderThreadExit;
+    // Asked once rendering is over, before the render resources go: why the
+    // unit's script did not run to the end, none when it did (or takes none).
+    std::function<std::optional<std::string>()> scriptProblem;
 };
 
 // Creates the unit (after the Documents folder is set); throws std::runtime_error when it cannot.
@@ -28,7 +32,7 @@ using HostUnitFactory = std::function<HostedUnit()>;
 
 // Exit statuses.
 constexpr int HOST_EXIT_OK = 0;
-constexpr int HOST_EXIT_FAILED = 1;    // the unit could not be made, allocated or rendered
+constexpr int HOST_EXIT_FAILED = 1;    // the unit could not be made, allocated or rendered, or its script failed
 constexpr int HOST_EXIT_USAGE = 2;     // bad options or unreadable input; nothing written
 
 // Checks a --param setting before the unit exists, so that a refused option

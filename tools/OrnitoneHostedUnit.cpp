@@ -33,6 +33,19 @@ HostedUnit makeOrnitoneHostedUnit() {
         while (auto line = unit->popPrintedString()) last = std::move(line);
         if (last && (last->empty() || last->back() != '\n')) std::fputc('\n', stdout);
     };
+    hosted.scriptProblem = [unit]() -> std::optional<std::string> {
+        switch (unit->kernel()->scriptRunState()) {
+        case ScriptRunState::Running:
+            return std::nullopt;
+        case ScriptRunState::Pending:
+            return "the script never started";
+        case ScriptRunState::NotBuilt:
+            return "the script did not compile";
+        case ScriptRunState::Stopped:
+            break;
+        }
+        return "the script was switched off by an error";
+    };
     // The script engine keeps data for every thread that ran a script.
     hosted.renderThreadExit = [] { MOQ_Ornitone_ExtensionDSPKernelAdapter::threadEnding(); };
     return hosted;

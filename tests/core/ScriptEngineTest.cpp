@@ -3,6 +3,11 @@
 
 #include "tests/core/ScriptHostFixture.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
 using moqtest::CaptureStdout;
 
 namespace {
@@ -72,6 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"PragmaTwoWords", "#pragma debug more\nvoid onCreate() {}\n", -1, false,
                   {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO would block the build for ever and a folder cannot be read: both are
+// refused before they are opened, as the script itself and as an include.
+TEST_F(ScriptHostTest, OnlyRegularFilesAreRead) {
+    const std::string fifo = (dir.path() / "pipe.as").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir.path() / "folder.as").string();
+    std::filesystem::create_directory(folder);
+    const std::string includesFifo = Script("#include \"pipe.as\"\nvoid onCreate() {}\n", "a.as");
+    const std::string includesFolder = Script("#include \"folder.as\"\nvoid onCreate() {}\n", "b.as");
+    const struct {
+        std::string script, refused;
+    } cases[] = {{fifo, fifo}, {folder, folder}, {includesFifo, fifo}, {includesFolder, folder}};
+    for (const auto& c : cases) {
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(c.script.c_str()), -1) << c.script;
+        out.finish();
+        const auto lines = Drain();
+        const bool refused = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find("Failed to open script file '" + c.refused + "'") != std::string::npos;
+        });
+        EXPECT_TRUE(refused) << c.script << "\n" << ::testing::PrintToString(lines);
+        EXPECT_FALSE(host.HasEngine());
+    }
+}
 
 TEST_F(ScriptHostTest, CompilerMessageGoesToStdoutInBothFormats) {
     const std::string path = Script("void onCreate() {\n  int x = ;\n}\n");

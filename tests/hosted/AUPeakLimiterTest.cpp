@@ -105,6 +105,45 @@ TEST_F(AUPeakLimiterFake, StoresClampAndSend) {
     EXPECT_TRUE(printed([&] { limiter.nodeDiagnostics(); }).empty());
 }
 
+// An in-place change stores and sends once, after the whole change, clamped; an
+// abandoned one keeps the value and sends nothing.
+TEST_F(AUPeakLimiterFake, InPlaceChangesSendOnceAtTheirEnd) {
+    AUPeakLimiter limiter;
+    RecordingLimiter::sent.clear();
+    limiter.modifyAttackTime([](double& v) {
+        v += 0.001;
+        v += 0.001; // two steps, one send
+        return true;
+    });
+    EXPECT_EQ(limiter.attackTime(), 0.012 + 0.001 + 0.001);
+    ASSERT_EQ(RecordingLimiter::sent.size(), 1u);
+    EXPECT_EQ(RecordingLimiter::sent[0], (std::pair<AudioUnitParameterID, float>{0, static_cast<float>(0.012 + 0.001 + 0.001)}));
+
+    // Past the bound on the way, back inside at the end: only the end counts.
+    RecordingLimiter::sent.clear();
+    limiter.modifyPreGain([](double& v) {
+        v += 100.0;
+        v -= 95.0;
+        return true;
+    });
+    EXPECT_EQ(limiter.preGain(), 5.0);
+    limiter.modifyDecayTime([](double& v) {
+        v *= 10.0;
+        return true;
+    });
+    EXPECT_EQ(limiter.decayTime(), 0.06);
+    const std::vector<std::pair<AudioUnitParameterID, float>> sent{{2, 5.0f}, {1, 0.06f}};
+    EXPECT_EQ(RecordingLimiter::sent, sent);
+
+    RecordingLimiter::sent.clear();
+    limiter.modifyDecayTime([](double& v) {
+        v = 0.001;
+        return false;
+    });
+    EXPECT_EQ(limiter.decayTime(), 0.06);
+    EXPECT_TRUE(RecordingLimiter::sent.empty());
+}
+
 TEST_F(AUPeakLimiterFake, RunPrintsItsLinesBeforeTheQueuedDiagnostics) {
     AUPeakLimiter limiter;
     const auto out = printed([&] { limiter.run(nullptr); limiter.run(nullptr); });

@@ -11,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using hostedtest::printed;
 
@@ -34,6 +39,28 @@ public:
         setParameterTree(AUParameterTree::createTreeWithChildren({top, main}));
     }
     std::vector<std::string> MIDIOutputNames() override { return {"out 1"}; }
+};
+
+// One parameter per unit kind (0 to 27), the first with every option bit set, the
+// second with the three display rows that overlap, and number forms to print.
+class KindsUnit final : public AUAudioUnit {
+public:
+    KindsUnit() {
+        outputBusses()->replaceBusses({std::make_shared<AUAudioUnitBus>(AVAudioFormat::standardFormat(44100.0, 2))});
+        std::vector<std::shared_ptr<AUParameterNode>> children;
+        for (AudioUnitParameterUnit kind = 0; kind <= 27; ++kind) {
+            const AudioUnitParameterOptions flags = kind == 0 ? 0xFFFFFFFFu : kind == 1 ? 0x00050000u : 0u;
+            const float minValue = kind == 1 ? 0.012f : 0.0f;
+            auto p = AUParameterTree::createParameterWithIdentifier("p" + std::to_string(kind), "P", kind, minValue,
+                                                                    1.0f, kind, std::nullopt, flags, std::nullopt,
+                                                                    std::nullopt);
+            if (kind == 1) p->setValue(0.25f);
+            children.push_back(p);
+        }
+        // Only parameters inside a group are listed.
+        setParameterTree(AUParameterTree::createTreeWithChildren(
+            {AUParameterTree::createGroupWithIdentifier("all", "All", children)}));
+    }
 };
 
 struct RecordingDelegate : AudioUnitBaseDelegate {
@@ -282,4 +309,136 @@ TEST_F(AudioUnitBaseTest, FullStateFiles) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].rfind("AudioUnitBase::saveFullState(): FEHLER: Die Daten konnten nicht gespeichert werden. (", 0), 0u);
     EXPECT_EQ(moqtest::readFile(file.path()), before);
+}
+
+// The property-list peer writes the saved state in the binary format; loading that
+// file hands the unit the same dictionary as the XML one did.
+TEST_F(AudioUnitBaseTest, FullStateInTheBinaryFormatLoadsLikeXML) {
+    moqtest::TempDir dir;
+    printed([&] { base->create("fx"); });
+    foundation::PropertyListDictionary state;
+    state.set("text", "Grüße");
+    state.set("integer", std::int64_t{-7});
+    state.set("real", 0.25);
+    state.set("flag", false);
+    state.set("data", foundation::PropertyListData{0, 255});
+    state.set("date", foundation::PropertyListDate{86400.0});
+    foundation::PropertyListDictionary inner;
+    inner.set("list", foundation::PropertyListArray{1, "two", 3.5});
+    state.set("inner", inner);
+    base->audioUnit()->setFullState(state);
+    const auto xml = dir.path() / "state.fullstate";
+    const auto binary = dir.path() / "state.binary";
+    EXPECT_TRUE(printed([&] { base->saveFullState(foundation::URL::fileURLWithPath(xml.string())); }).empty());
+
+    const std::string convert = "/usr/bin/python3 -c 'import plistlib,sys; "
+                                "plistlib.dump(plistlib.load(open(sys.argv[1],\"rb\")), open(sys.argv[2],\"wb\"), "
+                                "fmt=plistlib.FMT_BINARY)' '" + xml.string() + "' '" + binary.string() + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    ASSERT_EQ(moqtest::readFile(binary).rfind("bplist00", 0), 0u);
+
+    base->audioUnit()->setFullState(std::nullopt);
+    EXPECT_TRUE(printed([&] { base->loadFullState(foundation::URL::fileURLWithPath(binary.string())); }).empty());
+    EXPECT_EQ(base->audioUnit()->fullState(), state);
+}
+
+// Saving into a folder the user may not write to fails with the write line and
+// keeps the file that was there. Root may write anywhere, so the save runs in a
+// child process that has given up root.
+TEST_F(AudioUnitBaseTest, SavingIntoAReadOnlyFolderKeepsTheEarlierFile) {
+    moqtest::TempDir dir;
+    printed([&] { base->create("fx"); });
+    foundation::PropertyListDictionary state;
+    state.set("version", std::int64_t{1});
+    base->audioUnit()->setFullState(state);
+    const auto folder = dir.path() / "read-only";
+    std::filesystem::create_directory(folder);
+    const auto file = foundation::URL::fileURLWithPath((folder / "state.fullstate").string());
+    ASSERT_TRUE(printed([&] { base->saveFullState(file); }).empty());
+    const std::string before = moqtest::readFile(file.path());
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    state.set("version", std::int64_t{2});
+    base->audioUnit()->setFullState(state);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+        const auto out = printed([&] { base->saveFullState(file); });
+        const bool refused = out.size() == 1 &&
+                             out[0].rfind("AudioUnitBase::saveFullState(): FEHLER: Die Daten konnten nicht "
+                                          "gespeichert werden. (", 0) == 0;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(moqtest::readFile(file.path()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// The parameter printout's tables: every unit kind's name, every option row in its
+// order (rows whose bits overlap each match on their own), and the number forms.
+TEST(AudioUnitBasePrintout, UnitNamesFlagRowsAndNumberForms) {
+    registerSystemAudioUnits();
+    ScopedAudioComponentRegistry saved;
+    AudioComponentRegistry::shared().registerComponent(
+        {{fourCharCode("aufx"), fourCharCode("kind"), fourCharCode("test"), 0, 0}, "Kinds", "Test", 1,
+         audioComponentFactory<KindsUnit>()},
+        true);
+    auto base = AudioUnitBase::init(std::make_shared<AVAudioEngine>());
+    const auto out = printed([&] { base->create("k"); });
+    base->destroy();
+
+    const char* const names[] = {"generic", "indexed", "boolean", "percent", "seconds", "sampleFrames", "phase",
+                                 "rate", "hertz", "cents", "relativeSemiTones", "midiNoteNumber", "midiController",
+                                 "decibels", "linearGain", "degrees", "equalPowerCrossfade", "mixerFaderCurve1", "pan",
+                                 "meters", "absoluteCents", "octaves", "BPM", "beats", "milliseconds", "ratio",
+                                 "customUnit", "unknown parameter kind"};
+    std::vector<std::string> expectedUnits;
+    for (int kind = 0; kind <= 27; ++kind)
+        expectedUnits.push_back("\t- unit: (type " + std::to_string(kind) + ") " + names[kind]);
+    std::vector<std::string> units;
+    for (const auto& line : out)
+        if (line.rfind("\t- unit: ", 0) == 0) units.push_back(line);
+    EXPECT_EQ(units, expectedUnits);
+
+    // The flag lines of a parameter: from the flag header to its maxValue line.
+    const auto flagsOf = [&](AUParameterAddress address) {
+        auto at = std::find(out.begin(), out.end(), "\t- address: " + std::to_string(address));
+        at = std::find(at, out.end(), "\t- The flag value includes the following flags... ");
+        const auto end = std::find_if(at, out.end(), [](const std::string& l) { return l.rfind("\t- maxValue", 0) == 0; });
+        return at == out.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, end);
+    };
+    const std::vector<std::string> allRows{
+        "\t - flag_CFNameRelease", "\t - flag_OmitFromPresets", "\t - flag_PlotHistory", " - flag_MeterReadOnly",
+        "\t - flag_DisplayMask", "\t - flag_DisplaySquareRoot", "\t - flag_DisplaySquared", "\t - flag_DisplayCubed",
+        "\t - flag_DisplayCubeRoot", "\t - flag_DisplayExponential", "\t - flag_HasClump",
+        "\t - flag_ValuesHaveStrings", "\t - flag_DisplayLogarithmic", "\t - flag_IsHighResolution",
+        "\t - flag_NonRealTime", "\t - flag_CanRamp", "\t - flag_ExpertMode", "\t - flag_HasCFNameString",
+        "\t - flag_IsGlobalMeta", "\t - flag_IsElementMeta", "\t - flag_IsReadable", "\t - flag_IsWritable"};
+    EXPECT_EQ(flagsOf(0), allRows);
+    EXPECT_TRUE(flagsOf(2).empty());
+
+    // 0x00050000: square root and cube root by their own bits, exponential by both;
+    // neither the mask nor cubed, which need bits it lacks.
+    const auto second = std::find(out.begin(), out.end(), "\t- address: 1");
+    ASSERT_GE(std::distance(second, out.end()), 10);
+    EXPECT_EQ(std::vector<std::string>(second, second + 10),
+              (std::vector<std::string>{"\t- address: 1", "\t- displayName: P", "\t- value: 0.25",
+                                        "\t- options: AudioUnitParameterOptions(rawValue: 327680)",
+                                        "\t- The flag value includes the following flags... ",
+                                        "\t - flag_DisplaySquareRoot", "\t - flag_DisplayCubeRoot",
+                                        "\t - flag_DisplayExponential", "\t- maxValue: 1.0", "\t- minValue: 0.012"}));
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        "\t- options: AudioUnitParameterOptions(rawValue: " + std::to_string(0xFFFFFFFFu) + ")"),
+              out.end());
 }

@@ -171,3 +171,31 @@ TEST(AudioUnitMIDISynth, TheSystemSynthesizerLoadsAndPreloadsWithoutErrors) {
               out.end());
     EXPECT_EQ(synth->midiSynth(), nullptr);
 }
+
+// A bank given by its location: the synthesizer's answer decides the result and
+// the line; a refused bank prints the status.
+TEST(AudioUnitMIDISynth, TheSystemSynthesizerAnswersABankByItsLocation) {
+    moqtest::ScopedEnv bankSetting(foundation::SOUND_BANK_SETTING, std::nullopt);
+    moqtest::TempDir dir;
+    const auto text = dir.write("not a bank.sf2", "just text");
+    auto engine = std::make_shared<AVAudioEngine>();
+    auto synth = AudioUnitMIDISynth::init(engine);
+    printed([&] { synth->create("GM"); });
+    struct Case {
+        std::string path;
+        bool loads;
+        std::string line;
+    };
+    const Case cases[] = {
+        {BANK, true, "AudioUnitMIDISynth: The soundfont at file://" + BANK + " was successfully loaded."},
+        {(dir.path() / "missing.sf2").string(), false, "error -43"},
+        {text.string(), false, "error -10851"},
+    };
+    for (const Case& c : cases) {
+        bool loaded = !c.loads;
+        const auto out = printed([&] { loaded = synth->loadSoundFont(foundation::URL::fileURLWithPath(c.path)); });
+        EXPECT_EQ(loaded, c.loads) << c.path;
+        EXPECT_EQ(out, std::vector<std::string>{c.line}) << c.path;
+    }
+    printed([&] { synth->destroy(); });
+}

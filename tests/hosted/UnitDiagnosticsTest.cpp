@@ -69,3 +69,54 @@ TEST(UnitDiagnostics, InstrumentWithoutInputBusses) {
     printNodeDiagnostics(nullptr, {"HEADER", [&](const std::string& line) { none.push_back(line); }});
     EXPECT_TRUE(none.empty());
 }
+
+// A unit with one input and one output bus: 84 lines, each starting with its label
+// in the order the dump gives them; every bus line carries its position.
+TEST(UnitDiagnostics, OneInOneOutUnitInOrder) {
+    registerSystemAudioUnits();
+    AVAudioUnitEffect limiter(PEAK_LIMITER_DESCRIPTION);
+    std::vector<std::string> out;
+    printNodeDiagnostics(&limiter, {"HEADER", [&](const std::string& line) { out.push_back(line); }});
+
+    const std::vector<std::string> unitBefore{
+        " -- unit all parameter values: ", " -- unit name: ", " -- unit short name: ",
+        " -- unit can process inplace: ", " -- unit channel capabilities: ", " -- unit channel map: ",
+        " -- unit component: ", " -- unit component description: ", " -- unit component name: ",
+        " -- unit component version: ", " -- unit context name: ", " -- unit current preset: ",
+        " -- unit .factory presets: ", " -- unit input busses: ", " -- unit input bus count: ",
+        " -- unit input bus type: "};
+    const std::vector<std::string> unitBetween{
+        " -- unit music device: ", " -- unit rendering offline: ", " -- unit latency: ",
+        " -- unit manufacturer name: ", " -- unit max. frames to render: ", " -- unit midi buffer size: ",
+        " -- unit midi output event block: ", " -- unit midi output names:", " -- unit musical context block: ",
+        " -- unit output busses: ", " -- unit output bus count: ", " -- unit output bus type: "};
+    const std::vector<std::string> unitAfter{
+        " -- unit parameters for overview: ", " -- unit parameter tree: ", " -- unit provides user interface: ",
+        " -- unit render quality: ", " -- unit resources allocated: ", " -- unit should bypass effect: ",
+        " -- unit supported view configurations: ", " -- unit suppoerts MPE: ", " -- unit supports user presets: ",
+        " -- unit tail time: ", " -- unit transport state block: ", " -- unit user presets: ",
+        " -- unit midi cable count: "};
+    const char* const busLabels[] = {" type: ", " representation latency: ", " format: ", " format channel count: ",
+                                     " format common format: ", " format channel layout: ", " format interleaved: ",
+                                     " format standard: ", " format samplerate: ", " format settings: ", " index: ",
+                                     " enabled: ", " max. channel count: ", " name: ", " should allocate buffer: "};
+    std::vector<std::string> labels{"\nHEADER\n", " - node name: ", " - node unit: "};
+    const auto append = [&](const std::vector<std::string>& more) { labels.insert(labels.end(), more.begin(), more.end()); };
+    append(unitBefore);
+    for (const char* label : busLabels) labels.push_back(std::string(" --- bus 0") + label);
+    append(unitBetween);
+    for (const char* label : busLabels) labels.push_back(std::string(" --- bus 0") + label);
+    append(unitAfter);
+    append({" - node last render time: ", " - node latency: ", " - node number of inputs: ",
+            " - node input bus 0 format: ", " - node input bus 0 name: ", " - node number of outputs: ",
+            " - node output bus 0 format: ", " - node output bus 0 name: ", " - node output presentation latency: ",
+            "\nHEADER\n"});
+    ASSERT_EQ(labels.size(), 84u);
+    ASSERT_EQ(out.size(), labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(out[i].rfind(labels[i], 0), 0u) << i << ": " << out[i];
+    EXPECT_EQ(out[labels.size() - 1], "\nHEADER\n");
+    const auto counts = std::count_if(out.begin(), out.end(), [](const std::string& l) {
+        return l == " -- unit input bus count: 1" || l == " -- unit output bus count: 1";
+    });
+    EXPECT_EQ(counts, 2);
+}

@@ -132,4 +132,45 @@ TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten
     }
 }
 
+// Status 1 and one line saying why whenever the script did not run to the end;
+// a script that loops for ever is stopped by the unit, so the host still ends.
+TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"syntax.as", "void onCreate() { this is not a script }\n", "moq-host: the script did not compile\n"},
+        {"throws.as",
+         "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+         "void onProcess() { array<int> a; a[3] = 1; }\n",
+         "moq-host: the script was switched off by an error\n"},
+        {"refuses.as", "int onCreate() { return 1; }\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                       "void onProcess() {}\n",
+         "moq-host: the script was switched off by an error\n"},
+        {"endless.as", "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                       "void onProcess() { while (true) {} }\n",
+         "moq-host: the script was switched off by an error\n"},
+    };
+    const auto documents = home.path() / "Documents";
+    for (const Case& c : cases) {
+        const auto script = home.write(std::string("Documents/") + c.name, c.source);
+        const ProgramRun run =
+            runProgram({"--script", script.string(), "--buffers", "3", "--documents", documents.string()});
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
+        EXPECT_EQ(count(run.err, "moq-host: "), 1u) << c.name << "\n" << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
+        // Ten 512-frame buffers at 48 kHz are 106.7 ms, more than the 50 ms floor.
+        if (std::string(c.name) == "endless.as") {
+            EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Process() : ERROR: The script ran longer than "
+                                           "its budget of 107 ms and was stopped."));
+        }
+    }
+
+    const auto fine = home.write("Documents/fine.as", "void onCreate() {}\nvoid onMIDIEvents() {}\n"
+                                            "void onParameterEvents() {}\nvoid onProcess() {}\n");
+    EXPECT_EQ(runProgram({"--script", fine.string(), "--buffers", "3", "--documents", documents.string()}).status, 0);
+}
+
 } // namespace
