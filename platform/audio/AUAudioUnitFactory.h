@@ -5,7 +5,7 @@
 // worker thread; a principal must make no widget or other thread-bound object there.
 
 #include "platform/audio/AudioComponentDescription.h"
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 
 #include <cstdint>
 #include <memory>

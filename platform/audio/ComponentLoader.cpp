@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 NSError loadError(const std::string& library, const std::string& cause) {
-    return NSError::osStatus(kAudioComponentErr_InvalidComponent, library + ": " + cause);
+    return NSError{NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent, library + ": " + cause};
 }
 
 // The library's full path, or empty with the cause when it lies outside its
@@ -85,7 +85,7 @@ std::shared_ptr<AUAudioUnit> loadAndCreate(const ComponentManifest& manifest, co
     if (!unit) {
         if (outError) {
             *outError = factoryError.code != 0 ? factoryError : NSError::osStatus(kAudioComponentErr_InvalidComponent);
-            outError->description = path + ": the factory failed: " + factoryError.localizedDescription();
+            outError->message = path + ": the factory failed: " + factoryError.localizedDescription();
         }
         return nullptr;
     }

@@ -22,7 +22,7 @@ public:
     std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
                                                  NSError* outError) override {
         if (fails_) {
-            if (outError) *outError = NSError::osStatus(-10875, "the test unit refuses to be made");
+            if (outError) *outError = NSError{NSOSStatusErrorDomain, -10875, "the test unit refuses to be made"};
             return nullptr;
         }
         auto unit = std::make_shared<TestPluginUnit>();
