@@ -14,11 +14,25 @@ bool fail(std::string* why, std::string text) {
     return false;
 }
 
-bool readCode(const PropertyListDictionary& dict, const char* key, OSType& code, std::string* why) {
+// The key's value, or null with the reason.
+const PropertyList* required(const PropertyListDictionary& dict, const char* key, std::string* why) {
     const PropertyList* value = dict.find(key);
-    if (!value) return fail(why, std::string("the key \"") + key + "\" is missing");
+    if (!value) fail(why, std::string("the key \"") + key + "\" is missing");
+    return value;
+}
+
+// The key's text, or null with the reason.
+const std::string* requiredText(const PropertyListDictionary& dict, const char* key, std::string* why) {
+    const PropertyList* value = required(dict, key, why);
+    if (!value) return nullptr;
     const std::string* text = value->string();
-    if (!text) return fail(why, std::string("\"") + key + "\" is not a text");
+    if (!text) fail(why, std::string("\"") + key + "\" is not a text");
+    return text;
+}
+
+bool readCode(const PropertyListDictionary& dict, const char* key, OSType& code, std::string* why) {
+    const std::string* text = requiredText(dict, key, why);
+    if (!text) return false;
     if (text->size() != 4) return fail(why, std::string("\"") + key + "\" must have four characters");
     code = 0;
     for (char c : *text) {
@@ -30,8 +44,8 @@ bool readCode(const PropertyListDictionary& dict, const char* key, OSType& code,
 }
 
 bool readNumber(const PropertyListDictionary& dict, const char* key, std::uint32_t& number, std::string* why) {
-    const PropertyList* value = dict.find(key);
-    if (!value) return fail(why, std::string("the key \"") + key + "\" is missing");
+    const PropertyList* value = required(dict, key, why);
+    if (!value) return false;
     const std::int64_t* integer = value->integer();
     if (!integer) return fail(why, std::string("\"") + key + "\" is not a whole number");
     if (*integer < 0 || *integer > std::numeric_limits<std::uint32_t>::max())
@@ -41,10 +55,8 @@ bool readNumber(const PropertyListDictionary& dict, const char* key, std::uint32
 }
 
 bool readText(const PropertyListDictionary& dict, const char* key, std::string& text, std::string* why) {
-    const PropertyList* value = dict.find(key);
-    if (!value) return fail(why, std::string("the key \"") + key + "\" is missing");
-    const std::string* found = value->string();
-    if (!found) return fail(why, std::string("\"") + key + "\" is not a text");
+    const std::string* found = requiredText(dict, key, why);
+    if (!found) return false;
     if (found->empty()) return fail(why, std::string("\"") + key + "\" is empty");
     if (found->find('\0') != std::string::npos) return fail(why, std::string("\"") + key + "\" holds a NUL character");
     text = *found;
