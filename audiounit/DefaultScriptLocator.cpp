@@ -1,6 +1,7 @@
 #include "audiounit/DefaultScriptLocator.h"
 
 #include "support/Extensions.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include <filesystem>
@@ -24,7 +25,7 @@ std::optional<std::string> DefaultScriptLocator::fromDocuments() {
 }
 
 std::optional<std::string> DefaultScriptLocator::fromResources() {
-    auto resources = foundation::resourcesDirectory();
+    auto resources = foundation::ownBundle().resourceURL();
     if (!resources) {
         safeprint(kResourcesNotFound);
         return std::nullopt;

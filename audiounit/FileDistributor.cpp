@@ -2,6 +2,7 @@
 
 #include "support/Extensions.h"
 #include "audiounit/FolderCopy.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ std::string trimmed(std::string path) {
 
 void FileDistributor::provideDistributionFolders(const std::string& subfolder, bool recreate) {
     setDestinationURL(std::nullopt);
-    auto resources = foundation::resourcesDirectory();
+    auto resources = foundation::ownBundle().resourceURL();
     if (!resources) {
         safeprint("FileDistributor::ERROR: Resources folder is nil.");
         return;
@@ -72,7 +73,7 @@ void FileDistributor::provideDistributionFolders(const std::string& subfolder, b
 
 void FileDistributor::providePresets(const std::string& resourceFolder, bool remove) {
     setDestinationURL(std::nullopt);
-    auto resources = foundation::resourcesDirectory();
+    auto resources = foundation::ownBundle().resourceURL();
     if (!resources) {
         safeprint("FileDistributor::providePresets() : ERROR: Resources folder is nil.");
         return;

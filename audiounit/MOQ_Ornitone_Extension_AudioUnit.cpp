@@ -9,9 +9,11 @@
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
 #include "audiounit/UnitRenderHandoff.h"
+#include "platform/audio/AudioUnitCalls.h"
 #include "platform/dispatch/RunLoop.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
@@ -301,4 +303,19 @@ void MOQ_Ornitone_Extension_AudioUnit::dumpParameters(const std::string&,
         if (auto sub = std::dynamic_pointer_cast<AUParameterGroup>(child))
             dumpParameters(child->displayName(), sub, level + 1);
     }
+}
+
+OSStatus MOQ_Ornitone_Extension_AudioUnit::getPropertyValue(AudioUnitPropertyID property, AudioUnitScope scope,
+                                                            AudioUnitElement element, void* outData,
+                                                            std::uint32_t* ioDataSize) {
+    if (property != kOrnitoneProperty_ScriptRunState)
+        return AUAudioUnit::getPropertyValue(property, scope, element, outData, ioDataSize);
+    if (!ioDataSize) return kAudio_ParamError;
+    const std::uint32_t available = *ioDataSize;
+    *ioDataSize = sizeof(std::int32_t);
+    if (!outData) return noErr; // a size query
+    if (available < sizeof(std::int32_t)) return kAudio_ParamError;
+    const auto state = static_cast<std::int32_t>(kernelAdapter->scriptRunState());
+    std::memcpy(outData, &state, sizeof state);
+    return noErr;
 }

@@ -207,6 +207,11 @@ public:
     // The kernel adapter, for the host tools and tests that look inside.
     const std::shared_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter>& kernel() const { return kernelAdapter; }
 
+    // Answers kOrnitoneProperty_ScriptRunState, so a host that loaded the unit
+    // through the registry can tell whether its script ran.
+    OSStatus getPropertyValue(AudioUnitPropertyID property, AudioUnitScope scope, AudioUnitElement element,
+                              void* outData, std::uint32_t* ioDataSize) override;
+
 protected:
     AUInternalRenderBlock internalRenderBlock() override;
 

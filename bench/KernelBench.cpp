@@ -11,7 +11,7 @@
 #include "core/ScriptWatchdog.h"
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/dispatch/ConsoleRing.h"
-#include "platform/foundation/Folders.h"
+#include "platform/foundation/Bundle.h"
 #include "tests/common/RealtimeGuard.h"
 
 #include <benchmark/benchmark.h>
@@ -105,7 +105,7 @@ double measure(benchmark::State& state, Render& renderOne, const std::string& na
 
 void RenderTenSeconds(benchmark::State& state, const char* name, const char* script, bool bypass, bool notes) {
     const auto dir = writeScript(script);
-    foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(dir.string()));
+    ::setenv(foundation::RESOURCES_DIR_SETTING, dir.c_str(), 1);
 
     MOQ_Ornitone_ExtensionDSPKernelAdapter adapter;
     adapter.setMaximumFramesToRender(FRAMES);
@@ -151,7 +151,7 @@ void RenderTenSeconds(benchmark::State& state, const char* name, const char* scr
     const double seconds = measure(state, renderOne, name);
     if (bypass) bypassSecondsPerRun = seconds / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(sent);
-    foundation::setResourcesDirectoryOverride(std::nullopt);
+    ::unsetenv(foundation::RESOURCES_DIR_SETTING);
     std::filesystem::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include "core/ScriptEngine.h"
 #include "core/ScriptMemoryPool.h"
 #include "platform/dispatch/ConsoleRing.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include <angelscript.h>
@@ -110,7 +111,7 @@ int32_t MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript() {
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::loadDefaultScript() {
-    const std::optional<foundation::URL> resources = foundation::resourcesDirectory();
+    const std::optional<foundation::URL> resources = foundation::ownBundle().resourceURL();
     if (!resources || resources->isEmpty()) {
         consoleWrite("Failed to get app path!");
         return;

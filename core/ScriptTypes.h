@@ -15,6 +15,11 @@ enum class ScriptRunState {
     Stopped,  // switched off: the create or a process call failed or ran too long
 };
 
+// The unit's own property through which a host that loaded it reads the
+// ScriptRunState (an std::int32_t, global scope, element 0). Custom properties
+// start at 64000.
+constexpr std::uint32_t kOrnitoneProperty_ScriptRunState = 64000;
+
 // One short MIDI message with its time. A slot whose first byte is 0 is free.
 struct ScriptMIDIMessage {
     uint8_t _data0 = 0;

@@ -75,7 +75,7 @@ void AudioUnitMIDISynth::loadSoundFont(int number) {
     case 9: name = "soundfont9"; extension = "sf2"; break;
     default: break;
     }
-    const auto url = foundation::Bundle::mainBundle().URLForResource(name, extension);
+    const auto url = foundation::ownBundle().URLForResource(name, extension);
     if (!url) {
         debugprint("AudioUnitMIDISynth::ERROR: The soundfont could not be found.");
         return;

@@ -2,6 +2,7 @@
 
 #include "support/MacRoman.h"
 #include "platform/dispatch/PrintLine.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include <cstdio>
@@ -25,7 +26,7 @@ void getPaths() {
     else
         safeprint("AudioUnitViewController::getPaths() : ERROR: Audio Unit's documents path is nil.");
 
-    resourcesURL = foundation::resourcesDirectory();
+    resourcesURL = foundation::ownBundle().resourceURL();
     if (resourcesURL)
         safeprint("AudioUnitViewController::getPaths() : Audio Unit's resources path is: " + resourcesURL->path());
     else

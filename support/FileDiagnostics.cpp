@@ -6,6 +6,7 @@
 #include "support/FileEnumerator.h"
 #include "support/FileSystemQueries.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include <cstdlib>
@@ -45,7 +46,7 @@ std::string listText(const std::vector<std::string>& items, bool quoted) {
 std::string urlText(const std::string& path) { return URL::fileURLWithPath(path).absoluteString(); }
 
 std::string resourceFolder() {
-    auto url = foundation::resourcesDirectory();
+    auto url = foundation::ownBundle().resourceURL();
     return url ? url->path() : "";
 }
 

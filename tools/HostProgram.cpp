@@ -78,6 +78,10 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
     try {
         hosted = makeUnit();
         if (!hosted.unit) throw HostRenderError("the unit could not be created");
+    } catch (const HostUnitUnavailable& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "moq-host: %s\n", error.what());
+        return HOST_EXIT_USAGE;
     } catch (const std::exception& error) {
         return report(HOST_EXIT_FAILED, error.what());
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,14 @@ struct HostedUnit {
     std::function<std::optional<std::string>()> scriptProblem;
 };
 
-// Creates the unit (after the Documents folder is set); throws std::runtime_error when it cannot.
+// The unit is not registered or could not be loaded: the host ends with status 2
+// before anything is written, without the usage text.
+struct HostUnitUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Creates the unit (after the Documents folder is set); throws HostUnitUnavailable
+// or another std::runtime_error when it cannot.
 using HostUnitFactory = std::function<HostedUnit()>;
 
 // Exit statuses.

@@ -1,40 +1,83 @@
 #include "tools/OrnitoneHostedUnit.h"
 
-#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
-#include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
-#include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "tools/HostRenderer.h"
+#include "core/ScriptTypes.h"
+#include "platform/audio/AVAudioUnitComponentManager.h"
+#include "platform/audio/AudioUnitCalls.h"
+#include "platform/dispatch/RunLoop.h"
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
 
-#include <cstdio>
-#include <stdexcept>
+namespace {
+// The plug-in's parameter tree: 128 parameters from 0 to 1.
+constexpr std::uint32_t ORNITONE_PARAMETER_COUNT = 128;
+
+std::string componentText(const AudioComponentDescription& d) {
+    return "'" + fourCharCodeText(d.componentType) + "' '" + fourCharCodeText(d.componentSubType) + "' '" +
+           fourCharCodeText(d.componentManufacturer) + "'";
+}
+
+struct Loading {
+    std::mutex mutex;
+    std::shared_ptr<AUAudioUnit> unit;
+    std::optional<NSError> error;
+    std::atomic<bool> done{false};
+};
+} // namespace
 
 AudioComponentDescription ornitoneComponentDescription() {
     return {fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 0, 0};
 }
 
 void checkOrnitoneParameter(const HostParameterSetting& setting) {
-    requireParameterInRange(setting, setting.address < MOQ_Ornitone_Extension_Parameters::kParameterCount, 0.0, 1.0);
+    requireParameterInRange(setting, setting.address < ORNITONE_PARAMETER_COUNT, 0.0, 1.0);
 }
 
 HostedUnit makeOrnitoneHostedUnit() {
-    NSError error;
-    auto unit = MOQ_Ornitone_Extension_AudioUnit::create(ornitoneComponentDescription(), 0, &error);
-    if (!unit) throw std::runtime_error("the audio unit could not be created: " + error.localizedDescription());
+    const AudioComponentDescription description = ornitoneComponentDescription();
+    if (AVAudioUnitComponentManager::sharedAudioUnitComponentManager().componentsMatchingDescription(description).empty())
+        throw HostUnitUnavailable("no audio unit " + componentText(description) + " is registered");
 
+    auto loading = std::make_shared<Loading>();
+    AUAudioUnit::instantiateWithComponentDescription(
+        description, 0, [loading](std::shared_ptr<AUAudioUnit> unit, const NSError* error) {
+            {
+                std::lock_guard lock(loading->mutex);
+                loading->unit = std::move(unit);
+                if (error) loading->error = *error;
+            }
+            loading->done.store(true);
+        });
+    // What the plug-in posts to the main run loop while it loads runs meanwhile.
+    while (!loading->done.load()) dispatch::RunLoop::main().runFor(std::chrono::milliseconds(5));
+    dispatch::RunLoop::main().drain();
+
+    std::lock_guard lock(loading->mutex);
+    if (!loading->unit)
+        throw HostUnitUnavailable("the audio unit could not be loaded: " +
+                                  (loading->error ? loading->error->localizedDescription() : std::string("no unit")));
     HostedUnit hosted;
-    hosted.unit = unit;
-    hosted.compileScript = [unit](const std::string& path) { unit->compileScript(path); };
-    // Every line in the kernel's print queue has already been written to standard
-    // output, without a line end, when the script printed it; the queue only feeds a
-    // log view. So the host empties the queue without printing it again, and ends
-    // the open line so that what follows starts on a line of its own.
-    hosted.afterUnitWork = [unit] {
-        std::optional<std::string> last;
-        while (auto line = unit->popPrintedString()) last = std::move(line);
-        if (last && (last->empty() || last->back() != '\n')) std::fputc('\n', stdout);
+    hosted.unit = loading->unit;
+    // A host hands a script to the unit the way it restores a saved state: as the
+    // state's script link, which the unit compiles.
+    hosted.compileScript = [unit = hosted.unit](const std::string& path) {
+        auto state = unit->fullState();
+        if (!state) throw HostRenderError("the unit keeps no state to link a script into");
+        state->set("link", path);
+        unit->setFullState(std::move(state));
     };
-    hosted.scriptProblem = [unit]() -> std::optional<std::string> {
-        switch (unit->kernel()->scriptRunState()) {
+    // The unit says through its own property whether its script ran; a unit that
+    // cannot say is taken at its word that nothing went wrong.
+    hosted.scriptProblem = [unit = hosted.unit]() -> std::optional<std::string> {
+        std::int32_t state = 0;
+        std::uint32_t size = sizeof state;
+        if (unit->getPropertyValue(kOrnitoneProperty_ScriptRunState, kAudioUnitScope_Global, 0, &state, &size) !=
+            noErr)
+            return std::nullopt;
+        switch (static_cast<ScriptRunState>(state)) {
         case ScriptRunState::Running:
             return std::nullopt;
         case ScriptRunState::Pending:
@@ -46,7 +89,5 @@ HostedUnit makeOrnitoneHostedUnit() {
         }
         return "the script was switched off by an error";
     };
-    // The script engine keeps data for every thread that ran a script.
-    hosted.renderThreadExit = [] { MOQ_Ornitone_ExtensionDSPKernelAdapter::threadEnding(); };
     return hosted;
 }

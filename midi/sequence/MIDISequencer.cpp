@@ -42,7 +42,7 @@ std::shared_ptr<MIDISequencer> MIDISequencer::make() {
     return std::make_shared<Made>();
 }
 
-MIDISequencer::MIDISequencer() : defaultMIDIFile(foundation::Bundle::mainBundle().URLForResource("test1", "mid")) {}
+MIDISequencer::MIDISequencer() : defaultMIDIFile(foundation::ownBundle().URLForResource("test1", "mid")) {}
 
 void MIDISequencer::connect(const std::shared_ptr<AVAudioEngine>& newEngine) {
     engine = newEngine;

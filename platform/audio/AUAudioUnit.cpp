@@ -170,6 +170,11 @@ OSStatus AUAudioUnit::setPropertyValue(AudioUnitPropertyID, AudioUnitScope, Audi
     return kAudioUnitErr_InvalidProperty;
 }
 
+OSStatus AUAudioUnit::getPropertyValue(AudioUnitPropertyID, AudioUnitScope, AudioUnitElement, void*,
+                                       std::uint32_t*) {
+    return kAudioUnitErr_InvalidProperty;
+}
+
 OSStatus AUAudioUnit::setParameterValue(AudioUnitParameterID parameter, AudioUnitScope, AudioUnitElement,
                                         AudioUnitParameterValue value, std::uint32_t) {
     const auto tree = parameterTree();

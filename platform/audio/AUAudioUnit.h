@@ -6,6 +6,7 @@
 // replaces those it answers differently.
 
 #include "platform/audio/AUAudioUnitBusArray.h"
+#include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/audio/AUAudioUnitPreset.h"
 #include "platform/audio/AUParameterTree.h"
 #include "platform/audio/AudioComponent.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,8 +33,21 @@ struct AUAudioUnitViewConfiguration {
     bool hostHasController = false;
 };
 
+class AUAudioUnit;
+
+// The asynchronous answers: exactly one of unit and error is set.
+using AUAudioUnitInstantiationCompletion = std::function<void(std::shared_ptr<AUAudioUnit> unit, const NSError* error)>;
+// The principal that made the unit (a plug-in's view controller), or null.
+using AUViewControllerRequestCompletion = std::function<void(std::shared_ptr<AUAudioUnitFactory> viewController)>;
+
 class AUAudioUnit {
 public:
+    // Makes the first component that matches, on the component worker thread,
+    // and calls `completion` once there. No match: error -3000.
+    static void instantiateWithComponentDescription(const AudioComponentDescription& description,
+                                                    AudioComponentInstantiationOptions options,
+                                                    AUAudioUnitInstantiationCompletion completion);
+
     AUAudioUnit() = default;
     virtual ~AUAudioUnit() = default;
     AUAudioUnit(const AUAudioUnit&) = delete;
@@ -106,8 +121,17 @@ public:
     // The base accepts every configuration the host offers.
     virtual NSIndexSet supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& available);
 
+    // The host's name for where the unit sits (a track name); any thread.
     std::optional<std::string> contextName() const;
     void setContextName(std::optional<std::string> name);
+
+    // Calls `completion` once, on the component worker thread, with the principal
+    // that made this unit (null for a unit made in process). A UI host casts it
+    // to its view-controller type. Any thread but the render thread.
+    void requestViewController(AUViewControllerRequestCompletion completion);
+    // Set by the loader. The unit keeps its principal alive, so the principal
+    // must refer back to the unit only weakly.
+    void setPrincipal(std::shared_ptr<AUAudioUnitFactory> principal);
 
     // Where the unit came from: set by the component registry when it makes the
     // unit; name, manufacturer and version are the registry entry's.
@@ -138,6 +162,10 @@ public:
     // answers -10878. The base is no music device (-4).
     virtual OSStatus setPropertyValue(AudioUnitPropertyID property, AudioUnitScope scope, AudioUnitElement element,
                                       const void* data, std::uint32_t dataSize);
+    // Copies the property's value into `outData` when `*ioDataSize` is large
+    // enough and sets `*ioDataSize` to its size; the base knows none (-10879).
+    virtual OSStatus getPropertyValue(AudioUnitPropertyID property, AudioUnitScope scope, AudioUnitElement element,
+                                      void* outData, std::uint32_t* ioDataSize);
     virtual OSStatus setParameterValue(AudioUnitParameterID parameter, AudioUnitScope scope,
                                        AudioUnitElement element, AudioUnitParameterValue value,
                                        std::uint32_t bufferOffset);
@@ -176,4 +204,5 @@ private:
     std::optional<AUAudioUnitPreset> currentPreset_;
     std::optional<foundation::PropertyListDictionary> fullState_;
     std::optional<std::string> contextName_;
+    std::shared_ptr<AUAudioUnitFactory> principal_;
 };

@@ -2,7 +2,15 @@
 
 #include "platform/audio/AUAudioUnit.h"
 
+#include "platform/audio/ComponentFolders.h"
+#include "platform/audio/ComponentLoader.h"
+#include "platform/audio/ComponentManifest.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 bool audioComponentMatches(const AudioComponentDescription& search, const AudioComponentDescription& entry) {
@@ -16,7 +24,69 @@ bool audioComponentMatches(const AudioComponentDescription& search, const AudioC
 struct AudioComponentRegistry::State {
     mutable std::mutex mutex;
     std::vector<AudioComponent> entries;
+    bool scanned = false;
+    std::vector<AudioComponent> manifestEntries;
 };
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void skipManifest(const fs::path& manifest, const std::string& why) {
+    std::fprintf(stderr, "AudioComponentRegistry: skipped %s: %s\n", manifest.c_str(), why.c_str());
+}
+
+std::optional<ComponentManifest> readManifestFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        skipManifest(path, "no such file");
+        return std::nullopt;
+    }
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > COMPONENT_MANIFEST_MAX_BYTES) {
+        skipManifest(path, "the manifest is larger than " + std::to_string(COMPONENT_MANIFEST_MAX_BYTES) + " bytes");
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        skipManifest(path, "cannot read it");
+        return std::nullopt;
+    }
+    std::string why;
+    auto manifest = readComponentManifest(bytes, &why);
+    if (!manifest) skipManifest(path, why);
+    return manifest;
+}
+
+// The components of one folder: its subfolders named "*.component", by name.
+void scanFolder(const std::string& folder, std::vector<AudioComponent>& found) {
+    std::error_code ec;
+    std::vector<fs::path> components;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (it->path().extension() == ".component" && it->is_directory(entryError)) components.push_back(it->path());
+    }
+    std::sort(components.begin(), components.end());
+    for (const auto& component : components) {
+        const auto manifest = readManifestFile(component / COMPONENT_MANIFEST_FILE);
+        if (!manifest) continue;
+        AudioComponentEntry entry;
+        entry.description = manifest->description;
+        splitComponentName(*manifest, entry.manufacturer, entry.name);
+        entry.version = manifest->version;
+        entry.factory = manifestComponentFactory(*manifest, component.string());
+        found.push_back(std::make_shared<const AudioComponentEntry>(std::move(entry)));
+    }
+}
+
+std::vector<AudioComponent> scanFolders() {
+    std::vector<AudioComponent> found;
+    for (const auto& folder : audioComponentFolders()) scanFolder(folder, found);
+    return found;
+}
+
+} // namespace
 
 AudioComponentRegistry& AudioComponentRegistry::shared() {
     static AudioComponentRegistry registry;
@@ -48,26 +118,45 @@ bool AudioComponentRegistry::remove(const AudioComponent& component) {
     return true;
 }
 
-AudioComponent AudioComponentRegistry::findNext(const AudioComponent& previous,
-                                                const AudioComponentDescription& search) const {
+std::vector<AudioComponent> AudioComponentRegistry::searchList() const {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    auto it = s.entries.begin();
+    if (!s.scanned) {
+        s.manifestEntries = scanFolders();
+        s.scanned = true;
+    }
+    std::vector<AudioComponent> all;
+    all.reserve(s.entries.size() + s.manifestEntries.size());
+    all.insert(all.end(), s.entries.begin(), s.entries.end());
+    all.insert(all.end(), s.manifestEntries.begin(), s.manifestEntries.end());
+    return all;
+}
+
+void AudioComponentRegistry::rescan() {
+    auto found = scanFolders();
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.manifestEntries.swap(found);
+    s.scanned = true;
+}
+
+AudioComponent AudioComponentRegistry::findNext(const AudioComponent& previous,
+                                                const AudioComponentDescription& search) const {
+    const auto all = searchList();
+    auto it = all.begin();
     if (previous) {
-        it = std::find(s.entries.begin(), s.entries.end(), previous);
-        if (it == s.entries.end()) return nullptr; // a removed entry has no successor
+        it = std::find(all.begin(), all.end(), previous);
+        if (it == all.end()) return nullptr; // a removed entry has no successor
         ++it;
     }
-    for (; it != s.entries.end(); ++it)
+    for (; it != all.end(); ++it)
         if (audioComponentMatches(search, (*it)->description)) return *it;
     return nullptr;
 }
 
 std::vector<AudioComponent> AudioComponentRegistry::componentsMatching(const AudioComponentDescription& search) const {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
     std::vector<AudioComponent> found;
-    for (const auto& e : s.entries)
+    for (const auto& e : searchList())
         if (audioComponentMatches(search, e->description)) found.push_back(e);
     return found;
 }

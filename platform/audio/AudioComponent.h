@@ -1,7 +1,9 @@
 #pragma once
 // The component registry: which audio units this process can make, found by
-// component description. Entries registered in process carry a factory; the
-// registry hands out the first match in registration order.
+// component description. Entries registered in process carry a factory; after
+// them come the components whose manifests lie in the component folders
+// (ComponentFolders.h), by folder order, then folder name. The folders are read
+// once, on first use. The registry hands out the first match in that order.
 // Thread contract: every call may come from any thread except the render thread
 // (the registry takes a mutex); factories run on the calling thread, outside it.
 
@@ -76,7 +78,11 @@ public:
                                                        AudioComponentInstantiationOptions options = 0,
                                                        NSError* outError = nullptr) const;
 
-    // The whole list, for tests that put fakes in front or hide entries and
+    // Reads the component folders again (tests that change them). A manifest
+    // that cannot be used is skipped with one line on stderr naming it and why.
+    void rescan();
+
+    // The in-process list, for tests that put fakes in front or hide entries and
     // put everything back afterwards.
     std::vector<AudioComponent> snapshot() const;
     void restore(std::vector<AudioComponent> entries);
@@ -85,6 +91,8 @@ private:
     AudioComponentRegistry() = default;
     struct State;
     State& state() const;
+    // Every entry in search order, the folders read first if they were not yet.
+    std::vector<AudioComponent> searchList() const;
 };
 
 constexpr OSStatus kAudioComponentErr_InvalidComponent = -3000; // "bad component", as the platform says

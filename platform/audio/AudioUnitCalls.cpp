@@ -19,6 +19,12 @@ OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID property, Audi
     return unit->unit->setPropertyValue(property, scope, element, data, dataSize);
 }
 
+OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID property, AudioUnitScope scope,
+                              AudioUnitElement element, void* outData, std::uint32_t* ioDataSize) {
+    if (!unit || !unit->unit || !ioDataSize) return kAudio_ParamError;
+    return unit->unit->getPropertyValue(property, scope, element, outData, ioDataSize);
+}
+
 OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID parameter, AudioUnitScope scope,
                                AudioUnitElement element, AudioUnitParameterValue value, std::uint32_t bufferOffset) {
     if (!unit || !unit->unit) return kAudio_ParamError;

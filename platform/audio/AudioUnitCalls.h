@@ -56,6 +56,9 @@ private:
 // -50 for a null handle.
 OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID property, AudioUnitScope scope,
                               AudioUnitElement element, const void* data, std::uint32_t dataSize);
+// -10879 for a property the unit does not know, -50 for a null handle or size.
+OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID property, AudioUnitScope scope,
+                              AudioUnitElement element, void* outData, std::uint32_t* ioDataSize);
 // -10878 for an address the unit does not have and for a value outside the
 // parameter's range or not finite.
 OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID parameter, AudioUnitScope scope,

@@ -4,11 +4,35 @@
 #include <cstring>
 
 AVAudioUnit::AVAudioUnit(const AudioComponentDescription& description)
-    : AVAudioNode(0, 0, nullptr), description_(description),
-      unit_(AudioComponentRegistry::shared().instantiateFirstMatch(description)), handle_(unit_) {
+    : AVAudioUnit(AudioComponentRegistry::shared().instantiateFirstMatch(description)) {
+    if (!unit_) description_ = description;
+}
+
+AVAudioUnit::AVAudioUnit(std::shared_ptr<AUAudioUnit> unit)
+    : AVAudioNode(0, 0, nullptr), unit_(std::move(unit)), handle_(unit_) {
     if (unit_) description_ = unit_->componentDescription();
     pullBlock_ = [this](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount frames,
                         NSInteger bus, AudioBufferList* data) { return pullInput(frames, bus, data); };
+}
+
+void AVAudioUnit::instantiateWithComponentDescription(const AudioComponentDescription& description,
+                                                      AudioComponentInstantiationOptions options,
+                                                      AVAudioUnitInstantiationCompletion completion) {
+    AUAudioUnit::instantiateWithComponentDescription(
+        description, options,
+        [completion = std::move(completion)](std::shared_ptr<AUAudioUnit> unit, const NSError* error) {
+            if (!completion) return;
+            if (!unit) return completion(nullptr, error);
+            std::shared_ptr<AVAudioUnit> node;
+            const OSType type = unit->componentDescription().componentType;
+            if (type == fourCharCode("aumu"))
+                node = std::make_shared<AVAudioUnitMIDIInstrument>(std::move(unit));
+            else if (type == fourCharCode("aufx") || type == fourCharCode("aumf"))
+                node = std::make_shared<AVAudioUnitEffect>(std::move(unit));
+            else
+                node = std::make_shared<AVAudioUnit>(std::move(unit));
+            completion(std::move(node), nullptr);
+        });
 }
 
 AVAudioUnit::~AVAudioUnit() {

@@ -9,9 +9,22 @@
 #include "platform/audio/AudioUnitCalls.h"
 #include "platform/engine/AVAudioNode.h"
 
+class AVAudioUnit;
+// Exactly one of node and error is set.
+using AVAudioUnitInstantiationCompletion = std::function<void(std::shared_ptr<AVAudioUnit> node, const NSError* error)>;
+
 class AVAudioUnit : public AVAudioNode {
 public:
     explicit AVAudioUnit(const AudioComponentDescription& description);
+    // A node around a unit already made.
+    explicit AVAudioUnit(std::shared_ptr<AUAudioUnit> unit);
+
+    // Makes the first matching component on the component worker thread and calls
+    // `completion` once there with a node of the unit's kind: an instrument for
+    // 'aumu', an effect for 'aufx' and 'aumf', else the generic node.
+    static void instantiateWithComponentDescription(const AudioComponentDescription& description,
+                                                    AudioComponentInstantiationOptions options,
+                                                    AVAudioUnitInstantiationCompletion completion);
     ~AVAudioUnit() override;
 
     std::string className() const override { return "AVAudioUnit"; }

@@ -1,9 +1,9 @@
 #include "platform/foundation/Bundle.h"
 
-#include "platform/foundation/Folders.h"
-
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <sys/auxv.h>
 #include <system_error>
 
 namespace foundation {
@@ -17,9 +17,44 @@ bool isFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Where the executable is mapped: addresses there belong to the program.
+const void* executableBase() {
+    Dl_info info{};
+    const auto headers = reinterpret_cast<const void*>(getauxval(AT_PHDR));
+    if (!headers || !dladdr(headers, &info)) return nullptr;
+    return info.dli_fbase;
+}
 } // namespace
 
-Bundle Bundle::mainBundle() { return Bundle(resourcesDirectory()); }
+Bundle Bundle::main() {
+    if (const char* setting = std::getenv(RESOURCES_DIR_SETTING); setting && *setting)
+        return Bundle(URL::fileURLWithPath(setting));
+    std::error_code ec;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return Bundle(std::nullopt);
+    const auto beside = executable.parent_path() / "Resources";
+    if (isFolder(beside)) return Bundle(URL::fileURLWithPath(beside.string()));
+    const auto shared = (executable.parent_path() / ".." / "share" / executable.filename() / "Resources").lexically_normal();
+    if (isFolder(shared)) return Bundle(URL::fileURLWithPath(shared.string()));
+    return Bundle(std::nullopt);
+}
+
+Bundle Bundle::forAddress(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return main();
+    if (info.dli_fbase == executableBase()) return main();
+    std::error_code ec;
+    const auto library = std::filesystem::canonical(info.dli_fname, ec);
+    if (ec) return Bundle(std::nullopt);
+    const auto beside = library.parent_path() / "Resources";
+    if (!isFolder(beside)) return Bundle(std::nullopt);
+    return Bundle(URL::fileURLWithPath(beside.string()));
+}
 
 std::optional<URL> Bundle::URLForResource(const std::string& name, const std::string& extension) const {
     if (!isPlainName(name) || (!extension.empty() && !isPlainName(extension))) return std::nullopt;

@@ -1,12 +1,6 @@
 #pragma once
-// Where the user's documents and a deliverable's resources live.
-//
-// Documents: $XDG_DOCUMENTS_DIR, else $HOME/Documents (absent when neither is set).
-// Resources: the override set by setResourcesDirectoryOverride() (tests, the build
-// tree), else $MOQ_RESOURCES_DIR, else the folder "resources" beside the binary
-// registered with registerResourceAnchor() — a deliverable passes the address of
-// one of its own symbols, so a plug-in finds its folder beside its own library —
-// else beside the running executable.
+// Where the user's documents live: $XDG_DOCUMENTS_DIR, else $HOME/Documents
+// (absent when neither is set). A deliverable's resources: Bundle.h.
 
 #include "platform/foundation/URL.h"
 
@@ -19,9 +13,5 @@ std::optional<URL> documentsDirectory();
 // $HOME/.local/share/<group>, made when missing; absent when neither variable is set
 // or the folder cannot be made.
 std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(const std::string& group);
-std::optional<URL> resourcesDirectory();
-
-void setResourcesDirectoryOverride(std::optional<URL> folder);
-void registerResourceAnchor(const void* addressInBinary);
 
 } // namespace foundation

@@ -26,8 +26,7 @@ struct Folders {
     ScopedEnv homeEnv{"HOME", home.str()};
     ScopedEnv xdgEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
     TempDir resources;
-    Folders() { foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(resources.str())); }
-    ~Folders() { foundation::setResourcesDirectoryOverride(std::nullopt); }
+    ScopedEnv resourcesEnv{"MOQ_RESOURCES_DIR", resources.str()};
     std::filesystem::path documents() const { return home.path() / "Documents"; }
 };
 

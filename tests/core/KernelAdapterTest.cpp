@@ -1,11 +1,12 @@
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "tests/common/TestSupport.h"
 #include "platform/audio/AUParameter.h"
-#include "platform/foundation/Folders.h"
+#include "platform/foundation/Bundle.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,7 +23,7 @@ protected:
                                 "  for (uint i = 0; i < o.length(); i++) o[i] = o[i] + 1;\n"
                                 "  au.writeSamples(o);\n"
                                 "}\n");
-        foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(dir.str()));
+        resourcesEnv.emplace(foundation::RESOURCES_DIR_SETTING, dir.str());
         adapter = std::make_unique<MOQ_Ornitone_ExtensionDSPKernelAdapter>();
         pull = [this](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount frames, NSInteger,
                       AudioBufferList* list) {
@@ -39,7 +40,6 @@ protected:
     }
     ~AdapterTest() override {
         adapter.reset();
-        foundation::setResourcesDirectoryOverride(std::nullopt);
     }
 
     AUAudioUnitStatus Render(AUAudioFrameCount frames, const AURenderPullInputBlock* block) {
@@ -49,6 +49,7 @@ protected:
     }
 
     moqtest::TempDir dir;
+    std::optional<moqtest::ScopedEnv> resourcesEnv; // the kernel finds "default.as" there
     std::unique_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter> adapter;
     AURenderPullInputBlock pull;
     int pulls = 0;

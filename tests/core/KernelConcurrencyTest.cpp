@@ -4,7 +4,7 @@
 
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "tests/common/TestSupport.h"
-#include "platform/foundation/Folders.h"
+#include "platform/foundation/Bundle.h"
 
 #include <angelscript.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ TEST(KernelConcurrency, RenderingWhileOtherThreadsChangeEverything) {
     moqtest::TempDir dir;
     dir.write("default.as", GAIN_SCRIPT);
     const std::string other = dir.write("other.as", GAIN_SCRIPT).string();
-    foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(dir.str()));
+    moqtest::ScopedEnv resourcesEnv(foundation::RESOURCES_DIR_SETTING, dir.str());
     MOQ_Ornitone_ExtensionDSPKernelAdapter adapter;
     adapter.allocateRenderResources();
 
@@ -100,7 +100,6 @@ TEST(KernelConcurrency, RenderingWhileOtherThreadsChangeEverything) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_GT(commands.load(), 0);
     EXPECT_GT(printed.load(), 0);
-    foundation::setResourcesDirectoryOverride(std::nullopt);
 }
 
 } // namespace

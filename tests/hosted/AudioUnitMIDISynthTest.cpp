@@ -59,7 +59,6 @@ public:
     }
     void TearDown() override {
         synth->destroy();
-        foundation::setResourcesDirectoryOverride(std::nullopt);
         saved.reset();
     }
 
@@ -118,7 +117,7 @@ TEST_F(AudioUnitMIDISynthFake, PreloadProtocol) {
 TEST_F(AudioUnitMIDISynthFake, BanksAreLookedUpByNumber) {
     moqtest::TempDir resources;
     resources.write("soundfont2.sf2", "bank");
-    foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(resources.str()));
+    moqtest::ScopedEnv resourcesEnv(foundation::RESOURCES_DIR_SETTING, resources.str());
     struct Case {
         int number;
         std::string expected; // the path sent, or "" when nothing is found

@@ -1,5 +1,6 @@
 #include "support/FileEnumerator.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include "tests/common/TestSupport.h"
@@ -17,10 +18,8 @@ std::string after(const std::string& text, const std::string& label, int lines =
 }
 
 struct ResourcesOverride {
-    explicit ResourcesOverride(const std::string& path) {
-        foundation::setResourcesDirectoryOverride(URL::fileURLWithPath(path));
-    }
-    ~ResourcesOverride() { foundation::setResourcesDirectoryOverride(std::nullopt); }
+    explicit ResourcesOverride(const std::string& path) : env(foundation::RESOURCES_DIR_SETTING, path) {}
+    moqtest::ScopedEnv env;
 };
 } // namespace
 

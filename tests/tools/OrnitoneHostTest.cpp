@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -174,3 +175,59 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
 }
 
 } // namespace
+
+TEST_F(OrnitoneHostTest, TheUnitComesFromThePluginLibraryThroughTheRegistry) {
+    const ProgramRun run = runProgram({"--buffers", "1", "--documents", home.str()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("AudioComponentRegistry: loading "));
+    EXPECT_THAT(run.err, HasSubstr("MOQ_Ornitone_Extension.component/libMOQ_Ornitone_Extension.so"));
+    // The plug-in's own lines reach the output.
+    EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()"));
+    // The plug-in reads its own resources, not a folder of the program's.
+    EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone_Extension.component/Resources/Distribution Folder"));
+}
+
+TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWritten) {
+    // A component of the same description whose library is no library.
+    const auto broken = home.path() / "broken/Broken.component";
+    home.write("broken/Broken.component/libMOQ_Ornitone_Extension.so", "not a shared library");
+    home.write("broken/Broken.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
+    struct Case {
+        std::string componentPath;
+        std::string message;
+    };
+    const Case cases[] = {
+        {(home.path() / "empty").string(), "moq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},
+        {(home.path() / "broken").string(),
+         "moq-host: the audio unit could not be loaded: " + (broken / "libMOQ_Ornitone_Extension.so").string()},
+    };
+    for (const auto& c : cases) {
+        moqtest::ScopedEnv path("MOQ_COMPONENT_PATH", c.componentPath);
+        const auto out = home.path() / "out.wav";
+        const ProgramRun run = runProgram({"--out", out.string(), "--documents", home.str()});
+        EXPECT_EQ(run.status, 2) << c.componentPath;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.componentPath;
+        EXPECT_THAT(run.err, Not(HasSubstr("usage:")));
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "MOQ Ornitone"));
+    }
+}
+
+TEST(OrnitonePluginLibrary, ExportsOnlyItsEntryAndNoProgramCarriesItsClasses) {
+    const auto lines = [](const std::string& command) {
+        std::vector<std::string> found;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return found;
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe)) found.emplace_back(line);
+        ::pclose(pipe);
+        return found;
+    };
+    const std::string library = std::string(MOQ_EXTENSION_COMPONENT) + "/libMOQ_Ornitone_Extension.so";
+    const auto exported = lines("nm -D --defined-only '" + library + "'");
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_THAT(exported[0], HasSubstr(" T MOQ_Ornitone_ExtensionMain"));
+    EXPECT_THAT(lines("nm -C '" + library + "'"), Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create")));
+    EXPECT_THAT(lines(std::string("nm -C '") + MOQ_HOST_PROGRAM + "'"),
+                Not(Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit"))));
+}

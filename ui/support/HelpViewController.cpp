@@ -1,5 +1,6 @@
 #include "ui/support/HelpViewController.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
 #include <QVBoxLayout>
@@ -17,7 +18,7 @@ namespace {
 void printLine(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
 std::optional<URL> resource(const std::string& name) {
-    auto folder = foundation::resourcesDirectory();
+    auto folder = foundation::ownBundle().resourceURL();
     if (!folder) return std::nullopt;
     URL url = folder->appendingPathComponent(name);
     std::error_code ec;

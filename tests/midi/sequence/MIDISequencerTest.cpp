@@ -8,6 +8,9 @@
 #include "tests/midi/sequence/SequenceTestHelpers.h"
 #include "tests/platform/engine/RecordingInstrument.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -77,13 +80,17 @@ TEST_F(SequencerPlayer, FreshPlayerAndTheDefaultFile) {
     EXPECT_EQ(player->getBeats(), 1.0);
 
     const auto resources = dir.path() / "resources";
-    foundation::setResourcesDirectoryOverride(foundation::URL::fileURLWithPath(resources.string()));
+    // The program's resources folder comes from the environment; the suite's own is put back after.
+    const char* suiteResources = std::getenv("MOQ_RESOURCES_DIR");
+    const std::string previous = suiteResources ? suiteResources : "";
+    ::setenv("MOQ_RESOURCES_DIR", resources.c_str(), 1);
     EXPECT_FALSE(MIDISequencer::make()->defaultMIDIFile);
     dir.write("resources/test1.mid", "MThd");
     const auto withFile = MIDISequencer::make();
     ASSERT_TRUE(withFile->defaultMIDIFile);
     EXPECT_EQ(withFile->defaultMIDIFile->path(), (resources / "test1.mid").string());
-    foundation::setResourcesDirectoryOverride(std::nullopt);
+    if (suiteResources) ::setenv("MOQ_RESOURCES_DIR", previous.c_str(), 1);
+    else ::unsetenv("MOQ_RESOURCES_DIR");
 }
 
 TEST_F(SequencerPlayer, WithoutASequencerNothingPlays) {

@@ -1,10 +1,12 @@
-// The main bundle's resource lookup and the built-in sound bank it answers for
-// "gs_instruments.dls" while the resources hold no such file.
+// Which folder a bundle is, the resource lookup and the built-in sound bank it
+// answers for "gs_instruments.dls" while the resources hold no such file.
 
 #include "tests/common/TestSupport.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +16,9 @@ using foundation::URL;
 namespace {
 class BundleTest : public ::testing::Test {
 public:
-    void SetUp() override { foundation::setResourcesDirectoryOverride(URL::fileURLWithPath(resources.str())); }
-    void TearDown() override { foundation::setResourcesDirectoryOverride(std::nullopt); }
-
     moqtest::TempDir resources;
     moqtest::TempDir banks;
+    moqtest::ScopedEnv resourcesEnv{foundation::RESOURCES_DIR_SETTING, resources.str()};
 };
 } // namespace
 
@@ -41,7 +41,7 @@ TEST_F(BundleTest, SoundBankSettingAndResourceLookup) {
     }
 
     moqtest::ScopedEnv env(foundation::SOUND_BANK_SETTING, own.string());
-    const auto bundle = Bundle::mainBundle();
+    const auto bundle = Bundle::main();
     EXPECT_EQ(bundle.URLForResource("gs_instruments", "dls"), URL::fileURLWithPath(own.string()));
     EXPECT_FALSE(bundle.URLForResource("soundfont2", "sf2"));
 
@@ -57,5 +57,33 @@ TEST_F(BundleTest, SoundBankSettingAndResourceLookup) {
     // A setting that names no file gives no bank.
     std::filesystem::remove(shipped);
     moqtest::ScopedEnv missing(foundation::SOUND_BANK_SETTING, (banks.path() / "missing.sf2").string());
-    EXPECT_FALSE(Bundle::mainBundle().URLForResource("gs_instruments", "dls"));
+    EXPECT_FALSE(Bundle::main().URLForResource("gs_instruments", "dls"));
+}
+
+TEST(BundleFolders, ProgramAndLibraryBundlesComeFromTheirOwnBinaries) {
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe");
+    {
+        moqtest::ScopedEnv env(foundation::RESOURCES_DIR_SETTING, "/from/env");
+        EXPECT_EQ(Bundle::main().resourceURL(), URL::fileURLWithPath("/from/env"));
+        // Code in the program asks for the program's bundle.
+        EXPECT_EQ(foundation::ownBundle().resourceURL(), URL::fileURLWithPath("/from/env"));
+        static const int inProgram = 0;
+        EXPECT_EQ(Bundle::forAddress(&inProgram).resourceURL(), URL::fileURLWithPath("/from/env"));
+        EXPECT_EQ(Bundle::forAddress(nullptr).resourceURL(), URL::fileURLWithPath("/from/env"));
+    }
+    moqtest::ScopedEnv none(foundation::RESOURCES_DIR_SETTING, std::nullopt);
+    // The test program has neither "Resources" beside it nor a share folder.
+    EXPECT_FALSE(Bundle::main().resourceURL());
+
+    // An address in the shared platform library is that library's, not the program's.
+    Dl_info info{};
+    ASSERT_TRUE(dladdr(reinterpret_cast<const void*>(&foundation::systemSoundBankURL), &info));
+    const auto library = std::filesystem::canonical(info.dli_fname);
+    ASSERT_NE(library, std::filesystem::canonical(executable));
+    const std::filesystem::path resources = library.parent_path() / "Resources";
+    EXPECT_FALSE(Bundle::forAddress(reinterpret_cast<const void*>(&foundation::systemSoundBankURL)).resourceURL());
+    std::filesystem::create_directory(resources);
+    const auto found = Bundle::forAddress(reinterpret_cast<const void*>(&foundation::systemSoundBankURL)).resourceURL();
+    std::filesystem::remove(resources);
+    EXPECT_EQ(found, URL::fileURLWithPath(resources.string()));
 }

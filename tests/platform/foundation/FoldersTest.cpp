@@ -25,18 +25,6 @@ TEST(Folders, DocumentsFollowsXdgThenHome) {
     EXPECT_FALSE(foundation::documentsDirectory().has_value());
 }
 
-TEST(Folders, ResourcesOverrideWinsOverEnvironment) {
-    moqtest::ScopedEnv env("MOQ_RESOURCES_DIR", "/from/env");
-    EXPECT_EQ(foundation::resourcesDirectory()->path(), "/from/env");
-    foundation::setResourcesDirectoryOverride(URL::fileURLWithPath("/from/override"));
-    EXPECT_EQ(foundation::resourcesDirectory()->path(), "/from/override");
-    foundation::setResourcesDirectoryOverride(std::nullopt);
-    moqtest::ScopedEnv none("MOQ_RESOURCES_DIR", std::nullopt);
-    // Beside the running test program.
-    auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(foundation::resourcesDirectory()->path(), (exe.parent_path() / "resources").string());
-}
-
 TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaries) {
     moqtest::TempDir dir;
     URL target = URL::fileURLWithPath(dir.str()).appendingPathComponent("state.plist");

@@ -2,6 +2,7 @@
 #include "support/UserDefaults.h"
 
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 #include "tests/common/LoopbackServer.h"
 #include "tests/common/TestSupport.h"
@@ -185,14 +186,13 @@ TEST_F(HelpView, NewWindowLinkOpensNothing) {
 
 TEST_F(HelpView, MissingResourcesNameThemselves) {
     moqtest::TempDir empty;
-    foundation::setResourcesDirectoryOverride(URL::fileURLWithPath(empty.str()));
+    moqtest::ScopedEnv resources(foundation::RESOURCES_DIR_SETTING, empty.str());
     EXPECT_EQ(appear(), "The resource 'manual.pdf' is missing.\n");
     moqtest::CaptureStdout out;
     controller->loadHelpHtml();
     EXPECT_EQ(out.finish(), "The resource 'help.html' is missing.\n");
     EXPECT_FALSE(controller->webView->isLoading());
     EXPECT_FALSE(controller->webView->url());
-    foundation::setResourcesDirectoryOverride(std::nullopt);
 }
 
 TEST_F(HelpView, HelpHtmlWithItsFolderAsBase) {

@@ -1,0 +1,258 @@
+// The registry with components from folders: search order against in-process
+// entries, bad manifests skipped, a real plug-in library loaded and instantiated
+// on the worker thread, every way loading can fail, the view request, and the
+// library's own resources folder.
+
+#include "tests/common/TestSupport.h"
+
+#include "platform/audio/AUAudioUnit.h"
+#include "platform/audio/AVAudioUnitComponentManager.h"
+#include "platform/audio/ComponentFolders.h"
+#include "platform/engine/AVAudioUnit.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr OSType TYPE_FX = fourCharCode("aufx");
+constexpr OSType MAKER = fourCharCode("MOQt");
+
+class PlainUnit : public AUAudioUnit {};
+
+OSType code(const std::string& text) {
+    OSType value = 0;
+    for (char c : text) value = (value << 8) | static_cast<unsigned char>(c);
+    return value;
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+struct Answer {
+    std::shared_ptr<AUAudioUnit> unit;
+    std::optional<NSError> error;
+    std::thread::id thread;
+    int calls = 0;
+};
+
+class ComponentRegistryTest : public ::testing::Test {
+public:
+    void SetUp() override { registry.restore({}); }
+    void TearDown() override { registry.rescan(); }
+
+    // A component folder "<name>.component" below `folder`, holding a copy of the
+    // test plug-in library (a link would point outside the folder), a manifest
+    // and a Resources folder.
+    fs::path addComponent(const fs::path& folder, const std::string& name, const char* subtype,
+                          const std::string& entry, const std::string& library = "libtestplugin.so") {
+        const fs::path component = folder / (name + ".component");
+        fs::create_directories(component / "Resources");
+        fs::copy_file(MOQ_TEST_PLUGIN, component / "libtestplugin.so", fs::copy_options::overwrite_existing);
+        foundation::PropertyListDictionary d;
+        d.set("type", "aufx");
+        d.set("subtype", subtype);
+        d.set("manufacturer", "MOQt");
+        d.set("flags", 0);
+        d.set("name", "MOQ Test: " + name);
+        d.set("version", 0x00020001);
+        d.set("library", library);
+        d.set("entry", entry);
+        writeFile(component / "Info.plist", *foundation::propertyListXMLData(d));
+        return component;
+    }
+
+    Answer instantiate(const char* subtype) {
+        std::promise<Answer> done;
+        auto answered = done.get_future();
+        auto answer = std::make_shared<Answer>();
+        AUAudioUnit::instantiateWithComponentDescription(
+            {TYPE_FX, code(subtype), MAKER, 0, 0}, 0,
+            [answer, &done](std::shared_ptr<AUAudioUnit> unit, const NSError* error) {
+                answer->unit = std::move(unit);
+                if (error) answer->error = *error;
+                answer->thread = std::this_thread::get_id();
+                if (++answer->calls == 1) done.set_value(*answer);
+            });
+        EXPECT_EQ(answered.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        return answered.get();
+    }
+
+    moqtest::TempDir first, second;
+    moqtest::ScopedEnv path{COMPONENT_PATH_SETTING, first.str() + ":" + second.str()};
+    ScopedAudioComponentRegistry saved;
+    AudioComponentRegistry& registry = AudioComponentRegistry::shared();
+};
+
+} // namespace
+
+TEST_F(ComponentRegistryTest, InProcessEntriesComeFirstThenFoldersInOrderThenNames) {
+    addComponent(second.path(), "Alpha", "alph", "TestPluginMain");
+    addComponent(first.path(), "Zulu", "zulu", "TestPluginMain");
+    addComponent(first.path(), "Bravo", "brav", "TestPluginMain");
+    fs::create_directories(first.path() / "not a component");
+    registry.rescan();
+    registry.registerComponent({{TYPE_FX, fourCharCode("thru"), MAKER, 0, 0}, "Thru", "MOQ", 1,
+                                audioComponentFactory<PlainUnit>()});
+
+    const auto found = AVAudioUnitComponentManager::sharedAudioUnitComponentManager().componentsMatchingDescription(
+        {TYPE_FX, 0, MAKER, 0, 0});
+    std::vector<std::string> names;
+    for (const auto& c : found) names.push_back(c.manufacturerName() + ": " + c.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"MOQ: Thru", "MOQ Test: Bravo", "MOQ Test: Zulu", "MOQ Test: Alpha"}));
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[1].version(), 0x00020001u);
+    EXPECT_EQ(found[1].audioComponentDescription(), (AudioComponentDescription{TYPE_FX, fourCharCode("brav"), MAKER, 0, 0}));
+    // Matching of folder components follows the same rules: flags under the mask.
+    EXPECT_EQ(registry.count({TYPE_FX, 0, MAKER, 1, 1}), 0u);
+    EXPECT_EQ(registry.count({0, fourCharCode("zulu"), 0, 0, 0}), 1u);
+}
+
+TEST_F(ComponentRegistryTest, BadManifestsAreSkippedWithOneLineEach) {
+    addComponent(first.path(), "Good", "good", "TestPluginMain");
+    addComponent(first.path(), "Escape", "escp", "TestPluginMain", "../Good.component/libtestplugin.so");
+    writeFile(first.path() / "Garbage.component/Info.plist", "<plist>");
+    fs::create_directories(first.path() / "Empty.component");
+
+    ::testing::internal::CaptureStderr();
+    registry.rescan();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(registry.count({TYPE_FX, 0, MAKER, 0, 0}), 1u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    EXPECT_THAT(err, HasSubstr((first.path() / "Escape.component/Info.plist").string() + ": the library path"));
+    EXPECT_THAT(err, HasSubstr((first.path() / "Garbage.component/Info.plist").string() + ": not a property list"));
+    EXPECT_THAT(err, HasSubstr((first.path() / "Empty.component/Info.plist").string() + ": no such file"));
+}
+
+TEST_F(ComponentRegistryTest, LoadsTheLibraryOnAWorkerThreadAndAnswersOnce) {
+    addComponent(first.path(), "Good", "good", "TestPluginMain");
+    registry.rescan();
+    ::testing::internal::CaptureStderr();
+    const Answer answer = instantiate("good");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answer.unit) << (answer.error ? answer.error->localizedDescription() : "");
+    EXPECT_FALSE(answer.error);
+    EXPECT_NE(answer.thread, std::this_thread::get_id());
+    EXPECT_EQ(answer.unit->contextName(), "made by the test plug-in");
+    EXPECT_EQ(answer.unit->audioUnitName(), "Good");
+    EXPECT_EQ(answer.unit->componentVersion(), 0x00020001u);
+    // The loaded path is logged.
+    EXPECT_THAT(err, HasSubstr("loading " + fs::canonical(first.path() / "Good.component/libtestplugin.so").string()));
+
+    // The node form answers with an effect node around a unit of its own.
+    std::promise<std::shared_ptr<AVAudioUnit>> nodeDone;
+    AVAudioUnit::instantiateWithComponentDescription({TYPE_FX, fourCharCode("good"), MAKER, 0, 0}, 0,
+                                                     [&](std::shared_ptr<AVAudioUnit> node, const NSError*) {
+                                                         nodeDone.set_value(std::move(node));
+                                                     });
+    const auto node = nodeDone.get_future().get();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->className(), "AVAudioUnitEffect");
+    EXPECT_NE(node->auAudioUnit(), answer.unit);
+    EXPECT_EQ(node->name(), "Good");
+}
+
+TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTheCause) {
+    addComponent(first.path(), "Gone", "gone", "TestPluginMain", "libmissing.so");
+    addComponent(first.path(), "NoEntry", "noen", "NoSuchEntry");
+    addComponent(first.path(), "Future", "futr", "TestPluginNextVersionMain");
+    addComponent(first.path(), "Failing", "fail", "TestPluginFailingMain");
+    const fs::path linked = addComponent(first.path(), "Linked", "link", "TestPluginMain", "liblinked.so");
+    fs::create_symlink(MOQ_TEST_PLUGIN, linked / "liblinked.so");
+    addComponent(first.path(), "Broken", "brok", "TestPluginMain", "libbroken.so");
+    writeFile(first.path() / "Broken.component/libbroken.so", "not an ELF file");
+    registry.rescan();
+
+    const auto library = [&](const char* component, const char* file) {
+        return (first.path() / component / file).string();
+    };
+    struct Case {
+        const char* subtype;
+        std::string library;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"gone", library("Gone.component", "libmissing.so"), "cannot open the library"},
+        {"noen", library("NoEntry.component", "libtestplugin.so"), "the library has no entry NoSuchEntry"},
+        {"futr", library("Future.component", "libtestplugin.so"),
+         "the entry TestPluginNextVersionMain refused the platform interface version 1"},
+        {"fail", library("Failing.component", "libtestplugin.so"),
+         "the factory failed: the test unit refuses to be made"},
+        {"link", library("Linked.component", "liblinked.so"), "the library lies outside its component folder"},
+        {"brok", library("Broken.component", "libbroken.so"), "libbroken.so"},
+    };
+    ::testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        const Answer answer = instantiate(c.subtype);
+        EXPECT_FALSE(answer.unit) << c.subtype;
+        ASSERT_TRUE(answer.error) << c.subtype;
+        EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.library)) << c.subtype;
+        EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.cause)) << c.subtype;
+    }
+    ::testing::internal::GetCapturedStderr();
+    // The factory's own code is kept.
+    EXPECT_EQ(instantiate("fail").error->code, -10875);
+    // Nothing matches: the invalid-component error.
+    EXPECT_EQ(instantiate("none").error->code, kAudioComponentErr_InvalidComponent);
+}
+
+TEST_F(ComponentRegistryTest, ViewRequestAnswersOnceWithThePrincipalOrNull) {
+    addComponent(first.path(), "Good", "good", "TestPluginMain");
+    registry.rescan();
+    ::testing::internal::CaptureStderr();
+    const Answer answer = instantiate("good");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answer.unit);
+
+    const auto request = [](AUAudioUnit& unit) {
+        std::promise<std::pair<std::shared_ptr<AUAudioUnitFactory>, std::thread::id>> done;
+        unit.requestViewController([&](std::shared_ptr<AUAudioUnitFactory> principal) {
+            done.set_value({std::move(principal), std::this_thread::get_id()});
+        });
+        return done.get_future().get();
+    };
+    const auto [principal, thread] = request(*answer.unit);
+    ASSERT_TRUE(principal);
+    EXPECT_NE(thread, std::this_thread::get_id());
+    // It is the plug-in's principal: it makes units of the plug-in.
+    NSError error;
+    const auto another = principal->createAudioUnit({TYPE_FX, fourCharCode("good"), MAKER, 0, 0}, &error);
+    ASSERT_TRUE(another);
+    EXPECT_EQ(another->contextName(), "made by the test plug-in");
+
+    PlainUnit inProcess;
+    EXPECT_FALSE(request(inProcess).first);
+}
+
+TEST_F(ComponentRegistryTest, TheLoadedLibraryHasItsOwnResourcesFolder) {
+    const fs::path component = addComponent(first.path(), "Good", "good", "TestPluginMain");
+    registry.rescan();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(instantiate("good").unit);
+    ::testing::internal::GetCapturedStderr();
+
+    void* handle = dlopen(fs::canonical(component / "libtestplugin.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(handle) << "the registry keeps the library loaded";
+    const auto folderOf = reinterpret_cast<const char* (*)()>(dlsym(handle, "TestPluginResourceFolder"));
+    ASSERT_TRUE(folderOf);
+    const std::string pluginFolder = folderOf();
+    dlclose(handle); // our own reference only
+    EXPECT_EQ(pluginFolder, fs::canonical(component / "Resources").string());
+    // The test program keeps its own.
+    EXPECT_EQ(foundation::ownBundle().resourceURL(), foundation::Bundle::main().resourceURL());
+    EXPECT_NE(foundation::ownBundle().resourceURL()->path(), pluginFolder);
+}

@@ -1,0 +1,64 @@
+// A small plug-in library for the registry tests: a principal that makes a plain
+// effect unit, plus entries that refuse the host's version or whose principal
+// fails, and a way to ask which resources folder the library sees as its own.
+// Built with hidden symbols: only what is marked below is exported.
+
+#include "platform/audio/AUAudioUnit.h"
+#include "platform/audio/AUAudioUnitFactory.h"
+#include "platform/foundation/Bundle.h"
+
+#include <memory>
+#include <string>
+
+#define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+class TestPluginUnit : public AUAudioUnit {};
+
+class TestPluginPrincipal : public AUAudioUnitFactory {
+public:
+    explicit TestPluginPrincipal(bool fails) : fails_(fails) {}
+    std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
+                                                 NSError* outError) override {
+        if (fails_) {
+            if (outError) *outError = NSError{NSOSStatusErrorDomain, -10875, "the test unit refuses to be made"};
+            return nullptr;
+        }
+        auto unit = std::make_shared<TestPluginUnit>();
+        if (!unit->initWithComponentDescription(description, 0, outError)) return nullptr;
+        unit->setContextName("made by the test plug-in");
+        return unit;
+    }
+
+private:
+    bool fails_;
+};
+
+AUAudioUnitFactory* makePrincipal(std::uint32_t version, std::uint32_t accepted, bool fails) {
+    if (version != accepted) return nullptr;
+    return std::make_unique<TestPluginPrincipal>(fails).release(); // the host owns it
+}
+
+std::string resourceFolder;
+
+} // namespace
+
+TEST_PLUGIN_EXPORT AUAudioUnitFactory* TestPluginMain(std::uint32_t version) {
+    return makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, false);
+}
+
+TEST_PLUGIN_EXPORT AUAudioUnitFactory* TestPluginNextVersionMain(std::uint32_t version) {
+    return makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION + 1, false);
+}
+
+TEST_PLUGIN_EXPORT AUAudioUnitFactory* TestPluginFailingMain(std::uint32_t version) {
+    return makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, true);
+}
+
+// The resources folder of the bundle this library's code belongs to ("" for none).
+TEST_PLUGIN_EXPORT const char* TestPluginResourceFolder() {
+    const auto url = foundation::ownBundle().resourceURL();
+    resourceFolder = url ? url->path() : std::string();
+    return resourceFolder.c_str();
+}
