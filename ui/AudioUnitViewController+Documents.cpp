@@ -119,29 +119,13 @@ void AudioUnitViewController::importScript(const URL& sourceURL) {
 }
 
 void AudioUnitViewController::alertFileName2(const std::string& purpose, const std::string& defaultName) {
-    auto dialog = UIAlertController::alertControllerWithTitle(
-        "File name", "The file already exists. Please type in another file name: ", UIAlertControllerStyleAlert);
-    dialog->addTextFieldWithConfigurationHandler([defaultName](UITextField& field) {
-        field.setPlaceholderText("file name");
-        field.setText(defaultName);
-    });
-    std::weak_ptr<UIViewController> weak = weak_from_this();
-    std::weak_ptr<UIAlertController> weakDialog = dialog;
-    dialog->addAction(UIAlertAction::actionWithTitle("OK", UIAlertActionStyleDefault,
-                                                     [weak, weakDialog, purpose, defaultName](UIAlertAction&) {
-        auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
-        const auto d = weakDialog.lock();
-        if (!c || !d) return;
-        const auto fields = d->textFields();
-        std::string name = fields.empty() ? std::string() : fields.front()->text();
-        if (name.empty()) name = defaultName;
-        const auto documents = foundation::documentsDirectory();
-        if (documents && filenames::isSafeFileName(name) && exists(documents->path() + "/" + name))
-            c->alertFileName2(purpose, name);
-    }));
-    dialog->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel,
-                                                     [](UIAlertAction&) { safeprint("Save action was canceled."); }));
-    present(dialog, true, {});
+    presentNameDialog("File name", "The file already exists. Please type in another file name: ", defaultName,
+                      [purpose](AudioUnitViewController& c, const std::string& name) {
+                          // Asks again while the name is taken directly in the Documents folder.
+                          const auto documents = foundation::documentsDirectory();
+                          if (documents && filenames::isSafeFileName(name) && exists(documents->path() + "/" + name))
+                              c.alertFileName2(purpose, name);
+                      });
 }
 
 void AudioUnitViewController::alertQuestion(const std::string& caption, const std::string& question,

@@ -46,7 +46,7 @@ void AudioUnitViewController::saveEditorText(const std::string& script, const UR
     // A link is written through to its target; the link stays a link.
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::canonical(path, ec);
-    std::optional<std::string> failure = ec ? std::optional<std::string>(ec.message()) : refusalToWrite(target);
+    std::optional<std::string> failure = ec ? std::optional<std::string>(ec.message()) : refusalToWrite(target.string());
     // The new text replaces the old in one rename, with the file's permissions: a full
     // disk or a crash leaves the old script, never half of the new one.
     std::string why;

@@ -9,24 +9,9 @@ namespace {
 constexpr std::int64_t SHOW_FRAMES = 320;
 constexpr std::int64_t HIDE_FRAMES = 120;
 constexpr float FRAME_INTERVAL = 0.009f;
-
-// One frame of either animation: the note's alpha and its scale both follow the value.
-Animator::AnimationCallback infoFrame(std::weak_ptr<UIViewController> weak) {
-    return [weak](Animator&, float value) {
-        auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
-        if (!c || !c->infoView) return;
-        c->infoView->setAlpha(value);
-        c->infoView->setTransformScale(value);
-    };
-}
 } // namespace
 
 void AudioUnitViewController::showInfo(const std::string& string) {
-    // A new note ends the previous one's animations: an older fade-out must not hide it.
-    if (infoAnimator_) {
-        infoAnimator_->stop();
-        infoAnimator_.reset();
-    }
     infoMessage->setText(string);
     infoView->setHidden(false);
     infoView->setAlpha(0.0);
@@ -34,32 +19,34 @@ void AudioUnitViewController::showInfo(const std::string& string) {
     infoView->setTransformScale(1.0);
     infoView->setFrame(CGRectMake(b.size.width / 2 - 160, b.size.height / 2 - 40, 320, 80));
     infoView->raise();
-    auto animator = std::make_shared<Animator>(float(infoView->alpha()), 1.0f, SHOW_FRAMES, FRAME_INTERVAL,
-                                               EASING_easeOutExpo);
-    std::weak_ptr<UIViewController> weak = weak_from_this();
-    animator->onAnimation = infoFrame(weak);
-    animator->onFinished = [weak](Animator&, float) {
-        auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
-        if (!c) return;
-        c->infoAnimator_.reset();
-        c->hideInfo();
-    };
-    infoAnimator_ = animator;
-    animator->start();
+    animateInfo(1.0f, SHOW_FRAMES, EASING_easeOutExpo, [](AudioUnitViewController& c) { c.hideInfo(); });
 }
 
 void AudioUnitViewController::hideInfo() {
+    animateInfo(0.0f, HIDE_FRAMES, EASING_easeInExpo, [](AudioUnitViewController& c) {
+        c.infoView->setHidden(true);
+        c.infoMessage->setText("");
+    });
+}
+
+void AudioUnitViewController::animateInfo(float to, std::int64_t frames, EnumEasing easing,
+                                          std::function<void(AudioUnitViewController&)> finished) {
+    // One animation at a time: a new note stops the previous note's, so an older
+    // fade-out never hides a newer note.
     if (infoAnimator_) infoAnimator_->stop();
-    auto animator = std::make_shared<Animator>(float(infoView->alpha()), 0.0f, HIDE_FRAMES, FRAME_INTERVAL,
-                                               EASING_easeInExpo);
+    auto animator = std::make_shared<Animator>(float(infoView->alpha()), to, frames, FRAME_INTERVAL, easing);
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    animator->onAnimation = infoFrame(weak);
-    animator->onFinished = [weak](Animator&, float) {
+    animator->onAnimation = [weak](Animator&, float value) {
+        auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
+        if (!c || !c->infoView) return;
+        c->infoView->setAlpha(value);
+        c->infoView->setTransformScale(value);
+    };
+    animator->onFinished = [weak, finished = std::move(finished)](Animator&, float) {
         auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
         if (!c) return;
         c->infoAnimator_.reset();
-        c->infoView->setHidden(true);
-        c->infoMessage->setText("");
+        finished(*c);
     };
     infoAnimator_ = animator;
     animator->start();

@@ -89,8 +89,19 @@ void AudioUnitViewController::alert(const std::string& caption, const std::strin
 
 void AudioUnitViewController::alertFileName(const std::string& purpose, const std::string& defaultName,
                                             const std::string& path) {
-    auto dialog = UIAlertController::alertControllerWithTitle("FILE NAME", "Please enter the new file name: ",
-                                                              UIAlertControllerStyleAlert);
+    presentNameDialog("FILE NAME", "Please enter the new file name: ", defaultName,
+                      [purpose, path](AudioUnitViewController& c, const std::string& name) {
+                          if (purpose == "preset")
+                              c.savePreset(name);
+                          else if (purpose == "module" || purpose == "script")
+                              c.createFile(path, name);
+                      });
+}
+
+void AudioUnitViewController::presentNameDialog(
+    const std::string& title, const std::string& message, const std::string& defaultName,
+    std::function<void(AudioUnitViewController&, const std::string&)> onName) {
+    auto dialog = UIAlertController::alertControllerWithTitle(title, message, UIAlertControllerStyleAlert);
     dialog->addTextFieldWithConfigurationHandler([defaultName](UITextField& field) {
         field.setPlaceholderText("file name");
         field.setText(defaultName);
@@ -98,17 +109,13 @@ void AudioUnitViewController::alertFileName(const std::string& purpose, const st
     std::weak_ptr<UIViewController> weak = weak_from_this();
     std::weak_ptr<UIAlertController> weakDialog = dialog;
     dialog->addAction(UIAlertAction::actionWithTitle(
-        "OK", UIAlertActionStyleDefault, [weak, weakDialog, purpose, defaultName, path](UIAlertAction&) {
+        "OK", UIAlertActionStyleDefault, [weak, weakDialog, defaultName, onName](UIAlertAction&) {
             auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
             const auto d = weakDialog.lock();
             if (!c || !d) return;
             const auto fields = d->textFields();
             std::string name = fields.empty() ? std::string() : fields.front()->text();
-            if (name.empty()) name = defaultName;
-            if (purpose == "preset")
-                c->savePreset(name);
-            else if (purpose == "module" || purpose == "script")
-                c->createFile(path, name);
+            onName(*c, name.empty() ? defaultName : name);
         }));
     dialog->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel,
                                                      [](UIAlertAction&) { safeprint("Save action was canceled."); }));

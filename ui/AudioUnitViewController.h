@@ -25,6 +25,7 @@
 #include "platform/dispatch/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/UIKit.h"
+#include "support/Easing.h"
 #include "ui/browsers/FileViewControllerPresetsDelegate.h"
 #include "ui/browsers/FileViewControllerScriptDelegate.h"
 #include "ui/editor/EditorViewController.h"
@@ -204,6 +205,12 @@ private:
                         std::function<void()> saved);
     // Refuses names that would leave the target folder or name nothing; shows the alert.
     bool acceptsFileName(const std::string& name);
+    // A dialog with one name field (the default name) and OK / Cancel; OK hands on the
+    // typed name, or the default name when the field was emptied.
+    void presentNameDialog(const std::string& title, const std::string& message, const std::string& defaultName,
+                           std::function<void(AudioUnitViewController&, const std::string&)> onName);
+    void animateInfo(float to, std::int64_t frames, EnumEasing easing,
+                     std::function<void(AudioUnitViewController&)> finished);
 
     std::atomic<std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>> audioUnit_;
     std::atomic<std::uint64_t> unitGeneration_{0}; // counts assignments of the unit

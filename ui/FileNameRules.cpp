@@ -2,6 +2,8 @@
 
 #include "support/FileSystemQueries.h"
 
+#include <cstdint>
+
 namespace filenames {
 
 bool endsWith(const std::string& text, const std::string& suffix) {

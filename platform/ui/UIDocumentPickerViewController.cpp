@@ -4,7 +4,6 @@
 
 #include <QFileDialog>
 #include <filesystem>
-#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +23,7 @@ std::optional<std::filesystem::path> makeInbox() {
 
 std::shared_ptr<UIDocumentPickerViewController> UIDocumentPickerViewController::forOpeningContentTypes(
     std::vector<std::string> types, bool asCopy) {
-    std::shared_ptr<UIDocumentPickerViewController> picker(new UIDocumentPickerViewController());
+    auto picker = std::make_shared<UIDocumentPickerViewController>(Private{});
     picker->types_ = std::move(types);
     picker->asCopy_ = asCopy;
     return picker;
@@ -32,7 +31,7 @@ std::shared_ptr<UIDocumentPickerViewController> UIDocumentPickerViewController::
 
 std::shared_ptr<UIDocumentPickerViewController> UIDocumentPickerViewController::forExportingURLs(
     std::vector<foundation::URL> urls, bool asCopy) {
-    std::shared_ptr<UIDocumentPickerViewController> picker(new UIDocumentPickerViewController());
+    auto picker = std::make_shared<UIDocumentPickerViewController>(Private{});
     picker->export_ = true;
     picker->urls_ = std::move(urls);
     picker->asCopy_ = asCopy;

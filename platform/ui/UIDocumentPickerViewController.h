@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ public:
     bool pick(const std::vector<foundation::URL>& chosen);
     bool cancel();
 
+    struct Private {}; // made through the two factories above
+    explicit UIDocumentPickerViewController(Private) {}
+
 protected:
-    UIDocumentPickerViewController() = default;
     void showPresentation(QWidget* over, bool animated) override;
     void hidePresentation(bool animated) override;
 

@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 UITextView::UITextView(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);

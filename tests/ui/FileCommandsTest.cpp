@@ -175,7 +175,7 @@ TEST_F(FileCommands, CreatingAModuleAndTheNamesThatAreRefused) {
     EXPECT_EQ(alerts[1]->message(), "The file already exists, please use another file name.");
     answer("OK");
 
-    for (const std::string bad : {"../escape", ".", "..", std::string("a\0b", 3)}) {
+    for (const std::string& bad : std::vector<std::string>{"../escape", ".", "..", std::string("a\0b", 3)}) {
         const auto before = alerts.size();
         vc->onCreateScript((docs / "lib.asm").string());
         answer("OK", bad);
