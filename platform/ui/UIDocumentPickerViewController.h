@@ -8,13 +8,15 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/UIViewController.h"
 
+#include <QFileDialog>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QFileDialog;
+
 class UIDocumentPickerViewController;
 
 class UIDocumentPickerDelegate {

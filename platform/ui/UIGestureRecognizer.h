@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <functional>
 
-class QWidget;
+#include <QWidget>
 
 enum UIGestureRecognizerState {
     UIGestureRecognizerStatePossible = 0,
