@@ -29,16 +29,17 @@ TEST_F(Controller, FactoryOnAWorkerThreadLinksWhetherTheViewLoadsBeforeOrAfter) 
             if (!viewFirst) made = c->createAudioUnit(unitDescription());
         }).join();
         if (viewFirst) show(*c);
-        std::vector<std::string> log;
+        moqtest::CaptureStdout out;
         if (viewFirst) {
             std::thread([&] { made = c->createAudioUnit(unitDescription()); }).join();
-            log = logged([] {});
+            settle();
         } else {
-            log = logged([] {}); // the queued step finds no view
-            EXPECT_TRUE(has(log, NOT_LOADED));
+            settle(); // the queued step finds no view
             EXPECT_TRUE(c->getParameters().empty());
-            log = logged([&] { show(*c); });
+            show(*c);
         }
+        const auto log = splitLines(out.finish());
+        EXPECT_EQ(has(log, NOT_LOADED), !viewFirst);
         ASSERT_TRUE(made);
         EXPECT_EQ(made, std::static_pointer_cast<AUAudioUnit>(c->audioUnit()));
         ASSERT_EQ(c->getParameters().size(), 128u);
@@ -142,7 +143,7 @@ TEST_F(Controller, EverySecondCountedTickDrainsThePrintQueueIntoTheLog) {
     printThroughScript(*unit, {"one", "two", "three"});
     vc->onTimer(); // counter 1: drains
     EXPECT_EQ(vc->counter, 1);
-    EXPECT_EQ(logText(), "LOG : \none\ntwo\nthree\n");
+    EXPECT_EQ(logText(), "LOG : \n>: one\n>: two\n>: three\n");
     EXPECT_FALSE(vc->logView->isHidden()) << "the first drained line shows the log";
     vc->onTimer(); // counter 2: leaves the queue alone
     EXPECT_EQ(vc->counter, 2);
@@ -170,28 +171,30 @@ TEST_F(Controller, NothingDrainsWhileBypassedOrTheListIsNotOnScreen) {
         c.undo();
     }
     vc->onTimer();
-    EXPECT_EQ(logText(), "kept\n");
+    EXPECT_EQ(logText(), ">: kept\n");
 }
 
 TEST_F(Controller, LogKeepsTheLast4096UnitsAndNeverHalfACharacter) {
     show();
     const auto unit = makeUnit();
-    // 4094 units, then a line whose first character needs two units: the cut falls
-    // between them, and the orphaned half goes too.
-    vc->logView->setText(std::string(4094, 'a'));
-    printThroughScript(*unit, {"\xF0\x9F\x8E\xB5xyz"});
+    // A character of two units, then a line that pushes the text 1 unit past the
+    // limit: the cut falls between the two halves, and the orphaned half goes too.
+    const std::string line(400, 'z'); // appended as ">: " + line + "\n": 404 units
+    vc->logView->setText("a\xF0\x9F\x8E\xB5" + std::string(3691, 'b')); // 3694 units
+    printThroughScript(*unit, {line});
     vc->onTimer();
     const QString text = vc->logView->toPlainText();
     EXPECT_EQ(text.size(), 4095);
     EXPECT_FALSE(text.front().isLowSurrogate());
-    EXPECT_TRUE(text.endsWith(QString::fromUtf8("\xF0\x9F\x8E\xB5xyz\n")));
+    EXPECT_TRUE(text.startsWith("bbb"));
+    EXPECT_TRUE(text.endsWith(QString::fromStdString(line + "\n")));
 
     vc->logView->setText(std::string(5000, 'b'));
     printThroughScript(*unit, {"tail"});
     vc->onTimer();
     vc->onTimer();
     EXPECT_EQ(vc->logView->toPlainText().size(), 4096);
-    EXPECT_TRUE(vc->logView->toPlainText().endsWith("bbtail\n"));
+    EXPECT_TRUE(vc->logView->toPlainText().endsWith("b>: tail\n"));
 }
 
 TEST_F(Controller, ContrastBrightnessAndFreezeControls) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace vctest {
 
@@ -97,6 +98,7 @@ protected:
     }
     // Everything logged while `body` runs and the queues settle.
     std::vector<std::string> logged(const std::function<void()>& body) {
+        settle(); // lines of earlier steps are not this step's
         moqtest::CaptureStdout out;
         body();
         settle();
@@ -106,20 +108,27 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
-    // Runs a script whose third render cycle prints `lines`, one au.print each; the
-    // compiler's own lines are taken out of the queue first.
+    // Runs a script whose cycle after "ready" prints `lines`, one au.print each (the
+    // queue shows them as ">: " + line). The build runs off the render thread, so
+    // buffers are rendered until the script has taken over; what it printed until
+    // then is taken out of the queue.
     void printThroughScript(Unit& unit, const std::vector<std::string>& lines) {
         std::string body;
         for (const auto& line : lines) body += "au.print(\"" + line + "\");";
         const fs::path path = docs / "printer.as";
         write(path, "int n = 0;\nvoid onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
-                    "void onProcess() { n++; if (n == 3) { " + body + " } }\n");
+                    "void onProcess() { n++; if (n == 1) au.print(\"ready\"); if (n == 2) { " + body + " } }\n");
         unit.setMaximumFramesToRender(FRAMES);
         ASSERT_TRUE(unit.allocateRenderResources());
         unit.compileScript(path.string());
-        render(unit);
-        while (unit.popPrintedString()) {}
-        render(unit);
+        bool ready = false;
+        for (int i = 0; i < 400 && !ready; ++i) {
+            render(unit);
+            while (const auto line = unit.popPrintedString())
+                if (*line == ">: ready") ready = true;
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(ready) << "the script never ran";
         render(unit);
     }
     void render(Unit& unit) {

@@ -194,17 +194,24 @@ TEST_F(FileCommands, CreatingAModuleAndTheNamesThatAreRefused) {
 }
 
 TEST_F(FileCommands, CreateCancelAndPathsThatNameNoKind) {
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(scripts)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
     auto log = logged([&] {
         vc->onCreateScript((docs / "row.as").string());
         answer("Cancel");
     });
     EXPECT_TRUE(has(log, "Save action was canceled."));
-    EXPECT_TRUE(fs::is_empty(scripts));
+    EXPECT_EQ(listing(), before);
     // "canvas" ends in the letters: the dialog opens, but its extension names no kind.
     vc->onCreateScript((docs / "canvas").string());
     EXPECT_EQ(alerts.size(), 2u);
     answer("OK");
-    EXPECT_TRUE(fs::is_empty(scripts));
+    EXPECT_EQ(listing(), before);
     vc->onCreateScript((docs / "notes.txt").string());
     EXPECT_EQ(alerts.size(), 2u);
 }

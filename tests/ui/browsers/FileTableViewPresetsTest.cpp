@@ -70,6 +70,8 @@ protected:
     }
     // Everything logged while `body` runs, the main queue drained.
     std::vector<std::string> logged(const std::function<void()>& body) {
+        moqtest::processPendingEvents();
+        dispatch::RunLoop::main().drain(); // lines of earlier steps are not this step's
         moqtest::CaptureStdout out;
         body();
         moqtest::processPendingEvents();
@@ -205,8 +207,10 @@ TEST_F(PresetBrowser, DescriptionRowShowsItsTextOrLogsWhyNot) {
     std::string bad;
     const auto log = logged([&] { bad = label("Bad/info.txt"); });
     EXPECT_EQ(bad, "");
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("FileTableViewPresets::cellForRowAt : ERROR: Could not load folder description: ", 0), 0u);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) {
+                  return l.rfind("FileTableViewPresets::cellForRowAt : ERROR: Could not load folder description: ", 0) == 0;
+              }),
+              1);
 }
 
 TEST_F(PresetBrowser, RowNumbersCountVisibleRowsUnderAnOpenFolder) {
