@@ -7,20 +7,33 @@
 #include "support/Extensions.h"
 #include "ui/browsers/FileViewControllerPresets.h"
 #include "ui/browsers/FileViewControllerScript.h"
+#include "ui/support/HelpViewController.h"
 
 namespace {
 struct HelpScreen {
     AudioUnitViewController::HelpScreenFactory factory;
     AudioUnitViewController::HelpScreenSetup setup;
 };
-HelpScreen& helpScreen() {
+HelpScreen& registeredHelpScreen() {
     static HelpScreen screen;
     return screen;
+}
+
+// The help screen of the plug-in's own resources, unless another one is registered.
+HelpScreen helpScreen() {
+    if (registeredHelpScreen().factory) return registeredHelpScreen();
+    return HelpScreen{[]() -> std::shared_ptr<UIViewController> { return std::make_shared<HelpViewController>(); },
+                      [](UIViewController& screen, const std::string& identifier, const std::optional<URL>& document) {
+                          auto* help = dynamic_cast<HelpViewController*>(&screen);
+                          if (!help) return;
+                          if (identifier == "showDocument") help->documentURL = document;
+                          help->prepareInfo(identifier);
+                      }};
 }
 } // namespace
 
 void AudioUnitViewController::registerHelpScreen(HelpScreenFactory factory, HelpScreenSetup setup) {
-    helpScreen() = HelpScreen{std::move(factory), std::move(setup)};
+    registeredHelpScreen() = HelpScreen{std::move(factory), std::move(setup)};
 }
 
 void AudioUnitViewController::buildStoryboard() {
@@ -31,9 +44,7 @@ void AudioUnitViewController::buildStoryboard() {
                                   [] { return std::make_shared<FileViewControllerScript>(); });
     board->registerViewController("FileViewControllerPresets",
                                   [] { return std::make_shared<FileViewControllerPresets>(); });
-    board->registerViewController("HelpViewController", []() -> std::shared_ptr<UIViewController> {
-        return helpScreen().factory ? helpScreen().factory() : nullptr;
-    });
+    board->registerViewController("HelpViewController", [] { return helpScreen().factory(); });
     board->registerSegue("showScript", "EditorViewController");
     board->registerSegue("openDocument", "EditorViewController");
     board->registerSegue("showFiles", "FileViewControllerScript");
@@ -66,7 +77,6 @@ void AudioUnitViewController::prepare(UIStoryboardSegue& segue, const std::any&)
         if (auto* browser = dynamic_cast<FileViewControllerPresets*>(destination)) browser->delegate = self();
     } else if (id == "showHelp" || id == "showDocument") {
         // The document first, so the screen has both when it is about to appear.
-        if (destination && helpScreen().setup)
-            helpScreen().setup(*destination, id, id == "showDocument" ? currentDocumentURL : std::nullopt);
+        if (destination) helpScreen().setup(*destination, id, id == "showDocument" ? currentDocumentURL : std::nullopt);
     }
 }

@@ -184,9 +184,10 @@ public:
                        std::function<void()> completion = {});
     void shareFile(const URL& url);
 
-    // The help screen comes from a library of its own: a program that has it registers
-    // how to make it and how to tell it what to show ("showHelp", or "showDocument"
-    // with the document). Without one, "showHelp" and "showDocument" name no screen.
+    // The help screen ("showHelp", or "showDocument" with the document) is the web
+    // help view; a program without a web engine, or a test, registers another one
+    // here: how to make it and how to tell it what to show. Empty functions bring
+    // the web help view back.
     using HelpScreenFactory = std::function<std::shared_ptr<UIViewController>()>;
     using HelpScreenSetup =
         std::function<void(UIViewController& screen, const std::string& identifier, const std::optional<URL>& document)>;

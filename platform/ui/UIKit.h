@@ -1,7 +1,8 @@
 #pragma once
 // Everything of the user-interface layer in one include: geometry, colours, fonts,
 // paths, graphics contexts, text drawing, views, controls, controllers, storyboard,
-// alerts, document pickers, gesture recognisers, tables, a log text view, the syntax-highlighting text view and the main run loop's attachment to Qt.
+// alerts, document pickers, gesture recognisers, images, tables, a log text view,
+// the syntax-highlighting text view and the main run loop's attachment to Qt.
 
 #include "platform/ui/CGContext.h"
 #include "platform/ui/CGGeometry.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/UIDocumentPickerViewController.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/SyntaxTextView.h"
 #include "platform/ui/UITableView.h"

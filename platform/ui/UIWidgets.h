@@ -1,5 +1,5 @@
 #pragma once
-// Labels, image views, text fields, buttons and sliders: Qt's widgets with the text in std::string and a
+// Labels, text fields, buttons and sliders: Qt's widgets with the text in std::string and a
 // button's tag and target. GUI thread only.
 
 #include <QLabel>
@@ -35,13 +35,6 @@ public:
     void addTarget(std::function<void(UIButton*)> action) {
         connect(this, &QPushButton::clicked, this, [this, action = std::move(action)] { action(this); });
     }
-};
-
-// A picture in a view; the cells of the browsers use empty ones as position anchors.
-class UIImageView : public QLabel {
-    Q_OBJECT
-public:
-    explicit UIImageView(QWidget* parent = nullptr) : QLabel(parent) {}
 };
 
 // A horizontal slider whose value is a float between its minimum and maximum

@@ -6,6 +6,7 @@
 #include "platform/foundation/Folders.h"
 #include "ui/browsers/FileViewControllerPresets.h"
 #include "ui/browsers/FileViewControllerScript.h"
+#include "ui/support/HelpViewController.h"
 
 #include <sys/stat.h>
 
@@ -111,7 +112,15 @@ TEST_F(FileCommands, HelpScreensGetTheirDocumentAndIdentifierOnceRegistered) {
     ASSERT_TRUE(screen<RecordingHelp>());
     EXPECT_EQ(screen<RecordingHelp>()->identifier, "showHelp");
     closeScreen();
+
+    // Without a registered one, the web help view: told the document, then what to show.
     AudioUnitViewController::registerHelpScreen({}, {});
+    UIStoryboardSegue segue{"showDocument", vc, vc->storyboard()->instantiateSegueDestination("showDocument")};
+    auto* web = dynamic_cast<HelpViewController*>(segue.destination.get());
+    ASSERT_NE(web, nullptr);
+    vc->prepare(segue, {});
+    EXPECT_EQ(web->identifier, "showDocument");
+    EXPECT_EQ(web->documentURL, pdf);
 }
 
 TEST_F(FileCommands, FreeNamesTakeTheFirstFreeNumberOfTheirOwnExtension) {

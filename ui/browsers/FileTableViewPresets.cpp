@@ -1,6 +1,7 @@
 #include "ui/browsers/FileTableViewPresets.h"
 
 #include "platform/foundation/Folders.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/WidgetOwner.h"
 #include "support/Extensions.h"
 #include "support/FileEnumerator.h"
@@ -145,7 +146,7 @@ UITableViewCell* FileTableViewPresets::cellForRowAt(UITableView& table, const In
 
     QWidget* anchorView = at(0);
     const CGRect anchor = anchorView ? frameOf(anchorView) : CGRect{};
-    if (auto* image = qobject_cast<UIImageView*>(at(1))) {
+    if (auto* image = dynamic_cast<UIImageView*>(at(1))) {
         CGRect moved = anchor;
         moved.origin.x += offset;
         place(image, moved);

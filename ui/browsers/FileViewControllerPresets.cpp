@@ -1,6 +1,7 @@
 #include "ui/browsers/FileViewControllerPresets.h"
 
 #include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/WidgetOwner.h"
 #include "support/Extensions.h"
 
