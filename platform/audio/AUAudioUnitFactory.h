@@ -4,7 +4,7 @@
 // host asks from; an implementation only makes and stores the unit there.
 
 #include "platform/audio/AudioComponentDescription.h"
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 
 #include <memory>
 
