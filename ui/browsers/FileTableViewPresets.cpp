@@ -229,11 +229,7 @@ void FileTableViewPresets::commit(UITableView&, UITableViewCellEditingStyle styl
     pendingFile = item->getFilePath();
 }
 
-std::error_code FileTableViewPresets::removeItem(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    return ec;
-}
+std::error_code FileTableViewPresets::removeItem(const std::string& path) { return removeBrowserEntry(path); }
 
 void FileTableViewPresets::deleteFile() {
     debugprint("FileTableViewPresets::deleteFile() : The file '" + pendingFile + "' is asked to be removed.");
