@@ -31,7 +31,7 @@ UITableView::CellFactory prototype(FileTableViewPresets& table, const std::strin
         content->addSubview(anchor);
         auto* image = ui::makeChild<UIImageView>(parent);
         image->setGeometry(8, 14, 24, 24);
-        image->setText(identifier == "FolderItem" ? "\xF0\x9F\x93\x81" : "\xE2\x99\xAA");
+        image->setText(identifier == "FolderItem" ? "\xE2\x96\xB8" : "\xE2\x99\xAA"); // a folder, a note
         content->addSubview(image);
         auto* name = ui::makeChild<UILabel>(parent);
         name->setTextFormat(Qt::PlainText);
