@@ -171,22 +171,27 @@ void AudioUnitViewController::onTimer() {
     if (unit->shouldBypassEffect()) return;
     if (!isViewVisible(mainView)) return;
     if (++counter % 2 == 0) return;
-    bool appended = false;
-    while (const auto line = unit->popPrintedString()) {
-        if (logView->isHidden()) logView->setHidden(false);
-        logView->append(QString::fromStdString(*line) + QChar('\n'));
-        const std::int64_t n = logView->length();
-        if (n > LOG_LIMIT) {
-            std::int64_t cut = n - LOG_LIMIT;
-            // Never keep half of a character: a low surrogate at the cut goes too.
-            if (logView->document()->characterAt(int(cut)).isLowSurrogate()) ++cut;
-            logView->removeFirst(cut);
-        }
-        appended = true;
+    // The whole queue goes into the log in one edit: the text that line-by-line
+    // appending and trimming would leave, without laying the view out per line.
+    QString added;
+    while (const auto line = unit->popPrintedString()) added += QString::fromStdString(*line) + QChar('\n');
+    if (added.isEmpty()) return;
+    if (logView->isHidden()) logView->setHidden(false);
+    const std::int64_t old = logView->length();
+    const std::int64_t n = old + added.size();
+    std::int64_t cut = n > LOG_LIMIT ? n - LOG_LIMIT : 0;
+    if (cut >= old) {
+        // Nothing of the old text stays.
+        QString kept = added.mid(qsizetype(cut - old));
+        // Never keep half of a character: a low surrogate at the cut goes too.
+        if (!kept.isEmpty() && kept.front().isLowSurrogate()) kept.remove(0, 1);
+        logView->setPlainText(kept);
+    } else {
+        if (cut > 0 && logView->document()->characterAt(int(cut)).isLowSurrogate()) ++cut;
+        logView->removeFirst(cut);
+        logView->append(added);
     }
-    // The end of the text in view once per tick: scrolling after every line would
-    // lay the view out 256 times for the same final picture.
-    if (appended) logView->scrollRangeToVisible(NSRange{logView->length(), 0});
+    logView->scrollRangeToVisible(NSRange{logView->length(), 0});
 }
 
 bool AudioUnitViewController::isViewVisible(const QWidget* view) const {
