@@ -17,7 +17,7 @@ public:
     virtual ~AUAudioUnitFactory() = default;
     // A new, initialised unit for the description, or null with `outError` set.
     virtual std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
-                                                         NSError* outError) = 0;
+                                                         NSError* outError = nullptr) = 0;
 };
 
 // The version of this platform interface a host offers to a plug-in's entry.

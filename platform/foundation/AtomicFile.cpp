@@ -38,7 +38,9 @@ bool writeFileAtomically(const URL& destination, const std::string& bytes, std::
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    fchmod(fd, 0644);
+    // A replaced file keeps its permissions; a new one is readable by all.
+    struct stat existing {};
+    fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(temp.c_str());

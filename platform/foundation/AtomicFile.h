@@ -1,7 +1,8 @@
 #pragma once
 // Atomic file writes: the bytes go to a temporary file in the destination's
 // folder, which then replaces the destination in one rename. A reader sees the
-// old file or the new one, never half of either.
+// old file or the new one, never half of either. A replaced file keeps its
+// permission bits.
 
 #include "platform/foundation/URL.h"
 

@@ -1,6 +1,11 @@
 #include "platform/ui/UIView.h"
 
 #include "platform/ui/CGContext.h"
+#include "platform/ui/WidgetOwner.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QVariant>
+#include <algorithm>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +30,60 @@ std::vector<QWidget*> UIView::subviews() const {
 }
 
 CGRect UIView::bounds() const { return CGRectMake(0, 0, width(), height()); }
+
+CGRect UIView::frame() const {
+    if (scale_ != 1.0) return unscaledFrame_;
+    return CGRectMake(x(), y(), width(), height());
+}
+
+void UIView::setFrame(const CGRect& frame) {
+    unscaledFrame_ = frame;
+    if (scale_ == 1.0) {
+        setGeometry(QRectF(ui::toQt(frame)).toRect());
+        return;
+    }
+    const CGFloat s = scale_;
+    scale_ = 1.0;
+    setTransformScale(s);
+}
+
+CGFloat UIView::alpha() const { return ui::alpha(*this); }
+void UIView::setAlpha(CGFloat alpha) { ui::setAlpha(*this, alpha); }
+
+CGFloat ui::alpha(const QWidget& view) {
+    const QVariant stored = view.property("moqAlpha");
+    return stored.isValid() ? stored.toDouble() : 1.0;
+}
+
+void ui::setAlpha(QWidget& view, CGFloat alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    view.setProperty("moqAlpha", alpha);
+    if (alpha >= 1.0) {
+        view.setGraphicsEffect(nullptr); // an opaque view needs no offscreen pass
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view.graphicsEffect());
+    if (!effect) {
+        effect = ui::makeChild<QGraphicsOpacityEffect>(static_cast<QObject*>(&view));
+        view.setGraphicsEffect(effect); // the view owns it from now on
+    }
+    effect->setOpacity(alpha);
+}
+
+void UIView::setTransformScale(CGFloat scale) {
+    if (scale_ == 1.0) unscaledFrame_ = CGRectMake(x(), y(), width(), height());
+    scale_ = scale;
+    const CGRect f = unscaledFrame_;
+    const CGFloat w = std::max(0.0, f.size.width * scale), h = std::max(0.0, f.size.height * scale);
+    const CGFloat cx = f.origin.x + f.size.width / 2, cy = f.origin.y + f.size.height / 2;
+    setGeometry(QRectF(cx - w / 2, cy - h / 2, w, h).toRect());
+}
+
+bool ui::isInWindow(const QWidget* view) {
+    if (!view) return false;
+    const QWidget* top = view->window();
+    return top && top->isVisible();
+}
 
 UIControl::UIControl(QWidget* parent) : UIView(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);

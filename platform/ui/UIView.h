@@ -23,9 +23,31 @@ public:
     CGRect bounds() const;
     void setNeedsDisplay() { update(); }
 
+    // The frame in the superview's coordinates, as the layout placed it.
+    CGRect frame() const;
+    void setFrame(const CGRect& frame);
+
+    // Opacity from 0 (invisible) to 1; a hidden view stays hidden whatever its alpha.
+    CGFloat alpha() const;
+    void setAlpha(CGFloat alpha);
+    // A uniform scale about the frame's centre, as a transform would draw it: the
+    // widget is laid out at the scaled frame, and 1 puts it back at its own frame.
+    CGFloat transformScale() const { return scale_; }
+    void setTransformScale(CGFloat scale);
+
 private:
     std::vector<QPointer<QWidget>> subviews_;
+    CGFloat scale_ = 1.0;
+    CGRect unscaledFrame_{};
 };
+
+namespace ui {
+// Whether the widget belongs to a window on screen: its top-level widget is shown.
+bool isInWindow(const QWidget* view);
+// Any widget's opacity (controls are no UIView): 0 invisible to 1 opaque.
+CGFloat alpha(const QWidget& view);
+void setAlpha(QWidget& view, CGFloat alpha);
+} // namespace ui
 
 struct UITouch {
     CGPoint location;

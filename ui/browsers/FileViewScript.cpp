@@ -130,11 +130,7 @@ void FileViewScript::commit(UITableView&, UITableViewCellEditingStyle style, con
     pendingFile = item->getFilePath();
 }
 
-std::error_code FileViewScript::removeItem(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    return ec;
-}
+std::error_code FileViewScript::removeItem(const std::string& path) { return removeBrowserEntry(path); }
 
 void FileViewScript::deleteFile() {
     const auto controller = viewController.lock();

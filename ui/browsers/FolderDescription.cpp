@@ -51,3 +51,9 @@ FolderDescription readFolderDescription(const std::string& path) {
                 {cannotOpen + " because the text encoding of its contents can\xE2\x80\x99t be determined."}};
     return {std::move(bytes), {}};
 }
+
+std::error_code removeBrowserEntry(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return ec;
+}

@@ -1,0 +1,77 @@
+// The editor's commands: Load, Import, Compile and Save.
+
+#include "ui/AudioUnitViewController.h"
+
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "platform/foundation/AtomicFile.h"
+#include "support/Extensions.h"
+#include "support/FileSystemQueries.h"
+#include "ui/browsers/ScriptBrowserRow.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Why the file may not be written, or nothing when it may. Checked before writing,
+// so that a refused save leaves the file as it was; the mode bits count as well as
+// the access test, which grants everything to a privileged user.
+std::optional<std::string> refusalToWrite(const std::string& path) {
+    struct stat st {};
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string folder = std::filesystem::path(path).parent_path().filename().string();
+    if (::stat(path.c_str(), &st) != 0 || ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+        return "You don\xE2\x80\x99t have permission to save the file \xE2\x80\x9C" + name +
+               "\xE2\x80\x9D in the folder \xE2\x80\x9C" + folder + "\xE2\x80\x9D.";
+    return std::nullopt;
+}
+} // namespace
+
+void AudioUnitViewController::onEditorLoad() { performSegue("showFiles", self()); }
+
+void AudioUnitViewController::onEditorImport() {
+    reasonForImport = "import";
+    openFilePicker();
+}
+
+void AudioUnitViewController::saveEditorText(const std::string& script, const URL& file, const std::string& command,
+                                             std::function<void()> saved) {
+    const std::string& path = file.path();
+    const std::string prefix = "AudioUnitViewController::" + command + "() : ERROR : ";
+    if (!fsquery::fileExists(path).exists) {
+        safeprint(prefix + "The file '" + path + "' does not exist.");
+        showInfo("ERROR : The file '" + path + "' does not exist.");
+        return;
+    }
+    // A link is written through to its target; the link stays a link.
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    std::optional<std::string> failure = ec ? std::optional<std::string>(ec.message()) : refusalToWrite(target.string());
+    // The new text replaces the old in one rename, with the file's permissions: a full
+    // disk or a crash leaves the old script, never half of the new one.
+    std::string why;
+    if (!failure && !foundation::writeFileAtomically(URL::fileURLWithPath(target.string()), script, &why))
+        failure = why;
+    if (failure) {
+        safeprint(prefix + "Could not save the current file : " + *failure);
+        showInfo("ERROR : Could not save the current file.");
+        return;
+    }
+    showInfo("File was saved.");
+    saved();
+}
+
+void AudioUnitViewController::onEditorCompile(const std::string& script, const std::optional<URL>& file) {
+    if (!audioUnit() || !file) return;
+    saveEditorText(script, *file, "onEditorCompile", [this, path = file->path(), ext = file->pathExtension()] {
+        if (upperCasedName(ext) == "AS") resetLogAndCompile(path);
+    });
+}
+
+void AudioUnitViewController::onEditorExport(const std::string& script, const std::optional<URL>& file) {
+    if (!file) return;
+    saveEditorText(script, *file, "onEditorExport", [this, url = *file] {
+        reasonForImport = "export";
+        openFilePicker(std::vector<URL>{url});
+    });
+}

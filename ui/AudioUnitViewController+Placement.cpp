@@ -1,0 +1,99 @@
+// Placement of the plug-in view on layout passes, and the window's gestures.
+
+#include "ui/AudioUnitViewController.h"
+
+#include "ui/PluginViewPlacement.h"
+
+namespace {
+
+void place(QWidget* w, const CGRect& r) { w->setGeometry(QRectF(ui::toQt(r)).toRect()); }
+} // namespace
+
+void AudioUnitViewController::viewDidLayoutSubviews() {
+    // The window's fixed controls: buttons along the top, the log along the bottom.
+    UIView* root = view();
+    const CGFloat w = root->width(), h = root->height();
+    CGFloat x = 8;
+    for (QWidget* b : {static_cast<QWidget*>(buttonScript), static_cast<QWidget*>(buttonFiles),
+                       static_cast<QWidget*>(root->findChild<UIButton*>("buttonPresets")),
+                       static_cast<QWidget*>(buttonHelp), static_cast<QWidget*>(contrastButton),
+                       static_cast<QWidget*>(freezeButton)}) {
+        if (!b) continue;
+        place(b, CGRectMake(x, 8, 84, 28));
+        x += 90;
+    }
+    if (brightnessSlider) place(brightnessSlider, CGRectMake(x, 8, 160, 28));
+    if (logView) place(logView, CGRectMake(8, h - 92, w - 16, 84));
+    if (infoView && !infoView->isHidden() && infoView->transformScale() == 1.0)
+        infoView->setFrame(CGRectMake(w / 2 - 160, h / 2 - 40, 320, 80));
+    if (!lockAutoLayout) centerpluginView();
+}
+
+void AudioUnitViewController::centerpluginView() {
+    const CGRect b = view()->bounds();
+    resetpluginView(b.size.width, b.size.height, 100.0);
+}
+
+void AudioUnitViewController::resetpluginView(CGFloat w, CGFloat h, CGFloat inset) {
+    if (!currentView) return;
+    const CGRect b = view()->bounds();
+    currentView->setFrame(placement::pluginViewFrame(w, h, inset, b.size, ratio, fitToHeight));
+}
+
+void AudioUnitViewController::onPanGesture(UIPanGestureRecognizer& recognizer) {
+    if (!currentView) return;
+    const auto frame = placement::pan({touchesLocked, lockAutoLayout, controlFrame, isSizeable}, recognizer.state(),
+                                      recognizer.translationInView(view()), currentView->frame());
+    if (frame) currentView->setFrame(*frame);
+}
+
+void AudioUnitViewController::onPinchGesture(UIPinchGestureRecognizer& recognizer) {
+    if (!currentView) return;
+    const auto frame = placement::pinch({touchesLocked, lockAutoLayout, controlFrame, isSizeable}, recognizer.state(),
+                                        recognizer.scale, currentView->frame());
+    if (frame) currentView->setFrame(*frame);
+}
+
+void AudioUnitViewController::onTapGesture(UITapGestureRecognizer&) {
+    touchesLocked = false;
+    if (currentView) controlFrame = currentView->frame();
+}
+
+void AudioUnitViewController::onDoubleTapGesture(UITapGestureRecognizer&) {
+    touchesLocked = false;
+    const CGRect b = view()->bounds();
+    resetpluginView(b.size.width, b.size.height);
+}
+
+void AudioUnitViewController::onlongPressGesture(UILongPressGestureRecognizer& recognizer) {
+    switch (recognizer.state()) {
+    case UIGestureRecognizerStateBegan: {
+        contrastButton->setHidden(!contrastButton->isHidden());
+        freezeButton->setHidden(contrastButton->isHidden());
+        if (!contrastButton->isHidden()) {
+            touchesLocked = true;
+        } else {
+            brightnessSlider->setHidden(true);
+            touchesLocked = false;
+        }
+        break;
+    }
+    case UIGestureRecognizerStateEnded:
+        ui::setAlpha(*contrastButton, 1.0);
+        touchesLocked = false;
+        break;
+    default: break;
+    }
+}
+
+void AudioUnitViewController::doTranslationTransform(UIView& view, const CGRect& origin, const CGPoint& position) {
+    view.setFrame(placement::translated(origin, position));
+    view.setNeedsDisplay();
+}
+
+void AudioUnitViewController::doScalingTransform(UIView& view, const CGRect& origin, CGFloat scaling) {
+    const CGRect r = placement::scaledAboutCentre(origin, scaling);
+    if (r.size.width < placement::SCALING_MIN_WIDTH || r.size.width > placement::MAX_WIDTH) return;
+    view.setFrame(r);
+    view.setNeedsDisplay();
+}
