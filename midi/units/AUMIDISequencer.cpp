@@ -161,7 +161,7 @@ void AUMIDISequencer::loadMIDIFile(const foundation::URL& url, bool force) {
     requestLoad(std::move(request));
 }
 
-void AUMIDISequencer::loadSequence(MusicSequence musicSequence) {
+void AUMIDISequencer::loadSequence(const MusicSequence& musicSequence) {
     auto loaded = MIDISequence::make<MIDISequence16>();
     loaded->setMusicSequence(musicSequence);
     PlayerFileWork::Request request;

@@ -46,6 +46,7 @@
 
 class MIDISequence16;
 class MIDIPhraseArranger;
+class MusicSequence;
 
 class AUMIDISequencer : public AUMIDIMonitor {
 public:
@@ -113,7 +114,7 @@ public:
     void loadMIDIFile(const foundation::URL& url, bool force);
     // Loads the events of the given platform sequence (kept, never disposed of)
     // as a forced load does a file's; the current file stays as it is.
-    void loadSequence(MusicSequence musicSequence);
+    void loadSequence(const MusicSequence& musicSequence);
     // The sequence of the last taken-over load (empty before the first).
     std::shared_ptr<MIDISequence16> getSequence() const { return sequence.load(); }
     // Tempo events of the current sequence's tempo track at the current rate.

@@ -4,6 +4,7 @@
 #include "platform/dispatch/RunLoop.h"
 #include "support/Extensions.h"
 
+#include <algorithm>
 #include <filesystem>
 
 std::shared_ptr<PlayerFileWork> PlayerFileWork::create() {
@@ -97,7 +98,8 @@ std::unique_ptr<LoadedFile> PlayerFileWork::convert(const std::shared_ptr<MIDISe
     copies->reserve(file->events.size());
     for (const auto& event : file->events) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
     file->published = std::move(copies);
-    file->patches = sequence->getPatches();
+    const MIDISequence::Patches patches = sequence->getPatches();
+    std::copy(patches.begin(), patches.end(), file->patches.begin());
     file->sequence = sequence;
     return file;
 }

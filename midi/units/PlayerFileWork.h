@@ -11,7 +11,6 @@
 // render side (one thread at a time); the rest on the main run loop.
 
 #include "midi/events/AUMIDIEventEx.h"
-#include "midi/sequence/MIDISequence.h"
 #include "platform/dispatch/SpscRing.h"
 #include "platform/foundation/URL.h"
 
@@ -32,7 +31,7 @@ struct LoadedFile {
     // The copies that other threads read through the player's getEventList().
     std::shared_ptr<const std::vector<AUMIDIEventExRef>> published;
     std::shared_ptr<MIDISequence16> sequence;
-    MIDISequence::Patches patches{};
+    std::array<std::uint8_t, 16> patches{}; // program per channel, as the file last set it
 };
 
 class PlayerFileWork {

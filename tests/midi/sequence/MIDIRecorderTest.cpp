@@ -33,16 +33,6 @@ std::vector<NoteSeen> notesOf(const std::shared_ptr<SequenceNode>& tree) {
     return seen;
 }
 
-std::string runText(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        EXPECT_EQ(pclose(pipe), 0) << command << "\n" << text;
-    }
-    return text;
-}
-
 class RecorderSequence : public SequenceCoreTest {
 protected:
     std::shared_ptr<MIDIRecorder> started(double samplerate = 48000.0) {
@@ -222,7 +212,9 @@ TEST_F(RecorderSequence, FileOfEveryRecordedKindIsReadByMidicsv) {
         r->addAUMIDIEvents(take);
         r->saveToFile(foundation::URL::fileURLWithPath(mid));
     });
-    const std::string csv = runText("midicsv '" + mid + "' 2>&1");
+    int status = -1;
+    const std::string csv = moqtest::commandOutput("midicsv '" + mid + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << csv;
     for (const char* expected :
          {"0, Note_on_c, 0, 60, 100", "480, Note_off_c, 0, 60, 0", "0, Control_c, 2, 7, 99",
           "0, Pitch_bend_c, 3, 6674", "0, Poly_aftertouch_c, 1, 60, 5", "0, Channel_aftertouch_c, 1, 33",

@@ -113,12 +113,9 @@ std::vector<SavedNote> savedNotes(const foundation::URL& file, int* tempo = null
 }
 
 std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        EXPECT_EQ(pclose(pipe), 0) << command << "\n" << text;
-    }
+    int status = -1;
+    const std::string text = commandOutput(command, &status);
+    EXPECT_EQ(status, 0) << command << "\n" << text;
     return text;
 }
 
