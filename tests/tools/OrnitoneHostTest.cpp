@@ -50,12 +50,9 @@ protected:
     }
 
     static std::string readCommand(const std::string& command) {
-        std::string text;
-        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-            EXPECT_EQ(::pclose(pipe), 0) << command;
-        }
+        int status = -1;
+        const std::string text = moqtest::commandOutput(command, &status);
+        EXPECT_EQ(status, 0) << command;
         return text;
     }
 
