@@ -123,7 +123,8 @@ public:
     std::uint8_t getPatchForChannel(std::uint8_t channel) const;
     // The phrase arranger the player may hold (none until one is given).
     std::shared_ptr<MIDIPhraseArranger> arranger;
-    // Hands the arranger its tracks; the arranger reads no files, so nothing changes.
+    // The arranger's track loading reads no files: neither the arranger nor the
+    // player changes, with or without an arranger held.
     void loadArranger();
     // Writes the current sequence as a Standard MIDI File.
     void saveMIDIFile(const foundation::URL& url);
