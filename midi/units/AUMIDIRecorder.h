@@ -6,10 +6,9 @@
 // Threads. start(), stop(), save() and record() run on the main run loop, in
 // the order the render thread handed the commands and events over, so a save
 // writes exactly what was recorded before it; isRecording() and the queries on
-// any thread.
-// The take's state (recording, start time) is written as one unit that a
-// reader never sees half done: record() cannot pair a running take with the
-// start time of the next one. The render thread never waits for a reader; the
+// any thread. The take's state (recording, start time) is written as one unit
+// that a reader never sees half done: record() cannot pair a running take with
+// the start time of the next one, and a writer never waits for a reader. The
 // take list itself is guarded by the monitor's queue and lock.
 
 #include "midi/events/AUMIDIMonitor.h"
@@ -60,7 +59,7 @@ private:
         std::int64_t startTime;
     };
     Take readTake() const;
-    // One writer at a time (the render thread, or any thread while none renders).
+    // One writer at a time (the main run loop, or any thread while it does not run).
     void writeTake(bool started, std::int64_t startTime);
 
     // Odd while a write is under way.
