@@ -29,17 +29,6 @@ double MIDIRecorder::systemSeconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void MIDIRecorder::create(std::uint16_t numberOfTracks) {
-    // make() calls this first: from then on the recorder holds its sixteen tracks.
-    if (!madeSixteen) {
-        madeSixteen = true;
-        setMaxTracks(trackCount);
-        MIDISequence::create(trackCount);
-        return;
-    }
-    MIDISequence::create(numberOfTracks);
-}
-
 // -- Wall-clock mode -----------------------------------------------------------------
 
 void MIDIRecorder::setBeatPosition(double position) {

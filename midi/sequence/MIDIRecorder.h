@@ -4,18 +4,19 @@
 // are paired with their note-offs here, so every recorded note becomes one note
 // event with a duration. Fed either with render events stamped in samples
 // (sample mode, what the recorder unit uses) or live through start/noteOn/noteOff
-// against a clock (wall-clock mode). Made with MIDISequence::make<MIDIRecorder>().
+// against a clock (wall-clock mode). Made with MIDISequence::make<MIDIRecorder>();
+// its sixteen tracks are made as the sixteen-channel sequence makes them.
 //
 // Threads: no lock and no queue; one caller at a time. The factory tells a
 // delegate (none unless a caller sets one) on the main run loop.
 
-#include "midi/sequence/MIDISequence.h"
+#include "midi/sequence/MIDISequence16.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-class MIDIRecorder : public MIDISequence {
+class MIDIRecorder : public MIDISequence16 {
 public:
     // One open note (note-on seen, note-off not yet).
     class Note {
@@ -34,8 +35,6 @@ public:
     // Seconds since 1970; tests put a clock of their own in its place.
     using WallClock = std::function<double()>;
     static double systemSeconds();
-
-    void create(std::uint16_t numberOfTracks = 1) override;
 
     const std::vector<Note>& getNotes() const { return notes; }
     bool getIsStarted() const { return isStarted; }
@@ -106,8 +105,6 @@ private:
     // Beats of a sample position counted from startPosition.
     double relativeBeats(std::int64_t position);
 
-    const std::uint16_t trackCount = 16;
-    bool madeSixteen = false;
     std::vector<Note> notes;
     bool isStarted = false;
     double startTime = 0.0;
