@@ -150,9 +150,11 @@ TEST_F(UnitRealtime, FilePlayerPlayingWhileTheRecorderRecords) {
 TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine) {
     const std::string file = denseFile(home, 1);
     const std::string folder = home.str();
-    start(scriptWith("", "  if (n < 20) { au.loadSequencer(\"" + file + "\"); au.saveRecorder(\"" + folder +
-                             "/take\" + n + \".mid\"); }\n  n++;",
-                     "int n = 0;"));
+    // One load and one save per buffer: the kernel keeps one path of each kind per cycle.
+    start(scriptWith("", "  const uint64 buffer = au.getSampleTime() / 128;\n"
+                         "  if (n < 20 && buffer != last) { last = buffer; au.loadSequencer(\"" + file +
+                             "\"); au.saveRecorder(\"" + folder + "/take\" + n + \".mid\"); n++; }",
+                     "int n = 0;\nuint64 last = 0xFFFFFFFF;"));
     unit->startRecorder();
     block = unit->renderBlock();
     std::atomic<bool> done{false};
