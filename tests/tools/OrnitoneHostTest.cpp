@@ -122,6 +122,7 @@ std::vector<std::pair<long, std::string>> midiLinesOf(const std::string& out) {
 
 TEST_F(OrnitoneHostTest, PlayFileExamplePlaysTestOneAtItsOffsets) {
     const std::string source = MOQ_SOURCE_DIR;
+    std::filesystem::create_directories(home.path() / "Documents");
     const ProgramRun run = runProgram({"--script", source + "/tools/examples/play_file.as", "--buffers", "400",
                                        "--documents", (home.path() / "Documents").string()},
                                       source);
@@ -158,6 +159,7 @@ TEST_F(OrnitoneHostTest, PlayFileExamplePlaysTestOneAtItsOffsets) {
 
 TEST_F(OrnitoneHostTest, RecordTakeExampleSavesWhatTheHostSent) {
     const std::string source = MOQ_SOURCE_DIR;
+    std::filesystem::create_directories(home.path() / "Documents");
     const auto midi = home.write("in.txt", "24000 90 3C 64\n48000 80 3C 00\n54000 B0 07 64\n");
     const ProgramRun run = runProgram({"--script", source + "/tools/examples/record_take.as", "--midi", midi.string(),
                                        "--buffers", "250", "--documents", (home.path() / "Documents").string()},
