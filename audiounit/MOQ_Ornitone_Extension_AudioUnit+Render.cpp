@@ -160,11 +160,14 @@ void MOQ_Ornitone_Extension_AudioUnit::startSequencer() {
 
 void MOQ_Ornitone_Extension_AudioUnit::stopSequencer() { sequencer->stop(); }
 
+// The recorder's work runs on the main thread, in command order among the events
+// handed over for recording; the start time is taken here.
 void MOQ_Ornitone_Extension_AudioUnit::startRecorder() {
-    recorder->stop();
-    recorder->start(currentSampletime.load(std::memory_order_relaxed));
+    handoff->pushRecorderStart(currentSampletime.load(std::memory_order_relaxed));
 }
 
-void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() { recorder->stop(); }
+void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() { handoff->pushRecorderStop(); }
 
-void MOQ_Ornitone_Extension_AudioUnit::saveRecorder(const foundation::URL& url) { recorder->save(url); }
+void MOQ_Ornitone_Extension_AudioUnit::saveRecorder(const foundation::URL& url) {
+    handoff->pushRecorderSave(std::make_shared<const foundation::URL>(url));
+}

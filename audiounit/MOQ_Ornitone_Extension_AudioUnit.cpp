@@ -108,6 +108,7 @@ void MOQ_Ornitone_Extension_AudioUnit::setSamplerate() {
     const double rate = getSamplerate();
     kernelAdapter->setSamplerate(static_cast<float>(rate));
     sequencer->setSamplerate(rate);
+    recorder->setSamplerate(rate);
 }
 
 // ---- render resources ----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDIRecorder.h"
 
+#include "platform/dispatch/ConsoleRing.h"
+
 #include <cstring>
 
 bool UnitRenderHandoff::pushEvent(const AUMIDIEvent& event) {
@@ -19,8 +21,30 @@ bool UnitRenderHandoff::pushEvent(const AUMIDIEvent& event) {
         slot.length = event.length;
         std::memcpy(slot.bytes, event.data, event.length);
     });
-    if (!pushed) droppedEvents_.fetch_add(1, std::memory_order_relaxed);
+    if (pushed)
+        ++eventsPushed_;
+    else
+        droppedEvents_.fetch_add(1, std::memory_order_relaxed);
     return pushed;
+}
+
+bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::shared_ptr<const foundation::URL> url) {
+    const bool pushed = commands_.emplace([&](Command& slot) {
+        slot.kind = kind;
+        slot.time = time;
+        slot.url = std::move(url);
+        slot.mark = eventsPushed_;
+    });
+    if (!pushed)
+        dispatch::ConsoleRing::shared().write(
+            "MOQ_Ornitone_Extension_AudioUnit: too many recorder commands are waiting: one was dropped.");
+    return pushed;
+}
+
+bool UnitRenderHandoff::pushRecorderStart(AUEventSampleTime time) { return pushCommand(Kind::RecorderStart, time, nullptr); }
+bool UnitRenderHandoff::pushRecorderStop() { return pushCommand(Kind::RecorderStop, 0, nullptr); }
+bool UnitRenderHandoff::pushRecorderSave(std::shared_ptr<const foundation::URL> url) {
+    return pushCommand(Kind::RecorderSave, 0, std::move(url));
 }
 
 void UnitRenderHandoff::release(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>&& unit) {
@@ -32,12 +56,37 @@ void UnitRenderHandoff::drainReleases() {
     }
 }
 
+void UnitRenderHandoff::run(Command& command, MOQ_Ornitone_Extension_AudioUnit* unit) {
+    const Command taken = std::move(command); // its file reference ends here, on the main thread
+    if (!unit) return;
+    switch (taken.kind) {
+    case Kind::RecorderStart:
+        unit->recorder->stop();
+        unit->recorder->start(taken.time);
+        break;
+    case Kind::RecorderStop: unit->recorder->stop(); break;
+    case Kind::RecorderSave:
+        if (taken.url) unit->recorder->save(*taken.url);
+        break;
+    }
+}
+
 void UnitRenderHandoff::drain(MOQ_Ornitone_Extension_AudioUnit* unit) {
-    while (events_.consume([unit](Event& slot) {
-        if (!unit) return;
-        const AUMIDIEventEx copy(slot.header.eventType, slot.bytes, slot.length, slot.header.eventSampleTime);
-        unit->monitor->addMonitoring(copy);
-        if (unit->recorder->isRecording()) unit->recorder->record(copy);
-    })) {
+    for (;;) {
+        if (!heldCommand_) commands_.consume([this](Command& slot) { heldCommand_ = std::move(slot); });
+        // A command runs once the events handed over before it have been passed on.
+        if (heldCommand_ && heldCommand_->mark <= eventsDrained_) {
+            run(*heldCommand_, unit);
+            heldCommand_.reset();
+            continue;
+        }
+        const bool drained = events_.consume([unit](Event& slot) {
+            if (!unit) return;
+            const AUMIDIEventEx copy(slot.header.eventType, slot.bytes, slot.length, slot.header.eventSampleTime);
+            unit->monitor->addMonitoring(copy);
+            if (unit->recorder->isRecording()) unit->recorder->record(copy);
+        });
+        if (!drained) break;
+        ++eventsDrained_;
     }
 }

@@ -7,11 +7,13 @@
 
 #include "platform/audio/RenderTypes.h"
 #include "platform/dispatch/SpscRing.h"
+#include "platform/foundation/URL.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class MOQ_Ornitone_Extension_AudioUnit;
 
@@ -22,6 +24,11 @@ public:
     // ---- render thread ----
     // False (and counted) when the ring is full or the event too long.
     bool pushEvent(const AUMIDIEvent& event);
+    // The recorder's commands, carried out on the main thread between the events
+    // handed over before and after them. False (with a log line) when the ring is full.
+    bool pushRecorderStart(AUEventSampleTime time);
+    bool pushRecorderStop();
+    bool pushRecorderSave(std::shared_ptr<const foundation::URL> url);
     // Hands the render call's hold on the unit over; when the ring is full the hold
     // ends here, which is safe while the host still holds the unit.
     void release(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>&& unit);
@@ -35,12 +42,25 @@ public:
     long droppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
 
 private:
+    enum class Kind : std::uint8_t { RecorderStart, RecorderStop, RecorderSave };
+    struct Command {
+        Kind kind = Kind::RecorderStop;
+        AUEventSampleTime time = 0;
+        std::shared_ptr<const foundation::URL> url; // a save's file
+        std::uint64_t mark = 0;                     // events handed over before it
+    };
+    bool pushCommand(Kind kind, AUEventSampleTime time, std::shared_ptr<const foundation::URL> url);
+    static void run(Command& command, MOQ_Ornitone_Extension_AudioUnit* unit);
     struct Event {
         AUMIDIEvent header{};
         std::uint16_t length = 0;
         std::uint8_t bytes[EVENT_BYTES];
     };
     dispatch::SpscRing<Event, 512> events_;
+    dispatch::SpscRing<Command, 64> commands_;
+    std::uint64_t eventsPushed_ = 0;   // render thread
+    std::uint64_t eventsDrained_ = 0;  // main thread
+    std::optional<Command> heldCommand_; // main thread: taken, waiting for its events
     dispatch::SpscRing<std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>, 16> releases_;
     std::atomic<long> droppedEvents_{0};
 };

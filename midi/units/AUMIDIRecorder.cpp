@@ -2,6 +2,7 @@
 
 #include "support/Extensions.h"
 #include "midi/model/MIDIConstants.h"
+#include "midi/sequence/MIDIRecorder.h"
 
 #include <string>
 #include <thread>
@@ -17,9 +18,10 @@ std::string describe(const AUMIDIEvent& e) {
 }
 } // namespace
 
-AUMIDIRecorder::AUMIDIRecorder() {
+AUMIDIRecorder::AUMIDIRecorder() : recorder(MIDISequence::make<MIDIRecorder>()) {
     autoClear = false; // a take is never emptied for its size
     reset();           // the base constructor could only run the base reset()
+    recorder->setTempo(120.0);
 }
 
 void AUMIDIRecorder::reset() {
@@ -60,13 +62,17 @@ void AUMIDIRecorder::save(const foundation::URL& url) {
         debugprint("AUMIDIRecorder::save() : ERROR: The recorder list is empty.");
         return;
     }
-    // The take goes out in time order; sorting under the monitor's queue keeps
-    // it whole while the main queue may still be recording.
+    // In time order, equal times in recorded order; the copy is taken under the
+    // monitor's lock, and the take itself stays for a later, longer save.
     sort();
-    // The Standard MIDI File writer does not exist yet: nothing is written, and
-    // the line says so instead of reporting a save.
-    debugprint("AUMIDIRecorder::save() : ERROR: Writing Standard MIDI Files is not available yet; nothing was written "
-               "to " + url.path());
+    const std::vector<AUMIDIEventExRef> take = inputList();
+    recorder = MIDISequence::make<MIDIRecorder>();
+    recorder->setSamplerate(samplerate);
+    recorder->setTempo(120.0);
+    recorder->start();
+    recorder->addAUMIDIEvents(take);
+    recorder->stop(); // notes still held are not written
+    recorder->saveToFile(url);
 }
 
 AUMIDIRecorder::Take AUMIDIRecorder::readTake() const {

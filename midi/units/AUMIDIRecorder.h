@@ -3,11 +3,12 @@
 // runs, keeps a copy of every MIDI event handed to it with its sample time made
 // relative to the start of the take, and saves the take on request.
 //
-// Threads. start(), stop() and save() run on the render thread (the script's
-// commands), one at a time; record() and isRecording() run on the main queue.
-// The take's state (recording, start time) is written as one unit that a
-// reader never sees half done: record() cannot pair a running take with the
-// start time of the next one. The render thread never waits for a reader; the
+// Threads. start(), stop(), save() and record() run on the main run loop, in
+// the order the render thread handed the commands and events over, so a save
+// writes exactly what was recorded before it; isRecording() and the queries on
+// any thread. The take's state (recording, start time) is written as one unit
+// that a reader never sees half done: record() cannot pair a running take with
+// the start time of the next one, and a writer never waits for a reader. The
 // take list itself is guarded by the monitor's queue and lock.
 
 #include "midi/events/AUMIDIMonitor.h"
@@ -15,6 +16,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+class MIDIRecorder;
 
 class AUMIDIRecorder : public AUMIDIMonitor {
 public:
@@ -24,8 +28,9 @@ public:
     // Empties the take and ends recording; start time and position back to 0.
     void reset() override;
 
-    // Kept for callers that pass the rate; recording does not use it.
-    void setSamplerate(float) {}
+    // The rate of the take: half of it makes one beat in the saved file.
+    void setSamplerate(double rate) { samplerate = rate; }
+    double getSamplerate() const { return samplerate.load(); }
     // Throws the previous take away and records from `time` on.
     void start(std::int64_t time);
     // Ends the take and keeps it for saving.
@@ -42,8 +47,11 @@ public:
     std::int64_t getCount() { return getSize(); }
     std::int64_t getStartTime() const { return readTake().startTime; }
     bool isRecording() const { return readTake().started; }
-    // Writes the take as a Standard MIDI File at `url`, replacing a file there.
+    // Writes the take as a Standard MIDI File at `url`, replacing a file there,
+    // through a fresh recorder sequence; the take is kept.
     void save(const foundation::URL& url);
+    // The recorder sequence of the last save (none before the first).
+    std::shared_ptr<MIDIRecorder> getRecorder() const { return recorder; }
 
 private:
     struct Take {
@@ -51,7 +59,7 @@ private:
         std::int64_t startTime;
     };
     Take readTake() const;
-    // One writer at a time (the render thread, or any thread while none renders).
+    // One writer at a time (the main run loop, or any thread while it does not run).
     void writeTake(bool started, std::int64_t startTime);
 
     // Odd while a write is under way.
@@ -59,4 +67,6 @@ private:
     std::atomic<bool> isStarted{false};
     std::atomic<std::int64_t> startTime{0};
     std::atomic<std::int64_t> eventPosition{0};
+    std::atomic<double> samplerate{48000.0};
+    std::shared_ptr<MIDIRecorder> recorder;
 };

@@ -1,25 +1,40 @@
 #include "midi/units/AUMIDISequencer.h"
 
+#include "phrases/MIDIPhraseArranger.h"
+
+#include "midi/sequence/MIDISequence16.h"
 #include "support/Extensions.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
 constexpr std::size_t FILE_EVENT_ROOM = AUMIDIMonitor::MAXEVENTS * 4;
 constexpr std::uint8_t CHANNELS = 16;
+// List nodes made up front: a dense buffer needs no heap call for its list.
+constexpr std::size_t LIST_NODE_ROOM = 1024;
+
+void reserveNodes(RenderEventList& list, std::size_t count) {
+    const AUMIDIEvent blank{};
+    for (std::size_t i = 0; i < count; ++i) list.append(blank, nullptr, 0);
+    list.clear(); // the nodes stay with the list for its next appends
+}
 } // namespace
 
-AUMIDISequencer::AUMIDISequencer() {
+AUMIDISequencer::AUMIDISequencer() : arranger(std::make_shared<MIDIPhraseArranger>()) {
     channelFilter.reserve(CHANNELS);
+    statusFilter.reserve(CHANNELS);
     fileEvents.reserve(FILE_EVENT_ROOM);
-    specialEvents.reserve(FILE_EVENT_ROOM);
+    reserveNodes(lastResult, LIST_NODE_ROOM);
     // The base constructor could only run the base reset(); this one fills the channel filter.
     reset();
 }
 
+AUMIDISequencer::~AUMIDISequencer() = default;
+
 void AUMIDISequencer::reset() {
     AUMIDIMonitor::reset();
+    sounding.clear();
+    sounding.publish();
     isMultiChannel = true;
     isLooping = false;
     setCurrentFile(std::nullopt);
@@ -27,28 +42,31 @@ void AUMIDISequencer::reset() {
     loopCount = 0;
     tempoFactor = 1.0;
     stopped = true;
+    startPending = false;
     channelFilter.clear();
     clearFileEvents();
     realtimeEvents.drain([](const AUMIDIEvent&) {});
     sequencerStartTime = 0;
     isLoadPending = false;
+    fileWork->discard(std::move(waitingLoad));
     for (std::uint8_t channel = 0; channel < CHANNELS; ++channel) channelFilter.push_back(channel);
 }
 
 std::optional<foundation::URL> AUMIDISequencer::currentFile() const {
-    const auto url = currentFile_.load();
+    const auto url = fileWork->currentFile();
     if (!url) return std::nullopt;
     return *url;
 }
 
 void AUMIDISequencer::setCurrentFile(std::optional<foundation::URL> url) {
-    currentFile_.store(url ? std::make_shared<const foundation::URL>(std::move(*url)) : nullptr);
+    fileWork->setCurrentFile(url ? std::make_shared<const foundation::URL>(std::move(*url)) : nullptr);
 }
 
 void AUMIDISequencer::setSamplerate(double rate) { samplerate = rate; }
 
 void AUMIDISequencer::clearFileEvents() {
     fileEvents.clear();
+    specialCount = 0;
     currentEventIndex = 0;
     sequencerPosition = 0;
     sequencerPositionV = 0;
@@ -85,6 +103,29 @@ std::vector<AUMIDIEventExRef> AUMIDISequencer::getEventList() const {
     return published ? *published : std::vector<AUMIDIEventExRef>{};
 }
 
+std::vector<AUMIDIEventExRef> AUMIDISequencer::runningNotes() const {
+    std::vector<AUMIDIEventExRef> notes;
+    for (const AUMIDIEvent& note : sounding.snapshot()) {
+        auto copy = std::make_shared<AUMIDIEventEx>(note.eventType, std::vector<std::uint8_t>(note.data, note.data + 3),
+                                                    3, note.eventSampleTime);
+        copy->pEvent()->cable = note.cable;
+        notes.push_back(std::move(copy));
+    }
+    return notes;
+}
+
+std::vector<AUMIDIEventExRef> AUMIDISequencer::getSpecialEvents() const {
+    std::vector<AUMIDIEventExRef> copies;
+    copies.reserve(specialCount);
+    for (std::size_t i = 0; i < specialCount; ++i) {
+        if (specialEvents[i].index >= fileEvents.size()) continue;
+        auto copy = std::make_shared<AUMIDIEventEx>(*fileEvents[specialEvents[i].index]);
+        copy->pEvent()->eventSampleTime = specialEvents[i].stamp;
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
 void AUMIDISequencer::updateDurations() {
     durationInSamples = fileEvents.empty() ? 0 : fileEvents.back()->pEvent()->eventSampleTime;
     durationInBeats = fileEvents.empty() ? 0.0 : fileEvents.back()->beats;
@@ -98,6 +139,7 @@ void AUMIDISequencer::setEventList(std::vector<AUMIDIEventExRef> events) {
     if (!isMultiChannel) setChannel(currentChannel);
     else publishEvents();
     isLoadPending = false;
+    ++loadGeneration;
     if (delegate) delegate->onSequencerLoaded();
 }
 
@@ -107,41 +149,106 @@ AUMIDIEventExRef AUMIDISequencer::getCurrentEvent() const {
     return fileEvents[static_cast<std::size_t>(index)];
 }
 
+// -- Loading ------------------------------------------------------------------------
+
 void AUMIDISequencer::loadMIDIFile(const foundation::URL& url, bool force) {
     stop();
     setTempoFactor(1.0);
-    setCurrentFile(url);
-    std::error_code error;
-    if (!std::filesystem::exists(url.path(), error)) {
-        debugprint("AUMIDISequencer::ERROR: The given MIDI file (" + url.path() + ") does not exist.");
-        setCurrentFile(std::nullopt);
+    auto shared = std::make_shared<const foundation::URL>(url);
+    fileWork->setCurrentFile(shared);
+    PlayerFileWork::Request request;
+    request.url = std::move(shared);
+    request.force = force;
+    if (!force) isLoadPending = true;
+    requestLoad(std::move(request));
+}
+
+void AUMIDISequencer::loadSequence(const MusicSequence& musicSequence) {
+    auto loaded = MIDISequence::make<MIDISequence16>();
+    loaded->setMusicSequence(musicSequence);
+    PlayerFileWork::Request request;
+    request.sequence = std::move(loaded);
+    requestLoad(std::move(request));
+}
+
+void AUMIDISequencer::requestLoad(PlayerFileWork::Request&& request) {
+    if (request.generation == 0) request.generation = ++requestedLoads;
+    request.samplerate = samplerate;
+    request.multiChannel = isMultiChannel;
+    request.channel = currentChannel;
+    request.cable = cable;
+    const std::uint64_t generation = request.generation;
+    const bool force = request.force;
+    if (!fileWork->request(std::move(request))) {
+        debugprint("AUMIDISequencer::ERROR: Too many loads are waiting; this one was not carried out.");
+        isLoadPending = false;
         return;
     }
-    debugprint("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + url.path());
-    if (force) {
-        rewind();
-        loadMIDIFileInternal();
-    } else {
-        isLoadPending = true;
+    if (force) outstandingLoad = generation;
+}
+
+void AUMIDISequencer::takeOverLoads(std::int64_t time, bool atWrap) {
+    if (auto ready = fileWork->takeReady()) {
+        if (ready->force && ready->generation >= outstandingLoad) resolvedLoad = ready->generation;
+        if (ready->missing) {
+            if (!ready->force) isLoadPending = false;
+            fileWork->discard(std::move(ready));
+            if (startPending && !isLoadOutstanding()) beginPendingStart(time);
+        } else if (!ready->force) {
+            std::swap(waitingLoad, ready);
+            fileWork->discard(std::move(ready));
+        } else if (ready->generation < outstandingLoad) {
+            fileWork->discard(std::move(ready)); // a newer forced load is on its way
+        } else {
+            adopt(std::move(ready), time);
+        }
     }
+    if (atWrap && waitingLoad) adopt(std::move(waitingLoad), time);
 }
 
-void AUMIDISequencer::loadMIDIFileInternal() {
-    const auto url = currentFile();
-    if (!url) return;
-    clearFileEvents();
-    // The Standard MIDI File reader does not exist yet: say so, and load nothing
-    // rather than pretend. Once it exists, its converted events go to setEventList().
-    debugprint("AUMIDISequencer::ERROR: Reading Standard MIDI Files is not available yet; no events were loaded from " +
-               url->path());
+void AUMIDISequencer::adopt(std::unique_ptr<LoadedFile> file, std::int64_t time) {
+    fileEvents.swap(file->events);
+    specialCount = 0;
+    std::swap(unpublishedEvents, file->published);
+    publishPending = true;
+    tryPublish();
+    file->sequence = sequence.exchange(std::move(file->sequence));
+    for (std::size_t c = 0; c < patches.size(); ++c) patches[c] = file->patches[c];
+    currentEventIndex = 0;
+    sequencerPosition = 0;
+    sequencerPositionV = 0;
+    updateDurations();
     isLoadPending = false;
+    ++loadGeneration;
+    const bool forced = file->force;
+    fileWork->discard(std::move(file)); // the replaced events and sequence end on the main run loop
+    if (forced && startPending && !isLoadOutstanding()) beginPendingStart(time);
+    if (delegate) delegate->onSequencerLoaded();
 }
 
-std::uint8_t AUMIDISequencer::getPatchForChannel(std::uint8_t) const {
-    // Programs come from the sequence a file is read into. No reader exists yet,
-    // so no sequence is loaded and no channel has a program set.
-    return 0;
+std::vector<AUMIDIEventExRef> AUMIDISequencer::getTempoEvents() const {
+    const auto current = sequence.load();
+    if (!current) return {};
+    MusicTrack track = current->getTempoTrack();
+    if (!track) return {};
+    return current->getTempoEvents(track, samplerate);
 }
+
+std::uint8_t AUMIDISequencer::getPatchForChannel(std::uint8_t channel) const {
+    return channel < patches.size() ? patches[channel].load() : 0;
+}
+
+void AUMIDISequencer::loadArranger() {
+    if (!arranger) return;
+    arranger->loadTrack(0, foundation::URL::fileURLWithPath(""));
+    arranger->loadTrack(1, foundation::URL::fileURLWithPath(""));
+}
+
+void AUMIDISequencer::saveMIDIFile(const foundation::URL& url) {
+    if (const auto current = sequence.load()) current->saveToFile(url);
+}
+
+void AUMIDISequencer::saveMIDIFile2(const foundation::URL&) {}
 
 void AUMIDISequencer::dumpout() const {
     debugprint("AUMIDISequencer: The following MIDI data is loaded and scheduled for playing: ");

@@ -9,24 +9,34 @@
 // out) and file samples (file event times and the play position). One buffer of
 // n host samples covers n x speed file samples, speed = tempoFactor x tempoRate.
 //
-// Threads. process() runs on the render thread and takes no lock of its own
-// (the monitor's running-note bookkeeping uses the monitor's lock and queue).
-// Any thread may at any time: queue messages (sendEvent and the all-off
-// operations), pause, continue, set the speed factors and flags, and read the
-// flags, positions, durations and the current file; those live in atomics and a
-// lock-free queue. Everything that reads or replaces the file events or edits
-// the filters (start, stop, seek, load, setEventList, setChannel, the mute
+// Threads. process() runs on the render thread and takes no lock that can
+// block: the notes it left sounding live in its own fixed storage, published to
+// other threads with try_lock only. Any thread may at any time: queue messages
+// (sendEvent and the all-off operations), pause, continue, set the speed factors
+// and flags, and read the flags, positions, durations, the current file and the
+// running notes; those live in atomics, a lock-free queue and published copies.
+// Everything that reads or replaces the file events or edits the filters
+// (start, stop, seek, load requests, setEventList, setChannel, the mute
 // operations, reset, getSpecialEvents) runs on the render thread or while no
 // render call runs, as the audio unit's command step and render-resource release
 // do. Other threads read the file events through getEventList(), a published
 // copy that the render thread's changes never touch, and seek with requestSeek().
+//
+// Files are never read on the render thread: a load request is carried out on
+// the main run loop, and the converted events are taken over at the start of a
+// later process() (or processInternal()) call, or at the next loop wrap for a
+// load that waits for it. Replaced events and sequences are freed on the main
+// run loop.
 
 #include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDISequencerDelegate.h"
+#include "midi/units/PlayerFileWork.h"
 #include "midi/units/RealtimeEventQueue.h"
+#include "midi/units/RunningNoteStore.h"
 #include "midi/events/RenderEventList.h"
 #include "platform/foundation/URL.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -34,10 +44,14 @@
 #include <optional>
 #include <vector>
 
+class MIDISequence16;
+class MIDIPhraseArranger;
+class MusicSequence;
+
 class AUMIDISequencer : public AUMIDIMonitor {
 public:
     AUMIDISequencer();
-    ~AUMIDISequencer() override = default;
+    ~AUMIDISequencer() override;
 
     // Back to the empty, stopped player (keeps sample rate, rate, cable, delegate).
     void reset() override;
@@ -70,8 +84,10 @@ public:
     void setSuspendTime(std::int64_t time) { suspendTime = time; }
     std::uint8_t getCable() const { return cable; }
     double getSamplerate() const { return samplerate.load(); }
-    // The meta events passed during playback, stamped with their render time.
-    std::vector<AUMIDIEventExRef> getSpecialEvents() const { return specialEvents; }
+    // Copies of the meta events passed during playback, stamped with their render
+    // time, since the last load or start (at most SPECIAL_EVENT_ROOM of them).
+    std::vector<AUMIDIEventExRef> getSpecialEvents() const;
+    static constexpr std::size_t SPECIAL_EVENT_ROOM = 2048;
     // Head of the list handed out by the latest process(); null when none.
     const AURenderEvent* getLastResult() const { return lastResult.head(); }
     bool getIsLoadPending() const { return isLoadPending.load(); }
@@ -86,14 +102,38 @@ public:
     // the single-channel move applied, the pending flag cleared, the delegate told.
     void setEventList(std::vector<AUMIDIEventExRef> events);
     AUMIDIEventExRef getCurrentEvent() const;
+    std::size_t getFileEventCount() const { return fileEvents.size(); }
     std::int64_t getCurrentEventIndex() const { return currentEventIndex.load(); }
     // True when no file location is set; the file events are not consulted.
     bool isEmpty() const { return !currentFile().has_value(); }
-    // Requests a load of a Standard MIDI File: at once with `force`, else at the
-    // next wrap of a looping player.
+    // Requests a load of a Standard MIDI File: stops the player, resets the tempo
+    // factor and sets the current file at once; the file is read on the main run
+    // loop and taken over at the start of the next process() call after that
+    // (`force`), else at the next wrap of a looping player. A start requested
+    // while a forced load is outstanding begins when its events arrive.
     void loadMIDIFile(const foundation::URL& url, bool force);
-    // For channels 0 to 15 the program the loaded sequence set; 0 otherwise.
+    // Loads the events of the given platform sequence (kept, never disposed of)
+    // as a forced load does a file's; the current file stays as it is.
+    void loadSequence(const MusicSequence& musicSequence);
+    // The sequence of the last taken-over load (empty before the first).
+    std::shared_ptr<MIDISequence16> getSequence() const { return sequence.load(); }
+    // Tempo events of the current sequence's tempo track at the current rate.
+    std::vector<AUMIDIEventExRef> getTempoEvents() const;
+    // For channels 0 to 15 the program the loaded file last set; 0 otherwise.
     std::uint8_t getPatchForChannel(std::uint8_t channel) const;
+    // The phrase arranger, made empty with the player.
+    std::shared_ptr<MIDIPhraseArranger> arranger;
+    // Hands the arranger an empty path for tracks 0 and 1; its track loading reads
+    // no files, so neither the arranger nor the player changes.
+    void loadArranger();
+    // Writes the current sequence as a Standard MIDI File.
+    void saveMIDIFile(const foundation::URL& url);
+    // A second format for saving the player's events does not exist: writes nothing.
+    void saveMIDIFile2(const foundation::URL& url);
+    // Counts the loads taken over (the matrix starts a player once per load).
+    std::uint64_t getLoadGeneration() const { return loadGeneration.load(); }
+    // True while a forced load has been asked for and not yet taken over.
+    bool isLoadOutstanding() const { return outstandingLoad.load() > resolvedLoad.load(); }
     // Prints the file events.
     void dumpout() const;
 
@@ -105,6 +145,15 @@ public:
     virtual const AURenderEvent* process(std::int64_t time, std::int64_t frameCount);
     // The buffer's file events as values: no speed, no clamping, no queue.
     virtual std::vector<AUMIDIEvent> processInternal(std::int64_t time, std::int64_t frameCount);
+    // The same, appended to `into`, whose storage the caller keeps between calls.
+    void processInternal(std::int64_t time, std::int64_t frameCount, std::vector<AUMIDIEvent>& into);
+    // Drops the queued messages unsent (for owners that never send the queue).
+    void discardRealtimeEvents();
+
+    // The notes the player has sent and not ended, as last published.
+    std::vector<AUMIDIEventExRef> runningNotes() const;
+    std::vector<AUMIDIEventExRef> getRunningNotes() const { return runningNotes(); }
+    std::int64_t getRunningNotesCount() const { return static_cast<std::int64_t>(sounding.count()); }
     void deallocateRealtimeEventListHead() { lastResult.clear(); }
 
     // -- Realtime events (any thread) ----------------------------------------
@@ -158,7 +207,12 @@ public:
 
 private:
     void rewind();
-    void loadMIDIFileInternal();
+    // Takes over a converted file that is ready: forced ones always, waiting ones
+    // only `atWrap`.
+    void takeOverLoads(std::int64_t time, bool atWrap);
+    void adopt(std::unique_ptr<LoadedFile> file, std::int64_t time);
+    void beginPendingStart(std::int64_t time);
+    void requestLoad(PlayerFileWork::Request&& request);
     // Empties the file events and puts index and positions at the start.
     void clearFileEvents();
     void updateDurations();
@@ -172,10 +226,25 @@ private:
                      double speed) const;
 
     std::atomic<double> samplerate{48000.0};
-    std::atomic<std::shared_ptr<const foundation::URL>> currentFile_;
+    std::shared_ptr<PlayerFileWork> fileWork = PlayerFileWork::create();
+    std::atomic<std::shared_ptr<MIDISequence16>> sequence;
+    std::array<std::atomic<std::uint8_t>, 16> patches{};
+    std::unique_ptr<LoadedFile> waitingLoad; // converted, waits for the next wrap
+    std::uint64_t requestedLoads = 0;
+    std::atomic<std::uint64_t> outstandingLoad{0}; // generation of the last forced request
+    std::atomic<std::uint64_t> resolvedLoad{0};
+    std::atomic<std::uint64_t> loadGeneration{0};
+    bool startPending = false;
+    RunningNoteStore sounding;
+    // Meta events met during playback: the file event's index and the stamp.
+    struct SpecialEvent {
+        std::size_t index;
+        std::int64_t stamp;
+    };
+    std::array<SpecialEvent, SPECIAL_EVENT_ROOM> specialEvents{};
+    std::size_t specialCount = 0;
     std::atomic<double> tempoFactor{1.0};
     std::atomic<double> tempoRate{1.0};
-    std::vector<AUMIDIEventExRef> specialEvents;
     std::vector<AUMIDIEventExRef> fileEvents;
     // The copies other threads read: swapped under publishMutex, which the render
     // thread only tries (a busy one leaves the copies for its next call).

@@ -15,10 +15,6 @@ bool contains(const std::vector<std::uint8_t>& list, std::uint8_t value) {
 
 // The bytes a queued or stored event carries in its header (at most three).
 std::size_t headerBytes(const AUMIDIEvent& e) { return std::min<std::size_t>(e.length, sizeof e.data); }
-
-// The meta events met during playback are kept for inspection only; without a
-// bound a file ending in a meta event would add one at every call for ever.
-constexpr std::size_t SPECIAL_EVENT_ROOM = AUMIDIMonitor::MAXEVENTS * 4;
 } // namespace
 
 const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t frameCount) {
@@ -26,21 +22,22 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
     const double speed = tempoFactor * tempoRate;
     currentFrames = frameCount;
     currentSampleTime = time;
+    takeOverLoads(time, false);
     if (seekRequested.exchange(false)) seekToPosition(requestedSeek); // asked for by another thread
     if (publishPending) tryPublish();
-    if (fileEvents.empty() && realtimeEvents.empty()) return nullptr;
+    if (fileEvents.empty() && realtimeEvents.empty()) {
+        sounding.publish();
+        return nullptr;
+    }
 
     // After a stop or a jump the notes still sounding get their note-off (a note-on of velocity 0).
     if (stopped || seeking) {
-        const auto sounding = runningNotes();
-        if (!sounding.empty()) {
-            for (const auto& note : sounding) {
-                AUMIDIEvent header = note->event();
-                header.eventSampleTime = time;
-                if (AUMIDIEvent* node = lastResult.append(header, note->data(), note->length())) node->data[2] = 0;
-            }
-            AUMIDIMonitor::reset(); // the base one: the player's own would unload the file
-        }
+        sounding.forEach([&](const AUMIDIEvent& note) {
+            AUMIDIEvent header = note;
+            header.eventSampleTime = time;
+            if (AUMIDIEvent* node = lastResult.append(header, note.data, headerBytes(note))) node->data[2] = 0;
+        });
+        sounding.clear();
         seeking = false;
     }
 
@@ -60,6 +57,14 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         const std::int64_t lower = time;
         const auto last = static_cast<std::int64_t>(fileEvents.size()) - 1;
         bool ended = false;
+        // The end of the file is where its last event lies, sent or not. The loop
+        // stops there: a load taken over at a wrap has replaced the events.
+        const auto endsFile = [&](std::int64_t i, std::int64_t t) {
+            if (i != last) return false;
+            endOfFile(t, true);
+            ended = true;
+            return true;
+        };
         for (std::int64_t i = std::max<std::int64_t>(currentEventIndex, 0); i <= last; ++i) {
             currentEventIndex = i;
             const AUMIDIEventExRef& event = fileEvents[static_cast<std::size_t>(i)];
@@ -68,43 +73,55 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
             std::int64_t stamp =
                 time + static_cast<std::int64_t>(static_cast<double>(t - positionV) * (1.0 / speed));
             const std::uint8_t status = event->pEvent()->data[0];
-            if (status < STATUS_NOTEOFF || status == STATUS_SYSEX) continue;
-            if (status == STATUS_META) {
-                auto copy = std::make_shared<AUMIDIEventEx>(*event);
-                copy->pEvent()->eventSampleTime = stamp;
-                if (specialEvents.size() >= SPECIAL_EVENT_ROOM) specialEvents.clear();
-                specialEvents.push_back(std::move(copy));
+            if (status < STATUS_NOTEOFF || status == STATUS_SYSEX) {
+                if (endsFile(i, t)) break;
                 continue;
             }
-            if (!contains(channelFilter, status & 0x0F) || contains(statusFilter, status & 0xF0)) continue;
+            if (status == STATUS_META) {
+                // Kept for inspection only, and bounded: a long looping file starts the list anew.
+                if (specialCount == SPECIAL_EVENT_ROOM) specialCount = 0;
+                specialEvents[specialCount++] = {static_cast<std::size_t>(i), stamp};
+                if (endsFile(i, t)) break;
+                continue;
+            }
+            const bool filtered = !contains(channelFilter, status & 0x0F) || contains(statusFilter, status & 0xF0);
+            if (filtered || (stamp < lower && isNote(*event))) {
+                // Not sent, but the end of the file is still the end of the file.
+                if (stamp < lower && !filtered) warnClamped(false, time, lower, upper, stamp, speed);
+                if (endsFile(i, t)) break;
+                continue;
+            }
             if (stamp > upper) {
                 warnClamped(true, time, upper, upper, stamp, speed);
                 stamp = upper;
             } else if (stamp < lower) {
                 warnClamped(false, time, lower, upper, stamp, speed);
                 stamp = AUEventSampleTimeImmediate;
-                if (isNote(*event)) continue; // a late note would sound out of place: drop it
             }
-            trackEvents(event);
+            sounding.track(*event->pEvent());
             AUMIDIEvent header = event->event();
             header.eventSampleTime = stamp;
             lastResult.append(header, event->data(), event->length());
-            if (i == last) {
-                endOfFile(t, true);
-                ended = true;
-            }
+            if (endsFile(i, t)) break;
         }
         if (!ended) sequencerPositionV = windowEnd;
     }
+    sounding.publish();
     return lastResult.head();
 }
 
 std::vector<AUMIDIEvent> AUMIDISequencer::processInternal(std::int64_t time, std::int64_t frameCount) {
-    currentFrames = frameCount;
-    currentSampleTime = time;
-    if (fileEvents.empty() || stopped) return {};
     std::vector<AUMIDIEvent> result;
     result.reserve(MAXEVENTS);
+    processInternal(time, frameCount, result);
+    return result;
+}
+
+void AUMIDISequencer::processInternal(std::int64_t time, std::int64_t frameCount, std::vector<AUMIDIEvent>& into) {
+    takeOverLoads(time, false);
+    currentFrames = frameCount;
+    currentSampleTime = time;
+    if (fileEvents.empty() || stopped) return;
     sequencerPosition = std::max<std::int64_t>(time - sequencerStartTime, 0);
     const std::int64_t windowEnd = sequencerPosition + frameCount;
     const auto last = static_cast<std::int64_t>(fileEvents.size()) - 1;
@@ -113,17 +130,20 @@ std::vector<AUMIDIEvent> AUMIDISequencer::processInternal(std::int64_t time, std
         const AUMIDIEventExRef& event = fileEvents[static_cast<std::size_t>(i)];
         const std::int64_t t = event->pEvent()->eventSampleTime;
         if (t > windowEnd) break;
-        if (!contains(channelFilter, event->pEvent()->data[0] & 0x0F)) continue;
+        const bool filtered = !contains(channelFilter, event->pEvent()->data[0] & 0x0F);
         const std::int64_t startTime = sequencerStartTime; // a wrap moves it on; the last event keeps the old one
         if (i == last) endOfFile(t, false);
+        if (filtered) continue;
         AUMIDIEvent value = event->event();
         value.next = nullptr;
         value.eventSampleTime = startTime + t;
-        result.push_back(value);
-        trackEvents(event);
+        into.push_back(value);
+        sounding.track(*event->pEvent());
     }
-    return result;
+    sounding.publish();
 }
+
+void AUMIDISequencer::discardRealtimeEvents() { realtimeEvents.drain([](const AUMIDIEvent&) {}); }
 
 void AUMIDISequencer::endOfFile(std::int64_t lastEventTime, bool applyPendingLoad) {
     if (!isLooping) {
@@ -136,7 +156,7 @@ void AUMIDISequencer::endOfFile(std::int64_t lastEventTime, bool applyPendingLoa
     loopCount = wraps + 1;
     sequencerStartTime += lastEventTime;
     if (delegate) delegate->onSequencerLoop(loopCount);
-    if (applyPendingLoad && isLoadPending) loadMIDIFileInternal();
+    if (applyPendingLoad) takeOverLoads(currentSampleTime, true);
 }
 
 void AUMIDISequencer::warnClamped(bool late, std::int64_t time, std::int64_t bound, std::int64_t upper,

@@ -95,14 +95,35 @@ void AUMIDISequencer::start(std::int64_t time) {
     currentSampleTime = time;
     sequencerStartTime = time;
     debugprint("AUMIDISequencer::start() at " + std::to_string(sequencerStartTime));
+    specialCount = 0;
+    if (isLoadOutstanding()) {
+        startPending = true; // playback begins when the file's events arrive
+        return;
+    }
     if (!fileEvents.empty())
         stopped = false;
     else
         debugprint("AUMIDISequencer::ERROR: There is no MIDI data available for playing.");
 }
 
+void AUMIDISequencer::beginPendingStart(std::int64_t time) {
+    startPending = false;
+    if (fileEvents.empty()) {
+        debugprint("AUMIDISequencer::ERROR: There is no MIDI data available for playing.");
+        return;
+    }
+    // From the top of the file, in the render call that took the events over.
+    currentSampleTime = time;
+    sequencerStartTime = time;
+    currentEventIndex = 0;
+    sequencerPosition = 0;
+    sequencerPositionV = 0;
+    stopped = false;
+}
+
 void AUMIDISequencer::stop() {
     debugprint("AUMIDISequencer::stop()");
+    startPending = false;
     allNotesOff();
     allSoundsOff();
     resetControllers();

@@ -4,8 +4,12 @@
 
 #include "tests/audiounit/UnitFixture.h"
 #include "tests/common/RealtimeGuard.h"
+#include "tests/midi/units/UnitsFixture.h"
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace moqtest {
@@ -108,6 +112,72 @@ TEST_F(UnitRealtime, BusyEngineKeepsTheBuffersEventsForTheNextCycle) {
     ASSERT_EQ(sentCount, before + 2); // both arrive, note-off included
     EXPECT_EQ(lastSent[0], 0x80);
     EXPECT_EQ(lastSent[1], 72);
+}
+
+TEST_F(UnitRealtime, FilePlayerPlayingWhileTheRecorderRecords) {
+    const std::string file = denseFile(home, 40);
+    start(scriptWith("  array<MIDIMessage>@ m = au.getMIDIMessages();\n  if (m.length() > 0) au.sendMIDIMessages(m);",
+                     "", ""));
+    block = unit->renderBlock();
+    renderAt(0, 128, nullptr); // takes the script over
+    dispatch::RunLoop::main().drain();
+    // The commands as the script's would be carried out.
+    unit->loadMIDIFile(foundation::URL::fileURLWithPath(file));
+    unit->startSequencer();
+    unit->startRecorder();
+    for (int i = 1; i < 64; ++i) {
+        renderAt(i * 128, 128, nullptr);
+        dispatch::RunLoop::main().drain();
+    }
+    ASSERT_TRUE(unit->isSequencerPlaying());
+    ASSERT_TRUE(unit->isRecording());
+    const long before = sentCount;
+    RealtimeGuard guard;
+    guard.disarm();
+    for (int i = 64; i < 1064; ++i) {
+        guard.arm();
+        renderAt(i * 128, 128, nullptr);
+        guard.disarm();
+        dispatch::RunLoop::main().drain(); // the take grows on the main run loop
+    }
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_GT(sentCount - before, 1000); // the file played: about 3 events per 128 frames
+    EXPECT_GT(unit->getRecorderCount(), 1000);
+}
+
+// A host thread keeps taking the engine while the script asks for a save in every
+// cycle: each save is carried out in a later cycle, none is skipped.
+TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine) {
+    const std::string file = denseFile(home, 1);
+    const std::string folder = home.str();
+    // One load and one save per buffer: the kernel keeps one path of each kind per cycle.
+    start(scriptWith("", "  const uint64 buffer = au.getSampleTime() / 128;\n"
+                         "  if (n < 20 && buffer != last) { last = buffer; au.loadSequencer(\"" + file +
+                             "\"); au.saveRecorder(\"" + folder + "/take\" + n + \".mid\"); n++; }",
+                     "int n = 0;\nuint64 last = 0xFFFFFFFF;"));
+    unit->startRecorder();
+    block = unit->renderBlock();
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        while (!done) {
+            auto hold = unit->kernel()->lockEngine();
+            std::this_thread::yield();
+        }
+    });
+    HostEvents note;
+    note.midi(0, {0x90, 60, 100}).midi(64, {0x80, 60, 0});
+    for (int i = 0; i < 400; ++i) {
+        retime(note, i * 128, 128);
+        renderAt(i * 128, 128, note.head());
+        dispatch::RunLoop::main().drain();
+    }
+    done = true;
+    host.join();
+    for (int i = 0; i < 20; ++i) renderAt((400 + i) * 128, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(std::filesystem::exists(folder + "/take" + std::to_string(i) + ".mid")) << i;
+    EXPECT_EQ(unit->getCurrentFile(), foundation::URL::fileURLWithPath(file));
 }
 
 } // namespace

@@ -172,8 +172,11 @@ TEST_F(Render, LoadAndStartInOneCycle) {
     const auto started = at("AUMIDISequencer::start() at 0");
     ASSERT_LT(started, static_cast<long>(lines.size()));
     EXPECT_LT(load, at("SEQUENCER_START"));
-    EXPECT_LT(loaded, started);
+    // The file is read on the main run loop: its line follows the commands' own.
+    EXPECT_GT(loaded, started);
+    EXPECT_LT(loaded, static_cast<long>(lines.size()));
     EXPECT_EQ(unit->sequencer->currentFile(), foundation::URL::fileURLWithPath(song));
+    EXPECT_TRUE(unit->sequencer->stopped); // the start waits for the file's events
     // The recorder started right after the player: at the player's time 0.
     EXPECT_TRUE(unit->recorder->isRecording());
     EXPECT_EQ(unit->recorder->getStartTime(), 0);

@@ -84,6 +84,20 @@ std::string readFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::string commandOutput(const std::string& command, int* status) {
+    std::string text;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        if (status) *status = -1;
+        return text;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    const int result = ::pclose(pipe);
+    if (status) *status = result;
+    return text;
+}
+
 void runOnStack(std::size_t stackBytes, const std::function<void()>& body) {
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);

@@ -58,6 +58,10 @@ private:
 
 std::string readFile(const std::filesystem::path& path);
 
+// What a shell command writes to standard output; `status` gets its exit status
+// (-1 when it could not be run).
+std::string commandOutput(const std::string& command, int* status = nullptr);
+
 // Runs body on a new thread whose stack holds `stackBytes` and waits for it, so a
 // recursion that needs more stack ends the test instead of passing unseen.
 void runOnStack(std::size_t stackBytes, const std::function<void()>& body);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
@@ -32,8 +33,9 @@ struct ProgramRun {
 
 class OrnitoneHostTest : public ::testing::Test {
 protected:
-    ProgramRun runProgram(const std::vector<std::string>& arguments) {
-        std::string command = shellQuoted(MOQ_HOST_PROGRAM);
+    ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& workingDir = "") {
+        std::string command = workingDir.empty() ? std::string() : "cd " + shellQuoted(workingDir) + " && ";
+        command += shellQuoted(MOQ_HOST_PROGRAM);
         for (const auto& argument : arguments) command += " " + shellQuoted(argument);
         const auto errFile = home.path() / "stderr.txt";
         command += " 2>" + shellQuoted(errFile.string());
@@ -46,6 +48,13 @@ protected:
         run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
         run.err = moqtest::readFile(errFile);
         return run;
+    }
+
+    static std::string readCommand(const std::string& command) {
+        int status = -1;
+        const std::string text = moqtest::commandOutput(command, &status);
+        EXPECT_EQ(status, 0) << command;
+        return text;
     }
 
     static std::size_t count(const std::string& text, const std::string& part) {
@@ -98,6 +107,70 @@ void onProcess() {}
     EXPECT_EQ(count(run.out, "transpose.as: up a fifth"), 1u) << run.out;
     // The unit installed its folder into the Documents folder given.
     EXPECT_TRUE(std::filesystem::is_directory(documents / "MOQ Ornitone"));
+}
+
+// MIDI lines of a run as (sample time, bytes text).
+std::vector<std::pair<long, std::string>> midiLinesOf(const std::string& out) {
+    std::vector<std::pair<long, std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("MIDI ", 0) != 0) continue;
+        const auto space = line.find(' ', 5);
+        lines.emplace_back(std::stol(line.substr(5, space - 5)), line.substr(space + 1));
+    }
+    return lines;
+}
+
+TEST_F(OrnitoneHostTest, PlayFileExamplePlaysTestOneAtItsOffsets) {
+    const std::string source = MOQ_SOURCE_DIR;
+    std::filesystem::create_directories(home.path() / "Documents");
+    const ProgramRun run = runProgram({"--script", source + "/tools/examples/play_file.as", "--buffers", "400",
+                                       "--documents", (home.path() / "Documents").string()},
+                                      source);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The file's notes, read by midicsv: (tick, "90 3C 64") with 480 ticks a beat.
+    std::vector<std::pair<long, std::string>> expected;
+    std::istringstream csv(readCommand("midicsv '" + source + "/resources/test1.mid'"));
+    for (std::string line; std::getline(csv, line);) {
+        int track, channel, key, velocity;
+        long tick;
+        char kind[32];
+        if (std::sscanf(line.c_str(), "%d, %ld, %31[^,], %d, %d, %d", &track, &tick, kind, &channel, &key,
+                        &velocity) != 6)
+            continue;
+        const std::string k = kind;
+        if (k != "Note_on_c" && k != "Note_off_c") continue;
+        char bytes[16];
+        std::snprintf(bytes, sizeof bytes, "%02X %02X %02X", (k == "Note_on_c" ? 0x90 : 0x80) + channel, key, velocity);
+        expected.emplace_back(tick * 24000 / 480, bytes);
+    }
+    ASSERT_EQ(expected.size(), 22u);
+    std::vector<std::pair<long, std::string>> notes;
+    for (const auto& [time, bytes] : midiLinesOf(run.out))
+        if (bytes[0] == '8' || bytes[0] == '9') notes.emplace_back(time, bytes);
+    ASSERT_EQ(notes.size(), expected.size()) << run.out;
+    const long first = notes.front().first;
+    std::vector<std::pair<long, std::string>> relative;
+    for (const auto& [time, bytes] : notes) relative.emplace_back(time - first, bytes);
+    // Events of one time may come in another order than the file's tracks give them.
+    std::sort(expected.begin(), expected.end());
+    std::sort(relative.begin(), relative.end());
+    EXPECT_EQ(relative, expected);
+}
+
+TEST_F(OrnitoneHostTest, RecordTakeExampleSavesWhatTheHostSent) {
+    const std::string source = MOQ_SOURCE_DIR;
+    std::filesystem::create_directories(home.path() / "Documents");
+    const auto midi = home.write("in.txt", "24000 90 3C 64\n48000 80 3C 00\n54000 B0 07 64\n");
+    const ProgramRun run = runProgram({"--script", source + "/tools/examples/record_take.as", "--midi", midi.string(),
+                                       "--buffers", "250", "--documents", (home.path() / "Documents").string()},
+                                      home.str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(home.path() / "take.mid")) << run.out;
+    const std::string csv = readCommand("midicsv '" + (home.path() / "take.mid").string() + "'");
+    EXPECT_THAT(csv, HasSubstr(", 480, Note_on_c, 0, 60, 100"));
+    EXPECT_THAT(csv, HasSubstr(", 960, Note_off_c, 0, 60, 0"));
+    EXPECT_THAT(csv, HasSubstr(", 1080, Control_c, 0, 7, 100"));
 }
 
 TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {

@@ -1,4 +1,6 @@
 #include "midi/units/AUMIDIRecorder.h"
+#include "midi/model/ChannelVoiceEvents.h"
+#include "midi/sequence/MIDISequence16.h"
 #include "tests/midi/units/UnitsFixture.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,64 @@ TEST(AUMIDIRecorder, RecordsRelativeToTheStartAndSkipsNoteZero) {
     EXPECT_FALSE(r.isRecording());
 }
 
-TEST(AUMIDIRecorder, SavingSortsTheTakeAndSaysWritingIsNotAvailable) {
+// What the saved file holds, read back through the sequence layer: (track, key, beat, length).
+struct SavedNote {
+    int track, key;
+    double beat, length;
+    bool operator==(const SavedNote&) const = default;
+};
+
+std::vector<SavedNote> savedNotes(const foundation::URL& file, int* tempo = nullptr) {
+    std::vector<SavedNote> notes;
+    auto s = MIDISequence::make<MIDISequence16>();
+    logOf([&] {
+        s->loadFromFile(file);
+        s->musicSequenceToSequenceNode();
+        if (tempo) {
+            const auto tempos = s->getTempoEvents(s->getTempoTrack(), 48000.0);
+            *tempo = tempos.size() == 1 ? tempos[0]->array()[2] : -1;
+        }
+    });
+    auto tree = s->getSequenceNode();
+    for (std::uint16_t t = 0; t < tree->getTrackCount(); ++t)
+        for (const auto& n : tree->getTrack(t)->getElementsOfClass<MidiNoteEvent>())
+            notes.push_back({t, n->number, n->position, n->duration});
+    return notes;
+}
+
+std::string output(const std::string& command) {
+    int status = -1;
+    const std::string text = commandOutput(command, &status);
+    EXPECT_EQ(status, 0) << command << "\n" << text;
+    return text;
+}
+
+TEST(AUMIDIRecorder, ATakeSavedIsReadBackAlikeByTheLayerMidicsvAndMido) {
+    Quiet quiet;
+    TempDir dir;
+    const auto file = foundation::URL::fileURLWithPath((dir.path() / "take.mid").string());
+    AUMIDIRecorder r;
+    r.start(1000);
+    r.record(midi(1000, {0x90, 60, 100}));
+    r.record(midi(25000, {0x80, 60, 0}));
+    logOf([&] { r.save(file); });
+    int tempo = 0;
+    EXPECT_EQ(savedNotes(file, &tempo), (std::vector<SavedNote>{{0, 60, 0.0, 1.0}}));
+    EXPECT_EQ(tempo, 120);
+    const std::string csv = output("midicsv '" + file.path() + "'");
+    EXPECT_NE(csv.find(", 0, Note_on_c, 0, 60, 100"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(", 480, Note_off_c, 0, 60, 0"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(", 0, Tempo, 500000"), std::string::npos) << csv;
+    const std::string mido = output("/usr/bin/python3 -c \"import mido,sys\n"
+                                    "f=mido.MidiFile(sys.argv[1]);t=0\n"
+                                    "for m in mido.merge_tracks(f.tracks):\n"
+                                    "  t+=m.time\n"
+                                    "  if m.type in ('note_on','note_off','set_tempo'): print(t/f.ticks_per_beat, m.type, getattr(m,'note',''), getattr(m,'tempo',''))\" '" +
+                                    file.path() + "'");
+    EXPECT_EQ(mido, "0.0 set_tempo  500000\n0.0 note_on 60 \n1.0 note_off 60 \n");
+}
+
+TEST(AUMIDIRecorder, SavesFollowTheTakeInTimeOrder) {
     Quiet quiet;
     TempDir dir;
     const auto file = foundation::URL::fileURLWithPath((dir.path() / "take.mid").string());
@@ -93,17 +152,21 @@ TEST(AUMIDIRecorder, SavingSortsTheTakeAndSaysWritingIsNotAvailable) {
     EXPECT_EQ(logOf([&] { r.save(file); }), "AUMIDIRecorder::save() : ERROR: The recorder list is empty.\n");
     r.start(0);
     EXPECT_EQ(logOf([&] { r.save(file); }), "AUMIDIRecorder::save() : ERROR: The recorder list is empty.\n");
-
-    r.record(midi(300, {0x90, 60, 100}));
-    r.record(midi(100, {0xB0, 7, 1}));
-    r.record(midi(300, {0xB0, 7, 2}));
-    EXPECT_EQ(logOf([&] { r.save(file); }),
-              "AUMIDIRecorder::save() : ERROR: Writing Standard MIDI Files is not available yet; nothing was written to " +
-                  file.path() + "\n");
     EXPECT_FALSE(std::filesystem::exists(file.path()));
-    // In time order, equal times in the order recorded; the take stays and recording goes on.
-    EXPECT_EQ(takeOf(r), (std::vector<std::pair<std::int64_t, Bytes>>{
-                             {100, {0xB0, 7, 1}}, {300, {0x90, 60, 100}}, {300, {0xB0, 7, 2}}}));
+
+    r.setSamplerate(44100.0);
+    r.record(midi(22050, {0x80, 62, 0})); // out of order: recorded before its note-on
+    r.record(midi(0, {0x90, 62, 100}));
+    r.record(midi(100, {0x90, 0, 100})); // key 0 is never recorded
+    r.record(midi(22050, {0x91, 64, 100})); // still held at the save
+    logOf([&] { r.save(file); });
+    EXPECT_EQ(savedNotes(file), (std::vector<SavedNote>{{0, 62, 0.0, 1.0}}));
+    EXPECT_EQ(takeOf(r).size(), 3u); // the take stays, sorted
+    EXPECT_EQ(takeOf(r)[0].first, 0);
+
+    // A save during a take, then a longer one once the held note ends.
     EXPECT_TRUE(r.isRecording());
-    EXPECT_EQ(r.getCount(), 3);
+    r.record(midi(44100, {0x81, 64, 0}));
+    logOf([&] { r.save(file); });
+    EXPECT_EQ(savedNotes(file), (std::vector<SavedNote>{{0, 62, 0.0, 1.0}, {1, 64, 1.0, 1.0}}));
 }

@@ -136,14 +136,21 @@ TEST(AUMIDISequencerPlayback, ALoopingPlayerWrapsAndCountsWraps) {
     EXPECT_EQ(f.p.loopCount, 3);
 }
 
-TEST(AUMIDISequencerPlayback, ASkippedLastEventNeverEndsTheFile) {
-    Playing f({fileEvent(0, {0x90, 60, 100}), fileEvent(100, {0x95, 60, 0})});
-    f.p.mute(5);
-    f.p.process(0, 512);
-    f.p.process(512, 512);
-    EXPECT_FALSE(f.p.stopped);
-    EXPECT_EQ(f.listener->ends, 0);
-    EXPECT_EQ(f.p.getCurrentEventIndex(), 1); // looked at again by every call
+// The end of the file is where its last event lies, whether or not that event is sent.
+TEST(AUMIDISequencerPlayback, AnUnsentLastEventStillEndsTheFile) {
+    struct Case {
+        const char* name;
+        Bytes last;
+        bool muteChannel5;
+    };
+    for (const Case& c : {Case{"muted channel", {0x95, 60, 0}, true}, Case{"meta event", {0xFD, 0x51, 120}, false},
+                          Case{"system exclusive", {0xF0, 1, 0xF7}, false}, Case{"data byte", {0x40, 1, 2}, false}}) {
+        Playing f({fileEvent(0, {0x90, 60, 100}), fileEvent(100, c.last)});
+        if (c.muteChannel5) f.p.mute(5);
+        f.p.process(1000, 512);
+        EXPECT_TRUE(f.p.stopped) << c.name;
+        EXPECT_EQ(f.listener->ends, 1) << c.name;
+    }
 }
 
 TEST(AUMIDISequencerPlayback, SuspendTimeHoldsFileEventsBack) {
@@ -191,11 +198,14 @@ TEST(AUMIDISequencerPlayback, ProcessInternalPlaysByStartTimeWithoutTheQueue) {
     logOf([] {});
 }
 
-TEST(AUMIDISequencerPlayback, AFileEndingInAMetaEventKeepsItsMetaCopiesBounded) {
-    Playing f({fileEvent(0, {0x90, 60, 100}), fileEvent(10, {0xFD, 0x51, 120})});
+TEST(AUMIDISequencerPlayback, MetaCopiesStayBoundedAndStartAnewAtStart) {
+    Playing f({fileEvent(0, {0xFD, 0x51, 120}), fileEvent(0, {0x90, 60, 100}), fileEvent(10, {0x80, 60, 0})});
+    f.p.isLooping = true;
     for (int call = 1; call <= 2048; ++call) f.p.process(call * 64, 64);
-    EXPECT_FALSE(f.p.stopped); // a meta event never ends the file
     EXPECT_EQ(f.p.getSpecialEvents().size(), 2048u);
+    EXPECT_EQ(f.p.getSpecialEvents().back()->event().eventSampleTime, 2048 * 64);
     f.p.process(2049 * 64, 64);
-    EXPECT_EQ(f.p.getSpecialEvents().size(), 1u); // emptied once full instead of growing for ever
+    EXPECT_EQ(f.p.getSpecialEvents().size(), 1u); // begun anew once full instead of growing for ever
+    f.p.start(0);
+    EXPECT_TRUE(f.p.getSpecialEvents().empty());
 }

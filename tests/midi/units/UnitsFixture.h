@@ -6,6 +6,9 @@
 #include "tests/common/TestSupport.h"
 #include "platform/dispatch/RunLoop.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +51,30 @@ std::string logOf(Body&& body) {
     body();
     dispatch::RunLoop::main().drain();
     return out.finish();
+}
+
+// A Standard MIDI File of sixteen channels of sixteenth notes with controller
+// sweeps, `seconds` long at 120 bpm; written by csvmidi.
+inline std::string denseFile(const TempDir& dir, int seconds) {
+    std::string csv = "0, 0, Header, 1, 17, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n";
+    const int steps = seconds * 8;
+    for (int c = 0; c < 16; ++c) {
+        const std::string track = std::to_string(c + 2);
+        csv += track + ", 0, Start_track\n";
+        for (int i = 0; i < steps; ++i) {
+            const std::string at = std::to_string(i * 120), off = std::to_string(i * 120 + 60);
+            const std::string ch = std::to_string(c), key = std::to_string(36 + (i + c) % 48);
+            csv += track + ", " + at + ", Note_on_c, " + ch + ", " + key + ", 100\n";
+            csv += track + ", " + at + ", Control_c, " + ch + ", 1, " + std::to_string(i % 128) + "\n";
+            csv += track + ", " + off + ", Note_off_c, " + ch + ", " + key + ", 0\n";
+        }
+        csv += track + ", " + std::to_string(steps * 120) + ", End_track\n";
+    }
+    csv += "0, 0, End_of_file\n";
+    const auto csvPath = dir.write("dense.csv", csv);
+    const std::string mid = dir.str() + "/dense.mid";
+    EXPECT_EQ(std::system(("csvmidi '" + csvPath.string() + "' '" + mid + "'").c_str()), 0);
+    return mid;
 }
 
 } // namespace moqtest

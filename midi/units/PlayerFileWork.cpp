@@ -1,0 +1,105 @@
+#include "midi/units/PlayerFileWork.h"
+
+#include "midi/sequence/MIDISequence16.h"
+#include "platform/dispatch/RunLoop.h"
+#include "support/Extensions.h"
+
+#include <algorithm>
+#include <filesystem>
+
+std::shared_ptr<PlayerFileWork> PlayerFileWork::create() {
+    struct Made : PlayerFileWork {};
+    std::shared_ptr<PlayerFileWork> work = std::make_shared<Made>();
+    std::weak_ptr<PlayerFileWork> weak = work;
+    work->hook_ = dispatch::RunLoop::main().addDrainHook([weak] {
+        if (auto held = weak.lock()) held->runPending();
+    });
+    return work;
+}
+
+PlayerFileWork::~PlayerFileWork() {
+    dispatch::RunLoop::main().removeDrainHook(hook_);
+    takeReady();
+    freeReleased();
+}
+
+void PlayerFileWork::freeReleased() {
+    while (released_.consume([](LoadedFile*& file) { std::unique_ptr<LoadedFile>(std::exchange(file, nullptr)); })) {
+    }
+}
+
+bool PlayerFileWork::request(Request&& request) { return requests_.push(std::move(request)); }
+
+std::unique_ptr<LoadedFile> PlayerFileWork::takeReady() {
+    return std::unique_ptr<LoadedFile>(ready_.exchange(nullptr, std::memory_order_acq_rel));
+}
+
+void PlayerFileWork::discard(std::unique_ptr<LoadedFile> file) {
+    if (!file) return;
+    LoadedFile* raw = file.get();
+    // A full ring (many loads between two turns of the main run loop) frees here.
+    if (released_.push(std::move(raw))) file.release();
+}
+
+void PlayerFileWork::hand(std::unique_ptr<LoadedFile> file) {
+    // The newest wins: an older result not yet taken over ends here.
+    std::unique_ptr<LoadedFile>(ready_.exchange(file.release(), std::memory_order_acq_rel));
+}
+
+void PlayerFileWork::runPending() {
+    while (requests_.consume([this](Request& request) {
+        load(request);
+        request = Request{}; // its references end here, not on the render thread
+    })) {
+    }
+    freeReleased();
+}
+
+void PlayerFileWork::load(Request& request) {
+    std::shared_ptr<MIDISequence16> sequence = request.sequence;
+    if (!sequence) {
+        const std::string path = request.url ? request.url->path() : std::string();
+        std::error_code error;
+        if (!request.url || !std::filesystem::exists(path, error)) {
+            debugprint("AUMIDISequencer::ERROR: The given MIDI file (" + path + " does not exist.");
+            auto expected = request.url;
+            currentFile_.compare_exchange_strong(expected, nullptr);
+            auto missing = std::make_unique<LoadedFile>();
+            missing->generation = request.generation;
+            missing->force = request.force;
+            missing->missing = true;
+            hand(std::move(missing));
+            return;
+        }
+        debugprint("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + path);
+        sequence = MIDISequence::make<MIDISequence16>();
+        sequence->loadFromFile(*request.url);
+    } else {
+        sequence->diagnostics();
+    }
+    sequence->musicSequenceToSequenceNode();
+    hand(convert(sequence, request));
+}
+
+std::unique_ptr<LoadedFile> PlayerFileWork::convert(const std::shared_ptr<MIDISequence16>& sequence,
+                                                    const Request& request) {
+    auto file = std::make_unique<LoadedFile>();
+    file->generation = request.generation;
+    file->force = request.force;
+    file->events = sequence->nodesToAUMIDIEvent(request.samplerate, request.cable);
+    if (!request.multiChannel) {
+        // A single-channel player plays every channel message on its own channel.
+        for (const auto& event : file->events) {
+            std::uint8_t& status = event->pEvent()->data[0];
+            if (status >= 0x80 && status < 0xF0) status = static_cast<std::uint8_t>((status & 0xF0) + request.channel);
+        }
+    }
+    auto copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
+    copies->reserve(file->events.size());
+    for (const auto& event : file->events) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
+    file->published = std::move(copies);
+    const MIDISequence::Patches patches = sequence->getPatches();
+    std::copy(patches.begin(), patches.end(), file->patches.begin());
+    file->sequence = sequence;
+    return file;
+}

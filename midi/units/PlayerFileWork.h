@@ -1,0 +1,84 @@
+#pragma once
+// The file work of a file player, done off the render thread. The render thread
+// asks (request()); the main run loop reads and converts the file and hands the
+// result back through one lock-free slot, where the newest result replaces an
+// older one (takeReady()); what the render thread lets go of goes back through
+// a ring and is freed on the main run loop (discard()).
+//
+// Made with create(), which hooks it onto the main run loop; the hook holds it
+// weakly and keeps it alive while it runs, so a load that outlives its player
+// does no harm. Threads: request(), takeReady(), discard() from the player's
+// render side (one thread at a time); the rest on the main run loop.
+
+#include "midi/events/AUMIDIEventEx.h"
+#include "platform/dispatch/SpscRing.h"
+#include "platform/foundation/URL.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MIDISequence16;
+
+// A file converted for the player, or the news that it was missing.
+struct LoadedFile {
+    std::uint64_t generation = 0;
+    bool force = true;
+    bool missing = false;
+    std::vector<AUMIDIEventExRef> events;
+    // The copies that other threads read through the player's getEventList().
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> published;
+    std::shared_ptr<MIDISequence16> sequence;
+    std::array<std::uint8_t, 16> patches{}; // program per channel, as the file last set it
+};
+
+class PlayerFileWork {
+public:
+    struct Request {
+        std::uint64_t generation = 0;
+        std::shared_ptr<const foundation::URL> url; // none: a sequence handed in
+        std::shared_ptr<MIDISequence16> sequence;   // set instead of url by loadSequence
+        double samplerate = 48000.0;
+        bool force = true;
+        bool multiChannel = true;
+        std::uint8_t channel = 0;
+        std::uint8_t cable = 1;
+    };
+
+    static std::shared_ptr<PlayerFileWork> create();
+    ~PlayerFileWork();
+    PlayerFileWork(const PlayerFileWork&) = delete;
+    PlayerFileWork& operator=(const PlayerFileWork&) = delete;
+
+    // -- player side -----------------------------------------------------------
+    // Queues a load; false when too many are waiting (nothing is queued then).
+    bool request(Request&& request);
+    std::unique_ptr<LoadedFile> takeReady();
+    void discard(std::unique_ptr<LoadedFile> file);
+    // The file of the last request; cleared on the main run loop when it is missing.
+    std::shared_ptr<const foundation::URL> currentFile() const { return currentFile_.load(); }
+    void setCurrentFile(std::shared_ptr<const foundation::URL> url) { currentFile_.store(std::move(url)); }
+
+    // -- main run loop ---------------------------------------------------------
+    // Carries out every waiting request in order and frees what was handed back.
+    void runPending();
+    // A sequence turned into the player's events, as a load does it.
+    static std::unique_ptr<LoadedFile> convert(const std::shared_ptr<MIDISequence16>& sequence,
+                                               const Request& request);
+
+protected:
+    PlayerFileWork() = default;
+
+private:
+    void load(Request& request);
+    void freeReleased();
+    void hand(std::unique_ptr<LoadedFile> file);
+
+    std::uint64_t hook_ = 0;
+    dispatch::SpscRing<Request, 64> requests_;
+    std::atomic<LoadedFile*> ready_{nullptr};
+    dispatch::SpscRing<LoadedFile*, 64> released_;
+    std::atomic<std::shared_ptr<const foundation::URL>> currentFile_;
+};

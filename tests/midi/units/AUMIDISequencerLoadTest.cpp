@@ -1,0 +1,250 @@
+// Loading real Standard MIDI Files: the file is read on the main run loop and
+// taken over by the render side; missing and damaged files; the matrix.
+#include "midi/units/AUMIDISequencer.h"
+#include "phrases/MIDIPhraseArranger.h"
+#include "midi/units/MatrixSections.h"
+#include "midi/sequence/MIDISequence16.h"
+#include "tests/midi/sequence/SequenceTestHelpers.h"
+#include "tests/midi/units/UnitsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace moqtest;
+
+namespace {
+
+struct Listener : AUMIDISequencerDelegate {
+    int loads = 0;
+    std::vector<std::int64_t> loops;
+    void onSequencerEnd() override {}
+    void onSequencerLoop(std::int64_t count) override { loops.push_back(count); }
+    void onSequencerLoaded() override { ++loads; }
+};
+
+// A program change on channel 0, a note at beat 1 for one beat, a note on
+// channel 9 at beat 2; 120 bpm, 480 ticks per beat.
+const char* const SONG = "0, 0, Header, 1, 3, 480\n"
+                         "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+                         "2, 0, Start_track\n2, 0, Program_c, 0, 5\n2, 480, Note_on_c, 0, 60, 100\n"
+                         "2, 960, Note_off_c, 0, 60, 0\n2, 960, End_track\n"
+                         "3, 0, Start_track\n3, 960, Note_on_c, 9, 36, 90\n3, 1200, Note_off_c, 9, 36, 0\n"
+                         "3, 1200, End_track\n"
+                         "0, 0, End_of_file\n";
+
+struct LoadFixture : ::testing::Test {
+    TempDir dir;
+    AUMIDISequencer p;
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::string song;
+
+    void SetUp() override {
+        dispatch::RunLoop::main().drain();
+        song = midiFileFromCsv(dir, "song", SONG);
+        p.delegate = listener;
+    }
+    void TearDown() override { logOf([] {}); }
+
+    foundation::URL url(const std::string& path) { return foundation::URL::fileURLWithPath(path); }
+    // The player's (time, bytes) pairs of its channel messages.
+    std::vector<std::pair<std::int64_t, Bytes>> channelEvents() {
+        std::vector<std::pair<std::int64_t, Bytes>> out;
+        for (const auto& e : p.getEventList())
+            if (e->array()[0] >= 0x80 && e->array()[0] < 0xF0) out.emplace_back(e->event().eventSampleTime, e->array());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LoadFixture, FileIsReadOffTheRenderSideAndTakenOverAtTheNextCall) {
+    struct Case {
+        double rate;
+        std::int64_t beat;
+    };
+    for (const Case c : {Case{48000.0, 24000}, Case{44100.0, 22050}}) {
+        p.setSamplerate(c.rate);
+        logOf([&] { p.loadMIDIFile(url(song), true); });
+        EXPECT_TRUE(p.isLoadOutstanding()); // read, but not yet taken over
+        p.process(0, 16);
+        EXPECT_FALSE(p.isLoadOutstanding());
+        EXPECT_EQ(channelEvents(), (std::vector<std::pair<std::int64_t, Bytes>>{{0, {0xC0, 5}},
+                                                                               {c.beat, {0x90, 60, 100}},
+                                                                               {2 * c.beat, {0x80, 60, 0}},
+                                                                               {2 * c.beat, {0x99, 36, 90}},
+                                                                               {c.beat * 5 / 2, {0x89, 36, 0}}}))
+            << c.rate;
+        EXPECT_EQ(p.getPatchForChannel(0), 5);
+        EXPECT_EQ(p.getPatchForChannel(16), 0);
+        const auto tempos = p.getTempoEvents();
+        ASSERT_EQ(tempos.size(), 1u);
+        EXPECT_EQ(tempos[0]->array(), (Bytes{0xFD, 0x51, 120, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}));
+    }
+    EXPECT_EQ(listener->loads, 2);
+}
+
+TEST_F(LoadFixture, LoadAndStartInOneCyclePlayFromTheTopOnceTheEventsArrive) {
+    std::string log = logOf([&] {
+        p.loadMIDIFile(url(song), true);
+        p.start(0);
+    });
+    EXPECT_TRUE(p.stopped); // nothing to play yet
+    EXPECT_EQ(log.find("There is no MIDI data"), std::string::npos);
+    // The first call after the load finished: the stop messages, then the file from position 0.
+    const auto sent = sentOf(p.process(5000, 24001));
+    EXPECT_FALSE(p.stopped);
+    ASSERT_GE(sent.size(), 162u);
+    EXPECT_EQ(sent[160], (Sent{5000, {0xC0, 5}, 1}));
+    EXPECT_EQ(sent[161], (Sent{29000, {0x90, 60, 100}, 1}));
+
+    // A stop before the events arrive cancels the start.
+    logOf([&] {
+        p.loadMIDIFile(url(song), true);
+        p.start(0);
+        p.stop();
+    });
+    p.process(30000, 16);
+    EXPECT_TRUE(p.stopped);
+}
+
+TEST_F(LoadFixture, AWaitingLoadIsTakenOverAtAWrap) {
+    const std::string other = midiFileFromCsv(dir, "other",
+                                              "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n"
+                                              "1, 0, Note_on_c, 0, 70, 1\n1, 240, Note_off_c, 0, 70, 0\n"
+                                              "1, 240, End_track\n0, 0, End_of_file\n");
+    logOf([&] {
+        p.loadMIDIFile(url(song), true);
+        p.process(0, 16);
+        p.isLooping = true;
+        p.start(0);
+    });
+    p.process(0, 16);
+    logOf([&] { p.loadMIDIFile(url(other), false); });
+    EXPECT_TRUE(p.getIsLoadPending());
+    p.isLooping = true;
+    p.start(0);
+    // The first wrap plays the old file to its end and takes the waiting one over.
+    for (std::int64_t t = 0; t < 200000 && listener->loops.empty(); t += 4096) p.process(t, 4096);
+    EXPECT_EQ(listener->loops, std::vector<std::int64_t>{1});
+    EXPECT_FALSE(p.getIsLoadPending());
+    EXPECT_EQ(channelEvents(), (std::vector<std::pair<std::int64_t, Bytes>>{{0, {0x90, 70, 1}}, {12000, {0x80, 70, 0}}}));
+    for (std::int64_t t = 100000; listener->loops.size() < 3; t += 4096) p.process(t, 4096);
+    EXPECT_EQ(listener->loops, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_F(LoadFixture, SingleChannelPlayerPlaysEveryChannelMessageOnItsChannel) {
+    p.isMultiChannel = false;
+    p.currentChannel = 5;
+    logOf([&] { p.loadMIDIFile(url(song), true); });
+    p.process(0, 16);
+    for (const auto& [time, bytes] : channelEvents()) EXPECT_EQ(bytes[0] & 0x0F, 5) << time;
+    EXPECT_EQ(channelEvents().size(), 5u);
+}
+
+TEST_F(LoadFixture, LoadSequenceKeepsTheCurrentFile) {
+    auto source = MIDISequence::make<MIDISequence16>();
+    logOf([&] { source->loadFromFile(url(song)); });
+    logOf([&] { p.loadSequence(source->getMusicSequence()); });
+    p.process(0, 16);
+    EXPECT_EQ(listener->loads, 1);
+    EXPECT_FALSE(p.currentFile());
+    EXPECT_EQ(channelEvents().size(), 5u);
+}
+
+TEST_F(LoadFixture, MissingDamagedAndFolderPathsLoadNothing) {
+    std::ofstream(dir.str() + "/short.mid", std::ios::binary) << std::string("MThd\0\0\0\6\0\1", 10);
+    std::filesystem::create_directory(dir.str() + "/folder.mid");
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    for (const Case& c : {Case{dir.str() + "/none.mid", false}, Case{dir.str() + "/short.mid", true},
+                          Case{dir.str() + "/folder.mid", true}}) {
+        AUMIDISequencer fresh;
+        const std::string log = logOf([&] {
+            fresh.loadMIDIFile(url(c.path), true);
+            fresh.start(0);
+        });
+        if (!c.exists) {
+            EXPECT_NE(log.find("The given MIDI file (" + c.path + " does not exist."), std::string::npos);
+        }
+        const std::string later = logOf([&] { fresh.process(0, 16); });
+        EXPECT_NE(later.find("There is no MIDI data available for playing."), std::string::npos) << c.path;
+        EXPECT_TRUE(fresh.stopped) << c.path;
+        EXPECT_EQ(fresh.getFileEventCount(), 0u) << c.path;
+        EXPECT_EQ(fresh.currentFile().has_value(), c.exists) << c.path;
+    }
+}
+
+TEST_F(LoadFixture, LoadOutlivingItsPlayerDoesNoHarm) {
+    {
+        AUMIDISequencer shortLived;
+        logOf([] {});
+        shortLived.loadMIDIFile(url(song), true);
+    }
+    // The request of a player that is gone is dropped with its work (ASan watches the rest).
+    EXPECT_EQ(logOf([] {}).find("will be loaded and parsed"), std::string::npos);
+}
+
+TEST_F(LoadFixture, SaveWritesTheCurrentSequenceAndTheSecondFormWritesNothing) {
+    logOf([&] { p.loadMIDIFile(url(song), true); });
+    p.process(0, 16);
+    const std::string out = dir.str() + "/copy.mid";
+    logOf([&] {
+        p.saveMIDIFile(url(out));
+        p.saveMIDIFile2(url(dir.str() + "/second.mid"));
+        p.loadArranger();
+    });
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(dir.str() + "/second.mid"));
+    // The player's arranger is there from the start and stays empty.
+    ASSERT_TRUE(p.arranger);
+    EXPECT_TRUE(p.arranger->getEvents().empty());
+    AUMIDISequencer reader;
+    logOf([&] { reader.loadMIDIFile(url(out), true); });
+    reader.process(0, 16);
+    EXPECT_EQ(reader.getFileEventCount(), p.getFileEventCount());
+}
+
+TEST_F(LoadFixture, MatrixShapeStartsEachLoadOnceAndEmptiesTheQueues) {
+    MatrixSections matrix;
+    ASSERT_EQ(matrix.sections.size(), 8u);
+    for (const auto& section : matrix.sections) {
+        ASSERT_EQ(section.tracks.size(), 16u);
+        for (std::size_t t = 0; t < 16; ++t) {
+            EXPECT_EQ(section.tracks[t]->currentChannel, t);
+            EXPECT_FALSE(section.tracks[t]->isMultiChannel);
+            EXPECT_TRUE(section.tracks[t]->isLooping);
+        }
+    }
+    EXPECT_EQ(matrix.process(0, 512), nullptr);
+    EXPECT_TRUE(matrix.allEvents.empty());
+
+    AUMIDISequencer& player = *matrix.sections[1].tracks[3];
+    logOf([&] { player.loadMIDIFile(url(song), true); });
+    AURenderEvent* first = nullptr;
+    const std::string log = logOf([&] { first = matrix.process(1000, 512); });
+    EXPECT_EQ(log.find("There is no MIDI data"), std::string::npos);
+    ASSERT_NE(first, nullptr);
+    // Started at this call's time: the tempo event (nine bytes in the file), then the program change.
+    EXPECT_EQ(first->MIDI.eventSampleTime, 1000);
+    EXPECT_EQ(first->MIDI.data[0], 0xFD);
+    ASSERT_NE(first->head.next, nullptr);
+    EXPECT_EQ(first->head.next->MIDI.data[0], 0xC3);
+    for (const AURenderEvent* e = first; e; e = e->head.next) EXPECT_LE(e->MIDI.length, 3);
+    // Started once: later calls go on through the file instead of starting over.
+    AURenderEvent* second = nullptr;
+    const std::string later = logOf([&] { second = matrix.process(1000 + 24000, 512); });
+    EXPECT_EQ(later.find("start()"), std::string::npos);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first); // two lists, the first still valid
+    EXPECT_EQ(second->MIDI.data[0], 0x93);
+    EXPECT_EQ(first->head.next->MIDI.data[0], 0xC3);
+    // The start's all-off messages were not left in the player's queue.
+    for (const Sent& s : sentOf(player.process(30000, 16))) EXPECT_NE(s.bytes[1], 123);
+    matrix.deallocateRealtimeEventListHead(first);
+    matrix.deallocateRealtimeEventListHead(second);
+    matrix.deallocateRealtimeEventListHead(nullptr);
+}
