@@ -21,7 +21,7 @@ constexpr int MAXIMUM_CHANNELS = 32;
 
 NSError failure(std::int32_t code, std::string text) { return NSError::osStatus(code, std::move(text)); }
 
-std::string tooLong() { return "The audio is longer than 20 minutes."; }
+std::string tooLong() { return "The audio is longer than 20 minutes"; }
 
 std::int64_t frameLimit(double rate, DecodeLimit limit) {
     return static_cast<std::int64_t>(std::floor(rate * limit.seconds));
@@ -68,7 +68,7 @@ std::optional<DecodedAudio> decodeWithSndfile(const std::string& path, DecodeLim
         return std::nullopt;
     }
     if (info.channels < 1 || info.channels > MAXIMUM_CHANNELS || info.samplerate <= 0) {
-        error = failure(kAudioFileInvalidFileError, "The file holds no audio channels that can be played.");
+        error = failure(kAudioFileInvalidFileError, "The file holds no audio channels that can be played");
         return std::nullopt;
     }
     if (info.frames > frameLimit(info.samplerate, limit)) {
@@ -95,7 +95,7 @@ std::optional<DecodedAudio> decodeWithSndfile(const std::string& path, DecodeLim
                 audio.channels[c].push_back(block[static_cast<std::size_t>(i) * channels + c]);
     }
     if (total == 0) {
-        error = failure(kAudioFileInvalidFileError, "The file holds no audio frames.");
+        error = failure(kAudioFileInvalidFileError, "The file holds no audio frames");
         return std::nullopt;
     }
     return audio;
@@ -128,7 +128,7 @@ std::optional<DecodedAudio> decodeWithFFmpeg(const std::string& path, DecodeLimi
     }
     const int channels = decoder->ch_layout.nb_channels;
     if (channels < 1 || channels > MAXIMUM_CHANNELS || decoder->sample_rate <= 0) {
-        error = failure(kAudioFileInvalidFileError, "The file holds no audio channels that can be played.");
+        error = failure(kAudioFileInvalidFileError, "The file holds no audio channels that can be played");
         return std::nullopt;
     }
     const std::int64_t maximum = frameLimit(decoder->sample_rate, limit);
@@ -219,7 +219,7 @@ std::optional<DecodedAudio> decodeWithFFmpeg(const std::string& path, DecodeLimi
         return std::nullopt;
     }
     if (audio.channels.front().empty()) {
-        error = failure(kAudioFileInvalidFileError, "The file holds no audio frames.");
+        error = failure(kAudioFileInvalidFileError, "The file holds no audio frames");
         return std::nullopt;
     }
     return audio;

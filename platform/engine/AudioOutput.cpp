@@ -16,7 +16,7 @@ std::unique_ptr<AudioOutput> AudioOutput::fromSetting(const std::string& setting
     if (setting.rfind("file:", 0) == 0 && setting.size() > 5) return std::make_unique<PacedAudioOutput>(setting.substr(5));
     if (outError)
         *outError = NSError::osStatus(kAudio_ParamError, "Unknown audio output '" + setting +
-                                                             "' (expected device, device:NAME, null or file:PATH).");
+                                                             "' (expected device, device:NAME, null or file:PATH)");
     return nullptr;
 }
 

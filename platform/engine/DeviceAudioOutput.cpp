@@ -34,7 +34,7 @@ bool DeviceAudioOutput::start(RenderCallback render, NSError* outError) {
         device = Pa_GetDefaultOutputDevice();
         if (device == paNoDevice) {
             stop();
-            return fail(outError, "There is no default audio output device.");
+            return fail(outError, "There is no default audio output device");
         }
     } else {
         for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
@@ -43,7 +43,7 @@ bool DeviceAudioOutput::start(RenderCallback render, NSError* outError) {
         }
         if (device == paNoDevice) {
             stop();
-            return fail(outError, "There is no audio output device named '" + deviceName_ + "'.");
+            return fail(outError, "There is no audio output device named '" + deviceName_ + "'");
         }
     }
     PaStreamParameters parameters{};
