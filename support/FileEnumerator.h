@@ -23,6 +23,13 @@ public:
     // Rebuilds fileTree for the folder; filelist is empty afterwards.
     void enumerate(const std::string& path);
 
+    // Download.cpp: fetches `url` one second after the call into the app group's
+    // container as "download.zip", printing each stage; returns at once. Any thread;
+    // the fetch starts on the main run loop and reports from the URL session's queue.
+    void downloadFile(const URL& url);
+    // At least two characters: a "0" goes in front of anything below 10.
+    std::string formatNumber(std::int64_t number) const;
+
     // Diagnostics (FileDiagnostics.cpp): where the program and the system keep their folders.
     void testFileManager();
     void examineFile(const std::string& subpath, const std::string& path);

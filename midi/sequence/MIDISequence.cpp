@@ -2,7 +2,7 @@
 
 #include "midi/sequence/MIDISequence.h"
 
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "support/Extensions.h"
 
 std::uint8_t MIDISequence::getChannelAssignment(std::uint8_t channel) {

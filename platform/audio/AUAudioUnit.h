@@ -11,7 +11,7 @@
 #include "platform/audio/AudioComponent.h"
 #include "platform/audio/AudioUnitCalls.h"
 #include "platform/audio/AudioComponentDescription.h"
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/audio/RenderTypes.h"
 #include "platform/foundation/PropertyList.h"
 

@@ -6,7 +6,8 @@
 // (the registry takes a mutex); factories run on the calling thread, outside it.
 
 #include "platform/audio/AudioComponentDescription.h"
-#include "platform/audio/NSError.h"
+#include "platform/audio/RenderTypes.h"
+#include "platform/foundation/NSError.h"
 
 #include <functional>
 #include <memory>

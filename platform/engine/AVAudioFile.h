@@ -7,7 +7,7 @@
 // samples never change afterwards and may be read from any thread.
 
 #include "platform/audio/AVAudioFormat.h"
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/foundation/URL.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "platform/audio/AVAudioFormat.h"
 #include "platform/audio/AudioBufferListStorage.h"
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/audio/RenderTypes.h"
 #include "platform/engine/AVAudioTime.h"
 

@@ -4,7 +4,7 @@
 // asked them to fail.
 // Thread contract: any thread but the render thread.
 
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 
 #include <atomic>
 #include <optional>

@@ -19,7 +19,7 @@ namespace {
 // The largest channel count a loop may carry; more is refused as not a loop.
 constexpr int MAXIMUM_CHANNELS = 32;
 
-NSError failure(std::int32_t code, std::string text) { return NSError::osStatus(code, std::move(text)); }
+NSError failure(std::int32_t code, std::string text) { return NSError{NSOSStatusErrorDomain, code, std::move(text)}; }
 
 std::string tooLong() { return "The audio is longer than 20 minutes"; }
 

@@ -2,7 +2,7 @@
 // Decoders behind AVAudioFile: each turns a whole file into planar float
 // samples. Internal to the engine folder.
 
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 
 #include <optional>
 #include <string>

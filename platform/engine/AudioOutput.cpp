@@ -15,8 +15,8 @@ std::unique_ptr<AudioOutput> AudioOutput::fromSetting(const std::string& setting
     if (setting == "null") return std::make_unique<PacedAudioOutput>(std::string{});
     if (setting.rfind("file:", 0) == 0 && setting.size() > 5) return std::make_unique<PacedAudioOutput>(setting.substr(5));
     if (outError)
-        *outError = NSError::osStatus(kAudio_ParamError, "Unknown audio output '" + setting +
-                                                             "' (expected device, device:NAME, null or file:PATH)");
+        *outError = NSError{NSOSStatusErrorDomain, kAudio_ParamError, "Unknown audio output '" + setting +
+                                                             "' (expected device, device:NAME, null or file:PATH)"};
     return nullptr;
 }
 

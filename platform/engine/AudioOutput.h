@@ -7,7 +7,7 @@
 // runs on the output's own render thread (the device's, or a paced thread),
 // where it must not block or allocate.
 
-#include "platform/audio/NSError.h"
+#include "platform/foundation/NSError.h"
 #include "platform/audio/RenderTypes.h"
 
 #include <functional>

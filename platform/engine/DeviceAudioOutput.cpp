@@ -13,7 +13,7 @@ int paCallback(const void*, void* output, unsigned long frames, const PaStreamCa
 }
 
 bool fail(NSError* outError, const std::string& text) {
-    if (outError) *outError = NSError::osStatus(kAudioUnitErr_NoConnection, text);
+    if (outError) *outError = NSError{NSOSStatusErrorDomain, kAudioUnitErr_NoConnection, text};
     return false;
 }
 

@@ -22,7 +22,7 @@ bool PacedAudioOutput::start(RenderCallback render, NSError* outError) {
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
         SNDFILE* file = sf_open(path_.c_str(), SFM_WRITE, &info);
         if (!file) {
-            if (outError) *outError = NSError::osStatus(kAudio_FileNotFoundError, sf_strerror(nullptr));
+            if (outError) *outError = NSError{NSOSStatusErrorDomain, kAudio_FileNotFoundError, sf_strerror(nullptr)};
             return false;
         }
         file_ = file;

@@ -26,6 +26,21 @@ std::optional<URL> documentsDirectory() {
     return std::nullopt;
 }
 
+std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(const std::string& group) {
+    if (group.empty() || group.find('/') != std::string::npos || group == "." || group == "..") return std::nullopt;
+    std::optional<URL> base;
+    if (auto data = env("XDG_DATA_HOME"))
+        base = URL::fileURLWithPath(*data);
+    else if (auto home = env("HOME"))
+        base = URL::fileURLWithPath(*home).appendingPathComponent(".local/share");
+    if (!base) return std::nullopt;
+    URL folder = base->appendingPathComponent(group);
+    std::error_code ec;
+    std::filesystem::create_directories(folder.path(), ec);
+    if (ec || !std::filesystem::is_directory(folder.path(), ec)) return std::nullopt;
+    return folder;
+}
+
 void setResourcesDirectoryOverride(std::optional<URL> folder) {
     std::lock_guard lock(gMutex);
     gOverride = std::move(folder);

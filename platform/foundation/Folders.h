@@ -15,6 +15,10 @@
 namespace foundation {
 
 std::optional<URL> documentsDirectory();
+// The shared folder of an app group: $XDG_DATA_HOME/<group>, else
+// $HOME/.local/share/<group>, made when missing; absent when neither variable is set
+// or the folder cannot be made.
+std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(const std::string& group);
 std::optional<URL> resourcesDirectory();
 
 void setResourcesDirectoryOverride(std::optional<URL> folder);

@@ -11,6 +11,7 @@
 #include "platform/ui/UIBezierPath.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/SyntaxTextView.h"
 #include "platform/ui/UITableView.h"

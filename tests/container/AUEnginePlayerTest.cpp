@@ -242,7 +242,7 @@ TEST_F(PlayerTest, FailuresAreReportedAndThePlayerGoesOn) {
     };
     for (const auto& c : cases) {
         moqtest::ScopedEnv setting("MOQ_AUDIO_OUTPUT", c.outputSetting);
-        if (c.failSession) AVAudioSession::sharedInstance().failNextCallsWith(NSError::osStatus(-1, "session refused"));
+        if (c.failSession) AVAudioSession::sharedInstance().failNextCallsWith(NSError{NSOSStatusErrorDomain, -1, "session refused"});
         auto player = makePlayer(c.numbers);
         auto delegate = std::make_shared<RecordingDelegate>();
         player->setDelegate(delegate);

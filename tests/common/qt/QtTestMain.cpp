@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     moqtest::TempDir runtime; // Qt wants a private XDG_RUNTIME_DIR; never the user's
     moqtest::ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.str());
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Suites that show web pages need it before the application exists; harmless elsewhere.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "tests/common/qt/UiTestSupport.h"
 
+#include "platform/dispatch/RunLoop.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -26,6 +28,15 @@ bool processEventsUntil(const std::function<bool()>& done, std::chrono::millisec
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+bool processEventsAndMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return processEventsUntil(
+        [&] {
+            dispatch::RunLoop::main().drain();
+            return done();
+        },
+        limit);
 }
 
 void processPendingEvents() {

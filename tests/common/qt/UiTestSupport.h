@@ -18,6 +18,10 @@ std::optional<std::filesystem::path> saveScreenshot(QWidget& widget, const std::
 // Runs the event loop until `done` holds or the time is up; returns `done()`.
 bool processEventsUntil(const std::function<bool()>& done,
                         std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+// The same, draining the main run loop at every turn too (work handed over by other
+// threads, such as URL-session completions); the limit defaults to 20 s.
+bool processEventsAndMainLoopUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
 // Runs the event loop for everything already posted (and zero-time timers).
 void processPendingEvents();
 } // namespace moqtest
