@@ -64,6 +64,7 @@ int runContainerProgram(int argc, char** argv) {
     AppDelegate delegate;
     if (!delegate.didFinishLaunchingWithOptions()) return 0;
     auto controller = std::make_shared<ViewController>();
+    controller->setStoryboard(ViewController::makeStoryboard());
     QWidget* window = controller->view();
     window->setWindowTitle("MOQ Ornitone");
     delegate.window = window;

@@ -4,6 +4,7 @@
 #include "container/ContainerOutput.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Folders.h"
+#include "ui/support/HelpViewController.h"
 #include "ui/support/ViewExtensions.h"
 
 #include <QDesktopServices>
@@ -25,7 +26,16 @@ ViewController::Services ViewController::defaultServices() {
     services.openURL = [](const std::string& address) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
     };
+    if (const auto site = helpSiteAddress()) services.helpSiteAddress = site->absoluteString();
     return services;
+}
+
+std::shared_ptr<UIStoryboard> ViewController::makeStoryboard() {
+    auto storyboard = std::make_shared<UIStoryboard>();
+    storyboard->registerViewController("HelpViewController", [] { return std::make_shared<HelpViewController>(); });
+    storyboard->registerSegue("showInfo", "HelpViewController");
+    storyboard->registerSegue("showHelp", "HelpViewController");
+    return storyboard;
 }
 
 ViewController::ViewController(Services services) : services_(std::move(services)) {}
@@ -175,6 +185,9 @@ void ViewController::showHelp() {
 void ViewController::prepare(UIStoryboardSegue& segue, const std::any&) {
     if (segue.identifier.empty()) return;
     printLine(segue.identifier);
+    if (segue.identifier != "showInfo" && segue.identifier != "showHelp") return;
+    // The help screen shows the web site for "showInfo" and the manual for "showHelp".
+    if (auto help = std::dynamic_pointer_cast<HelpViewController>(segue.destination)) help->prepareInfo(segue.identifier);
 }
 
 void ViewController::centerPluginView() {

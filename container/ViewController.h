@@ -9,6 +9,7 @@
 #include "container/AUEnginePlayerDelegate.h"
 #include "container/AUExtensionManager.h"
 #include "container/AUExtensionManagerDelegate.h"
+#include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWidgets.h"
 
@@ -36,6 +37,8 @@ public:
     };
     // The program's own services.
     static Services defaultServices();
+    // The screens the window's segues lead to: "showInfo" and "showHelp", both the help screen.
+    static std::shared_ptr<UIStoryboard> makeStoryboard();
 
     explicit ViewController(Services services = defaultServices());
     ~ViewController() override;

@@ -5,6 +5,7 @@
 
 #include "container/ViewController.h"
 #include "tests/common/qt/UiTestSupport.h"
+#include "ui/support/HelpViewController.h"
 
 #include <QApplication>
 
@@ -49,6 +50,7 @@ public:
             done(pluginController);
         };
         services.openURL = [this](const std::string& address) { opened.push_back(address); };
+        services.helpSiteAddress = "https://help.example.invalid/ornitone";
         auto controller = std::make_shared<ViewController>(services);
         controllers.push_back(controller);
         return controller;
@@ -161,6 +163,39 @@ TEST_F(WindowTest, PlugInWithoutAViewLeavesTheAreaEmptyAndPlaybackWorks) {
     UIStoryboardSegue unnamed{"", window, nullptr};
     window->prepare(unnamed, {});
     EXPECT_EQ(segues.finish(), "showSomething\n");
+}
+
+TEST_F(WindowTest, HelpOpensTheSiteAndShowsTheManualOnEveryPress) {
+    auto window = makeWindow(false, false);
+    // A stand-in screen for the segues: what matters is what the window hands it.
+    auto storyboard = std::make_shared<UIStoryboard>();
+    std::vector<std::shared_ptr<HelpViewController>> screens;
+    storyboard->registerViewController("Help", [&] {
+        screens.push_back(std::make_shared<HelpViewController>());
+        return screens.back();
+    });
+    storyboard->registerSegue("showHelp", "Help");
+    storyboard->registerSegue("showInfo", "Help");
+    window->setStoryboard(storyboard);
+    window->view()->show();
+    settle();
+    moqtest::CaptureStdout capture;
+    window->showHelp();
+    settle();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]->identifier, "showHelp");
+    screens[0]->identifier = "";
+    window->showHelp(); // again, on a fresh screen
+    settle();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://help.example.invalid/ornitone", "https://help.example.invalid/ornitone"}));
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens.back()->identifier, "showHelp");
+    const auto lines = splitLines(capture.finish());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "showHelp"), 2);
+    window->dismiss(false, {});
+    settle();
+    screens.clear();
+    settle();
 }
 
 } // namespace
