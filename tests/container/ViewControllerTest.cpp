@@ -7,7 +7,6 @@
 #include "tests/common/qt/UiTestSupport.h"
 #include "ui/support/HelpViewController.h"
 
-#include <QApplication>
 
 using containertest::ContainerTest;
 using containertest::HalvingEffect;
