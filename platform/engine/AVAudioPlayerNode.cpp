@@ -28,11 +28,22 @@ std::pair<double, std::uint32_t> AVAudioPlayerNode::playbackShape() const {
     return {rendered > 0.0 ? rendered : format->sampleRate(), format->channelCount()};
 }
 
-void AVAudioPlayerNode::convert(Slot& slot, double rate, std::uint32_t channels) const {
-    const auto& source = slot.file->channelData();
-    auto mapped = engine::mapChannels(source, channels);
-    slot.samples = engine::convertRate(mapped, slot.file->processingFormat()->sampleRate(), rate);
+void AVAudioPlayerNode::convert(Slot& slot, double rate, std::uint32_t channels) {
     slot.convertedRate = rate;
+    slot.convertedChannels = channels;
+    {
+        std::lock_guard lock(convertedMutex_);
+        if (converted_.file.lock() == slot.file && converted_.rate == rate && converted_.channels == channels) {
+            slot.samples = converted_.samples;
+            return;
+        }
+    }
+    auto mapped = engine::mapChannels(slot.file->channelData(), channels);
+    auto samples = std::make_shared<const Samples>(
+        engine::convertRate(mapped, slot.file->processingFormat()->sampleRate(), rate));
+    slot.samples = samples;
+    std::lock_guard lock(convertedMutex_);
+    converted_ = Converted{slot.file, rate, channels, std::move(samples)};
 }
 
 bool AVAudioPlayerNode::scheduleFile(const std::shared_ptr<AVAudioFile>& file, std::optional<AVAudioTime>,
@@ -50,7 +61,7 @@ bool AVAudioPlayerNode::scheduleFile(const std::shared_ptr<AVAudioFile>& file, s
     used_[index] = true;
     slots_[index] = std::move(ready);
     if (slots_[index].convertedRate != playbackShape().first ||
-        slots_[index].samples.size() != playbackShape().second)
+        slots_[index].convertedChannels != playbackShape().second)
         convert(slots_[index], playbackShape().first, playbackShape().second);
     queue_[(queueHead_ + queueCount_) % SCHEDULE_CAPACITY] = index;
     ++queueCount_;
@@ -83,12 +94,12 @@ void AVAudioPlayerNode::reconvertLocked() {
     const auto [rate, channels] = playbackShape();
     for (std::size_t i = 0; i < queueCount_; ++i) {
         Slot& slot = slots_[queue_[(queueHead_ + i) % SCHEDULE_CAPACITY]];
-        if (slot.convertedRate == rate && slot.samples.size() == channels) continue;
-        const std::size_t oldFrames = slot.samples.empty() ? 0 : slot.samples.front().size();
+        if (slot.convertedRate == rate && slot.convertedChannels == channels) continue;
+        const std::size_t oldFrames = slot.samples && !slot.samples->empty() ? slot.samples->front().size() : 0;
         convert(slot, rate, channels);
         // Keep the place within the file being played, at the new rate.
-        if (i == 0 && oldFrames > 0 && !slot.samples.empty())
-            position_ = position_ * slot.samples.front().size() / oldFrames;
+        if (i == 0 && oldFrames > 0 && !slot.samples->empty())
+            position_ = position_ * slot.samples->front().size() / oldFrames;
     }
 }
 
@@ -115,13 +126,13 @@ OSStatus AVAudioPlayerNode::renderNode(const AudioTimeStamp&, AVAudioFrameCount 
     if (!lock.owns_lock()) return noErr; // an edit is under way: silence for this buffer
     AVAudioFrameCount done = 0;
     while (done < frames && queueCount_ > 0) {
-        const Slot& slot = slots_[queue_[queueHead_]];
-        const std::size_t length = slot.samples.empty() ? 0 : slot.samples.front().size();
+        const Samples& samples = *slots_[queue_[queueHead_]].samples;
+        const std::size_t length = samples.empty() ? 0 : samples.front().size();
         const std::size_t count = std::min<std::size_t>(frames - done, length - std::min(position_, length));
         for (std::uint32_t c = 0; c < output->mNumberBuffers; ++c) {
             auto* dst = static_cast<float*>(output->mBuffers[c].mData) + done;
-            if (c < slot.samples.size() && count > 0)
-                std::memcpy(dst, slot.samples[c].data() + position_, count * sizeof(float));
+            if (c < samples.size() && count > 0)
+                std::memcpy(dst, samples[c].data() + position_, count * sizeof(float));
         }
         done += static_cast<AVAudioFrameCount>(count);
         position_ += count;

@@ -50,21 +50,33 @@ public:
                         AudioBufferList* output) override;
 
 private:
+    using Samples = std::vector<std::vector<float>>;
     struct Slot {
         std::shared_ptr<AVAudioFile> file;
-        std::vector<std::vector<float>> samples; // the file in the node's output format
+        std::shared_ptr<const Samples> samples; // the file in the node's output format
         double convertedRate = 0.0;
+        std::uint32_t convertedChannels = 0;
         AVAudioNodeCompletionHandler completion;
+    };
+    // The last conversion, kept so that a file scheduled again and again (a
+    // loop) is converted once, and the next pass is queued without delay.
+    struct Converted {
+        std::weak_ptr<AVAudioFile> file;
+        double rate = 0.0;
+        std::uint32_t channels = 0;
+        std::shared_ptr<const Samples> samples;
     };
 
     // The rate and channels the node plays at now.
     std::pair<double, std::uint32_t> playbackShape() const;
-    void convert(Slot& slot, double rate, std::uint32_t channels) const;
+    void convert(Slot& slot, double rate, std::uint32_t channels);
     void reconvertLocked();
     // Moves a slot from the schedule to the finished list (render thread too: no heap).
     void finishFrontLocked();
     void notifierLoop(std::stop_token stop);
 
+    std::mutex convertedMutex_;
+    Converted converted_;
     mutable std::mutex scheduleMutex_; // the render thread only try_locks it
     std::array<Slot, SCHEDULE_CAPACITY> slots_;
     std::array<std::size_t, SCHEDULE_CAPACITY> queue_{}; // slot indices, oldest first
