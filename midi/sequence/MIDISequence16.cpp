@@ -119,3 +119,43 @@ std::vector<MIDISequence16::TimedMIDIEvent> MIDISequence16::getTrackEvents(Music
     DisposeMusicEventIterator(iterator);
     return list;
 }
+
+MIDISequence16::~MIDISequence16() {
+    if (player) DisposeMusicPlayer(player);
+}
+
+void MIDISequence16::play() {
+    if (!musicSequence) {
+        printLine("Fehler: Die Sequenz ist undefiniert.");
+        return;
+    }
+    // One player per sequence: the previous one stops before the new one starts.
+    if (player) {
+        DisposeMusicPlayer(player);
+        player = MusicPlayer();
+    }
+    OSStatus status = NewMusicPlayer(&player);
+    if (status != noErr) {
+        printLine("269 Fehler: " + std::to_string(status) + ". \nDer Player konnte nicht erzeugt werden.");
+        checkStatus(status);
+        return;
+    }
+    status = MusicPlayerSetSequence(player, musicSequence);
+    if (status != noErr) {
+        printLine("277 Fehler: " + std::to_string(status) +
+                  ". \nDie Sequenz konnte nicht dem Player zugeordnet werden.");
+        checkStatus(status);
+        return;
+    }
+    status = MusicPlayerPreroll(player);
+    if (status != noErr) {
+        printLine("285 Fehler: " + std::to_string(status) + ". \nDie Sequenz konnte nicht vorbereitet werden.");
+        checkStatus(status);
+        return;
+    }
+    status = MusicPlayerStart(player);
+    if (status != noErr) {
+        printLine("293 Fehler: " + std::to_string(status) + ". \nDie Sequenz konnte nicht gestartet werden.");
+        checkStatus(status);
+    }
+}

@@ -5,6 +5,7 @@
 // MIDISequence::make<MIDISequence16>().
 
 #include "midi/sequence/MIDISequence.h"
+#include "platform/sequence/MusicPlayer.h"
 
 #include <cstdint>
 #include <variant>
@@ -27,6 +28,9 @@ public:
         Record event;
     };
 
+    // Stops and disposes of the player that play() started.
+    ~MIDISequence16() override;
+
     void create(std::uint16_t numberOfTracks = 1) override;
 
     const std::uint8_t trackCount = 16;
@@ -35,10 +39,15 @@ public:
     virtual bool checkTracks();
     std::vector<TimedMIDIEvent> getTrackEvents(std::int64_t index);
     std::vector<TimedMIDIEvent> getTrackEvents(MusicTrack track);
+    // Plays the music sequence on a music player of its own, into the sequence's
+    // default destination; a second call replaces the first player.
+    void play();
 
 protected:
     MIDISequence16() = default;
 
 private:
     bool madeSixteen = false;
+    // Kept so that it can be stopped: a player must not outlive its sequence.
+    MusicPlayer player;
 };

@@ -32,7 +32,6 @@ constexpr AudioUnitPropertyID kMusicDeviceProperty_SoundBankURL = 1100;
 // The synthesizer's preload switch: a UInt32, 1 on, 0 off.
 constexpr AudioUnitPropertyID kAUMIDISynthProperty_EnablePreload = 4119;
 
-constexpr OSStatus fnfErr = -43;                          // file not found
 constexpr OSStatus kAudio_ParamError = -50;
 constexpr OSStatus kAudio_UnimplementedError = -4;
 

@@ -21,6 +21,7 @@ using AudioUnitRenderActionFlags = std::uint32_t;
 using MIDITimeStamp = std::uint64_t;
 
 constexpr OSStatus noErr = 0;
+constexpr OSStatus fnfErr = -43; // file not found
 constexpr OSStatus kAudioUnitErr_TooManyFramesToProcess = -10874;
 constexpr OSStatus kAudioUnitErr_NoConnection = -10876;
 constexpr OSStatus kAudioUnitErr_Uninitialized = -10867;

@@ -55,7 +55,6 @@ constexpr MusicTimeStamp kMusicTimeStamp_EndOfTrack = 1000000000.0;
 
 // Status codes.
 constexpr OSStatus paramErr = -50;
-constexpr OSStatus fnfErr = -43;
 constexpr OSStatus ioErr = -36;
 constexpr OSStatus dupFNErr = -48;
 constexpr OSStatus kAudioToolboxErr_InvalidSequenceType = -10846;

@@ -3,8 +3,10 @@
 // tracks holding their events sorted by time, iterators holding a position.
 // Internal to the sequence layer; callers use MusicSequence.h.
 
+#include "platform/sequence/MIDISink.h"
 #include "platform/sequence/MusicSequence.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +57,8 @@ public:
     Boolean soloed = 0;
     Boolean automatedParameters = 0;
     MusicTimeStamp explicitLength = 0.0;
+    // Where a music player sends the track's messages; none: the sequence's default.
+    std::shared_ptr<MIDISink> destination;
 
     // Inserts after every event of the same time.
     void insert(StoredEvent event);
@@ -70,7 +74,10 @@ public:
     std::shared_ptr<TrackData> tempoTrack;
     std::vector<std::shared_ptr<TrackData>> tracks;
     std::int16_t resolution = 480;
-    bool disposed = false;
+    // Atomic: a playing music player looks at it from its playback thread.
+    std::atomic<bool> disposed{false};
+    // Where tracks without a destination of their own send; none: nowhere.
+    std::shared_ptr<MIDISink> defaultDestination;
 
     std::shared_ptr<TrackData> newTrack();
 };

@@ -1,0 +1,279 @@
+// The pattern track editor: its one track, writing nodes into it, range checks
+// and the edit operations.
+
+#include "midi/sequence/MIDIPattern.h"
+
+#include "support/DoubleText.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void printLine(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+const char* const NO_TARGET_SEQUENCE = "Fehler: Die Ziel Sequenz ist undefiniert.";
+const char* const NO_TARGET_TRACK = "Fehler: Die Ziel Spur ist undefiniert.";
+const char* const NO_SOURCE_TRACK = "Fehler: Die Quell Spur ist undefiniert.";
+const char* const MERGE_FAILED = "Fehler: Die Spuren konnten nicht zusammengeführt werden.";
+
+} // namespace
+
+MIDIPattern::MIDIPattern() {
+    maxTracks = trackCount;
+    // Files are read as they are, without spreading channels over tracks.
+    loadFlag = 0;
+}
+
+void MIDIPattern::create(std::uint16_t) {
+    // Whatever fails below leaves the pattern without a track, never with a stale one.
+    musicTrack = MusicTrack();
+    MusicSequence sequence;
+    OSStatus status = NewMusicSequence(&sequence);
+    if (status != noErr) {
+        musicSequence = MusicSequence();
+        printLine("51 Fehler: " + std::to_string(status) + ". \nEs konnte keine Sequenz erzeugt werden.");
+        return;
+    }
+    musicSequence = sequence;
+    status = MusicSequenceNewTrack(musicSequence, &musicTrack);
+    if (status != noErr) {
+        musicTrack = MusicTrack();
+        printLine("Fehler: Die interne Spur konnte nicht erzeugt werden. : " + std::to_string(status));
+    }
+}
+
+MusicTrack MIDIPattern::getTrack(std::int64_t) { return musicTrack; }
+
+double MIDIPattern::getLength() {
+    MusicTimeStamp length = 0.0;
+    std::uint32_t size = sizeof length;
+    const OSStatus status = MusicTrackGetProperty(musicTrack, kSequenceTrackProperty_TrackLength, &length, &size);
+    if (status != noErr) {
+        printLine("83 Fehler: " + std::to_string(status) + ". \nDie Länge der Spur konnte nicht ermittelt werden.");
+        return 0.0;
+    }
+    return length;
+}
+
+bool MIDIPattern::hasTrack() {
+    if (musicTrack) return true;
+    printLine(NO_TARGET_TRACK);
+    return false;
+}
+
+namespace {
+
+template <class Node>
+bool tryWrite(const std::shared_ptr<EventNode>& event, void (MIDISequence::*write)(const std::shared_ptr<Node>&),
+              MIDISequence& sequence) {
+    auto node = std::dynamic_pointer_cast<Node>(event);
+    if (!node) return false;
+    (sequence.*write)(node);
+    return true;
+}
+
+} // namespace
+
+void MIDIPattern::writeEvent(const std::shared_ptr<EventNode>& event) {
+    if (!event) {
+        printLine("Fehler: Das Event ist undefiniert.");
+        return;
+    }
+    // Each kind's message operation writes into getTrack(channel): our one track.
+    // Kinds without one (tempo, parameter, bare meta nodes) are left out.
+    tryWrite<MidiNoteEvent>(event, &MIDISequence::createNoteMessage, *this)
+        || tryWrite<MidiPolyPressureEvent>(event, &MIDISequence::createPolyphonicPressureMessage, *this)
+        || tryWrite<MidiControllerEvent>(event, &MIDISequence::createControllerMessage, *this)
+        || tryWrite<MidiProgramChangeEvent>(event, &MIDISequence::createProgramChangeMessage, *this)
+        || tryWrite<MidiChannelPressureEvent>(event, &MIDISequence::createAfterTouchMessage, *this)
+        || tryWrite<MidiPitchBendEvent>(event, &MIDISequence::createPitchWheelMessage, *this)
+        || tryWrite<SystemExclusiveEvent>(event, &MIDISequence::createSysExMessage, *this)
+        || tryWrite<SystemTimeCodeEvent>(event, &MIDISequence::createSystemTimeCodeMessage, *this)
+        || tryWrite<SystemSongPositionPointerEvent>(event, &MIDISequence::createSystemSongPositionPointerMessage, *this)
+        || tryWrite<SystemSongSelectEvent>(event, &MIDISequence::createSystemSongSelectMessage, *this)
+        || tryWrite<SystemTuneRequestEvent>(event, &MIDISequence::createSystemTuneRequestMessage, *this)
+        || tryWrite<SystemClockEvent>(event, &MIDISequence::createSystemTimingClockMessage, *this)
+        || tryWrite<SystemStartEvent>(event, &MIDISequence::createSystemStartMessage, *this)
+        || tryWrite<SystemContinueEvent>(event, &MIDISequence::createSystemContinueMessage, *this)
+        || tryWrite<SystemStopEvent>(event, &MIDISequence::createSystemStopMessage, *this)
+        || tryWrite<SystemActiveSensingEvent>(event, &MIDISequence::createSystemActiveSensingMessage, *this)
+        || tryWrite<SystemResetEvent>(event, &MIDISequence::createSystemResetMessage, *this)
+        || tryWrite<MetaSequenceNumberEvent>(event, &MIDISequence::createMetaSequenceNumberMessage, *this)
+        || tryWrite<MetaTextEvent>(event, &MIDISequence::createMetaTextMessage, *this)
+        || tryWrite<MetaCopyrightEvent>(event, &MIDISequence::createMetaCopyrightMessage, *this)
+        || tryWrite<MetaTrackNameEvent>(event, &MIDISequence::createMetaTrackNameMessage, *this)
+        || tryWrite<MetaInstrumentNameEvent>(event, &MIDISequence::createMetaInstrumentNameMessage, *this)
+        || tryWrite<MetaLyricsEvent>(event, &MIDISequence::createMetaLyricsMessage, *this)
+        || tryWrite<MetaMarkerEvent>(event, &MIDISequence::createMetaMarkerMessage, *this)
+        || tryWrite<MetaCuePointEvent>(event, &MIDISequence::createMetaCuePointMessage, *this)
+        || tryWrite<MetaProgramNameEvent>(event, &MIDISequence::createMetaProgramNameMessage, *this)
+        || tryWrite<MetaDeviceNameEvent>(event, &MIDISequence::createMetaDeviceNameMessage, *this)
+        || tryWrite<MetaChannelPrefixEvent>(event, &MIDISequence::createMetaChannelPrefixMessage, *this)
+        || tryWrite<MetaMidiPortEvent>(event, &MIDISequence::createMetaMidiPortMessage, *this)
+        || tryWrite<MetaEndOfTrackEvent>(event, &MIDISequence::createMetaEndOfTrackMessage, *this)
+        || tryWrite<MetaSetTempoEvent>(event, &MIDISequence::createMetaSetTempoMessage, *this)
+        || tryWrite<MetaSMTPOffsetEvent>(event, &MIDISequence::createMetaSMTPOffsetMessage, *this)
+        || tryWrite<MetaTimeSignatureEvent>(event, &MIDISequence::createMetaTimeSignatureMessage, *this)
+        || tryWrite<MetaKeySignatureEvent>(event, &MIDISequence::createMetaKeySignatureMessage, *this)
+        || tryWrite<MetaSequencerSpecificEvent>(event, &MIDISequence::createMetaSequencerSpecificMessage, *this);
+}
+
+void MIDIPattern::trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack) {
+    if (!musicSequence) return printLine(NO_TARGET_SEQUENCE);
+    if (!musicTrack) return printLine(NO_TARGET_TRACK);
+    if (!trackNode) return printLine(NO_SOURCE_TRACK);
+    clear(musicTrack);
+    for (const auto& event : trackNode->eventChildren()) writeEvent(event);
+    for (const auto& pattern : trackNode->patternChildren()) patternNodeToMusicTrack(pattern, musicTrack);
+}
+
+void MIDIPattern::patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack) {
+    if (!musicSequence) return printLine(NO_TARGET_SEQUENCE);
+    if (!musicTrack) return printLine(NO_TARGET_TRACK);
+    if (!patternNode) return printLine("Fehler: Das Quell Pattern ist undefiniert.");
+    clear(musicTrack);
+    for (const auto& event : patternNode->eventChildren()) writeEvent(event);
+    const double length = double(patternNode->beats) * double(patternNode->bars);
+    setTrackLength(musicTrack, length);
+    // One beat longer than the track, looping without end (0 loops).
+    if (patternNode->loop) setLoopInfo(musicTrack, 0.0, length + 1.0, 0);
+    if (patternNode->mute) setMuteStatus(musicTrack, true);
+    if (patternNode->solo) setSoloStatus(musicTrack, true);
+    if (patternNode->offset >= 0.0) setOfssetTime(musicTrack, patternNode->offset);
+}
+
+void MIDIPattern::sequenceNodeToMusicSequence() {
+    if (!sequenceNode) return printLine(NO_SOURCE_TRACK);
+    clear();
+    trackNodeToMusicTrack(sequenceNode->getTrack(0), musicTrack);
+}
+
+void MIDIPattern::trackNodeToMusicSequence(const std::shared_ptr<TrackNode>& trackNode) {
+    trackNodeToMusicTrack(trackNode, musicTrack);
+}
+
+void MIDIPattern::patternNodeToMusicSequence(const std::shared_ptr<PatternNode>& patternNode) {
+    clear();
+    patternNodeToMusicTrack(patternNode, getTrack(0));
+}
+
+void MIDIPattern::saveToFile(const foundation::URL& url) {
+    if (!sequenceNode) return printLine(NO_SOURCE_TRACK);
+    sequenceNodeToMusicSequence();
+    MIDISequence::saveToFile(url);
+}
+
+void MIDIPattern::loadFromFile(const foundation::URL& url) {
+    MIDISequence::loadFromFile(url);
+    // The load made a new music sequence: from now on its first track is ours.
+    MusicTrack first;
+    if (MusicSequenceGetIndTrack(musicSequence, 0, &first) == noErr ||
+        MusicSequenceNewTrack(musicSequence, &first) == noErr)
+        musicTrack = first;
+    else
+        musicTrack = MusicTrack();
+    if (!sequenceNode) return printLine(NO_SOURCE_TRACK);
+    musicSequenceToSequenceNode();
+}
+
+void MIDIPattern::setChannel(std::uint8_t) {}
+
+bool MIDIPattern::check(double& from, double& to) {
+    const double length = getLength();
+    if (from < 0.0) {
+        from = 0.0;
+        printLine("Warnung: Die Anfangsposition ist kleiner als 0.0.");
+    } else if (from > length) {
+        from = length;
+        printLine("Warnung: Die Anfangsposition ist größer als die Länge " + doubleText(length) + ".");
+    }
+    if (to < 0.0) {
+        to = 0.0;
+        printLine("Warnung: Die Endposition ist kleiner als 0.0.");
+    } else if (to > length) {
+        to = length;
+        printLine("Warnung: Die Endposition ist größer als die Länge " + doubleText(length) + ".");
+    }
+    if (to < from) {
+        std::swap(from, to);
+        printLine("Warnung: Die Anfangsposition ist größer als die Endposition.");
+    }
+    if (from == to) {
+        printLine("Fehler: Die Anfangsposition ist gleich der Endposition.");
+        return false;
+    }
+    return true;
+}
+
+bool MIDIPattern::check(double& to) {
+    const double length = getLength();
+    if (to < 0.0) {
+        to = 0.0;
+        printLine("Warnung: Die Zielposition ist 0.0.");
+    } else if (to > length) {
+        to = length;
+        printLine("Warnung: Die Zielposition ist kleiner die Länge " + doubleText(length) + ".");
+    }
+    return true;
+}
+
+void MIDIPattern::clearRange(double from, double to) {
+    if (!hasTrack() || !check(from, to)) return;
+    if (MusicTrackClear(musicTrack, from, to) != noErr) printLine("Fehler: Die Spur konnte nicht geleert werden.");
+}
+
+void MIDIPattern::cut(double from, double to) {
+    if (!hasTrack() || !check(from, to)) return;
+    if (MusicTrackCut(musicTrack, from, to) != noErr)
+        printLine("Fehler: Die Events konnten nicht ausgeschnitten werden.");
+}
+
+void MIDIPattern::move(double begin, double end, double to) {
+    if (!hasTrack() || !check(begin, end)) return;
+    check(to);
+    if (MusicTrackMoveEvents(musicTrack, begin, end, to) != noErr)
+        printLine("Fehler: Die Events konnten nicht verschoben werden.");
+}
+
+void MIDIPattern::betweenPatterns(const std::shared_ptr<MIDIPattern>& other, bool fromOther, double begin,
+                                  double end, double to, TrackEdit edit, const char* failure) {
+    if (!other) return printLine(NO_SOURCE_TRACK);
+    if (!hasTrack()) return;
+    MIDIPattern& source = fromOther ? *other : *this;
+    MIDIPattern& destination = fromOther ? *this : *other;
+    // The range is checked on the source, then the target on the destination.
+    if (!source.check(begin, end)) return;
+    destination.check(to);
+    if (edit(source.getTrack(0), begin, end, destination.getTrack(0), to) != noErr) printLine(failure);
+}
+
+void MIDIPattern::mergeFrom(const std::shared_ptr<MIDIPattern>& other) {
+    betweenPatterns(other, true, 0.0, other ? other->getLength() : 0.0, 0.0, MusicTrackMerge, MERGE_FAILED);
+}
+
+void MIDIPattern::mergeTo(const std::shared_ptr<MIDIPattern>& other) {
+    // The end comes from the other pattern's length, checked against this one's.
+    betweenPatterns(other, false, 0.0, other ? other->getLength() : 0.0, 0.0, MusicTrackMerge, MERGE_FAILED);
+}
+
+void MIDIPattern::mergeFrom(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
+    betweenPatterns(other, true, begin, end, to, MusicTrackMerge, MERGE_FAILED);
+}
+
+void MIDIPattern::mergeTo(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
+    betweenPatterns(other, false, begin, end, to, MusicTrackMerge, MERGE_FAILED);
+}
+
+void MIDIPattern::copyFrom(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
+    betweenPatterns(other, true, begin, end, to, MusicTrackCopyInsert,
+                    "Fehler: Die Events konnten nicht in diese Spur eingefügt werden.");
+}
+
+void MIDIPattern::copyTo(const std::shared_ptr<MIDIPattern>& other, double begin, double end, double to) {
+    betweenPatterns(other, false, begin, end, to, MusicTrackCopyInsert,
+                    "Fehler: Die Events konnten nicht in die andere Spur eingefügt werden.");
+}
