@@ -19,7 +19,14 @@ AVAudioPlayerNode::AVAudioPlayerNode()
 AVAudioPlayerNode::~AVAudioPlayerNode() {
     notifier_.request_stop();
     notifierWake_.notify_all();
-    if (notifier_.joinable()) notifier_.join();
+    if (!notifier_.joinable()) return;
+    // A completion may hold the last reference to this node (through its owner):
+    // then the node ends on its own notifier thread, which cannot join itself. It
+    // is let go instead; after the completions it only reads its stop token.
+    if (notifier_.get_id() == std::this_thread::get_id())
+        notifier_.detach();
+    else
+        notifier_.join();
 }
 
 std::pair<double, std::uint32_t> AVAudioPlayerNode::playbackShape() const {
@@ -163,5 +170,6 @@ void AVAudioPlayerNode::notifierLoop(std::stop_token stop) {
         // Completions run outside the lock: they may schedule the next pass.
         for (std::size_t i = 0; i < count; ++i)
             if (done[i].completion) done[i].completion();
+        // Releasing `done` may end this node (see the destructor): nothing of it is touched afterwards.
     }
 }

@@ -154,3 +154,23 @@ TEST_F(PlayerNodeTest, RenderingTheScheduleNeitherAllocatesNorBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayerNodeLifetime, NodeHeldOnlyByItsCompletionEndsOnItsNotifierThread) {
+    moqtest::TempDir dir;
+    const auto path = dir.path() / "short.wav";
+    ASSERT_TRUE(enginetest::writeWav(path, {std::vector<float>(64, 0.1f)}, 48000));
+    auto node = std::make_shared<AVAudioPlayerNode>();
+    std::weak_ptr<AVAudioPlayerNode> watch = node;
+    auto file = AVAudioFile::initForReading(foundation::URL::fileURLWithPath(path.string()));
+    ASSERT_TRUE(file);
+    // The completion keeps the node alive, as an owner's completion keeps its owner.
+    ASSERT_TRUE(node->scheduleFile(file, std::nullopt, [keep = node] {}));
+    node->stop();
+    node.reset();
+    for (int i = 0; i < 500 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(watch.expired());
+}
+
+} // namespace
