@@ -1,7 +1,9 @@
 // Offline rendering of 512-frame buffers at 48 kHz through the engine: the
 // engine's own overhead (a source through the pass-through effect and the
-// mixer), the peak limiter on a loud signal, and the synthesizer with 16
-// sounding voices through the limiter into the mixer. Reports each buffer's time
+// mixer), the peak limiter on a loud signal, the synthesizer with 16
+// sounding voices through the limiter into the mixer, and the container's loop
+// (44.1 kHz, converted to the engine's rate) from the player node into the mixer.
+// Besides: the container's MIDI output block per message, and decoding a loop. Reports each buffer's time
 // as a fraction of its real-time duration, and per buffer the heap calls (the
 // whole malloc family) and the blocking locks and waits of the rendering thread.
 
@@ -9,15 +11,24 @@
 #include "platform/engine/AVAudioEngine.h"
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/units/SystemAudioUnits.h"
+#include "container/AUEnginePlayer.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/engine/AVAudioFile.h"
+#include "platform/engine/AVAudioPlayerNode.h"
 #include "tests/common/RealtimeGuard.h"
+#include "tools/LoopSynth.h"
+#include "tools/M4AEncoder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 
@@ -136,6 +147,98 @@ void BM_SynthLimiterChain512(benchmark::State& state) {
     rig.engine.stop();
 }
 BENCHMARK(BM_SynthLimiterChain512);
+
+// Loop 6 of the container: two bars at 120 beats a minute, four seconds, encoded
+// once per run into the temporary folder.
+std::filesystem::path fourSecondLoop() {
+    static const std::filesystem::path path = [] {
+        const auto p = std::filesystem::temp_directory_path() / ("moq-engine-bench-" + std::to_string(getpid()) + ".m4a");
+        const auto loop = loops::synthesizeLoop(6);
+        std::string error;
+        if (!loops::writeM4A(p.string(), loop.channels, 44100, error)) std::fprintf(stderr, "loop: %s\n", error.c_str());
+        return p;
+    }();
+    return path;
+}
+
+void BM_PlayerMixer44to48_512(benchmark::State& state) {
+    Rig rig;
+    auto file = AVAudioFile::initForReading(foundation::URL::fileURLWithPath(fourSecondLoop().string()));
+    if (!file) {
+        state.SkipWithError("no loop");
+        return;
+    }
+    auto player = std::make_shared<AVAudioPlayerNode>();
+    rig.engine.attachNode(player);
+    rig.engine.connect(player, rig.engine.mainMixerNode(), file->processingFormat());
+    rig.engine.start(); // the file is converted to 48 kHz here, before rendering
+    for (std::size_t i = 0; i < AVAudioPlayerNode::SCHEDULE_CAPACITY; ++i) player->scheduleFile(file, std::nullopt, {});
+    player->play();
+    renderLoop(state, rig.engine);
+    player->stop();
+    rig.engine.stop();
+}
+BENCHMARK(BM_PlayerMixer44to48_512)->Iterations(10000); // 107 s of audio: within the schedule
+
+// The block the container installs on the plug-in: copy and return. The lines
+// it leads to are printed on the main queue, outside the timing, to nowhere.
+void BM_MIDIOutBlock(benchmark::State& state) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    if (FILE* null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+    {
+        auto player = std::make_shared<AUEnginePlayer>(container::ContainerBundle(std::nullopt), [] { return 1; });
+        constexpr int PER_ROUND = 512; // fits the ring: nothing is dropped
+        const std::uint8_t note[3] = {0x90, 60, 100};
+        moqtest::RealtimeGuard guard;
+        guard.disarm();
+        double seconds = 0;
+        long messages = 0;
+        for (auto _ : state) {
+            guard.arm();
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < PER_ROUND; ++i) benchmark::DoNotOptimize(player->midiOutBlock(i, 0, 3, note));
+            const auto t1 = std::chrono::steady_clock::now();
+            guard.disarm();
+            seconds += std::chrono::duration<double>(t1 - t0).count();
+            messages += PER_ROUND;
+            state.PauseTiming();
+            dispatch::RunLoop::main().drain();
+            state.ResumeTiming();
+        }
+        if (messages > 0) {
+            state.counters["ns_per_message"] = seconds * 1e9 / double(messages);
+            state.counters["allocs_per_message"] = double(guard.counts().heap) / double(messages);
+            state.counters["blocking_per_message"] =
+                double(guard.counts().locks + guard.counts().waits) / double(messages);
+        }
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+}
+BENCHMARK(BM_MIDIOutBlock);
+
+void BM_DecodeLoopM4A(benchmark::State& state) {
+    const auto url = foundation::URL::fileURLWithPath(fourSecondLoop().string());
+    double audioSeconds = 0, seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto file = AVAudioFile::initForReading(url);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!file) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        audioSeconds += double(file->length()) / file->processingFormat()->sampleRate();
+    }
+    if (seconds > 0) state.counters["times_real_time"] = audioSeconds / seconds;
+}
+BENCHMARK(BM_DecodeLoopM4A);
 
 } // namespace
 

@@ -3,14 +3,18 @@
 #include "platform/audio/AUAudioUnit.h"
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/audio/AudioUnitCalls.h"
+#include "platform/engine/AudioOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <thread>
 
 namespace {
 constexpr OSStatus kAudioUnitErr_InvalidElement = -10877;
-constexpr double DEFAULT_SAMPLE_RATE = 44100.0;
+// The outputs' rate: what the output node answers before manual rendering sets another.
+constexpr double DEFAULT_SAMPLE_RATE = engine::AudioOutput::SAMPLE_RATE;
+constexpr std::uint32_t MAXIMUM_OUTPUT_CHANNELS = 64;
 } // namespace
 
 struct AVAudioEngine::Connection {
@@ -48,6 +52,7 @@ AVAudioEngine::AVAudioEngine()
 
 AVAudioEngine::~AVAudioEngine() {
     stop();
+    output_.reset();
     std::lock_guard lock(mutex_);
     for (const auto& node : nodes_) node->setEngine(nullptr);
 }
@@ -246,8 +251,10 @@ std::shared_ptr<AVAudioMixerNode> AVAudioEngine::mainMixerNode() {
 // ---------------------------------------------------------------------------
 // Running
 
-bool AVAudioEngine::allocateNodeLocked(AVAudioNode& node, NSError* outError) {
-    if (node.renderResourcesAllocated()) return true;
+bool AVAudioEngine::allocateNodeLocked(AVAudioNode& node, double sampleRate, NSError* outError) {
+    if (node.renderResourcesAllocated() && node.renderSampleRate() == sampleRate) return true;
+    if (node.renderResourcesAllocated()) node.deallocateRenderResources();
+    node.setRenderSampleRate(sampleRate);
     if (auto unit = node.auAudioUnit()) unit->setRenderingOffline(manualMode_ == AVAudioEngineManualRenderingMode::Offline);
     return node.allocateRenderResources(maximumFrames_.load(), outError);
 }
@@ -268,19 +275,12 @@ bool AVAudioEngine::rebuildLocked(const std::vector<const AVAudioNode*>& exclude
         visited.emplace_back(node.get(), -1);
         const auto inputs = std::max<NSInteger>(node->numberOfInputs(), 0);
         std::vector<int> slots(static_cast<std::size_t>(inputs), -1);
-        // No rate conversion here: a mixer takes inputs at its own output rate only.
-        const bool mixer = dynamic_cast<const AVAudioMixerNode*>(node.get()) != nullptr;
-        const auto nodeRate = mixer ? node->outputFormatForBus(0)->sampleRate() : 0.0;
         for (NSInteger bus = 0; bus < inputs; ++bus)
             for (const auto& c : connections_) {
                 if (c.to != node || c.toBus != bus) continue;
-                if (mixer && allocate && c.format->sampleRate() != nodeRate) {
-                    if (outError) *outError = NSError::osStatus(kAudioUnitErr_FormatNotSupported);
-                    failed = true;
-                }
                 slots[static_cast<std::size_t>(bus)] = self(self, c.from);
             }
-        if (allocate && !allocateNodeLocked(*node, outError)) failed = true;
+        if (allocate && !allocateNodeLocked(*node, plan->sampleRate, outError)) failed = true;
         if (failed || !node->renderResourcesAllocated()) return -1;
         RenderPlan::Step step;
         step.node = node.get();
@@ -300,7 +300,7 @@ bool AVAudioEngine::rebuildLocked(const std::vector<const AVAudioNode*>& exclude
     for (const auto& c : connections_)
         if (c.to == outputNode_ && c.toBus == 0) plan->outputSlot = visit(visit, c.from);
     if (failed) return false;
-    if (allocate) allocateNodeLocked(*outputNode_, nullptr);
+    if (allocate) allocateNodeLocked(*outputNode_, plan->sampleRate, nullptr);
     publishLocked(std::move(plan));
     return true;
 }
@@ -334,15 +334,37 @@ bool AVAudioEngine::prepare(NSError* outError) {
 bool AVAudioEngine::start(NSError* outError) {
     std::lock_guard lock(mutex_);
     if (running_) return true;
-    if (!manualMode_) return refuse(outError, kAudioUnitErr_NoConnection); // no device output here
+    if (!manualMode_) {
+        if (!output_) output_ = engine::AudioOutput::fromEnvironment(outError);
+        if (!output_) return false;
+    }
     if (!rebuildLocked({}, true, outError)) return false;
     prepared_ = true;
     running_ = true;
+    if (!manualMode_) {
+        auto render = [this](std::uint32_t frames, float* const* channels) {
+            if (renderPlan(frames, frames, channels, engine::AudioOutput::CHANNELS, nullptr) !=
+                AVAudioEngineManualRenderingStatus::Success)
+                for (std::uint32_t c = 0; c < engine::AudioOutput::CHANNELS; ++c)
+                    std::memset(channels[c], 0, frames * sizeof(float));
+        };
+        if (!output_->start(render, outError)) {
+            running_ = false;
+            publishLocked(nullptr);
+            deallocateAllLocked();
+            prepared_ = false;
+            output_.reset();
+            return false;
+        }
+    }
     return true;
 }
 
 void AVAudioEngine::stop() {
     std::lock_guard lock(mutex_);
+    // The output's render thread ends before the plan goes away.
+    if (output_) output_->stop();
+    output_.reset();
     running_ = false;
     publishLocked(nullptr);
     deallocateAllLocked();
@@ -383,6 +405,22 @@ void AVAudioEngine::disableManualRenderingMode() {
 
 AVAudioEngineManualRenderingStatus AVAudioEngine::renderOffline(AVAudioFrameCount frames, AVAudioPCMBuffer& buffer,
                                                                 OSStatus* outError) {
+    const auto format = buffer.format();
+    const std::uint32_t channelCount = format ? format->channelCount() : 0;
+    if (channelCount > MAXIMUM_OUTPUT_CHANNELS) {
+        if (outError) *outError = kAudio_ParamError;
+        return AVAudioEngineManualRenderingStatus::Error;
+    }
+    std::array<float*, MAXIMUM_OUTPUT_CHANNELS> channels{};
+    for (std::uint32_t c = 0; c < channelCount; ++c) channels[c] = buffer.channelData(c);
+    const auto status = renderPlan(frames, buffer.frameCapacity(), channels.data(), channelCount, outError);
+    if (status == AVAudioEngineManualRenderingStatus::Success) buffer.setFrameLength(frames);
+    return status;
+}
+
+AVAudioEngineManualRenderingStatus AVAudioEngine::renderPlan(AVAudioFrameCount frames, AVAudioFrameCount capacity,
+                                                             float* const* channels,
+                                                             std::uint32_t channelCount, OSStatus* outError) {
     auto fail = [outError](OSStatus status) {
         if (outError) *outError = status;
         return AVAudioEngineManualRenderingStatus::Error;
@@ -405,8 +443,7 @@ AVAudioEngineManualRenderingStatus AVAudioEngine::renderOffline(AVAudioFrameCoun
 
     if (!running_.load() || !plan) return fail(kAudioUnitErr_Uninitialized);
     if (frames > plan->maximumFrames) return fail(kAudioUnitErr_TooManyFramesToProcess);
-    if (frames > buffer.frameCapacity() || !buffer.format() || buffer.format()->channelCount() != plan->outputChannels)
-        return fail(kAudio_ParamError);
+    if (frames > capacity || channelCount != plan->outputChannels) return fail(kAudio_ParamError);
 
     const AUEventSampleTime start = sampleTime_.load();
     AudioTimeStamp timestamp{};
@@ -434,7 +471,7 @@ AVAudioEngineManualRenderingStatus AVAudioEngine::renderOffline(AVAudioFrameCoun
     if (plan->outputSlot >= 0) {
         const AudioBufferList* src = plan->steps[static_cast<std::size_t>(plan->outputSlot)].output.list();
         for (std::uint32_t c = 0; c < plan->outputChannels; ++c) {
-            float* d = buffer.channelData(c);
+            float* d = channels[c];
             if (src->mNumberBuffers == 0) {
                 std::memset(d, 0, frames * sizeof(float));
                 continue;
@@ -446,10 +483,9 @@ AVAudioEngineManualRenderingStatus AVAudioEngine::renderOffline(AVAudioFrameCoun
                 std::memset(d, 0, frames * sizeof(float));
         }
     } else {
-        for (std::uint32_t c = 0; c < plan->outputChannels; ++c) std::memset(buffer.channelData(c), 0, frames * sizeof(float));
+        for (std::uint32_t c = 0; c < plan->outputChannels; ++c) std::memset(channels[c], 0, frames * sizeof(float));
     }
     outputNode_->noteRendered(start, plan->sampleRate);
-    buffer.setFrameLength(frames);
     sampleTime_.store(start + frames);
     return AVAudioEngineManualRenderingStatus::Success;
 }

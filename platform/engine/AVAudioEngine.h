@@ -1,6 +1,10 @@
 #pragma once
 // An audio engine: a graph of nodes ending in an output node, with a main mixer
-// in front of it, rendered on demand (manual rendering) into a caller's buffer.
+// in front of it, rendered on demand (manual rendering) into a caller's buffer,
+// or, once started without manual rendering, by the output that
+// MOQ_AUDIO_OUTPUT names (sound device, null, WAV file; 48 kHz stereo).
+// Every node renders at the output's rate: sources of stored audio (the player)
+// convert to it before rendering, so mixer inputs may name another rate.
 //
 // Thread contract: edits (attach, detach, connect, disconnect, prepare, start,
 // stop, manual-rendering set-up) may come from any thread; one engine mutex
@@ -16,6 +20,7 @@
 #include "platform/engine/AVAudioNode.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +34,10 @@ enum class AVAudioEngineManualRenderingStatus {
     InsufficientDataFromInputNode = 1,
     CannotDoInCurrentContext = 2,
 };
+
+namespace engine {
+class AudioOutput;
+}
 
 struct AVAudioConnectionPoint {
     std::shared_ptr<AVAudioNode> node;
@@ -72,11 +81,10 @@ public:
     std::shared_ptr<AVAudioMixerNode> mainMixerNode();
 
     // Allocates the render resources of every node that feeds the output.
-    // Refused (-10868) while a mixer has an input at another sample rate than
-    // its output: there is no rate conversion here.
     bool prepare(NSError* outError = nullptr);
-    // Starts rendering. Without manual rendering mode there is no output to
-    // drive here: refused with -10876 (no connection).
+    // Starts rendering. Without manual rendering mode the output of
+    // MOQ_AUDIO_OUTPUT drives the engine; when it cannot start, the error
+    // carries its text and the engine stays stopped.
     bool start(NSError* outError = nullptr);
     // Stops, and releases what prepare() and start() allocated.
     void stop();
@@ -120,7 +128,12 @@ private:
     void publishLocked(std::unique_ptr<RenderPlan> plan);
     // Takes `nodes` out of the running plan before their formats or membership change.
     void withdrawLocked(const std::vector<const AVAudioNode*>& nodes);
-    bool allocateNodeLocked(AVAudioNode& node, NSError* outError);
+    bool allocateNodeLocked(AVAudioNode& node, double sampleRate, NSError* outError);
+    // Renders one buffer of the current plan into `channels` planar buffers
+    // (render thread: no lock, no allocation, no wait).
+    AVAudioEngineManualRenderingStatus renderPlan(AVAudioFrameCount frames, AVAudioFrameCount capacity,
+                                                  float* const* channels,
+                                                  std::uint32_t channelCount, OSStatus* outError);
     void deallocateAllLocked();
 
     mutable std::mutex mutex_;
@@ -142,4 +155,7 @@ private:
     std::atomic<RenderPlan*> plan_{nullptr};
     std::atomic<RenderPlan*> planInUse_{nullptr};
     std::atomic<bool> rendering_{false};
+
+    // The output that drives a started engine outside manual rendering.
+    std::unique_ptr<engine::AudioOutput> output_;
 };

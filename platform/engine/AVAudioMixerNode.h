@@ -1,8 +1,9 @@
 #pragma once
 // Sums its inputs into one output. A mono input feeds every output channel; a
 // stereo input into a mono output is averaged; otherwise channel i feeds channel
-// i. Inputs at another sample rate than the output stay silent (no rate
-// conversion here). Input busses appear as they are connected.
+// i. The engine renders every node at the output's rate (sources convert stored
+// audio to it), so an input that names another rate is mixed like the others.
+// Input busses appear as they are connected.
 // Thread contract: as AVAudioNode; outputVolume may be set from any thread.
 
 #include "platform/engine/AVAudioNode.h"

@@ -84,6 +84,11 @@ public:
 
     // Engine bookkeeping.
     void setEngine(AVAudioEngine* engine) { engine_.store(engine); }
+    // The rate at which the engine renders the node (its output's rate), set
+    // before the node's render resources are allocated. Sources that play
+    // stored audio convert it to this rate; 0 before the first allocation.
+    void setRenderSampleRate(double rate) { renderSampleRate_.store(rate); }
+    double renderSampleRate() const { return renderSampleRate_.load(); }
     void noteRendered(AUEventSampleTime sampleTime, double sampleRate);
     void clearRenderTime();
 
@@ -100,6 +105,7 @@ private:
     std::atomic<AUEventSampleTime> lastSampleTime_{0};
     std::atomic<double> lastSampleRate_{0.0};
     std::atomic<bool> hasRendered_{false};
+    std::atomic<double> renderSampleRate_{0.0};
 };
 
 // The engine's output: takes one input and hands it to whoever renders the
@@ -108,6 +114,10 @@ class AVAudioOutputNode final : public AVAudioNode {
 public:
     explicit AVAudioOutputNode(std::shared_ptr<AVAudioFormat> format) : AVAudioNode(1, 0, std::move(format)) {}
     std::string className() const override { return "AVAudioOutputNode"; }
+    // Bus 0 answers the hardware format: what the engine hands its output.
+    std::shared_ptr<AVAudioFormat> outputFormatForBus(AVAudioNodeBus bus) const override {
+        return bus == 0 ? inputFormatForBus(0) : nullptr;
+    }
     bool resourcesDependOnFormats() const override { return false; }
     OSStatus renderNode(const AudioTimeStamp&, AVAudioFrameCount, const AudioBufferList* const*, NSInteger,
                         AudioBufferList*) override {

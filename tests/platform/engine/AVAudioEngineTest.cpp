@@ -8,6 +8,8 @@
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/units/SystemAudioUnits.h"
 
+#include "tests/common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using enginetest::FunctionSource;
@@ -83,7 +85,10 @@ TEST_F(EngineTest, RefusedEditsChangeNothing) {
         {"another engine's node", [&](NSError* e) { return engine.attachNode(foreign, e); }},
         {"detaching the output", [&](NSError* e) { return engine.detachNode(engine.outputNode(), e); }},
         {"detaching a stranger", [&](NSError* e) { return engine.detachNode(loose, e); }},
-        {"start without an output", [&](NSError* e) { return engine.start(e); }},
+        {"start with an unknown output", [&](NSError* e) {
+             moqtest::ScopedEnv output("MOQ_AUDIO_OUTPUT", "nowhere");
+             return engine.start(e);
+         }},
         {"no channels to render", [&](NSError* e) { return engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, AVAudioFormat::standardFormat(RATE, 0), FRAMES, e); }},
         {"no frames to render", [&](NSError* e) { return engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, stereo(), 0, e); }},
     };
@@ -266,20 +271,15 @@ TEST_F(EngineTest, RenderTimesAndRenderResources) {
     EXPECT_FALSE(engine.outputNode()->lastRenderTime());
 }
 
-TEST_F(EngineTest, MixerInputAtAnotherRateIsRefusedAtStart) {
+TEST_F(EngineTest, MixerInputAtAnotherRateRendersAtTheOutputsRate) {
+    // Sources render at the engine's rate whatever rate their connection names
+    // (stored audio is converted before it is played), so the mixer takes them.
     auto slow = std::make_shared<FunctionSource>(2, 22050.0, ramp);
     ASSERT_TRUE(engine.attachNode(slow));
     ASSERT_TRUE(engine.connect(slow, engine.mainMixerNode(), nullptr));
-    ASSERT_TRUE(engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, stereo(), FRAMES));
-    NSError error;
-    EXPECT_FALSE(engine.start(&error));
-    EXPECT_EQ(error.code, kAudioUnitErr_FormatNotSupported);
-    EXPECT_FALSE(engine.isRunning());
-
-    // While running, such a connection is refused and leaves the graph as it was.
-    engine.disconnectNodeOutput(slow);
-    ASSERT_TRUE(engine.start());
-    EXPECT_FALSE(engine.connect(slow, engine.mainMixerNode(), nullptr, &error));
-    EXPECT_TRUE(engine.outputConnectionPointsForNode(slow.get(), 0).empty());
-    EXPECT_EQ(renderRun(engine, FRAMES, 1).size(), 2u);
+    startOffline();
+    EXPECT_EQ(slow->renderSampleRate(), RATE);
+    const auto out = renderRun(engine, FRAMES, 1);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1][5], ramp(1, 5));
 }

@@ -1,0 +1,94 @@
+#include "container/ContainerProgram.h"
+
+#include "container/AppDelegate.h"
+#include "container/ViewController.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/ui/MainRunLoop.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace container {
+namespace {
+
+constexpr const char* USAGE = "usage: MOQ_Ornitone [--play] [--quit-after SECONDS]\n";
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>& arguments) {
+    ProgramOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& a = arguments[i];
+        if (a == "--play") {
+            options.play = true;
+        } else if (a == "--quit-after" && i + 1 < arguments.size()) {
+            const std::string& text = arguments[++i];
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end || !std::isfinite(seconds) || seconds < 0.0 || seconds > 86400.0) {
+                std::fputs(USAGE, stderr);
+                return std::nullopt;
+            }
+            options.quitAfterSeconds = seconds;
+        } else {
+            std::fputs(USAGE, stderr);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+int runContainerProgram(int argc, char** argv) {
+    const auto options = parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) return 2;
+    if (!hasDisplay()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::fputs("MOQ_Ornitone: no display found; running on the offscreen platform.\n", stderr);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("MOQ_Ornitone");
+    ui::attachMainRunLoop();
+
+    AppDelegate delegate;
+    if (!delegate.didFinishLaunchingWithOptions()) return 0;
+    auto controller = std::make_shared<ViewController>();
+    controller->setStoryboard(ViewController::makeStoryboard());
+    QWidget* window = controller->view();
+    window->setWindowTitle("MOQ Ornitone");
+    delegate.window = window;
+    window->show();
+
+    bool ended = false;
+    auto finish = [&] {
+        if (ended) return;
+        ended = true;
+        if (auto manager = controller->audioUnitManager()) manager->cleanup();
+        dispatch::RunLoop::main().drain();
+        delegate.applicationWillTerminate();
+        QApplication::quit();
+    };
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, finish);
+    if (options->play) QTimer::singleShot(0, &app, [&] { controller->onPlayButton(); });
+    if (options->quitAfterSeconds)
+        QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
+    app.exec();
+    // The manager and this controller hold each other for the program's life; at
+    // its end the hold is let go so that everything is released in order.
+    controller->releaseManager();
+    dispatch::RunLoop::main().drain();
+    return 0;
+}
+
+} // namespace container

@@ -1,0 +1,200 @@
+// The main window: its start state, the Unit, Play and Stop buttons, the
+// embedded plug-in view and its placement, and a plug-in without a view.
+
+#include "tests/container/ContainerFixtures.h"
+
+#include "container/ViewController.h"
+#include "tests/common/qt/UiTestSupport.h"
+#include "ui/support/HelpViewController.h"
+
+
+using containertest::ContainerTest;
+using containertest::HalvingEffect;
+using containertest::splitLines;
+
+namespace {
+
+const AudioComponentDescription TEST_UNIT{fourCharCode("aufx"), fourCharCode("hALF"), fourCharCode("Test"), 0, 0};
+
+class WindowTest : public ContainerTest {
+public:
+    void SetUp() override {
+        ContainerTest::SetUp();
+        AudioComponentRegistry::shared().registerComponent({TEST_UNIT, "Halving", "Test", 0x10000, audioComponentFactory<HalvingEffect>()});
+        // What the search looks for; the instantiation below makes the test unit.
+        AudioComponentRegistry::shared().registerComponent(
+            {{fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 2, 0}, "Extension", "QLMR", 0x10000, {}});
+    }
+    void TearDown() override {
+        for (auto& c : controllers) c->releaseManager();
+        ContainerTest::TearDown();
+    }
+
+    // A window whose manager finds the test unit at once; `offerView` decides
+    // whether the unit hands out a view controller.
+    std::shared_ptr<ViewController> makeWindow(bool plugIn, bool offerView) {
+        ViewController::Services services;
+        services.makeManager = [this, plugIn](std::shared_ptr<AUExtensionManagerDelegate> delegate) {
+            AUExtensionManager::Instantiator instantiate = [](const AudioComponentDescription&,
+                                                              AUExtensionManager::InstantiationHandler done) {
+                done(std::make_shared<AVAudioUnitEffect>(TEST_UNIT), NSError{});
+            };
+            if (!plugIn) AudioComponentRegistry::shared().restore({});
+            return AUExtensionManager::make(std::move(delegate), makePlayer({1, 2, 3}), instantiate);
+        };
+        services.requestViewController = [this, offerView](std::shared_ptr<AUAudioUnit>,
+                                                          std::function<void(std::shared_ptr<AUViewController>)> done) {
+            if (!offerView) return done(nullptr);
+            pluginController = std::make_shared<AUViewController>();
+            done(pluginController);
+        };
+        services.openURL = [this](const std::string& address) { opened.push_back(address); };
+        services.helpSiteAddress = "https://help.example.invalid/ornitone";
+        auto controller = std::make_shared<ViewController>(services);
+        controllers.push_back(controller);
+        return controller;
+    }
+    void settle() {
+        moqtest::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+        dispatch::RunLoop::main().drain();
+        moqtest::processPendingEvents();
+    }
+
+    moqtest::ScopedEnv home{"HOME", dir.str()};
+    ScopedAudioComponentRegistry registry;
+    std::vector<std::shared_ptr<ViewController>> controllers;
+    std::shared_ptr<AUViewController> pluginController;
+    std::vector<std::string> opened;
+};
+
+TEST_F(WindowTest, StartsWithPlayAndAHiddenAreaThatUnitToggles) {
+    moqtest::CaptureStdout capture;
+    auto window = makeWindow(false, false);
+    window->view()->show();
+    settle();
+    const auto lines = splitLines(capture.finish());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Info: Main view controller loaded.");
+    EXPECT_EQ(lines[1], "NOTE: WE ARE IN AUDIO UNIT RELEASE MODE. ENSURE THE STORYBOARD CONNECTIONS ARE VALID!");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ViewController: The app's documents path is: " + dir.str() + "/Documents"),
+              lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ERROR: There were no audio units found."), 1);
+    EXPECT_EQ(window->documentsPath(), dir.str() + "/Documents");
+    EXPECT_FALSE(window->playButton->isHidden());
+    EXPECT_TRUE(window->stopButton->isHidden());
+    EXPECT_TRUE(window->pluginView->isHidden());
+    window->buttonUnit->click();
+    EXPECT_FALSE(window->pluginView->isHidden()); // empty, but shown
+    window->buttonUnit->click();
+    EXPECT_TRUE(window->pluginView->isHidden());
+
+    // Play and Stop follow the player's reports, with no plug-in at all.
+    window->playButton->click();
+    settle();
+    EXPECT_TRUE(window->playButton->isHidden());
+    EXPECT_FALSE(window->stopButton->isHidden());
+    EXPECT_TRUE(window->audioUnitManager()->auEngine()->isPlaying());
+    window->stopButton->click();
+    settle();
+    EXPECT_FALSE(window->playButton->isHidden());
+    EXPECT_TRUE(window->stopButton->isHidden());
+}
+
+TEST_F(WindowTest, EmbeddedPlugInViewFillsTheAreaAndIsPlacedBySides) {
+    auto window = makeWindow(true, true);
+    moqtest::CaptureStdout capture;
+    window->resetPluginView(400, 800); // nothing embedded yet
+    EXPECT_EQ(capture.finish(), "WARNING: Cannot reset the pluginview (yet).\n");
+    window->view()->resize(400, 300);
+    window->view()->show();
+    ASSERT_TRUE(moqtest::processEventsUntil([&] {
+        dispatch::RunLoop::main().drain();
+        return window->audioUnitView() != nullptr;
+    }));
+    EXPECT_EQ(window->audioUnitViewController(), pluginController);
+    EXPECT_EQ(window->audioUnitManager()->viewController(), pluginController);
+    window->buttonUnit->click();
+    window->view()->resize(640, 480);
+    settle();
+    UIView* child = window->audioUnitView();
+    EXPECT_EQ(child->parentWidget(), window->pluginView);
+    EXPECT_EQ(child->geometry(), window->pluginView->rect());
+    EXPECT_GT(child->width(), 300);
+
+    struct Case {
+        int viewW, viewH;
+        CGFloat w, h;
+        QRect area, plugin;
+    };
+    const Case cases[] = {
+        {400, 300, 400, 800, QRect(-200, 0, 800, 800), QRect(0, 0, 800, 800)},
+        {300, 400, 800, 400, QRect(0, -200, 800, 800), QRect(0, 0, 800, 800)},
+    };
+    for (const auto& c : cases) {
+        window->view()->resize(c.viewW, c.viewH);
+        moqtest::processPendingEvents();
+        window->resetPluginView(c.w, c.h);
+        EXPECT_EQ(window->pluginView->geometry(), c.area) << c.w << "x" << c.h;
+        EXPECT_EQ(child->geometry(), c.plugin) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(WindowTest, PlugInWithoutAViewLeavesTheAreaEmptyAndPlaybackWorks) {
+    moqtest::CaptureStdout capture;
+    auto window = makeWindow(true, false);
+    window->view()->show();
+    settle();
+    const std::string text = capture.finish();
+    EXPECT_NE(text.find("ViewController: Loading the audio unit's interface...\n"
+                        "ERROR: Something is wrong with the view controller and view of the audio unit.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(window->pluginView->subviews().empty());
+    EXPECT_FALSE(window->audioUnitView());
+    window->playButton->click();
+    settle();
+    EXPECT_TRUE(window->audioUnitManager()->auEngine()->isPlaying());
+
+    // A segue other than the two help screens is printed and goes no further.
+    moqtest::CaptureStdout segues;
+    UIStoryboardSegue other{"showSomething", window, nullptr};
+    window->prepare(other, {});
+    UIStoryboardSegue unnamed{"", window, nullptr};
+    window->prepare(unnamed, {});
+    EXPECT_EQ(segues.finish(), "showSomething\n");
+}
+
+TEST_F(WindowTest, HelpOpensTheSiteAndShowsTheManualOnEveryPress) {
+    auto window = makeWindow(false, false);
+    // A stand-in screen for the segues: what matters is what the window hands it.
+    auto storyboard = std::make_shared<UIStoryboard>();
+    std::vector<std::shared_ptr<HelpViewController>> screens;
+    storyboard->registerViewController("Help", [&] {
+        screens.push_back(std::make_shared<HelpViewController>());
+        return screens.back();
+    });
+    storyboard->registerSegue("showHelp", "Help");
+    storyboard->registerSegue("showInfo", "Help");
+    window->setStoryboard(storyboard);
+    window->view()->show();
+    settle();
+    moqtest::CaptureStdout capture;
+    window->showHelp();
+    settle();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]->identifier, "showHelp");
+    screens[0]->identifier = "";
+    window->showHelp(); // again, on a fresh screen
+    settle();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://help.example.invalid/ornitone", "https://help.example.invalid/ornitone"}));
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens.back()->identifier, "showHelp");
+    const auto lines = splitLines(capture.finish());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "showHelp"), 2);
+    window->dismiss(false, {});
+    settle();
+    screens.clear();
+    settle();
+}
+
+} // namespace
