@@ -173,8 +173,18 @@ TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine)
     }
     done = true;
     host.join();
-    for (int i = 0; i < 20; ++i) renderAt((400 + i) * 128, 128, nullptr);
-    dispatch::RunLoop::main().drain();
+    // On a loaded machine the host thread may have held the engine through most of
+    // those cycles: the script's remaining loads and saves come now, and a skipped
+    // one still never appears.
+    const auto allWritten = [&] {
+        for (int i = 0; i < 20; ++i)
+            if (!std::filesystem::exists(folder + "/take" + std::to_string(i) + ".mid")) return false;
+        return true;
+    };
+    for (int i = 0; i < 2000 && (i < 20 || !allWritten()); ++i) {
+        renderAt((400 + i) * 128, 128, nullptr);
+        dispatch::RunLoop::main().drain();
+    }
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(std::filesystem::exists(folder + "/take" + std::to_string(i) + ".mid")) << i;
     EXPECT_EQ(unit->getCurrentFile(), foundation::URL::fileURLWithPath(file));
