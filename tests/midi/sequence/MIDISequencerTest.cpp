@@ -9,6 +9,7 @@
 #include "tests/platform/engine/RecordingInstrument.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -78,6 +79,12 @@ TEST_F(SequencerPlayer, FreshPlayerAndTheDefaultFile) {
     EXPECT_TRUE(player->getRhythmicPatches().empty());
     EXPECT_EQ(player->getLength(), 1.0);
     EXPECT_EQ(player->getBeats(), 1.0);
+
+    // The shipped file, from the suite's resources folder.
+    const auto shipped = MIDISequencer::make()->defaultMIDIFile;
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->lastPathComponent(), "test1.mid");
+    EXPECT_TRUE(std::filesystem::is_regular_file(shipped->path()));
 
     const auto resources = dir.path() / "resources";
     // The program's resources folder comes from the environment; the suite's own is put back after.
