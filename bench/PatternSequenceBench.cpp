@@ -1,6 +1,7 @@
 // The pattern sequence: a save and load of 64 sections with sixteen events in
-// each pattern (goal: round trip under 50 ms), and the bytes one empty section
-// costs, counted through a replaced operator new (goal: under 16 KB, so that a
+// each pattern (goal: round trip under 50 ms), and the heap bytes one empty
+// section holds, as the C library counts them for every allocation call, malloc,
+// calloc, realloc and operator new alike (goal: under 16 KB, so that a
 // grid of 65536 sections stays under 1 GB). Run with stdout sent to /dev/null:
 // the reader prints its START and STOP lines.
 
@@ -10,27 +11,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
-std::atomic<std::size_t> newBytes{0};
+// Bytes the heap holds in use: small chunks plus separately mapped large ones.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
-
-// Every operator new of the program is counted (the sized and aligned forms end here too).
-void* operator new(std::size_t size) {
-    newBytes.fetch_add(size, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 std::string benchFile(const char* name) {
     return (std::filesystem::temp_directory_path() / ("moq_pattern_bench_" + std::to_string(::getpid()) + name))
@@ -71,9 +63,9 @@ void BM_EmptySectionBytes(benchmark::State& state) {
     std::size_t bytes = 0;
     std::size_t sections = 0;
     for (auto _ : state) {
-        const std::size_t before = newBytes.load();
+        const std::size_t before = heapInUse();
         grid->createSection();
-        bytes += newBytes.load() - before;
+        bytes += heapInUse() - before;
         ++sections;
         if (grid->getSections().size() >= MIDIPatternSequence::maxSections) {
             state.PauseTiming();

@@ -111,15 +111,19 @@ TEST_P(ScriptWatchdogTest, RunawayCallEndsInTimeAndTheHostStaysResponsive) {
 INSTANTIATE_TEST_SUITE_P(Entries, ScriptWatchdogTest, ::testing::ValuesIn(RUNAWAYS),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The recursion ends as the engine's own stack overflow, not by the watchdog.
+// The recursion ends as the engine's own stack overflow, not by the watchdog. The
+// budget is generous so that a slow (sanitized, loaded) machine still sees the
+// overflow first; the limit on the call depth is what ends the call.
 TEST_F(KernelTest, UnboundedRecursionIsAStackOverflow) {
+    constexpr auto RECURSION_BUDGET = 2000ms;
+    kernel.setScriptCallBudgets(RECURSION_BUDGET, 0ms);
     ASSERT_EQ(Load("int deeper(int n) { return deeper(n + 1) + 1; }\n"
                    "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
                    "void onProcess() { deeper(0); }\n"),
               0);
     const auto start = Clock::now();
     Render(FRAMES, 0);
-    EXPECT_LT(Clock::now() - start, CYCLE_BUDGET + LEEWAY);
+    EXPECT_LT(Clock::now() - start, RECURSION_BUDGET);
     const std::vector<std::string> lines = Drain();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "MOQ_Ornitone::Execute_Process() : ERROR: The script failed with an exception."),

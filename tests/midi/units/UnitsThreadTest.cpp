@@ -126,6 +126,9 @@ TEST(UnitsThreads, EventListAndSeekFromAnotherThreadNeverTouchTheRenderThreadsEv
     }
     done = true;
     reader.join();
+    // The reader may have held the published copy through the last calls; the
+    // render thread publishes at its next call.
+    player.process(time, 64);
     RunLoop::main().drain();
     EXPECT_EQ(player.getEventList().size(), 59u);
 }
