@@ -152,11 +152,20 @@ TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine)
     const std::string folder = home.str();
     // One load and one save per buffer: the kernel keeps one path of each kind per cycle.
     start(scriptWith("", "  const uint64 buffer = au.getSampleTime() / 128;\n"
-                         "  if (n < 20 && buffer != last) { last = buffer; au.loadSequencer(\"" + file +
+                         "  if (n < 20 && buffer >= 8 && buffer != last) { last = buffer; au.loadSequencer(\"" + file +
                              "\"); au.saveRecorder(\"" + folder + "/take\" + n + \".mid\"); n++; }",
                      "int n = 0;\nuint64 last = 0xFFFFFFFF;"));
     unit->startRecorder();
     block = unit->renderBlock();
+    // The take holds notes before the first save: held-back buffers reach the
+    // script but not the recorder, and an empty take writes no file.
+    HostEvents note;
+    note.midi(0, {0x90, 60, 100}).midi(64, {0x80, 60, 0});
+    for (int i = 0; i < 8; ++i) {
+        retime(note, i * 128, 128);
+        renderAt(i * 128, 128, note.head());
+        dispatch::RunLoop::main().drain();
+    }
     std::atomic<bool> done{false};
     std::thread host([&] {
         while (!done) {
@@ -164,9 +173,7 @@ TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine)
             std::this_thread::yield();
         }
     });
-    HostEvents note;
-    note.midi(0, {0x90, 60, 100}).midi(64, {0x80, 60, 0});
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 8; i < 400; ++i) {
         retime(note, i * 128, 128);
         renderAt(i * 128, 128, note.head());
         dispatch::RunLoop::main().drain();

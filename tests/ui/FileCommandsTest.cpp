@@ -11,8 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 using namespace vctest;
 
 namespace {
@@ -230,9 +228,8 @@ TEST_F(FileCommands, CreateCancelAndPathsThatNameNoKind) {
 
 TEST_F(FileCommands, MissingTemplateLogsAndShowsNoNote) {
     moqtest::TempDir emptyResources;
-    // The program's resources folder comes from the environment; the suite's own is put back after.
-    const std::string suiteResources = std::getenv(foundation::RESOURCES_DIR_SETTING);
-    ::setenv(foundation::RESOURCES_DIR_SETTING, emptyResources.str().c_str(), 1);
+    // The program's resources folder comes from the environment, for this test only.
+    moqtest::ScopedEnv resourcesSetting(foundation::RESOURCES_DIR_SETTING, emptyResources.str());
     auto log = logged([&] { vc->createFile((docs / "x.as").string(), "S"); });
     EXPECT_TRUE(has(log, "AudioUnitViewController::createFile() : ERROR : The file '" + (scripts / "S.as").string() +
                              "' could not be crated."));
@@ -245,7 +242,6 @@ TEST_F(FileCommands, MissingTemplateLogsAndShowsNoNote) {
     }));
     EXPECT_FALSE(has(log, "AudioUnitViewController::v() : ERROR: The file could not be created."));
     EXPECT_TRUE(vc->infoView->isHidden());
-    ::setenv(foundation::RESOURCES_DIR_SETTING, suiteResources.c_str(), 1);
 }
 
 TEST_F(FileCommands, LoadingAndOpeningByExtension) {

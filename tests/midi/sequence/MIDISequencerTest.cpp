@@ -4,11 +4,11 @@
 #include "midi/sequence/MIDISequencer.h"
 #include "platform/engine/AVAudioEngine.h"
 #include "platform/engine/AVAudioUnit.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 #include "tests/midi/sequence/SequenceTestHelpers.h"
 #include "tests/platform/engine/RecordingInstrument.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -87,17 +87,13 @@ TEST_F(SequencerPlayer, FreshPlayerAndTheDefaultFile) {
     EXPECT_TRUE(std::filesystem::is_regular_file(shipped->path()));
 
     const auto resources = dir.path() / "resources";
-    // The program's resources folder comes from the environment; the suite's own is put back after.
-    const char* suiteResources = std::getenv("MOQ_RESOURCES_DIR");
-    const std::string previous = suiteResources ? suiteResources : "";
-    ::setenv("MOQ_RESOURCES_DIR", resources.c_str(), 1);
+    // The program's resources folder comes from the environment, for this test only.
+    moqtest::ScopedEnv resourcesSetting(foundation::RESOURCES_DIR_SETTING, resources.string());
     EXPECT_FALSE(MIDISequencer::make()->defaultMIDIFile);
     dir.write("resources/test1.mid", "MThd");
     const auto withFile = MIDISequencer::make();
     ASSERT_TRUE(withFile->defaultMIDIFile);
     EXPECT_EQ(withFile->defaultMIDIFile->path(), (resources / "test1.mid").string());
-    if (suiteResources) ::setenv("MOQ_RESOURCES_DIR", previous.c_str(), 1);
-    else ::unsetenv("MOQ_RESOURCES_DIR");
 }
 
 TEST_F(SequencerPlayer, WithoutASequencerNothingPlays) {
