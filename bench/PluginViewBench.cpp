@@ -9,6 +9,7 @@
 #include "ui/AudioUnitViewController.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +122,9 @@ static void BM_ParameterEcho128(benchmark::State& state) {
         host.join();
         dispatch::RunLoop::main().drain();
     }
-    state.counters["rows_set"] = double(w.vc->mainView->baseClass().values.size());
+    // Rows that show the last value set: 128 when every change reached the list.
+    const auto& values = w.vc->mainView->baseClass().values;
+    state.counters["rows_set"] = double(std::count(values.begin(), values.end(), CGFloat(flip)));
 }
 BENCHMARK(BM_ParameterEcho128)->Unit(benchmark::kMicrosecond);
 

@@ -126,6 +126,10 @@ void AudioUnitViewController::loadView() {
     pinchGesture = add(std::make_unique<UIPinchGestureRecognizer>(on([](AudioUnitViewController& c, UIGestureRecognizer& g) {
         c.onPinchGesture(static_cast<UIPinchGestureRecognizer&>(g));
     })));
+    // Pan and pinch also start over the plug-in view and its controls; taps and
+    // presses there stay with the controls.
+    panGesture->recognizesInSubviews = true;
+    pinchGesture->recognizesInSubviews = true;
     doubleTapGesture = add(std::make_unique<UITapGestureRecognizer>(on([](AudioUnitViewController& c, UIGestureRecognizer& g) {
         c.onDoubleTapGesture(static_cast<UITapGestureRecognizer&>(g));
     })));

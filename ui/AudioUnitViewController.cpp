@@ -4,6 +4,7 @@
 #include "platform/dispatch/RunLoop.h"
 #include "support/Animator.h"
 #include "support/Extensions.h"
+#include "ui/ParameterEcho.h"
 #include "ui/views/MOQWrappedView.h"
 
 AudioUnitViewController::AudioUnitViewController() { buildStoryboard(); }
@@ -74,18 +75,20 @@ void AudioUnitViewController::connectParameters() {
     if (const auto old = observedTree_.lock(); old && parameterObserverToken != 0)
         old->removeParameterObserverWithToken(parameterObserverToken);
     std::weak_ptr<AudioUnitViewController> weak = self();
+    // A burst of changes reaches the list in one main-queue pass, each change in order.
+    auto echo = std::make_shared<ParameterEcho>([weak](std::span<const ParameterEcho::Change> changes) {
+        if (const auto controller = weak.lock(); controller && controller->mainView)
+            controller->mainView->setParameters(changes);
+    });
     parameterObserverToken =
-        parameterTree->tokenByAddingParameterObserver([weak](AUParameterAddress address, AUValue value) {
+        parameterTree->tokenByAddingParameterObserver([weak, echo](AUParameterAddress address, AUValue value) {
             // Runs on the changing thread: no controller state is touched here, and the
             // controller is never released on this thread.
             if (weak.expired()) {
                 safeprint("AudioUnitViewController::connectParameters() : The strong self shit is nil.");
                 return;
             }
-            dispatch::RunLoop::main().async([weak, address, value] {
-                if (const auto controller = weak.lock(); controller && controller->mainView)
-                    controller->mainView->setParameter(std::int64_t(address), value);
-            });
+            echo->post(std::int64_t(address), value);
         });
     observedTree_ = parameterTree;
     if (parameterObserverToken == 0)

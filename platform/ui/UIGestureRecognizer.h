@@ -10,6 +10,14 @@
 //
 // Continuous gestures go began, changed ..., ended (or cancelled); taps are
 // reported once, as ended. setState() lets code drive a recogniser without events.
+//
+// A recogniser with recognizesInSubviews also sees the pointer events aimed at the
+// views inside its view (through one application-wide filter), as long as every
+// widget from the one under the pointer up to its view is a UIView: plain Qt
+// widgets (buttons, sliders, text) keep their drags and wheels. Before such a
+// gesture begins, the view under the pointer may refuse it
+// (UIView::gestureRecognizerShouldBegin); once it has begun, the controls under it
+// lose their touch as cancelled and the rest of the drag belongs to the gesture.
 
 #include "platform/ui/CGGeometry.h"
 
@@ -45,16 +53,29 @@ public:
     void setState(UIGestureRecognizerState state);
     // Where the gesture is now, in `view`'s coordinates.
     CGPoint locationInView(const QWidget* view) const;
+    // Pointer events over the views inside view() count as well (see above).
+    bool recognizesInSubviews = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Returns true when the event was used up by the gesture.
-    virtual bool handle(QEvent* event) = 0;
+    // Returns true when the event was used up by the gesture. `at` is the pointer's
+    // position in view()'s coordinates (nothing for events without one).
+    virtual bool handle(QEvent* event, QPointF at) = 0;
+    // Whether every UIView from `touched` up to view() lets the gesture begin.
+    bool mayBeginOver(const QWidget* touched);
+    // Ends as cancelled the touches of the controls from `touched` up to view().
+    void cancelTouchesBelow(QWidget* touched);
+    // The widget the event being handled was aimed at: view() or a view inside it.
+    QWidget* receiver() const { return receiver_; }
     QPointF location_; // in the watched view's coordinates
 
 private:
+    friend class GestureEventRelay;
+    bool dispatch(QWidget* receiver, QEvent* event);
+
     Action action_;
     QPointer<QWidget> view_;
+    QPointer<QWidget> receiver_;
     UIGestureRecognizerState state_ = UIGestureRecognizerStatePossible;
 };
 
@@ -67,11 +88,13 @@ public:
     void setTranslation(CGPoint translation) { translation_ = translation; }
 
 protected:
-    bool handle(QEvent* event) override;
+    bool handle(QEvent* event, QPointF at) override;
 
 private:
     QPointF start_;
     bool pressed_ = false;
+    bool refused_ = false; // the view under the press kept this drag
+    QPointer<QWidget> touched_;
     CGPoint translation_;
 };
 
@@ -83,7 +106,7 @@ public:
     CGFloat scale = 1.0;
 
 protected:
-    bool handle(QEvent* event) override;
+    bool handle(QEvent* event, QPointF at) override;
 
 private:
     QTimer wheelEnd_; // a wheel pinch ends when the wheel rests
@@ -96,7 +119,7 @@ public:
     int numberOfTapsRequired = 1;
 
 protected:
-    bool handle(QEvent* event) override;
+    bool handle(QEvent* event, QPointF at) override;
 
 private:
     QPointF pressedAt_;
@@ -111,7 +134,7 @@ public:
     CGFloat allowableMovement = 10;    // points the finger may wander
 
 protected:
-    bool handle(QEvent* event) override;
+    bool handle(QEvent* event, QPointF at) override;
 
 private:
     QTimer hold_;

@@ -29,6 +29,8 @@ std::vector<QWidget*> UIView::subviews() const {
     return out;
 }
 
+bool UIView::gestureRecognizerShouldBegin(UIGestureRecognizer&) { return true; }
+
 CGRect UIView::bounds() const { return CGRectMake(0, 0, width(), height()); }
 
 CGRect UIView::frame() const {

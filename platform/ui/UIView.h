@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <vector>
 
+class UIGestureRecognizer;
+
 class UIView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ public:
     // widget is laid out at the scaled frame, and 1 puts it back at its own frame.
     CGFloat transformScale() const { return scale_; }
     void setTransformScale(CGFloat scale);
+
+    // Asked when a recogniser of a view around this one is about to begin a gesture
+    // that started over this view; false keeps the drag or wheel with this view.
+    virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer);
 
 private:
     std::vector<QPointer<QWidget>> subviews_;

@@ -5,6 +5,11 @@
 
 #include "ui/PluginViewPlacement.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+
 using namespace vctest;
 
 TEST(PluginViewPlacementTest, FramesForAreasAndInsets) {
@@ -141,4 +146,51 @@ TEST_F(Placement, LongPressesShowAndHideTheControlButtons) {
     EXPECT_TRUE(vc->freezeButton->isHidden());
     EXPECT_TRUE(vc->brightnessSlider->isHidden());
     EXPECT_FALSE(vc->touchesLocked);
+}
+
+// Real pointer events through the window: drags and Ctrl+wheel over the plug-in
+// view and its controls reach the window's pan and pinch, a drag on a row's slider
+// stays the row's.
+TEST_F(Placement, DragsAndWheelsOverThePluginViewMoveAndScaleIt) {
+    const auto unit = makeUnit();
+    show();
+    const CGRect centred = CGRectMake(300, 100, 600, 600);
+    ASSERT_EQ(vc->currentView->frame(), centred);
+    QWindow* window = vc->view()->windowHandle();
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + (to - from) / 2);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        settle();
+    };
+
+    drag({304, 104}, {344, 134}); // on the frame around the list
+    EXPECT_EQ(vc->currentView->frame(), CGRectMake(340, 130, 600, 600));
+    EXPECT_FALSE(vc->lockAutoLayout);
+    vc->centerpluginView();
+
+    (void)vc->mainView->grab(); // one drawing pass: scale and hotspots
+    const auto& base = vc->mainView->baseClass();
+    const auto inWindow = [&](double x, double y) {
+        return vc->mainView->mapTo(vc->view(), QPointF(base.scalingOrigin.x + x * base.scaling.width,
+                                                        base.scalingOrigin.y + y * base.scaling.height)).toPoint();
+    };
+    const QPoint row3 = inWindow(200, 71 + 90 * 3 + 38); // the middle of row 3's slider
+    ASSERT_EQ(unit->getParameter(3), 1.0f);
+    drag(row3, row3 + QPoint(0, 60));
+    EXPECT_LT(unit->getParameter(3), 1.0f) << "the row took the drag";
+    EXPECT_EQ(vc->currentView->frame(), centred);
+    EXPECT_FALSE(vc->touchesLocked);
+
+    const QPoint middle(vc->mainView->width() / 2, vc->mainView->height() / 2);
+    QWheelEvent wheel(middle, vc->mainView->mapToGlobal(QPointF(middle)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    wheel.setTimestamp(1);
+    QApplication::sendEvent(vc->mainView, &wheel);
+    const CGRect scaled = vc->currentView->frame();
+    EXPECT_NEAR(scaled.size.width, 600 * std::pow(1.0015, 120), 1.0);
+    EXPECT_NEAR(scaled.origin.x + scaled.size.width / 2, 600, 1.0) << "scaled about its centre";
+    EXPECT_TRUE(vc->lockAutoLayout) << "until the wheel rests";
+    EXPECT_TRUE(moqtest::processEventsUntil([&] { return !vc->lockAutoLayout; }));
 }

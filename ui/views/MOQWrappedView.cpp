@@ -57,16 +57,28 @@ float MOQWrappedView::normalValueToReal(float normalVal, float minVal, float max
 
 void MOQWrappedView::setParameter(std::int64_t index, float value) {
     if (isLocked_) return;
+    if (showValue(parameters(), index, value)) setNeedsDisplay();
+}
+
+void MOQWrappedView::setParameters(std::span<const std::pair<std::int64_t, float>> values) {
+    if (isLocked_ || values.empty()) return;
     const auto list = parameters();
-    if (index < 0 || index >= std::int64_t(list.size())) return; // a negative index is as silent as one too large
+    bool shown = false;
+    for (const auto& [index, value] : values) shown |= showValue(list, index, value);
+    if (shown) setNeedsDisplay();
+}
+
+bool MOQWrappedView::showValue(const std::vector<std::shared_ptr<AUParameter>>& list, std::int64_t index,
+                               float value) {
+    if (index < 0 || index >= std::int64_t(list.size())) return false; // a negative index is as silent as one too large
     if (baseClass_.dynamicHotspotSliderPaths.empty()) baseClass_.initializeArrays();
     if (baseClass_.values.size() != list.size()) {
         safeprint("MOQWrappedView::ERROR: There is a problem with the arrays count.");
-        return;
+        return false;
     }
     const AUParameter& p = *list[std::size_t(index)];
     baseClass_.values[std::size_t(index)] = realValueToNormal(value, p.minValue(), p.maxValue());
-    setNeedsDisplay();
+    return true;
 }
 
 std::int64_t MOQWrappedView::getParameterForController(std::uint8_t controller) const {
@@ -215,6 +227,8 @@ void MOQWrappedView::touchesEnded(const UITouch&) {
     setTouchesLocked(false);
     setNeedsDisplay();
 }
+
+bool MOQWrappedView::gestureRecognizerShouldBegin(UIGestureRecognizer&) { return currentEditingMode_.empty(); }
 
 void MOQWrappedView::touchesCancelled(const UITouch& touch) {
     isLocked_ = false;

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 class MOQWrappedViewDelegate {
 public:
@@ -41,6 +43,8 @@ public:
     void setContrast(CGFloat contrast);
     // Shows the value (in the parameter's range) of parameter `index`; ignored during a touch.
     void setParameter(std::int64_t index, float value);
+    // The same for several (index, value) pairs in order, reading the parameter list once.
+    void setParameters(std::span<const std::pair<std::int64_t, float>> values);
     // The first row with that MIDI controller number; -1 for 0 or none.
     std::int64_t getParameterForController(std::uint8_t controller) const;
 
@@ -57,12 +61,17 @@ public:
     void touchesMoved(const UITouch& touch) override;
     void touchesEnded(const UITouch& touch) override;
     void touchesCancelled(const UITouch& touch) override;
+    // A touch on a hotspot (a row's slider or MIDI field, the scroll bar, the logo)
+    // keeps its drag; a drag that started elsewhere may move the whole view.
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
 
 private:
     void setCurrentMode(CGPoint location);
     static bool hitTest(CGPoint location, const UIBezierPath& path) { return path.containsPoint(location); }
     CGPoint toDesign(CGPoint location) const;
     std::vector<std::shared_ptr<AUParameter>> parameters() const;
+    // Shows one value; false when the arrays do not fit the list (logged).
+    bool showValue(const std::vector<std::shared_ptr<AUParameter>>& list, std::int64_t index, float value);
     void setTouchesLocked(bool locked);
     void reportOption();
 
