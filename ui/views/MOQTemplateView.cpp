@@ -133,6 +133,8 @@ void MOQTemplateView::touchesEnded(const UITouch& touch) {
     sendActionsForControlEvents(inside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside);
 }
 
+bool MOQTemplateView::gestureRecognizerShouldBegin(UIGestureRecognizer&) { return hotspotMode_.empty(); }
+
 void MOQTemplateView::touchesCancelled(const UITouch&) {
     if (!viewController_.lock()) return;
     setTouchesLocked(false);

@@ -44,6 +44,8 @@ public:
     void touchesMoved(const UITouch& touch) override;
     void touchesEnded(const UITouch& touch) override;
     void touchesCancelled(const UITouch& touch) override;
+    // A touch on a hotspot (bypass, a knob, the caption) keeps its drag.
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
 
 private:
     void setHotspotMode(CGPoint location);

@@ -4,6 +4,7 @@
 
 #include "tests/common/qt/UiTestSupport.h"
 #include "platform/ui/UIKit.h"
+#include "platform/ui/WidgetOwner.h"
 
 #include <QApplication>
 #include <QNativeGestureEvent>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -41,6 +43,14 @@ private:
     }
 };
 
+// A view that uses no mouse event of its own: Qt hands them on to the parent.
+class PlainView : public UIView {
+public:
+    using UIView::UIView;
+    bool allowsGestures = true;
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer&) override { return allowsGestures; }
+};
+
 std::string point(CGPoint p) { return std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.y))); }
 
 // A 400 x 300 window view with the recognisers; inside it a plain view at
@@ -48,9 +58,9 @@ std::string point(CGPoint p) { return std::to_string(int(std::lround(p.x))) + ",
 // 70..150), and a plain Qt button at (10, 250, 80, 30).
 struct Gestures : ::testing::Test {
     UIView window;
-    UIView* inner = new UIView;
-    Probe* control = new Probe;
-    QPushButton* button = new QPushButton("OK");
+    PlainView* inner = nullptr;
+    Probe* control = nullptr;
+    QPushButton* button = nullptr;
     UIPanGestureRecognizer* pan = nullptr;
     UIPinchGestureRecognizer* pinch = nullptr;
     std::vector<std::string> log; // what the recognisers reported, in order
@@ -58,11 +68,14 @@ struct Gestures : ::testing::Test {
 
     void SetUp() override {
         window.resize(400, 300);
+        inner = ui::makeChild<PlainView>(&window);
         window.addSubview(inner);
         inner->setGeometry(100, 50, 200, 150);
+        control = ui::makeChild<Probe>(inner);
         inner->addSubview(control);
         control->setGeometry(20, 20, 100, 80);
-        button->setParent(&window);
+        button = ui::makeChild<QPushButton>(&window);
+        button->setText("OK");
         button->setGeometry(10, 250, 80, 30);
         QObject::connect(control, &UIControl::touchUpInside, [this] { ++control->upInside; });
         auto p = std::make_unique<UIPanGestureRecognizer>([this](UIGestureRecognizer& g) {
@@ -162,12 +175,17 @@ TEST_F(Gestures, DragsThatStayWithWhatIsUnderThem) {
     EXPECT_FALSE(button->isDown());
 }
 
-TEST_F(Gestures, APressThatAViewHandsOnIsSeenOnce) {
-    // The plain inner view does not use the press: Qt hands a copy to the window
-    // view, whose own filter must not report the drag a second time.
-    drag({{110, 60}, {125, 60}, {140, 75}});
+TEST_F(Gestures, ADragThatAViewHandsOnIsSeenOnce) {
+    // The plain inner view does not use the drag: Qt hands copies to the window
+    // view, whose own filter must neither report the drag again nor overrule the
+    // inner view's answer.
+    drag({{110, 60}, {115, 60}, {125, 60}, {140, 75}});
     EXPECT_EQ(log, (std::vector<std::string>{"pan began 0,0", "pan changed 15,0", "pan changed 30,15",
                                               "pan ended 30,15"}));
+    log.clear();
+    inner->allowsGestures = false;
+    drag({{110, 60}, {125, 60}, {140, 75}});
+    EXPECT_TRUE(log.empty()) << log.front();
     log.clear();
     drag({{20, 20}, {40, 20}}); // on the window view itself
     EXPECT_EQ(log, (std::vector<std::string>{"pan began 0,0", "pan changed 20,0", "pan ended 20,0"}));
