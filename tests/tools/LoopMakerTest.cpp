@@ -33,7 +33,7 @@ std::string run(const std::string& command, int& code) {
 std::map<std::string, std::string> probe(const std::filesystem::path& file) {
     int code = -1;
     const std::string text = run("ffprobe -v error -show_entries "
-                                 "stream=codec_name,sample_rate,channels:format=duration:format_tags=major_brand "
+                                 "stream=codec_name,sample_rate,channels,duration_ts:format=duration:format_tags=major_brand "
                                  "-of default=nw=1 " + quoted(file.string()),
                                  code);
     std::map<std::string, std::string> entries;
@@ -78,9 +78,9 @@ TEST(LoopMaker, LoopsAreWholeBarsOfStereoAACThatFFmpegReads) {
         EXPECT_EQ(entries.at("channels"), "2");
         const auto loop = loops::synthesizeLoop(n);
         const double barSeconds = 4.0 * 60.0 / loop.tempo;
-        const double duration = std::stod(entries.at("duration"));
-        // The container states its length in milliseconds.
-        EXPECT_NEAR(duration, loop.bars * barSeconds, 0.001 + 1e-9);
+        // Whole bars, to the sample: the stream's length counts samples.
+        EXPECT_EQ(entries.at("duration_ts"), std::to_string(std::llround(loop.bars * barSeconds * 44100.0)));
+        EXPECT_NEAR(std::stod(entries.at("duration")), loop.bars * barSeconds, 1.0 / 44100.0);
         EXPECT_LE(peakDecibels(file), -3.0);
     }
 
