@@ -1,19 +1,17 @@
 #include "container/ContainerBundle.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <filesystem>
 
 namespace container {
 
 ContainerBundle ContainerBundle::main() {
+    // The program's own folder even where a setting points the platform's bundle elsewhere.
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return ContainerBundle(std::nullopt);
-    const auto beside = exe.parent_path() / "Resources";
-    if (std::filesystem::is_directory(beside, ec)) return ContainerBundle(foundation::URL::fileURLWithPath(beside.string()));
-    const auto installed = exe.parent_path().parent_path() / "share" / "MOQ_Ornitone" / "Resources";
-    if (std::filesystem::is_directory(installed, ec))
-        return ContainerBundle(foundation::URL::fileURLWithPath(installed.string()));
-    return ContainerBundle(std::nullopt);
+    return ContainerBundle(foundation::Bundle::forProgram(exe).resourceURL());
 }
 
 std::optional<foundation::URL> ContainerBundle::URLForResource(const std::string& name,

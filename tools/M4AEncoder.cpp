@@ -10,6 +10,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace loops {
 namespace {
@@ -75,6 +76,9 @@ bool writeM4A(const std::string& path, const std::vector<std::vector<float>>& ch
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "brand", "M4A ", 0);
+    // The edit list that cuts the encoder's priming counts in the movie's time
+    // scale: in samples, the stated length is exact rather than whole milliseconds.
+    av_dict_set(&options, "movie_timescale", std::to_string(sampleRate).c_str(), 0);
     rc = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -82,7 +86,13 @@ bool writeM4A(const std::string& path, const std::vector<std::vector<float>>& ch
         return false;
     }
 
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    auto freePacket = [](AVPacket* p) { av_packet_free(&p); };
+    std::unique_ptr<AVPacket, decltype(freePacket)> packet(av_packet_alloc(), freePacket);
+    // The newest packet is held back: the encoder states the last one's duration a
+    // few samples short, and the file's length must be exactly the audio's (whole
+    // bars for a loop), so the last one is made to end where the input ends.
+    std::unique_ptr<AVPacket, decltype(freePacket)> held(av_packet_alloc(), freePacket);
+    bool holding = false;
     auto drain = [&]() -> int {
         for (;;) {
             const int r = avcodec_receive_packet(encoder.get(), packet.get());
@@ -90,7 +100,10 @@ bool writeM4A(const std::string& path, const std::vector<std::vector<float>>& ch
             if (r < 0) return r;
             av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (const int w = av_interleaved_write_frame(output.get(), packet.get()); w < 0) return w;
+            if (holding)
+                if (const int w = av_interleaved_write_frame(output.get(), held.get()); w < 0) return w;
+            av_packet_move_ref(held.get(), packet.get());
+            holding = true;
         }
     };
 
@@ -111,6 +124,12 @@ bool writeM4A(const std::string& path, const std::vector<std::vector<float>>& ch
         if ((rc = avcodec_send_frame(encoder.get(), frame.get())) < 0 || (rc = drain()) < 0) break;
     }
     if (rc >= 0 && (rc = avcodec_send_frame(encoder.get(), nullptr)) >= 0) rc = drain();
+    if (rc >= 0 && holding) {
+        const std::int64_t end =
+            av_rescale_q(static_cast<std::int64_t>(total), AVRational{1, sampleRate}, stream->time_base);
+        if (held->pts != AV_NOPTS_VALUE && end > held->pts) held->duration = end - held->pts;
+        rc = av_interleaved_write_frame(output.get(), held.get());
+    }
     if (rc >= 0) rc = av_write_trailer(output.get());
     if (rc < 0) {
         error = avText(rc);

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -221,6 +222,19 @@ std::optional<DecodedAudio> decodeWithFFmpeg(const std::string& path, DecodeLimi
     if (audio.channels.front().empty()) {
         error = failure(kAudioFileInvalidFileError, "The file holds no audio frames");
         return std::nullopt;
+    }
+    // The decoder also gives the encoder's padding after the last real sample. The
+    // container states the real length (an edit list, for MP4): cut the padding so
+    // a loop lasts exactly what was encoded. Only a stated length, and only padding
+    // (a few codec frames at most) is cut; an estimate never shortens the audio.
+    const AVStream* st = format->streams[stream];
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0 &&
+        format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        const std::int64_t stated = av_rescale_q(st->duration, st->time_base, AVRational{1, decoder->sample_rate});
+        const auto decoded = static_cast<std::int64_t>(audio.channels.front().size());
+        const std::int64_t padding = 2 * std::max(decoder->frame_size, 1024);
+        if (stated > 0 && stated < decoded && decoded - stated <= padding)
+            for (auto& channel : audio.channels) channel.resize(static_cast<std::size_t>(stated));
     }
     return audio;
 }

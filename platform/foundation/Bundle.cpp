@@ -37,6 +37,10 @@ Bundle Bundle::main() {
     std::error_code ec;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return Bundle(std::nullopt);
+    return forProgram(executable);
+}
+
+Bundle Bundle::forProgram(const std::filesystem::path& executable) {
     const auto beside = executable.parent_path() / "Resources";
     if (isFolder(beside)) return Bundle(URL::fileURLWithPath(beside.string()));
     const auto shared = (executable.parent_path() / ".." / "share" / executable.filename() / "Resources").lexically_normal();

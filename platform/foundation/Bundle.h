@@ -11,6 +11,7 @@
 
 #include "platform/foundation/URL.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,10 @@ namespace foundation {
 class Bundle {
 public:
     static Bundle main();
+    // The resources of the program at `executable` (no setting consulted):
+    // "Resources" beside it (a build tree), else "<prefix>/share/<program>/Resources"
+    // for a program installed as "<prefix>/bin/<program>".
+    static Bundle forProgram(const std::filesystem::path& executable);
     // The bundle of the binary that holds `address`: the program's own for an
     // address in the executable (or one no binary holds).
     static Bundle forAddress(const void* address);

@@ -99,7 +99,10 @@ TEST_F(PlayerTest, PlugInConnectedBeforeTheFirstStartThenStarted) {
     EXPECT_TRUE(player->toggle());
     ASSERT_TRUE(runUntil([&] { return !player->engine().outputNode()->lastRenderTime() ? false : true; }));
     dispatch::RunLoop::main().drain();
-    const auto lines = splitLines(again.finish());
+    auto lines = splitLines(again.finish());
+    // The unit's MIDI may be printed as soon as the engine renders, before the
+    // start is reported on the main queue: those lines are checked elsewhere.
+    std::erase_if(lines, [](const std::string& line) { return line.rfind(P + "MIDI event from audio unit", 0) == 0; });
     const std::vector<std::string> expected{
         P + "Audio file at '" + loopPath(1) + "' was selected for loading into the player.",
         P + "Player was (temporarily) disconnecting from the main mixer.",

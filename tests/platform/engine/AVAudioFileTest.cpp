@@ -54,7 +54,8 @@ TEST(AVAudioFile, EncodedM4ADecodesToItsLengthAndTone) {
     ASSERT_TRUE(file) << error.localizedDescription();
     EXPECT_EQ(file->processingFormat()->sampleRate(), 44100.0);
     ASSERT_EQ(file->processingFormat()->channelCount(), 2u);
-    EXPECT_NEAR(static_cast<double>(file->length()), seconds * 44100.0, 1024.0); // one AAC frame
+    // The encoder's priming and padding are cut: exactly what was encoded.
+    EXPECT_EQ(file->length(), static_cast<AVAudioFramePosition>(seconds * 44100.0));
     const auto& left = file->channelData()[0];
     const std::size_t from = 4410, to = static_cast<std::size_t>(file->length()) - 4410;
     EXPECT_NEAR(enginetest::toneFrequency(left, from, to, 44100.0), 1000.0, 1.0);

@@ -1,5 +1,5 @@
 // The player node: its schedule, pause and stop, completions from its own thread
-// (never the render thread), and files at another rate or channel count.
+// (never the render thread), and files (WAV and AAC) at another rate or channel count.
 
 #include "tests/platform/engine/AudioFixtures.h"
 #include "tests/platform/engine/EngineTestNodes.h"
@@ -7,6 +7,8 @@
 #include "platform/engine/AVAudioPlayerNode.h"
 #include "tests/common/RealtimeGuard.h"
 #include "tests/common/TestSupport.h"
+#include "tools/LoopSynth.h"
+#include "tools/M4AEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,28 +113,56 @@ TEST_F(PlayerNodeTest, PauseKeepsThePlaceAndStopClearsTheSchedule) {
 }
 
 TEST_F(PlayerNodeTest, ConvertsRateKeepingToneAndLevel) {
-    // A 1 kHz tone at 44.1 kHz, mono, played into a 48 kHz stereo engine.
-    const auto path = dir.path() / "tone.wav";
+    // A 1 kHz tone at 44.1 kHz played into a 48 kHz stereo engine: as a mono WAV,
+    // and as a stereo AAC file made by the loop encoder. The level after the
+    // conversion is the decoded file's own (AAC may shift it a little itself).
     const double amplitude = 0.5;
-    Planar tone(1, std::vector<float>(44100));
-    for (std::size_t i = 0; i < tone[0].size(); ++i)
-        tone[0][i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 44100.0));
-    ASSERT_TRUE(enginetest::writeWav(path, tone, 44100));
-    const auto f = AVAudioFile::initForReading(foundation::URL::fileURLWithPath(path.string()));
-    ASSERT_TRUE(f);
-    ASSERT_TRUE(engine.connect(player, engine.mainMixerNode(), f->processingFormat()));
-    ASSERT_TRUE(player->scheduleFile(f, std::nullopt, {}));
-    ASSERT_TRUE(engine.start());
-    player->play();
-    const auto out = renderRun(engine, FRAMES, 200); // a little over one second at 48 kHz
-    ASSERT_EQ(out.size(), 2u);
-    // One second of 44.1 kHz audio lasts 48000 frames at the engine's rate.
-    EXPECT_NE(out[0][47990], 0.0f);
-    EXPECT_EQ(out[0][48100], 0.0f);
-    for (std::size_t c = 0; c < 2; ++c) {
-        EXPECT_NEAR(enginetest::toneFrequency(out[c], 2000, 46000, RATE), 1000.0, 0.5) << c;
-        EXPECT_NEAR(enginetest::decibels(enginetest::rms(out[c], 2000, 46000) / (amplitude / std::sqrt(2.0))), 0.0, 0.1)
-            << c;
+    const auto wavPath = dir.path() / "tone.wav";
+    ASSERT_TRUE(enginetest::writeWav(wavPath, loops::sineTone(1000.0, amplitude, 1.0, 44100.0, 1), 44100));
+    const auto m4aPath = dir.path() / "tone.m4a";
+    std::string text;
+    ASSERT_TRUE(loops::writeM4A(m4aPath.string(), loops::sineTone(1000.0, amplitude, 1.0, 44100.0, 2), 44100, text))
+        << text;
+
+    for (const auto& path : {wavPath, m4aPath}) {
+        SCOPED_TRACE(path.filename().string());
+        AVAudioEngine engine;
+        auto player = std::make_shared<AVAudioPlayerNode>();
+        ASSERT_TRUE(engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline,
+                                                     AVAudioFormat::standardFormat(RATE, 2), FRAMES));
+        ASSERT_TRUE(engine.attachNode(player));
+        const auto f = AVAudioFile::initForReading(foundation::URL::fileURLWithPath(path.string()));
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->processingFormat()->sampleRate(), 44100.0);
+        const auto& decoded = f->channelData()[0];
+        const std::size_t fileFrames = decoded.size();
+        auto lastSound = [](const std::vector<float>& x) {
+            std::size_t last = 0;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                if (std::abs(x[i]) > 1e-3f) last = i;
+            return static_cast<double>(last);
+        };
+        const double decodedEnd = lastSound(decoded);
+        const double fileLevel = enginetest::rms(decoded, 2000, static_cast<std::size_t>(decodedEnd) - 2000);
+        EXPECT_NEAR(enginetest::decibels(fileLevel / (amplitude / std::sqrt(2.0))), 0.0, 0.2);
+
+        ASSERT_TRUE(engine.connect(player, engine.mainMixerNode(), f->processingFormat()));
+        ASSERT_TRUE(player->scheduleFile(f, std::nullopt, {}));
+        ASSERT_TRUE(engine.start());
+        player->play();
+        const auto out = renderRun(engine, FRAMES, 200); // a little over one second at 48 kHz
+        ASSERT_EQ(out.size(), 2u);
+        // The sound lasts as long at the engine's rate: 48000 frames a second.
+        ASSERT_LT(static_cast<double>(fileFrames) * RATE / 44100.0 + 100.0, static_cast<double>(out[0].size()));
+        const double soundEnd = lastSound(out[0]);
+        EXPECT_NEAR(soundEnd, decodedEnd * RATE / 44100.0, 4.0);
+        for (std::size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c);
+            const std::size_t from = 2000, to = static_cast<std::size_t>(soundEnd) - 2000;
+            EXPECT_NEAR(enginetest::toneFrequency(out[c], from, to, RATE), 1000.0, 0.5);
+            EXPECT_NEAR(enginetest::decibels(enginetest::rms(out[c], from, to) / fileLevel), 0.0, 0.1);
+        }
+        engine.stop();
     }
 }
 

@@ -73,13 +73,13 @@ TEST_F(SequencerTest, LoadsFromFileAndFromDataWithOneTrackPerChannel) {
         AVAudioSequencer sequencer(engine);
         EXPECT_EQ(sequencer.engine(), engine);
         EXPECT_TRUE(sequencer.tracks().empty());
-        NSError error{"untouched", 1};
+        NSError error{"untouched", 1, {}};
         const bool loaded =
             fromFile ? sequencer.loadFromURL(foundation::URL::fileURLWithPath(path.string()),
                                              AVMusicSequenceLoadSMF_ChannelsToTracks, &error)
                      : sequencer.loadFromData(bytes, AVMusicSequenceLoadSMF_ChannelsToTracks, &error);
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(error, (NSError{"untouched", 1}));
+        EXPECT_EQ(error, (NSError{"untouched", 1, {}}));
         const auto tracks = sequencer.tracks();
         // Channel 0, channel 1, then the track of what has no channel (the system exclusive).
         ASSERT_EQ(tracks.size(), 3u);

@@ -1,6 +1,7 @@
 // The outputs a started engine renders into: a WAV file that holds exactly what
-// was rendered, refusals that carry the backend's text, and a null output that
-// keeps rendering while another thread rewires the graph and loads files.
+// was rendered, refusals that carry the backend's text, and a null output whose
+// render thread neither allocates, blocks nor waits while another thread rewires
+// the graph and loads files.
 
 #include "tests/platform/engine/AudioFixtures.h"
 #include "tests/platform/engine/EngineTestNodes.h"
@@ -9,7 +10,10 @@
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/AudioOutput.h"
 #include "platform/engine/units/SystemAudioUnits.h"
+#include "tests/common/RealtimeGuard.h"
 #include "tests/common/TestSupport.h"
+#include "tools/LoopSynth.h"
+#include "tools/M4AEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,45 +81,132 @@ TEST(AudioOutput, RefusalsCarryTheBackendsText) {
     }
 }
 
-TEST(AudioOutput, NullOutputRendersWhileAnotherThreadRewires) {
+// Silent; arms the guard on whichever thread renders it (the output's own render
+// thread, which the test cannot reach otherwise) and disarms it there on request.
+class GuardProbe final : public AVAudioNode {
+public:
+    explicit GuardProbe(moqtest::RealtimeGuard& guard) : AVAudioNode(0, 1, STEREO), guard_(guard) {}
+    std::string className() const override { return "GuardProbe"; }
+    bool resourcesDependOnFormats() const override { return false; }
+
+    OSStatus renderNode(const AudioTimeStamp&, AVAudioFrameCount frames, const AudioBufferList* const*, NSInteger,
+                        AudioBufferList* output) override {
+        silenceAudioBufferList(*output, frames);
+        if (disarmRequested_.load()) {
+            guard_.disarm();
+            disarmed_.store(true);
+        } else if (!disarmed_.load()) {
+            guard_.arm();
+            rendered_.fetch_add(1);
+        }
+        return noErr;
+    }
+
+    // Buffers rendered while the guard was armed.
+    long rendered() const { return rendered_.load(); }
+    void requestDisarm() { disarmRequested_.store(true); }
+    bool disarmed() const { return disarmed_.load(); }
+
+private:
+    moqtest::RealtimeGuard& guard_;
+    std::atomic<long> rendered_{0};
+    std::atomic<bool> disarmRequested_{false};
+    std::atomic<bool> disarmed_{false};
+};
+
+// Polls for an outcome; the bound only keeps a broken build from hanging.
+template <class Done>
+bool waitUntil(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(AudioOutput, NullOutputRendersUnderTheGuardWhileAnotherThreadRewires) {
     registerSystemAudioUnits();
     moqtest::TempDir dir;
-    const auto loop = dir.path() / "loop.wav";
-    ASSERT_TRUE(enginetest::writeWav(loop, {std::vector<float>(2000, 0.25f)}, 44100));
+    const auto wav = dir.path() / "loop.wav";
+    ASSERT_TRUE(enginetest::writeWav(wav, {std::vector<float>(2000, 0.25f)}, 44100));
+    const auto m4a = dir.path() / "loop.m4a";
+    std::string text;
+    ASSERT_TRUE(loops::writeM4A(m4a.string(), loops::sineTone(440.0, 0.3, 0.1, 44100.0, 2), 44100, text)) << text;
+
     moqtest::ScopedEnv output(engine::AUDIO_OUTPUT_SETTING, "null");
+    moqtest::RealtimeGuard guard;
+    guard.disarm(); // armed on the render thread only, by the probe
     AVAudioEngine engine;
     auto mixer = engine.mainMixerNode();
+    auto probe = std::make_shared<GuardProbe>(guard);
     auto player = std::make_shared<AVAudioPlayerNode>();
+    ASSERT_TRUE(engine.attachNode(probe));
     ASSERT_TRUE(engine.attachNode(player));
-    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.connect(probe, mixer, 0, 0, STEREO));
+    ASSERT_TRUE(engine.connect(player, mixer, 0, 1, nullptr));
+    NSError error;
+    ASSERT_TRUE(engine.start(&error)) << error.localizedDescription();
     player->play();
-    const auto startTime = engine.outputNode()->lastRenderTime();
+    // A few buffers in steady state before the first edit.
+    ASSERT_TRUE(waitUntil([&] { return probe->rendered() >= 4; }));
 
+    // Whether `node` has rendered a buffer that began after `since` (output sample time).
+    auto renderedSince = [](const std::shared_ptr<AVAudioNode>& node, AUEventSampleTime since) {
+        return waitUntil([&] {
+            const auto time = node->lastRenderTime();
+            return time && time->sampleTime() > since;
+        });
+    };
+    auto now = [&] { return engine.manualRenderingSampleTime(); };
+
+    constexpr int ROUNDS = 12;
     std::atomic<int> completions{0};
-    for (int round = 0; round < 20; ++round) {
-        auto file = AVAudioFile::initForReading(foundation::URL::fileURLWithPath(loop.string()));
-        ASSERT_TRUE(file);
-        // The pass-through effect stands in for a plug-in: attached, wired, replaced, removed.
-        auto unit = std::make_shared<AVAudioUnitEffect>(AudioComponentDescription{});
-        ASSERT_TRUE(engine.attachNode(unit));
-        engine.disconnectNodeInput(mixer);
-        ASSERT_TRUE(engine.connect(player, unit, file->processingFormat()));
-        ASSERT_TRUE(engine.connect(unit, mixer, file->processingFormat()));
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE(round);
+        // Loaded on this thread, then queued while the render thread plays.
+        auto file = AVAudioFile::initForReading(foundation::URL::fileURLWithPath((round % 2 ? m4a : wav).string()),
+                                                &error);
+        ASSERT_TRUE(file) << error.localizedDescription();
         ASSERT_TRUE(player->scheduleFile(file, std::nullopt, [&] { ++completions; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        engine.disconnectNodeInput(unit);
-        engine.disconnectNodeInput(mixer);
-        ASSERT_TRUE(engine.detachNode(unit));
-        ASSERT_TRUE(engine.connect(player, mixer, file->processingFormat()));
+
+        // A unit goes in between the player and the mixer ...
+        auto a = std::make_shared<AVAudioUnitEffect>(PASS_THROUGH_DESCRIPTION);
+        ASSERT_TRUE(engine.attachNode(a));
+        ASSERT_TRUE(engine.connect(player, a, file->processingFormat()));
+        ASSERT_TRUE(engine.connect(a, mixer, 0, 1, file->processingFormat()));
+        ASSERT_TRUE(renderedSince(a, now()));
+
+        // ... is replaced by another on the same busses ...
+        auto b = std::make_shared<AVAudioUnitEffect>(PEAK_LIMITER_DESCRIPTION);
+        ASSERT_TRUE(engine.attachNode(b));
+        ASSERT_TRUE(engine.connect(player, b, file->processingFormat()));
+        ASSERT_TRUE(engine.connect(b, mixer, 0, 1, file->processingFormat()));
+        ASSERT_TRUE(engine.detachNode(a));
+        ASSERT_TRUE(renderedSince(b, now()));
+
+        // ... an instrument joins on a bus of its own and sounds a note ...
+        auto synth = std::make_shared<AVAudioUnitMIDIInstrument>(MIDI_SYNTH_DESCRIPTION);
+        ASSERT_TRUE(engine.attachNode(synth));
+        ASSERT_TRUE(engine.connect(synth, mixer, 0, 2, STEREO));
+        ASSERT_EQ(MusicDeviceMIDIEvent(synth->audioUnit(), 0x90, 60 + round, 100, 0), noErr);
+        ASSERT_TRUE(renderedSince(synth, now()));
+        engine.disconnectNodeOutput(synth);
+        ASSERT_TRUE(engine.detachNode(synth));
+
+        // ... and the player goes straight to the mixer again.
+        engine.disconnectNodeInput(b);
+        engine.disconnectNodeOutput(b);
+        ASSERT_TRUE(engine.detachNode(b));
+        ASSERT_TRUE(engine.connect(player, mixer, 0, 1, file->processingFormat()));
+        ASSERT_TRUE(waitUntil([&] { return completions.load() == round + 1; })); // played through
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto later = engine.outputNode()->lastRenderTime();
-    ASSERT_TRUE(later);
-    EXPECT_TRUE(!startTime || later->sampleTime() > startTime->sampleTime()); // the clock kept going
-    player->stop();
+    ASSERT_TRUE(renderedSince(probe, now()));
+    probe->requestDisarm();
+    ASSERT_TRUE(waitUntil([&] { return probe->disarmed(); }));
     engine.stop();
-    for (int i = 0; i < 200 && completions.load() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(completions.load(), 20); // played through or dropped by the stop: each one reported once
+    EXPECT_GT(probe->rendered(), ROUNDS);
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <dlfcn.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using foundation::Bundle;
@@ -86,4 +89,37 @@ TEST(BundleFolders, ProgramAndLibraryBundlesComeFromTheirOwnBinaries) {
     const auto found = Bundle::forAddress(reinterpret_cast<const void*>(&foundation::systemSoundBankURL)).resourceURL();
     std::filesystem::remove(resources);
     EXPECT_EQ(found, URL::fileURLWithPath(resources.string()));
+}
+
+TEST(BundleFolders, ProgramFindsItsResourcesInABuildTreeAndWhenInstalled) {
+    // Each case lays out a tree under its own folder; the program is "<tree>/bin/MOQ_Ornitone".
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        const char* expected; // folder of "manual.pdf" under the tree; null: no bundle
+    };
+    const Case cases[] = {
+        {"installed", {"share/MOQ_Ornitone/Resources/manual.pdf"}, "share/MOQ_Ornitone/Resources"},
+        {"build tree", {"bin/Resources/manual.pdf"}, "bin/Resources"},
+        {"both: the one beside wins", {"bin/Resources/manual.pdf", "share/MOQ_Ornitone/Resources/manual.pdf"},
+         "bin/Resources"},
+        {"another program's share folder", {"share/moq-host/Resources/manual.pdf"}, nullptr},
+        {"a lower-case folder is not the program's", {"bin/resources/manual.pdf"}, nullptr},
+        {"nothing", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        moqtest::TempDir tree;
+        tree.write("bin/MOQ_Ornitone", "");
+        for (const auto& f : c.files) tree.write(f, "%PDF-1.4\n");
+        const auto bundle = Bundle::forProgram(tree.path() / "bin" / "MOQ_Ornitone");
+        if (!c.expected) {
+            EXPECT_FALSE(bundle.resourceURL());
+            EXPECT_FALSE(bundle.URLForResource("manual", "pdf"));
+            continue;
+        }
+        const auto folder = (tree.path() / c.expected).string();
+        EXPECT_EQ(bundle.resourceURL(), URL::fileURLWithPath(folder));
+        EXPECT_EQ(bundle.URLForResource("manual", "pdf"), URL::fileURLWithPath(folder + "/manual.pdf"));
+    }
 }
