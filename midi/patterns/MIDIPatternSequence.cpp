@@ -20,6 +20,8 @@ MIDIPatternSequence::Section::Section() { create(); }
 MIDIPatternSequence::Section::~Section() { clear(); }
 
 void MIDIPatternSequence::Section::create() {
+    // One list allocation per section instead of one per doubling: a full grid makes 65536 of them.
+    patterns.reserve(patterns.size() + channelCount);
     for (std::uint8_t c = 0; c < channelCount; ++c) patterns.push_back(PatternNode::create());
     auto name = std::make_shared<MetaTrackNameEvent>();
     name->position = 0.0;

@@ -6,9 +6,8 @@
 
 namespace dispatch {
 void printLineOnMain(const std::string& text) {
-    RunLoop::main().async([line = text + "\n"] {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    });
+    // No flush per line: the main loop flushes standard output once per drain pass,
+    // so a burst of lines costs one write instead of one each.
+    RunLoop::main().async([line = text + "\n"] { std::fwrite(line.data(), 1, line.size(), stdout); });
 }
 } // namespace dispatch

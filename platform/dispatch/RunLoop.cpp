@@ -3,6 +3,7 @@
 #include "platform/dispatch/ConsoleRing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace dispatch {
@@ -157,7 +158,11 @@ std::size_t RunLoop::drain() {
             ++ran;
         }
         ran += runDueTimed(now());
-        if (isMain) ConsoleRing::shared().flush();
+        if (isMain) {
+            ConsoleRing::shared().flush();
+            // Items print without flushing (printLineOnMain); their lines leave here.
+            std::fflush(stdout);
+        }
         if (ran == 0) break;
         total += ran;
     }

@@ -45,6 +45,7 @@ public:
     void asyncAfter(Duration delay, Work work);
 
     // Runs every item enqueued so far and every timed item that is due; returns how many ran.
+    // The main loop flushes standard output after each pass, so items may print unflushed.
     std::size_t drain();
     // Keeps running items and timed items for `duration` of the loop's clock.
     void runFor(Duration duration);

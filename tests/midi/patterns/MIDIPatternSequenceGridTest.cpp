@@ -56,6 +56,39 @@ TEST_F(PatternGrid, GetPatternGrowsTheGridOnceAndRefusesChannelSixteen) {
     EXPECT_EQ(s->getSections().size(), 6u);
 }
 
+TEST_F(PatternGrid, TheLastSectionIndexGrowsTheGridToItsLimitAndNoFurther) {
+    // Counts the announcements instead of recording each: the grid grows by 65535 sections here.
+    struct CountingDelegate : PatternSequenceDelegate {
+        std::size_t created = 0;
+        std::uint32_t lastCount = 0;
+        void onSectionCreated(std::uint32_t count) override {
+            ++created;
+            lastCount = count;
+        }
+        void onSectionDeleted(std::uint16_t) override { ADD_FAILURE() << "no section is deleted here"; }
+    };
+    auto s = quietPatternSequence();
+    auto delegate = std::make_shared<CountingDelegate>();
+    s->setPatternDelegate(delegate);
+
+    std::shared_ptr<PatternNode> got;
+    EXPECT_EQ(linesPrintedBy([&] { got = s->getPattern(65535, 15); }), Lines{SECTION_WARNING});
+    ASSERT_EQ(s->getSections().size(), 65536u);
+    EXPECT_EQ(got, s->getSections()[65535]->patterns[15]);
+    EXPECT_EQ(delegate->created, 65535u);
+    EXPECT_EQ(delegate->lastCount, 65536u);
+
+    // The grid is full: another section is neither made nor announced, and the last index needs no growth.
+    const Lines lines = linesPrintedBy([&] {
+        s->createSection();
+        got = s->getPattern(65535, 0);
+    });
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(s->getSections().size(), 65536u);
+    EXPECT_EQ(delegate->created, 65535u);
+    EXPECT_EQ(got, s->getSections()[65535]->patterns[0]);
+}
+
 TEST_F(PatternGrid, DeletingSectionsDeletesTheirTracksAndTellsTheDelegate) {
     auto s = quietPatternSequence();
     linesPrintedBy([&] {
