@@ -2,6 +2,7 @@
 
 #include "container/ContainerBundle.h"
 #include "container/ContainerOutput.h"
+#include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Folders.h"
 #include "ui/support/HelpViewController.h"
@@ -19,10 +20,15 @@ ViewController::Services ViewController::defaultServices() {
     services.makeManager = [](std::shared_ptr<AUExtensionManagerDelegate> delegate) {
         return AUExtensionManager::make(std::move(delegate));
     };
-    // The plug-in's view controller is reached through its audio unit; until the
-    // registry hands one out, the unit offers none.
-    services.requestViewController = [](std::shared_ptr<AUAudioUnit>,
-                                        std::function<void(std::shared_ptr<AUViewController>)> done) { done(nullptr); };
+    // The plug-in's view controller is its principal, reached through its audio
+    // unit; a unit made in process, or a principal that is no view controller, offers none.
+    services.requestViewController = [](std::shared_ptr<AUAudioUnit> unit,
+                                        std::function<void(std::shared_ptr<AUViewController>)> done) {
+        if (!unit) return done(nullptr);
+        unit->requestViewController([done = std::move(done)](std::shared_ptr<AUAudioUnitFactory> principal) {
+            done(std::dynamic_pointer_cast<AUViewController>(std::move(principal)));
+        });
+    };
     services.openURL = [](const std::string& address) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
     };

@@ -2,6 +2,7 @@
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/ui/MainRunLoop.h"
 #include "support/Animator.h"
 #include "support/Extensions.h"
 #include "ui/ParameterEcho.h"
@@ -10,8 +11,16 @@
 AudioUnitViewController::AudioUnitViewController() { buildStoryboard(); }
 
 AudioUnitViewController::~AudioUnitViewController() {
-    if (timer) timer->invalidate();
-    if (infoAnimator_) infoAnimator_->stop();
+    if (!timer && !infoAnimator_) return;
+    // Both run on the main loop: they are ended there, never from another thread.
+    auto end = [timer = std::move(timer), animator = std::move(infoAnimator_)] {
+        if (timer) timer->invalidate();
+        if (animator) animator->stop();
+    };
+    if (ui::isGUIThread())
+        end();
+    else
+        dispatch::RunLoop::main().async(std::move(end));
 }
 
 std::shared_ptr<AudioUnitViewController> AudioUnitViewController::self() {
@@ -25,7 +34,7 @@ std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const Audi
     auto unit = MOQ_Ornitone_Extension_AudioUnit::create(description, 0, outError);
     if (!unit) return nullptr; // the earlier unit stays
     setAudioUnit(unit);
-    return audioUnit();
+    return unit; // the caller keeps it: the controller only refers to it
 }
 
 void AudioUnitViewController::setAudioUnit(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> unit) {

@@ -15,10 +15,13 @@
 //   +Presets.cpp     preset browser commands
 //   +Documents.cpp   document pickers, import and export
 //
-// Threads: made with std::make_shared on any thread (no widget is made before
-// view()); createAudioUnit() runs on the host's calling thread and the parameter
-// observer on the thread that changed a parameter: both only store and queue work
-// on the main queue. Everything else runs on the main (GUI) thread.
+// Threads: made with std::make_shared on any thread (no widget, timer or other
+// thread-bound object is made before view()); createAudioUnit() runs on the host's
+// calling thread and the parameter observer on the thread that changed a parameter:
+// both only store and queue work on the main queue. The last reference may go on
+// any thread (with the unit that owns the controller): off the GUI thread the log
+// timer, the info note's animation and the widgets are ended on the main queue.
+// Everything else runs on the main (GUI) thread.
 
 #include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/audio/AUParameterTree.h"
@@ -88,7 +91,9 @@ public:
     // ---- factory and unit ----------------------------------------------------------------------
     std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
                                                  NSError* outError = nullptr) override;
-    std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> audioUnit() const { return audioUnit_.load(); }
+    // The unit while its host keeps it, else null: the unit owns its principal, so
+    // the controller refers to it weakly.
+    std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> audioUnit() const { return audioUnit_.load().lock(); }
     // Stores the unit and queues the link to its parameters on the main queue. Any thread.
     void setAudioUnit(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> unit);
     std::shared_ptr<AUAudioUnit> getAudioUnit() const override;
@@ -213,7 +218,7 @@ private:
     void animateInfo(float to, std::int64_t frames, EnumEasing easing,
                      std::function<void(AudioUnitViewController&)> finished);
 
-    std::atomic<std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>> audioUnit_;
+    std::atomic<std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit>> audioUnit_;
     std::atomic<std::uint64_t> unitGeneration_{0}; // counts assignments of the unit
     std::uint64_t linkedGeneration_ = 0;           // the assignment last linked; main thread
     std::weak_ptr<AUParameterTree> observedTree_;  // where parameterObserverToken is registered

@@ -14,7 +14,7 @@ class AUAudioUnit;
 
 class AUAudioUnitFactory {
 public:
-    virtual ~AUAudioUnitFactory() = default;
+    virtual ~AUAudioUnitFactory();
     // A new, initialised unit for the description, or null with `outError` set.
     virtual std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
                                                          NSError* outError = nullptr) = 0;
@@ -24,8 +24,12 @@ public:
 // A plug-in built against another layout of the shared types answers null.
 constexpr std::uint32_t AU_PLATFORM_INTERFACE_VERSION = 1;
 
-// A plug-in library's entry, named by its component manifest: for the version
-// it was built for, a new principal (owned by the caller), else null.
+// A plug-in library's entry, named by its component manifest: for the version it
+// was built for, it stores a new principal in the host's empty `principal`; for
+// another version it leaves `principal` alone (its layout may differ). The plug-in
+// makes the owner itself, so a principal that hands out shared references to
+// itself (a view controller does) is owned from birth.
 extern "C" {
-typedef AUAudioUnitFactory* (*AudioComponentEntryPoint)(std::uint32_t platformInterfaceVersion);
+typedef void (*AudioComponentEntryPoint)(std::uint32_t platformInterfaceVersion,
+                                         std::shared_ptr<AUAudioUnitFactory>* principal);
 }

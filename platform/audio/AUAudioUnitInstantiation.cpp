@@ -2,7 +2,11 @@
 // registry and the view request, both answered on the component worker thread.
 
 #include "platform/audio/AUAudioUnit.h"
+#include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/audio/ComponentWorker.h"
+
+// Defined here so that hosts and plug-ins share one type identity for principals.
+AUAudioUnitFactory::~AUAudioUnitFactory() = default;
 
 void AUAudioUnit::instantiateWithComponentDescription(const AudioComponentDescription& description,
                                                       AudioComponentInstantiationOptions options,

@@ -75,7 +75,8 @@ std::shared_ptr<AUAudioUnit> loadAndCreate(const ComponentManifest& manifest, co
     void* symbol = dlsym(handle, manifest.entry.c_str());
     if (!symbol) return failed(path, "the library has no entry " + manifest.entry);
     const auto entry = reinterpret_cast<AudioComponentEntryPoint>(symbol);
-    std::shared_ptr<AUAudioUnitFactory> principal(entry(AU_PLATFORM_INTERFACE_VERSION));
+    std::shared_ptr<AUAudioUnitFactory> principal;
+    entry(AU_PLATFORM_INTERFACE_VERSION, &principal);
     if (!principal)
         return failed(path, "the entry " + manifest.entry + " refused the platform interface version " +
                                 std::to_string(AU_PLATFORM_INTERFACE_VERSION));

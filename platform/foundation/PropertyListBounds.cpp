@@ -100,6 +100,7 @@ private:
         std::size_t refs;     // references to visit
         std::size_t next = 0; // next reference to visit
         bool container = false;
+        bool dictionary = false; // its first half of references are keys
     };
 
     std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(b_[at]); }
@@ -118,22 +119,48 @@ private:
         const std::uint8_t marker = byte(at++);
         const std::uint8_t kind = marker & 0xF0;
         if (kind != 0xA0 && kind != 0xC0 && kind != 0xD0) return Frame{object, at, 0, 0, false};
-        std::uint64_t n = marker & 0x0F;
-        if (n == 0x0F) {
-            if (at >= table_) return std::nullopt;
-            const std::uint8_t intMarker = byte(at++);
-            if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return std::nullopt;
-            const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
-            if (table_ - at < width) return std::nullopt;
-            n = be(at, width);
-            at += width;
-        }
+        std::uint64_t n = 0;
+        if (!count(marker, at, n)) return std::nullopt;
         if (kind == 0xD0) {
             if (n > (table_ - at) / 2) return std::nullopt;
             n *= 2; // the keys, then the values
         }
         if (n > (table_ - at) / refSize_) return std::nullopt;
-        return Frame{object, at, static_cast<std::size_t>(n), 0, true};
+        return Frame{object, at, static_cast<std::size_t>(n), 0, true, kind == 0xD0};
+    }
+
+    // The element count of the object whose marker was read, `at` just past it;
+    // `at` moves past an extended count. False when the count is malformed.
+    bool count(std::uint8_t marker, std::size_t& at, std::uint64_t& n) const {
+        n = marker & 0x0F;
+        if (n != 0x0F) return true;
+        if (at >= table_) return false;
+        const std::uint8_t intMarker = byte(at++);
+        if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return false;
+        const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
+        if (table_ - at < width) return false;
+        n = be(at, width);
+        at += width;
+        return true;
+    }
+
+    // Whether a key object is a string holding a NUL character: the parser reads
+    // keys as C strings and aborts the process on one. Malformed strings are left
+    // to the parser, which refuses them.
+    bool keyHoldsNul(std::size_t object) const {
+        const std::uint64_t offset = be(table_ + object * offsetSize_, offsetSize_);
+        if (offset < 8 || offset >= table_) return false;
+        std::size_t at = static_cast<std::size_t>(offset);
+        const std::uint8_t marker = byte(at++);
+        const std::uint8_t kind = marker & 0xF0;
+        if (kind != 0x50 && kind != 0x60) return false; // ASCII or UTF-16
+        std::uint64_t n = 0;
+        if (!count(marker, at, n)) return false;
+        const std::size_t unit = kind == 0x60 ? 2 : 1;
+        if (n > (table_ - at) / unit) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (be(at + i * unit, unit) == 0) return true;
+        return false;
     }
 
     std::optional<std::string> walk(std::size_t top) {
@@ -170,9 +197,11 @@ private:
                 continue;
             }
             const std::uint64_t ref = be(f.refsAt + f.next * refSize_, refSize_);
+            const bool key = f.dictionary && f.next < f.refs / 2;
             ++f.next;
             if (ref >= count_) return "malformed";
             const auto child = static_cast<std::size_t>(ref);
+            if (key && keyHoldsNul(child)) return "the property list holds a key with a NUL character";
             if (state_[child] == Open) return "the property list refers to itself";
             if (state_[child] == Done) {
                 // A shared object: the parser makes a copy of it for every reference.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -79,3 +80,8 @@ void attachMainRunLoop() {
     driver() = ui::makeChild<MainLoopDriver>(QCoreApplication::instance());
 }
 } // namespace ui
+
+bool ui::isGUIThread() {
+    const auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}

@@ -6,4 +6,7 @@
 
 namespace ui {
 void attachMainRunLoop();
+// Whether the caller may touch widgets and other GUI-bound objects: on the
+// application's thread, or anywhere while there is no application (then none exist).
+bool isGUIThread();
 } // namespace ui

@@ -2,6 +2,8 @@
 
 #include "platform/ui/UIStoryboard.h"
 #include "platform/dispatch/PrintLine.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/ui/MainRunLoop.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,7 +17,14 @@ void later(std::function<void()> work) {
 } // namespace
 
 UIViewController::UIViewController() = default;
-UIViewController::~UIViewController() = default;
+
+UIViewController::~UIViewController() {
+    if (!view_ || ui::isGUIThread()) return; // view_ deletes it here
+    // Widgets may only be deleted on the GUI thread: the main queue runs there.
+    dispatch::RunLoop::main().async([view = view_.releaseGuarded()] { std::unique_ptr<UIView> doomed(view.data()); });
+}
+
+AUViewController::~AUViewController() = default;
 
 UIView* UIViewController::view() {
     if (!view_ && !loading_) {

@@ -7,6 +7,9 @@
 // window-modal window over the presenter's window and returns at once; dismiss()
 // hides it and runs the completion later from the event loop, keeping the dismissed
 // controller alive until then. Nothing here runs a nested event loop.
+// The last reference may go on any thread (a host drops a plug-in's unit, and
+// with it the plug-in's controller, where it likes): off the GUI thread the
+// controller hands its widgets to the main queue, which deletes them there.
 
 #include "platform/ui/UIView.h"
 #include "platform/ui/WidgetOwner.h"
@@ -70,8 +73,10 @@ private:
     std::shared_ptr<UIStoryboard> storyboard_;
 };
 
-// The base of a plug-in's view controller.
+// The base of a plug-in's view controller. Hosts reach it from the principal a
+// plug-in library made, so its type identity lives here, once per process.
 class AUViewController : public UIViewController {
 public:
     using UIViewController::UIViewController;
+    ~AUViewController() override;
 };

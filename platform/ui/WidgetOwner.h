@@ -27,6 +27,13 @@ public:
         widget_ = nullptr;
         return w;
     }
+    // Gives the widget up as a guarded pointer, for deletion elsewhere (on the
+    // widget's own thread) unless Qt deleted it first; owns nothing afterwards.
+    QPointer<W> releaseGuarded() {
+        QPointer<W> w = widget_;
+        widget_ = nullptr;
+        return w;
+    }
     W* get() const { return widget_.data(); }
     W* operator->() const { return widget_.data(); }
     explicit operator bool() const { return !widget_.isNull(); }

@@ -71,6 +71,108 @@ TEST(ContainerProgram, PlaysALoopOffscreenIntoTheFileWithAnEmptyRegistry) {
     EXPECT_LE(enginetest::decibels(peak), -3.0);
 }
 
+// Each line in `ordered` appears in `text` after the one before it; names the first that does not.
+std::string firstOutOfOrder(const std::string& text, const std::vector<std::string>& ordered) {
+    std::size_t at = 0;
+    for (const auto& line : ordered) {
+        const auto found = text.find(line, at);
+        if (found == std::string::npos) return line;
+        at = found + line.size();
+    }
+    return {};
+}
+
+// The plug-in's start script, where the unit looks for it first: the user's own
+// "default.as" in the plug-in's Documents folder. It sends a note now and then and
+// silences the right channel, leaving the left as the loop plays it.
+const char* const NOTES_AND_LEFT_ONLY = R"(
+int calls = 0;
+void onCreate() { au.print("e2e.as: running"); }
+void onMIDIEvents() {
+    if (calls++ % 40 != 0) return;
+    array<MIDIMessage> notes(1);
+    notes[0].data0 = 0x90;
+    notes[0].data1 = 60;
+    notes[0].data2 = 100;
+    notes[0].sampletime = au.getSampleTime();
+    au.sendMIDIMessages(notes);
+}
+void onParameterEvents() {}
+void onProcess() {
+    array<float>@ right = au.getAudioOutput(0, 1);
+    for (uint i = 0; i < au.getFrameCount(); i++) right[i] = 0.0;
+    au.writeSamples(right);
+}
+)";
+
+TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
+    moqtest::TempDir dir;
+    dir.write("Documents/MOQ Ornitone/Factory Scripts/default.as", NOTES_AND_LEFT_ONLY);
+    const auto wav = dir.path() / "out.wav";
+    const std::string components = MOQ_COMPONENTS_DIR;
+    const auto run = runProgram("--play --quit-after 4",
+                                "HOME='" + dir.str() + "' MOQ_COMPONENT_PATH='" + components + "' MOQ_AUDIO_OUTPUT='file:" +
+                                    wav.string() + "'",
+                                dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    // Discovery, instantiation through the registry, the connection, the view request.
+    EXPECT_EQ(firstOutOfOrder(run.out, {"Info: Main view controller loaded.\n",
+                                        "NOTE: WE ARE IN AUDIO UNIT RELEASE MODE.",
+                                        "AUExtensionManager: Loaded component has following properties.\n",
+                                        "\nProcess Name: MOQ_Ornitone PID: ",
+                                        "AUExtension (\ntype: aumf\nsubtype: mqOr\nmanufacturer: QLMR\nflags: 0x00000002\n)\n",
+                                        "AUExtensionManager: Audio unit was found, making connections now ...\n",
+                                        "AUEnginePlayer: Audio unit was attached.\n",
+                                        "AUExtensionManager: Performed audio unit connection.\n",
+                                        "ViewController: Loading the audio unit's interface...\n"}),
+              "")
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "ERROR: There were no audio units found."), 0);
+    EXPECT_NE(run.err.find("AudioComponentRegistry: loading "), std::string::npos) << run.err;
+
+    // The plug-in's window came up inside the container and linked to the unit,
+    // finding the plug-in's own resources, not the container's.
+    EXPECT_EQ(countOf(run.out, "ERROR: Something is wrong with the view controller and view of the audio unit."), 0)
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "AudioUnitViewController::connectParameters() : Connected parameters to the plugins "
+                               "interface.\n"),
+              1)
+        << run.out;
+    EXPECT_NE(run.out.find("AudioUnitViewController::getPaths() : Audio Unit's resources path is: " + components +
+                           "/MOQ_Ornitone_Extension.component/Resources\n"),
+              std::string::npos)
+        << run.out;
+
+    // The loop, played through the unit (Play may come before or after the unit is
+    // connected), and the unit's script running on it.
+    EXPECT_EQ(firstOutOfOrder(run.out, {"' was selected for loading into the player.\n",
+                                        "AUEnginePlayer: Audio engine starting.\n",
+                                        "AUEnginePlayer: Audio engine stopping.\n"}),
+              "")
+        << run.out;
+    EXPECT_EQ(firstOutOfOrder(run.out, {"AUEnginePlayer: Audio Unit was connected to the player.\n",
+                                        "AUEnginePlayer: Audio Unit was connected to the main mixer.\n"}),
+              "")
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Audio engine starting.\n"), 1);
+    EXPECT_NE(run.out.find("e2e.as: running"), std::string::npos) << run.out;
+    EXPECT_GE(countOf(run.out, "AUEnginePlayer: MIDI event from audio unit at: "), 3) << run.out;
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer::WARNING: The MIDI data length is not as expected."), 0);
+
+    int rate = 0;
+    const auto audio = enginetest::readWav(wav, rate);
+    ASSERT_EQ(audio.size(), 2u);
+    ASSERT_GT(audio[0].size(), 48000u * 3);
+    // Once the script has taken over (its build runs off the render thread, so
+    // not at once) the right channel stays silent while the left one carries the
+    // loop: at least the last second is so.
+    std::size_t silentFrom = audio[1].size();
+    while (silentFrom > 0 && audio[1][silentFrom - 1] == 0.0f) --silentFrom;
+    EXPECT_LE(silentFrom + 48000, audio[1].size()) << "the right channel is silenced for the last second";
+    EXPECT_GT(enginetest::rms(audio[0], silentFrom, audio[0].size()), 0.01);
+}
+
 TEST(ContainerProgram, OtherArgumentsGiveTheUsageAndStatusTwo) {
     moqtest::TempDir dir;
     for (const char* arguments : {"--bogus", "--quit-after", "--quit-after soon", "--quit-after -1", "extra"}) {

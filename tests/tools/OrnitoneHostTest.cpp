@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
@@ -297,10 +298,21 @@ TEST(OrnitonePluginLibrary, ExportsOnlyItsEntryAndNoProgramCarriesItsClasses) {
         return found;
     };
     const std::string library = std::string(MOQ_EXTENSION_COMPONENT) + "/libMOQ_Ornitone_Extension.so";
-    const auto exported = lines("nm -D --defined-only '" + library + "'");
+    // Exported are the global and weak symbols (upper-case kinds). GNU ld keeps a few
+    // standard-library type descriptions that Qt's libraries also define in the
+    // dynamic table as local (lower case): no other binary can bind to those.
+    std::vector<std::string> exported;
+    for (const auto& line : lines("nm -D --defined-only '" + library + "'")) {
+        const auto kind = line.find(' ');
+        if (kind != std::string::npos && kind + 1 < line.size() && std::isupper(static_cast<unsigned char>(line[kind + 1])))
+            exported.push_back(line);
+    }
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_THAT(exported[0], HasSubstr(" T MOQ_Ornitone_ExtensionMain"));
-    EXPECT_THAT(lines("nm -C '" + library + "'"), Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create")));
+    const auto symbols = lines("nm -C '" + library + "'");
+    EXPECT_THAT(symbols, Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create")));
+    // The principal the entry hands out is the plug-in's view controller.
+    EXPECT_THAT(symbols, Contains(HasSubstr("AudioUnitViewController::createAudioUnit")));
     EXPECT_THAT(lines(std::string("nm -C '") + MOQ_HOST_PROGRAM + "'"),
                 Not(Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit"))));
 }

@@ -35,25 +35,27 @@ private:
     bool fails_;
 };
 
-AUAudioUnitFactory* makePrincipal(std::uint32_t version, std::uint32_t accepted, bool fails) {
-    if (version != accepted) return nullptr;
-    return std::make_unique<TestPluginPrincipal>(fails).release(); // the host owns it
+void makePrincipal(std::uint32_t version, std::uint32_t accepted, bool fails,
+                   std::shared_ptr<AUAudioUnitFactory>* principal) {
+    if (version != accepted || !principal) return;
+    *principal = std::make_shared<TestPluginPrincipal>(fails);
 }
 
 std::string resourceFolder;
 
 } // namespace
 
-TEST_PLUGIN_EXPORT AUAudioUnitFactory* TestPluginMain(std::uint32_t version) {
-    return makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, false);
+TEST_PLUGIN_EXPORT void TestPluginMain(std::uint32_t version, std::shared_ptr<AUAudioUnitFactory>* principal) {
+    makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, false, principal);
 }
 
-TEST_PLUGIN_EXPORT AUAudioUnitFactory* TestPluginNextVersionMain(std::uint32_t version) {
-    return makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION + 1, false);
+TEST_PLUGIN_EXPORT void TestPluginNextVersionMain(std::uint32_t version,
+                                                  std::shared_ptr<AUAudioUnitFactory>* principal) {
+    makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION + 1, false, principal);
 }
 
-TEST_PLUGIN_EXPORT AUAudioUnitFactory* TestPluginFailingMain(std::uint32_t version) {
-    return makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, true);
+TEST_PLUGIN_EXPORT void TestPluginFailingMain(std::uint32_t version, std::shared_ptr<AUAudioUnitFactory>* principal) {
+    makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, true, principal);
 }
 
 // The resources folder of the bundle this library's code belongs to ("" for none).

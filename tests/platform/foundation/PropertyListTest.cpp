@@ -172,6 +172,29 @@ TEST(PropertyList, NestingIsBoundedBeforeTheParserSeesTheBytes) {
     }
 }
 
+TEST(PropertyList, BinaryKeysWithANulAreRefusedBeforeTheParserSeesThem) {
+    // The parser reads keys as C strings and aborts on a NUL inside one; values may hold it.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"ASCII key \"ab\"", binaryPlist({{0xD1, {1, 2}}, {0x52, {0x6162}}, {0x09, {}}}), true},
+        {"ASCII key \"a\\0\"", binaryPlist({{0xD1, {1, 2}}, {0x52, {0x6100}}, {0x09, {}}}), false},
+        {"UTF-16 key \"a\\0\"", binaryPlist({{0xD1, {1, 2}}, {0x62, {0x0061, 0x0000}}, {0x09, {}}}), false},
+        {"NUL in a value only", binaryPlist({{0xD1, {1, 2}}, {0x52, {0x6162}}, {0x52, {0x6100}}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto value = propertyListFromData(c.bytes, nullptr, &error);
+        EXPECT_EQ(value.has_value(), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_EQ(error, "the property list holds a key with a NUL character");
+        }
+    }
+}
+
 TEST(PropertyList, ValuesAreCountedAgainstTheirLimitInBothEncodings) {
     std::string xml = "<plist version=\"1.0\"><array>";
     for (std::size_t i = 0; i < kPropertyListMaxObjects; ++i) xml += "<true/>";
