@@ -165,6 +165,8 @@ static void BM_EditorKeystroke1000(benchmark::State& state) {
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_EditorKeystroke1000)->Unit(benchmark::kMillisecond);
+
+namespace {
 // 2,000 files in 200 folders of ten, under a fresh folder that goes with the object.
 struct ScriptFolder {
     std::filesystem::path path;
