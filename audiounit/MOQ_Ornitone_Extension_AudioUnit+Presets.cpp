@@ -57,10 +57,14 @@ void MOQ_Ornitone_Extension_AudioUnit::onFoundParameter(std::int64_t, const std:
                                                         AUValue value) {
     // No parameter of the tree has a larger address.
     if (address > static_cast<AUParameterAddress>(std::numeric_limits<std::int32_t>::max())) return;
+    auto param = parameterTree()->parameterWithAddress(address);
+    if (!param) return;
     // A file may hold any number; the parameter takes only what its range allows.
-    if (auto param = parameterTree()->parameterWithAddress(address))
-        value = std::clamp(value, param->minValue(), param->maxValue());
-    setParameter(static_cast<std::int32_t>(address), value);
+    value = std::clamp(value, param->minValue(), param->maxValue());
+    // Only a change reaches the script, and once (through the tree's observer): a
+    // state that repeats the values the unit holds would otherwise fill the script's
+    // event slots and crowd out the changes a host makes right after it.
+    if (param->value() != value) param->setValue(value); // NaN counts as a change
 }
 
 // ---- full state ----------------------------------------------------------------------------

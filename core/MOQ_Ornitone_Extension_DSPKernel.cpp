@@ -1,5 +1,6 @@
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
+#include "core/ParameterEventSlots.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptMemoryPool.h"
 
@@ -259,13 +260,13 @@ void MOQ_Ornitone_Extension_DSPKernel::makeScriptMIDIMessage(const AUMIDIEvent& 
     slot->_sampletime = midiEvent.eventSampleTime;
 }
 
+// A full array coalesces per address rather than dropping: the last value set arrives.
 void MOQ_Ornitone_Extension_DSPKernel::makeScriptEvent(int32_t address, AUValue value) {
-    auto slot = std::find_if(scriptParameterEvents.begin(), scriptParameterEvents.end(),
-                             [](const ScriptParameterEvent& p) { return p._address == -1; });
-    if (slot == scriptParameterEvents.end()) return;
-    slot->_address = address;
-    slot->_value = value;
-    slot->_sampletime = currentSampleTime;
+    ScriptParameterEvent event;
+    event._address = address;
+    event._value = value;
+    event._sampletime = currentSampleTime;
+    appendParameterEvent<SLOT_COUNT, PARAMETER_COUNT>(scriptParameterEvents, event);
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::resetScriptEvents() {

@@ -83,6 +83,35 @@ TEST_F(Presets, FullStateRoundTripAndForeignStateChangesNothing) {
     EXPECT_EQ(unit->getScriptPath(), before);
 }
 
+TEST_F(Presets, AStateThenHostValuesReachTheScriptInOrderAfterTheInitialValues) {
+    // As a host hands over a script: in a state of the unit's own values, then sets
+    // parameters. Only changes reach the script, and the host's come last.
+    const std::string printing = script("printing.as", "void onCreate() {}\nvoid onMIDIEvents() {}\n"
+                                                       "void onParameterEvents() {\n"
+                                                       "  array<ParameterEvent>@ p = au.getParameterEvents();\n"
+                                                       "  for (uint i = 0; i < p.length(); i++)\n"
+                                                       "    au.print('P ' + p[i].address + ' ' + p[i].value);\n"
+                                                       "}\nvoid onProcess() {}\n");
+    ASSERT_TRUE(unit->allocateRenderResources());
+    auto state = *unit->fullState();
+    state.set("link", printing);
+    unit->setFullState(state);
+    const auto tree = unit->parameterTree();
+    tree->parameterWithAddress(5)->setValue(0.25f);
+    tree->parameterWithAddress(127)->setValue(0.0f);
+    tree->parameterWithAddress(5)->setValue(0.75f);
+
+    CaptureStdout capture;
+    for (int buffer = 0; buffer < 3; ++buffer) ASSERT_EQ(render(buffer * 256.0, 256), noErr);
+    std::vector<std::string> events;
+    for (const auto& line : drainLines(capture))
+        if (line.find("P ") != std::string::npos) events.push_back(line.substr(line.find("P ")));
+    std::vector<std::string> expected;
+    for (int a = 0; a < 128; ++a) expected.push_back("P " + std::to_string(a) + " 1");
+    expected.insert(expected.end(), {"P 5 0.25", "P 127 0", "P 5 0.75"});
+    EXPECT_EQ(events, expected);
+}
+
 TEST_F(Presets, FactoryListCountsPresetFilesOnly) {
     CaptureStdout capture;
     EXPECT_TRUE(unit->factoryPresets().empty());

@@ -2,6 +2,8 @@
 
 #include <angelscript.h>
 
+#include <map>
+#include <sstream>
 #include <thread>
 
 using namespace kerneltest;
@@ -102,6 +104,53 @@ TEST_F(KernelTest, SlotsHoldTheFirst256UntilTheScriptRuns) {
     kernel.setBypassed(false);
     Render(16, 32);
     EXPECT_EQ(Drain(), (Lines{"midi 256 last 127", "params 256"})); // message 255 is the last
+}
+
+TEST_F(KernelTest, FullParameterSlotsCoalescePerAddressSoTheLastValueSetArrives) {
+    // Sixteen events a line: a line each would overrun the print queue.
+    ASSERT_EQ(Load("void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onProcess() {}\n"
+                   "void onParameterEvents() {\n"
+                   "  array<ParameterEvent>@ p = au.getParameterEvents();\n"
+                   "  string line;\n"
+                   "  for (uint i = 0; i < p.length(); i++) {\n"
+                   "    line += ' P ' + p[i].address + ' ' + p[i].value;\n"
+                   "    if (i % 16 == 15 || i + 1 == p.length()) { au.print(line); line = ''; }\n"
+                   "  }\n"
+                   "}\n"),
+              0);
+    kernel.setBypassed(true); // events pile up while no cycle runs
+    // Each value is the order in which it was set: from other threads, past the
+    // inbox's room, then from the host's render list, past the slots' room.
+    int order = 0;
+    for (; order < 300; ++order) kernel.setParameter(static_cast<AUParameterAddress>(order % 128), float(order));
+    Render(16, 0);
+    EventList events;
+    for (; order < 400; ++order) events.parameter(16, static_cast<AUParameterAddress>(order % 7), float(order));
+    Render(16, 16, events);
+    kernel.setBypassed(false);
+    Render(16, 32);
+
+    std::map<int, float> last;
+    float previous = -1.0f;
+    int count = 0;
+    for (const std::string& line : Drain()) {
+        std::istringstream in(line);
+        std::string p;
+        int address = 0;
+        float value = 0.0f;
+        while (in >> p >> address >> value) {
+            ++count;
+            EXPECT_GT(value, previous) << "events out of order";
+            previous = value;
+            last[address] = value;
+        }
+    }
+    EXPECT_EQ(count, 256);
+    ASSERT_EQ(last.size(), 128u);
+    for (int a = 0; a < 128; ++a) {
+        const int expected = a < 7 ? 399 - (399 - a) % 7 : (a < 44 ? 256 + a : 128 + a);
+        EXPECT_EQ(last[a], float(expected)) << "address " << a;
+    }
 }
 
 TEST_F(KernelTest, ParameterAddressesStopAt127) {

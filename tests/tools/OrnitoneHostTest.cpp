@@ -207,6 +207,32 @@ TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten
     }
 }
 
+TEST_F(OrnitoneHostTest, ParameterValuesReachTheScriptInOrderAfterTheInitialOnes) {
+    const auto script = home.write("Documents/parameters.as", R"(
+void onCreate() {}
+void onMIDIEvents() {}
+void onParameterEvents()
+{
+    array<ParameterEvent>@ events = au.getParameterEvents();
+    for (uint i = 0; i < events.length(); i++)
+        au.print("parameter " + events[i].address + " = " + events[i].value);
+}
+void onProcess() {}
+)");
+    const ProgramRun run = runProgram({"--script", script.string(), "--param", "5=0.25", "--param", "127=0",
+                                       "--param", "5=0.75", "--buffers", "4", "--documents", home.str()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("ThreadSanitizer")));
+    std::vector<std::string> events;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto at = line.find("parameter "); at != std::string::npos) events.push_back(line.substr(at));
+    std::vector<std::string> expected;
+    for (int address = 0; address < 128; ++address) expected.push_back("parameter " + std::to_string(address) + " = 1");
+    expected.insert(expected.end(), {"parameter 5 = 0.25", "parameter 127 = 0", "parameter 5 = 0.75"});
+    EXPECT_EQ(events, expected) << run.out;
+}
+
 // Status 1 and one line saying why whenever the script did not run to the end;
 // a script that loops for ever is stopped by the unit, so the host still ends.
 TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
