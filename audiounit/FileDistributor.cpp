@@ -4,6 +4,7 @@
 #include "audiounit/FolderCopy.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +54,7 @@ void FileDistributor::provideDistributionFolders(const std::string& subfolder, b
         std::error_code ec;
         fs::remove_all(destination, ec);
         if (ec) {
-            std::printf("%s\n", ec.message().c_str());
+            dispatch::writeLine(stdout, ec.message());
             std::fflush(stdout);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "support/Extensions.h"
 #include "platform/foundation/CLocale.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include <cstdio>
 
@@ -31,8 +32,7 @@ std::string dump(const AUMIDIEvent& ev) {
 }
 
 void printNow(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    dispatch::writeLine(stdout, line);
     std::fflush(stdout);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "audiounit/MOQ_Ornitone_Extension_Parameters.h"
 #include "audiounit/UnitRenderHandoff.h"
 #include "platform/audio/AudioUnitCalls.h"
+#include "platform/dispatch/PrintLine.h"
 #include "platform/dispatch/RunLoop.h"
 
 #include <cstdio>
@@ -20,9 +21,7 @@ const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
 // The initialiser's lines go straight to standard output, not through the main queue.
 void printNow(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    dispatch::writeLine(stdout, line);
 }
 } // namespace
 

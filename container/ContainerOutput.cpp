@@ -1,12 +1,12 @@
 #include "container/ContainerOutput.h"
 
+#include "platform/dispatch/PrintLine.h"
 #include <cstdio>
 
 namespace container {
 
 void printText(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout); // one locked write per message
-    std::fflush(stdout);
+    dispatch::writeWhole(stdout, text);
 }
 
 void printLine(const std::string& line) { printText(line + "\n"); }

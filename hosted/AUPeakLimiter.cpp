@@ -1,6 +1,7 @@
 #include "hosted/AUPeakLimiter.h"
 
 #include "hosted/UnitDiagnostics.h"
+#include "platform/dispatch/PrintLine.h"
 #include "platform/engine/units/SystemAudioUnits.h"
 #include "support/Extensions.h"
 
@@ -9,8 +10,7 @@
 namespace {
 // These lines are written at once, on the calling thread.
 void printNow(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    dispatch::writeLine(stdout, text);
     std::fflush(stdout);
 }
 

@@ -2,9 +2,10 @@
 
 #include "phrases/EnumMIDIChords.h"
 #include "phrases/MIDINotes.h"
+#include "phrases/PhraseLines.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -66,7 +67,7 @@ std::shared_ptr<ChordRule> ChordRules::getExactMatch(const std::vector<std::shar
 
 std::vector<std::int64_t> ChordRules::reduceToOctave(const std::vector<std::int64_t>& notes) {
     if (notes.empty()) {
-        std::puts("Warning: The notes array is empty.");
+        phraselines::print("Warning: The notes array is empty.");
         return {};
     }
     std::fill(opattern.begin(), opattern.end(), 0);
@@ -106,8 +107,7 @@ std::vector<std::int64_t> ChordRules::transpose(const std::shared_ptr<ChordRule>
 }
 
 void ChordRules::dumpout() const {
-    std::printf("The count of chord rules is: %zu\n", rules.size());
+    phraselines::print("The count of chord rules is: " + std::to_string(rules.size()));
     for (const auto& rule : rules)
-        std::printf("%lld: %s, %s\n", static_cast<long long>(rule->index), rule->shortName.c_str(),
-                    rule->longName.c_str());
+        phraselines::print(std::to_string(rule->index) + ": " + rule->shortName + ", " + rule->longName);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dispatch/PrintLine.h"
+
 // The phrase classes write their messages straight to standard output, one line
 // each, numbers in the C locale.
 
@@ -8,8 +10,7 @@
 namespace phraselines {
 
 inline void print(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    dispatch::writeLine(stdout, line);
 }
 
 } // namespace phraselines

@@ -3,13 +3,13 @@
 #include "support/FileEnumerator.h"
 
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/PrintLine.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/URLSession.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <random>
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 const std::string kAppGroup = "group.com.qelmarin.audio";
 
 void printLine(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
+    dispatch::writeLine(stdout, line);
 }
 
 NSError fileError(const std::error_code& ec) { return NSError{"NSCocoaErrorDomain", ec.value(), ec.message()}; }

@@ -1,6 +1,7 @@
 #include "support/FileTexts.h"
 
 #include "platform/foundation/CLocale.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -103,7 +104,6 @@ namespace filetexts {
 std::string decimal(std::int64_t value) { return foundation::formatC("%lld", static_cast<long long>(value)); }
 
 void printLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    dispatch::writeLine(stdout, line);
 }
 } // namespace filetexts

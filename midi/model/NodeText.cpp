@@ -1,6 +1,7 @@
 #include "midi/model/NodeText.h"
 
 #include "platform/foundation/CLocale.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include <charconv>
 #include <cmath>
@@ -47,9 +48,7 @@ std::string describe(const void* object, const std::type_info& type) {
 }
 
 void printLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    dispatch::writeLine(stdout, line);
 }
 
 } // namespace nodetext

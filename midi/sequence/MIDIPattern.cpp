@@ -2,6 +2,7 @@
 // and the edit operations.
 
 #include "midi/sequence/MIDIPattern.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include "support/DoubleText.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 void printLine(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
+    dispatch::writeLine(stdout, line);
     std::fflush(stdout);
 }
 

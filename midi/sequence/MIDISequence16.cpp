@@ -1,6 +1,7 @@
 // The sixteen-channel sequence: construction, track check and track export.
 
 #include "midi/sequence/MIDISequence16.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace {
 
 // This class writes its lines straight to standard output on the caller's thread.
 void printLine(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
+    dispatch::writeLine(stdout, line);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 // The platform-sequencer file player: loads, routing, transport and patches.
 
 #include "midi/sequence/MIDISequencer.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include "platform/foundation/NSError.h"
 #include "platform/engine/AVAudioUnit.h"
@@ -15,7 +16,7 @@ namespace {
 
 // Transport and status lines are written at once, on the caller's thread.
 void printLine(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
+    dispatch::writeLine(stdout, line);
     std::fflush(stdout);
 }
 

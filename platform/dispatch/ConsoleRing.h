@@ -2,8 +2,10 @@
 // Log records on their way to standard output from threads that may not write to
 // the console themselves (the render thread above all). Writers never wait: a
 // record goes into a preallocated queue, or is dropped and counted when it is
-// full. Another thread writes them out in the order they were queued, each record
-// on a line of its own. The main run loop flushes the ring whenever it drains.
+// full. Nothing goes missing unsaid: once the queue has room again, a line
+// "N log lines were dropped" takes the place of the records that did not fit.
+// Another thread writes the records out in the order they were queued, each on a
+// line of its own and whole. The main run loop flushes the ring whenever it drains.
 
 #include "platform/dispatch/BoundedQueue.h"
 
@@ -30,15 +32,23 @@ public:
 
     // Any thread, never blocks. False (and the record counted as dropped) when full.
     bool write(std::string_view text);
-    // Writes every queued record to `out`, adding a line end where a record has none;
-    // returns how many were written. Not for the render thread.
+    // Writes every queued record to `out`, adding a line end where a record has none,
+    // then says how many records were dropped if that is not yet said; returns how
+    // many records were written. Not for the render thread.
     std::size_t flush(std::FILE* out = stdout);
+    // Every record dropped so far.
     long dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
+    bool push(std::string_view text);
+    // Queues the drop line when records were dropped since the last one; heap-free.
+    void queueDropLine();
+
     BoundedQueue<std::string, CAPACITY> records_;
     std::mutex flushMutex_; // writers of standard output, one at a time
+    std::string batch_;     // the flush's output, written whole (flushMutex_)
     std::atomic<long> dropped_{0};
+    std::atomic<long> unreported_{0}; // dropped and not yet said
 };
 
 } // namespace dispatch

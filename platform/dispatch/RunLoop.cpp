@@ -160,7 +160,7 @@ std::size_t RunLoop::drain() {
         ran += runDueTimed(now());
         if (isMain) {
             ConsoleRing::shared().flush();
-            // Items print without flushing (printLineOnMain); their lines leave here.
+            // Items that print through stdio without flushing: their lines leave here.
             std::fflush(stdout);
         }
         if (ran == 0) break;

@@ -4,6 +4,7 @@
 #include "platform/sequence/MusicSequence.h"
 
 #include "platform/foundation/CLocale.h"
+#include "platform/dispatch/PrintLine.h"
 #include "platform/sequence/SequenceCalls.h"
 
 #include <cstdio>
@@ -93,6 +94,5 @@ void CAShow(MusicSequence sequence) {
         for (std::size_t i = 0; i < data->tracks.size(); ++i)
             showTrack(out, ("track " + std::to_string(i)).c_str(), *data->tracks[i]);
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    dispatch::writeWhole(stdout, out);
 }

@@ -1,5 +1,6 @@
 #include "ui/editor/EditorViewController.h"
 
+#include "platform/dispatch/PrintLine.h"
 #include "platform/foundation/TextFile.h"
 #include "ui/editor/DefaultSourceCodeTheme.h"
 
@@ -8,10 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <iostream>
 
 namespace {
-void printLine(const std::string& line) { std::cout << line << std::endl; }
+void printLine(const std::string& line) { dispatch::writeLine(stdout, line); }
 
 std::string upperCased(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });

@@ -1,5 +1,6 @@
 #include "ui/support/HelpViewController.h"
 
+#include "platform/dispatch/PrintLine.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 
@@ -8,14 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 using foundation::URL;
 using foundation::URLRequest;
 
 namespace {
-void printLine(const std::string& line) { std::cout << line << '\n' << std::flush; }
+void printLine(const std::string& line) { dispatch::writeLine(stdout, line); }
 
 std::optional<URL> resource(const std::string& name) {
     auto folder = foundation::ownBundle().resourceURL();

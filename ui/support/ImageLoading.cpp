@@ -1,5 +1,6 @@
 #include "ui/support/ImageLoading.h"
 
+#include "platform/dispatch/PrintLine.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/ui/UIImage.h"
@@ -7,7 +8,6 @@
 
 #include <QPointer>
 
-#include <iostream>
 
 using namespace foundation;
 
@@ -50,11 +50,11 @@ void requestImageFromURL(UIImageView& view, const URL& url) {
             URLRequest{url, URLRequestCachePolicy::UseProtocolCachePolicy, 60},
             [weakView](std::optional<Data> data, ResponsePtr response, std::optional<NSError> error) {
                 if (error) {
-                    std::cout << error->localizedDescription() << '\n' << std::flush;
+                    dispatch::writeLine(stdout, error->localizedDescription());
                     return;
                 }
                 auto http = std::dynamic_pointer_cast<const HTTPURLResponse>(response);
-                if (http && http->statusCode() == 200) std::cout << "Fetched image successfully\n" << std::flush;
+                if (http && http->statusCode() == 200) dispatch::writeLine(stdout, "Fetched image successfully");
                 dispatch::RunLoop::main().async([weakView, data = std::move(data)] {
                     if (weakView) weakView->setImage(data ? UIImage::imageWithData(*data) : std::nullopt);
                 });

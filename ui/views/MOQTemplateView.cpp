@@ -1,6 +1,7 @@
 #include "ui/views/MOQTemplateView.h"
 
 #include "ui/views/MOQWrappedViewBase.h"
+#include "platform/dispatch/PrintLine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,9 +35,8 @@ void MOQTemplateView::setParameter(std::int64_t address, float value) {
     if (address == 0) baseClass_.isBypassSelected = value == 1.0f;
     else if (address >= 1 && address <= MOQTemplateViewBase::kKnobs) baseClass_.valueParam(int(address)) = value;
     const std::string line = "editor received parameter : address: " + std::to_string(address) +
-                             ", value: " + views::shortestFloatText(value) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+                             ", value: " + views::shortestFloatText(value);
+    dispatch::writeLine(stdout, line);
     setNeedsDisplay();
 }
 
@@ -65,9 +65,7 @@ void MOQTemplateView::setHotspotMode(CGPoint location) {
             if (hitTest(location, baseClass_.hotspotParamPath(n))) hotspotMode_ = "param" + std::to_string(n);
         if (hotspotMode_.empty() && hitTest(location, baseClass_.hotspotCaptionPath)) hotspotMode_ = "caption";
     }
-    const std::string line = hotspotMode_ + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    dispatch::writeLine(stdout, hotspotMode_);
 }
 
 void MOQTemplateView::touchesBegan(const UITouch& touch) {
@@ -77,8 +75,7 @@ void MOQTemplateView::touchesBegan(const UITouch& touch) {
     if (design) setHotspotMode(*design);
     else {
         hotspotMode_.clear();
-        std::fputs("\n", stdout);
-        std::fflush(stdout);
+        dispatch::writeLine(stdout, "");
     }
     if (hotspotMode_.empty()) {
         setTouchesLocked(false);
