@@ -56,10 +56,9 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         // reset or remake render resources; the render thread never waits for them:
         // the audio passes through and the host's events wait for the next cycle.
         auto lock = adapter->tryLockEngine();
-        if (!lock) {
-            adapter->deferEvents(realtimeEventListHead);
-            return passThrough(actionFlags, timestamp, frameCount, outputData, pullInputBlock);
-        }
+        if (!lock)
+            return adapter->renderBusy(actionFlags, timestamp, frameCount, outputData, realtimeEventListHead,
+                                       pullInputBlock);
 
         unit->popScriptMessageQueue();
 
@@ -74,6 +73,14 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount));
         const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
 
+        // Events a busy call kept reach the script first in this cycle: the monitor
+        // and a running take get them first too, as the script sees them.
+        const KeptEventListener keptToMainThread{[](void* handoff, const AUMIDIEvent& event) {
+                                                     if (event.eventType == AURenderEventType::MIDI)
+                                                         static_cast<UnitRenderHandoff*>(handoff)->pushEvent(event);
+                                                 },
+                                                 mainThread.get()};
+        adapter->deliverKeptEvents(now, frameCount, keptToMainThread);
         for (const AURenderEvent* ev = merged; ev; ev = ev->head.next)
             if (ev->head.eventType == AURenderEventType::MIDI) mainThread->pushEvent(ev->MIDI);
 
@@ -101,25 +108,6 @@ void MOQ_Ornitone_Extension_AudioUnit::takeRenderTime(const AudioTimeStamp* time
     internalSampletime.store(time, std::memory_order_relaxed);
     currentSampletime.store(time, std::memory_order_relaxed);
     currentFrameCount.store(frameCount, std::memory_order_relaxed);
-}
-
-// While the engine is busy the buffer passes through: the host's input goes straight
-// to the output when it can be pulled, silence otherwise.
-AUAudioUnitStatus MOQ_Ornitone_Extension_AudioUnit::passThrough(AudioUnitRenderActionFlags* actionFlags,
-                                                                const AudioTimeStamp* timestamp,
-                                                                AUAudioFrameCount frameCount,
-                                                                AudioBufferList* outputData,
-                                                                const AURenderPullInputBlock* pullInputBlock) {
-    if (!outputData || outputData->mNumberBuffers == 0 || !outputData->mBuffers[0].mData)
-        return kAudioUnitErr_Uninitialized;
-    if (pullInputBlock && *pullInputBlock && timestamp)
-        return (*pullInputBlock)(actionFlags, timestamp, frameCount, 0, outputData);
-    AudioBuffer* buffers = outputData->mBuffers;
-    for (std::uint32_t i = 0; i < outputData->mNumberBuffers; ++i) {
-        const std::size_t bytes = std::min<std::size_t>(buffers[i].mDataByteSize, frameCount * sizeof(float));
-        if (buffers[i].mData) std::memset(buffers[i].mData, 0, bytes);
-    }
-    return noErr;
 }
 
 // ---- script commands -----------------------------------------------------------------------

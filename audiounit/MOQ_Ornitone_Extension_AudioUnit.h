@@ -237,9 +237,6 @@ private:
     void queueMessage(std::uint8_t channel, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     // Render
-    static AUAudioUnitStatus passThrough(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
-                                         AUAudioFrameCount frameCount, AudioBufferList* outputData,
-                                         const AURenderPullInputBlock* pullInputBlock);
     void takeRenderTime(const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount);
 
     std::shared_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter> kernelAdapter;

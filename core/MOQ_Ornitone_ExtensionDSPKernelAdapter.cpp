@@ -16,6 +16,12 @@ constexpr OSStatus kAudio_ParamError = -50;
 
 bool hasDataPointers(const AudioBufferList& list) { return list.mNumberBuffers > 0 && list.mBuffers[0].mData; }
 
+bool hasAllDataPointers(const AudioBufferList& list) {
+    for (uint32_t i = 0; i < list.mNumberBuffers; ++i)
+        if (!list.mBuffers[i].mData) return false;
+    return true;
+}
+
 ScriptParameterInfo copyOf(const ScriptParameterStruct& record) {
     return {record._min, record._max, record._value, record._address, record._name ? record._name : ""};
 }
@@ -28,6 +34,7 @@ MOQ_Ornitone_ExtensionDSPKernelAdapter::MOQ_Ornitone_ExtensionDSPKernelAdapter()
     _inputBus.init(format, DEFAULT_CHANNELS);
     _outputBus = std::make_shared<AUAudioUnitBus>(format);
     _outputBus->setMaximumChannelCount(DEFAULT_CHANNELS);
+    growBusyScratch(maximumFramesToRender());
 }
 
 // Blocks and busses go first, the kernel (and with it the script) last.
@@ -55,7 +62,6 @@ float MOQ_Ornitone_ExtensionDSPKernelAdapter::getSamplerate() const { return _ke
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::reset() { _kernel.reset(); }
 std::unique_lock<std::mutex> MOQ_Ornitone_ExtensionDSPKernelAdapter::lockEngine() { return _kernel.lockEngine(); }
 std::unique_lock<std::mutex> MOQ_Ornitone_ExtensionDSPKernelAdapter::tryLockEngine() { return _kernel.tryLockEngine(); }
-void MOQ_Ornitone_ExtensionDSPKernelAdapter::deferEvents(const AURenderEvent* events) { _kernel.deferEvents(events); }
 int32_t MOQ_Ornitone_ExtensionDSPKernelAdapter::loadScript(const char* path) { return _kernel.loadScript(path); }
 ScriptRunState MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunState() { return _kernel.getScriptRunState(); }
 
@@ -106,6 +112,7 @@ void MOQ_Ornitone_ExtensionDSPKernelAdapter::allocateRenderResources() {
     {
         auto lock = _kernel.lockEngine();
         _inputBus.allocateRenderResources(maximumFramesToRender());
+        growBusyScratch(maximumFramesToRender());
     }
     const std::shared_ptr<AVAudioFormat>& format = _outputBus->format();
     _kernel.init(static_cast<int32_t>(format->channelCount()), format->sampleRate());
@@ -161,19 +168,56 @@ AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderWith(
     if (mustPull && !canPull) return kAudioUnitErr_NoConnection;
 
     auto lock = _kernel.tryLockEngine();
-    if (!lock) {
-        // Render resources are being reset or remade: the bus may not be touched.
-        // Pass the input straight into the output when it has its own buffers; the
-        // events wait for the next cycle.
-        if (!hasDataPointers(*outputData)) return kAudioUnitErr_Uninitialized;
-        _kernel.deferEvents(realtimeEventListHead);
-        if (canPull) return (*pullInputBlock)(actionFlags, timestamp, frameCount, 0, outputData);
-        for (uint32_t i = 0; i < outputData->mNumberBuffers; ++i)
-            if (outputData->mBuffers[i].mData) std::memset(outputData->mBuffers[i].mData, 0, frameCount * sizeof(float));
-        return noErr;
-    }
+    if (!lock)
+        return renderBusy(actionFlags, timestamp, frameCount, outputData, realtimeEventListHead, pullInputBlock);
     return renderUnderLock(actionFlags, timestamp, frameCount, outputBusNumber, outputData, realtimeEventListHead,
                            pullInputBlock, midiOut);
+}
+
+// Writers hold the engine lock; the render thread may be reading the old block
+// meanwhile, which therefore stays.
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::growBusyScratch(AUAudioFrameCount frames) {
+    const BusyScratch* current = busyScratch.load(std::memory_order_relaxed);
+    if (current && current->frames >= frames) return;
+    auto grown = std::make_unique<BusyScratch>();
+    grown->frames = frames;
+    grown->samples.assign(static_cast<size_t>(frames) * BusyScratch::CHANNELS, 0.0f);
+    busyScratch.store(grown.get(), std::memory_order_release);
+    busyScratches.push_back(std::move(grown));
+}
+
+// Render resources are being reset or remade: the input bus may not be touched.
+AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderBusy(
+    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
+    AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
+    const AURenderPullInputBlock* pullInputBlock) {
+    _kernel.deferEvents(realtimeEventListHead);
+    if (!outputData) return kAudio_ParamError;
+    // The pull fills the output, or points buffers without memory at the host's own.
+    if (pullInputBlock && *pullInputBlock && timestamp) {
+        const AUAudioUnitStatus status = (*pullInputBlock)(actionFlags, timestamp, frameCount, 0, outputData);
+        if (status != noErr) return status;
+        if (hasAllDataPointers(*outputData)) return noErr;
+    } else {
+        for (uint32_t i = 0; i < outputData->mNumberBuffers; ++i)
+            if (void* data = outputData->mBuffers[i].mData) std::memset(data, 0, frameCount * sizeof(float));
+    }
+    BusyScratch* scratch = busyScratch.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < outputData->mNumberBuffers; ++i) {
+        AudioBuffer& buffer = outputData->mBuffers[i];
+        if (buffer.mData) continue;
+        if (!scratch || frameCount > scratch->frames) return kAudioUnitErr_TooManyFramesToProcess;
+        float* samples = scratch->channel(i);
+        std::fill_n(samples, frameCount, 0.0f);
+        buffer.mData = samples;
+        buffer.mDataByteSize = frameCount * static_cast<uint32_t>(sizeof(float));
+    }
+    return noErr;
+}
+
+void MOQ_Ornitone_ExtensionDSPKernelAdapter::deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount,
+                                                               const KeptEventListener& listener) {
+    _kernel.deliverKeptEvents(now, frameCount, &listener);
 }
 
 AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderLocked(

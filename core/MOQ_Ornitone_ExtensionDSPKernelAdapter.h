@@ -6,9 +6,12 @@
 // stays behind this header: users of the adapter need neither.
 
 #include "core/BufferedAudioBus.h"
+#include "core/KeptEventListener.h"
 #include "core/ScriptTypes.h"
 #include "platform/audio/RenderTypes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,8 +84,18 @@ public:
                                    AUAudioFrameCount frameCount, AudioBufferList* outputData,
                                    const AURenderEvent* realtimeEventListHead,
                                    const AURenderPullInputBlock* pullInputBlock);
-    // Render thread, engine busy: the events wait for the next cycle.
-    void deferEvents(const AURenderEvent* events);
+    // Render thread, engine busy: the events wait for the next cycle, and the host's
+    // input passes straight to the output (silence without a pull block), whatever
+    // the buffer layout: buffers without memory of their own get the host's (through
+    // the pull) or the adapter's scratch. The pull's status, else 0; -10874 for more
+    // frames than the scratch holds when it is needed.
+    AUAudioUnitStatus renderBusy(AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
+                                 AUAudioFrameCount frameCount, AudioBufferList* outputData,
+                                 const AURenderEvent* realtimeEventListHead,
+                                 const AURenderPullInputBlock* pullInputBlock);
+    // Render thread, engine held: the events a busy call kept reach the script's slots
+    // now, and the listener hears of each MIDI event among them, in order.
+    void deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount, const KeptEventListener& listener);
     // A render block bound to the MIDI output block stored now; it always pulls.
     AUInternalRenderBlock internalRenderBlock();
     int32_t render2(AUAudioFrameCount frameCount, AudioBufferList* outputData);
@@ -125,6 +138,19 @@ private:
                                       AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
                                       const AURenderPullInputBlock* pullInputBlock,
                                       const AUMIDIOutputEventBlock* midiOut);
+
+    // Memory for output buffers that come without any while the engine is busy. It
+    // only grows (at allocation, under the engine lock); a busy render call reads the
+    // current block without a lock, so replaced blocks stay until the adapter ends.
+    struct BusyScratch {
+        static constexpr uint32_t CHANNELS = 2; // the bus's most; buffers beyond share the last
+        AUAudioFrameCount frames = 0;
+        std::vector<float> samples;
+        float* channel(uint32_t c) { return samples.data() + static_cast<size_t>(std::min(c, CHANNELS - 1)) * frames; }
+    };
+    void growBusyScratch(AUAudioFrameCount frames);
+    std::vector<std::unique_ptr<BusyScratch>> busyScratches; // engine lock
+    std::atomic<BusyScratch*> busyScratch{nullptr};
 
     std::unique_ptr<MOQ_Ornitone_Extension_DSPKernel> kernelStorage;
     MOQ_Ornitone_Extension_DSPKernel& _kernel; // *kernelStorage

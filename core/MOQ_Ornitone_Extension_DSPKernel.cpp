@@ -138,10 +138,7 @@ void MOQ_Ornitone_Extension_DSPKernel::processWithEventsLocked(const AudioTimeSt
                                                                const AURenderEvent* events,
                                                                const AUMIDIOutputEventBlock* midiOutBlock) {
     ScriptMemoryPool::useOnThisThread();
-    if (deferredCount > 0 && frameCount > 0) {
-        currentSampleTime = eventSampleTimeFrom(timestamp.mSampleTime, currentSampleTime);
-        performDeferredEvents();
-    }
+    deliverKeptEvents(eventSampleTimeFrom(timestamp.mSampleTime, currentSampleTime), frameCount, nullptr);
     DSPKernel::processWithEvents(timestamp, frameCount, events, midiOutBlock);
 }
 
@@ -166,12 +163,24 @@ void MOQ_Ornitone_Extension_DSPKernel::deferEvents(const AURenderEvent* events) 
     }
 }
 
+void MOQ_Ornitone_Extension_DSPKernel::deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount,
+                                                         const KeptEventListener* listener) {
+    if (deferredCount == 0 || frameCount == 0) return;
+    currentSampleTime = now;
+    performDeferredEvents(listener);
+}
+
 // The kept events arrive first, at the start of the cycle, in the order they came.
-void MOQ_Ornitone_Extension_DSPKernel::performDeferredEvents() {
+void MOQ_Ornitone_Extension_DSPKernel::performDeferredEvents(const KeptEventListener* listener) {
+    const bool tell = listener && listener->midiDelivered;
     for (size_t i = 0; i < deferredCount; ++i) {
         AURenderEvent& event = deferred[i];
         event.head.eventSampleTime = currentSampleTime;
         handleOneEvent(event);
+        // Only the first three bytes of a message were kept: a longer one is not passed on.
+        const AURenderEventType type = event.head.eventType;
+        const bool isMIDI = type == AURenderEventType::MIDI || type == AURenderEventType::MIDISysEx;
+        if (tell && isMIDI && event.MIDI.length <= 3) listener->midiDelivered(listener->context, event.MIDI);
     }
     deferredCount = 0;
 }
@@ -198,10 +207,10 @@ void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUA
     passThrough(frameCount, bufferOffset);
     if (bBypass.load(std::memory_order_relaxed) || numChannels.load(std::memory_order_relaxed) != 2) return;
 
-    if (isLoadPending.load(std::memory_order_acquire)) {
-        takeOverPendingScript();
-        return;
-    }
+    // A segment that takes a new script over runs its create function instead of a
+    // cycle; a failed build that was not taken over leaves this segment's cycle be.
+    applyStopRequest();
+    if (isLoadPending.load(std::memory_order_acquire) && takeOverPendingScript(false)) return;
     if (lastExecuteSuccess.load(std::memory_order_relaxed) != 0) {
         if (errorCount.load(std::memory_order_relaxed) < MAX_REPORTED_FAILURES) {
             e->PrintString("Execute_Process() failed.");

@@ -19,6 +19,7 @@
 
 #include "core/DSPKernel.h"
 #include "core/Data.h"
+#include "core/KeptEventListener.h"
 #include "core/ParameterEventInbox.h"
 #include "core/PrintQueue.h"
 #include "core/ScriptTypes.h"
@@ -117,6 +118,11 @@ public:
     // next cycle, where they arrive at its start in their order; parameter values are
     // stored at once. Beyond DEFERRED_EVENT_COUNT events are dropped and counted.
     void deferEvents(const AURenderEvent* events);
+    // Render thread, engine held: hands the kept events to the script's slots now,
+    // stamped with `now`, telling the listener (when given) of each MIDI event in
+    // order. A call of zero frames delivers nothing. processWithEventsLocked does
+    // this itself for events still kept.
+    void deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount, const KeptEventListener* listener);
     long getDeferredDropCount() const { return deferredDropped.load(std::memory_order_relaxed); }
 
     void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
@@ -133,8 +139,11 @@ public:
 
     // --- script loading and the command queue ---------------------------------------
     // Builds the script on the calling thread (never the render thread) and leaves
-    // it for the next segment to take over: 0, or -1 for a null path (which clears
-    // the path and stops the script). Build failures show at the take-over.
+    // it for a later segment to take over: 0, or -1 for a null path (which clears
+    // the path and stops the script at the next segment). The running script keeps
+    // running meanwhile; a build that fails leaves it running, with the compiler's
+    // lines as the only report (it is taken over only when no script runs). The
+    // latest request wins: an older build finishing later is thrown away.
     int32_t loadScript(const char* path);
     // Takes over a built script at once and runs its create function (the path
     // argument is not used); answers lastExecuteSuccess. The caller holds the engine
@@ -175,12 +184,17 @@ private:
     void applySamplerate(float rate);
     void resetLocked();
     int32_t buildScript(const char* path);
-    int32_t takeOverPendingScript();
+    // True when a new engine replaced the running one (its create function ran).
+    // Without mayWait (the render thread) a build being published waits for the next segment.
+    bool takeOverPendingScript(bool mayWait);
     std::unique_ptr<ScriptEngine> makeEngine();
     // Hands a replaced engine to whoever next sweeps (never the render thread).
     void retire(std::unique_ptr<ScriptEngine> engine);
     void sweepRetired();
-    void performDeferredEvents();
+    void performDeferredEvents(const KeptEventListener* listener);
+    // Render thread: a stop asked for by a load with a null path takes effect here,
+    // at a segment start, so a cycle that was running cannot undo it.
+    void applyStopRequest();
     void passThrough(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset);
     // Channel c of a buffer list at the offset, or null when the list has no such buffer.
     static float* channel(AudioBufferList* list, int32_t c, AUAudioFrameCount bufferOffset);
@@ -223,10 +237,20 @@ private:
     std::string pendingRecordingFile;
 
     // Script builds: builders serialise on buildMutex; the render thread takes the
-    // ready engine, and leaves the one it replaces in a free retired slot.
+    // ready engine, and leaves the one it replaces in a free retired slot. Every load
+    // request gets a serial number (under scriptMutex): a build older than the last
+    // one published or than the last stop request is never taken over. A build is
+    // published, and taken, under publishMutex (the render thread only try-locks it).
     std::mutex buildMutex;
+    std::mutex publishMutex;
     std::atomic<ScriptEngine*> readyEngine{nullptr};
-    std::atomic<int32_t> readyBuildResult{0};
+    int32_t readyBuildResult = 0; // publishMutex
+    uint64_t readySerial = 0;     // publishMutex
+    uint64_t requestSerial = 0;   // scriptMutex
+    uint64_t publishedSerial = 0; // buildMutex
+    std::atomic<uint64_t> stopSerial{0};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> latestBuildFailed{false}; // the script asked for last did not build
     std::array<std::atomic<ScriptEngine*>, 8> retiredEngines{};
 
     // Events of busy render calls (render thread only).

@@ -63,14 +63,20 @@ int32_t MOQ_Ornitone_Extension_DSPKernel::loadScript(const char* path) {
     return result;
 }
 
+// The request changes nothing the render thread runs on: the running script goes on
+// until the build is ready and taken over at a segment start (or, for a null path,
+// until the next segment start stops it).
 int32_t MOQ_Ornitone_Extension_DSPKernel::buildScript(const char* path) {
     consoleWrite(std::string("We are about to execute a script at: '") + (path ? path : "") + "'");
-    errorCount.store(0, std::memory_order_relaxed);
-    lastExecuteSuccess.store(-1, std::memory_order_relaxed);
+    uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock(scriptMutex);
+        serial = ++requestSerial;
         if (!path) {
             currentScript.reassign(0);
+            stopSerial.store(serial, std::memory_order_relaxed);
+            latestBuildFailed.store(false, std::memory_order_relaxed);
+            stopRequested.store(true, std::memory_order_release);
             return -1;
         }
         currentScript = path;
@@ -81,33 +87,70 @@ int32_t MOQ_Ornitone_Extension_DSPKernel::buildScript(const char* path) {
     ScriptMemoryPool::HeapScope heap; // a build's memory lives as long as the script: not the pool's
     std::unique_ptr<ScriptEngine> fresh = makeEngine();
     const int32_t built = fresh->BuildScript(path);
-    // A build nobody took over yet is replaced by the newer one.
-    std::unique_ptr<ScriptEngine> stale(readyEngine.exchange(nullptr, std::memory_order_acq_rel));
-    readyBuildResult.store(built, std::memory_order_relaxed);
-    readyEngine.store(fresh.release(), std::memory_order_release);
-    isLoadPending.store(true, std::memory_order_release);
+    // A request made after this one was published already: this build is stale.
+    if (serial < publishedSerial) return 0;
+    publishedSerial = serial;
+    latestBuildFailed.store(built != 0, std::memory_order_relaxed);
+    std::unique_ptr<ScriptEngine> stale; // a build nobody took over yet: the newer one replaces it
+    {
+        std::lock_guard<std::mutex> publish(publishMutex);
+        stale.reset(readyEngine.exchange(nullptr, std::memory_order_acq_rel));
+        readyBuildResult = built;
+        readySerial = serial;
+        readyEngine.store(fresh.release(), std::memory_order_release);
+        isLoadPending.store(true, std::memory_order_release);
+    }
     return 0;
 }
 
-int32_t MOQ_Ornitone_Extension_DSPKernel::_loadScript(const char* /*path*/) { return takeOverPendingScript(); }
+void MOQ_Ornitone_Extension_DSPKernel::applyStopRequest() {
+    if (!stopRequested.exchange(false, std::memory_order_acq_rel)) return;
+    errorCount.store(0, std::memory_order_relaxed);
+    lastExecuteSuccess.store(-1, std::memory_order_relaxed);
+}
+
+int32_t MOQ_Ornitone_Extension_DSPKernel::_loadScript(const char* /*path*/) {
+    takeOverPendingScript(true);
+    return lastExecuteSuccess.load(std::memory_order_relaxed);
+}
 
 // The ready engine replaces the running one and runs its create function here; the
-// replaced engine is finalised by another thread.
-int32_t MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript() {
-    if (!isLoadPending.exchange(false, std::memory_order_acq_rel)) return lastExecuteSuccess.load(std::memory_order_relaxed);
-    ScriptEngine* next = readyEngine.exchange(nullptr, std::memory_order_acq_rel);
-    if (!next) return lastExecuteSuccess.load(std::memory_order_relaxed); // taken over already
-    const int32_t built = readyBuildResult.load(std::memory_order_relaxed);
+// replaced engine is finalised by another thread. A build that failed replaces only
+// a script that does not run: a running one goes on, and the compiler's lines, printed
+// by the build, are all that is said.
+bool MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript(bool mayWait) {
+    applyStopRequest();
+    // The engine and its result and serial belong together: they are taken under the
+    // lock the builder publishes them with. The render thread does not wait for it: a
+    // build being published is taken over at the next segment.
+    std::unique_lock<std::mutex> publish(publishMutex, std::defer_lock);
+    if (mayWait)
+        publish.lock();
+    else if (!publish.try_lock())
+        return false;
+    if (!isLoadPending.exchange(false, std::memory_order_acq_rel)) return false;
+    std::unique_ptr<ScriptEngine> next(readyEngine.exchange(nullptr, std::memory_order_acq_rel));
+    if (!next) return false; // taken over already
+    const int32_t built = readyBuildResult;
+    const uint64_t serial = readySerial;
+    publish.unlock();
+    const bool stopped = serial < stopSerial.load(std::memory_order_relaxed);
+    const bool running = e->HasEngine() && lastExecuteSuccess.load(std::memory_order_relaxed) == 0;
+    if (stopped || (built != 0 && running)) {
+        retire(std::move(next));
+        return false;
+    }
     std::unique_ptr<ScriptEngine> replaced = std::move(e);
-    e.reset(next);
+    e = std::move(next);
     retire(std::move(replaced));
     e->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
     e->SetCreateBudget(createBudgetSetting.load(std::memory_order_relaxed));
 
     const int32_t result = built == 0 ? e->Execute_Create() : -1;
+    errorCount.store(0, std::memory_order_relaxed);
     lastExecuteSuccess.store(result, std::memory_order_relaxed);
     if (result != 0) e->PrintString("Script initialization failed.");
-    return result;
+    return true;
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::loadDefaultScript() {
@@ -118,15 +161,17 @@ void MOQ_Ornitone_Extension_DSPKernel::loadDefaultScript() {
     }
     consoleWrite("Resource location is: " + resources->path() + "\n");
     const std::string path = resources->path() + "/default.as";
+    // The take-over clears the pending flag itself; clearing it again could drop a
+    // build another thread published meanwhile.
     loadScript(path.c_str());
     _loadScript(path.c_str());
-    isLoadPending.store(false, std::memory_order_release);
 }
 
 ScriptRunState MOQ_Ornitone_Extension_DSPKernel::getScriptRunState() {
     auto lock = lockEngine();
     if (isLoadPending.load(std::memory_order_acquire)) return ScriptRunState::Pending;
-    if (!e->HasEngine()) return ScriptRunState::NotBuilt;
+    if (stopRequested.load(std::memory_order_acquire)) return ScriptRunState::Stopped;
+    if (!e->HasEngine() || latestBuildFailed.load(std::memory_order_relaxed)) return ScriptRunState::NotBuilt;
     return lastExecuteSuccess.load(std::memory_order_relaxed) == 0 ? ScriptRunState::Running : ScriptRunState::Stopped;
 }
 

@@ -11,7 +11,7 @@
 enum class ScriptRunState {
     Running,  // built, created, and no call has failed
     Pending,  // loaded but not yet taken over by a render cycle
-    NotBuilt, // no script engine: the build failed, or the script was stopped
+    NotBuilt, // the script asked for last did not build (one that ran before may still run), or no engine
     Stopped,  // switched off: the create or a process call failed or ran too long
 };
 

@@ -6,6 +6,8 @@
 #include "tests/common/RealtimeGuard.h"
 #include "tests/midi/units/UnitsFixture.h"
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "midi/events/AUMIDIEventEx.h"
+#include "midi/events/AUMIDIMonitor.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -114,6 +116,86 @@ TEST_F(UnitRealtime, BusyEngineKeepsTheBuffersEventsForTheNextCycle) {
     EXPECT_EQ(lastSent[1], 72);
 }
 
+// What the monitor or the recorder holds, as (time, bytes) in their order.
+std::vector<SentMIDI> timedBytesOf(const std::vector<std::shared_ptr<AUMIDIEventEx>>& events) {
+    std::vector<SentMIDI> out;
+    for (const auto& e : events) out.push_back({e->event().eventSampleTime, e->array()});
+    return out;
+}
+
+// The events a busy call kept reach the monitor and a running take with the cycle
+// that hands them to the script, before that cycle's own: a take never holds a
+// note-off without its note-on.
+TEST_F(UnitRealtime, KeptEventsReachTheMonitorAndTheTakeInOrder) {
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    HostEvents warm; // the lists and the script's arrays reach their size first
+    warm.midi(1, {0x91, 40, 1}).midi(2, {0x81, 40, 0}).midi(3, {0xB1, 64, 0});
+    for (int i = 0; i < 8; ++i) {
+        retime(warm, i * 128, 128);
+        renderAt(i * 128, 128, warm.head());
+        dispatch::RunLoop::main().drain();
+    }
+    unit->startRecorder(); // at 896, the sample time of the last call
+    renderAt(1024, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    ASSERT_TRUE(unit->isRecording());
+    unit->monitor->reset();
+
+    HostEvents kept, next;
+    kept.midi(1160, {0x90, 60, 100}).midi(1170, {0xB0, 64, 127});
+    next.midi(1300, {0x80, 60, 0});
+    {
+        auto hold = unit->kernel()->lockEngine(); // a host thread resetting, say
+        std::thread render([&] { renderAt(1152, 128, kept.head()); });
+        render.join();
+    }
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(unit->monitor->getSize(), 0); // nothing reached the script yet
+    RealtimeGuard guard;
+    ASSERT_EQ(renderAt(1280, 128, next.head()), noErr);
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    dispatch::RunLoop::main().drain();
+
+    // As the script saw them: the kept ones at the start of the cycle that delivered them.
+    const std::vector<SentMIDI> monitored{{1280, {0x90, 60, 100}}, {1280, {0xB0, 64, 127}}, {1300, {0x80, 60, 0}}};
+    EXPECT_EQ(timedBytesOf(unit->monitor->getEvents()), monitored);
+    std::vector<SentMIDI> recorded = monitored;
+    for (SentMIDI& event : recorded) event.time -= 896;
+    EXPECT_EQ(timedBytesOf(unit->getRecorderEvents()), recorded);
+}
+
+// A busy cycle answers success and passes the audio through even when the host
+// hands buffers without memory (in-place rendering): the pull points them at the
+// host's own samples.
+TEST_F(UnitRealtime, BusyEngineRendersInPlaceBuffersToo) {
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    renderAt(0, 128, nullptr);
+    std::vector<float> host(128, 0.25f);
+    AURenderPullInputBlock hostPull = [&host](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount,
+                                              NSInteger, AudioBufferList* data) {
+        for (std::uint32_t b = 0; b < data->mNumberBuffers; ++b)
+            if (!data->mBuffers[b].mData) data->mBuffers[b].mData = host.data();
+        return noErr;
+    };
+    AudioBufferListStorage inPlace(2);
+    AUAudioUnitStatus status = -1;
+    {
+        auto hold = unit->kernel()->lockEngine();
+        std::thread render([&] {
+            AudioTimeStamp ts{};
+            ts.mSampleTime = 128;
+            status = block(nullptr, &ts, 128, 0, inPlace.list(), nullptr, &hostPull);
+        });
+        render.join();
+    }
+    EXPECT_EQ(status, noErr);
+    EXPECT_EQ(inPlace.list()->mBuffers[0].mData, host.data());
+    EXPECT_EQ(inPlace.list()->mBuffers[1].mData, host.data());
+}
+
 TEST_F(UnitRealtime, FilePlayerPlayingWhileTheRecorderRecords) {
     const std::string file = denseFile(home, 40);
     start(scriptWith("  array<MIDIMessage>@ m = au.getMIDIMessages();\n  if (m.length() > 0) au.sendMIDIMessages(m);",
@@ -157,8 +239,7 @@ TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine)
                      "int n = 0;\nuint64 last = 0xFFFFFFFF;"));
     unit->startRecorder();
     block = unit->renderBlock();
-    // The take holds notes before the first save: held-back buffers reach the
-    // script but not the recorder, and an empty take writes no file.
+    // The take holds notes before the first save (an empty take writes no file).
     HostEvents note;
     note.midi(0, {0x90, 60, 100}).midi(64, {0x80, 60, 0});
     for (int i = 0; i < 8; ++i) {

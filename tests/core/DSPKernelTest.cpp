@@ -2,6 +2,9 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -329,6 +332,118 @@ TEST_F(KernelTest, NullPathStopsTheScriptUntilTheNextLoad) {
     EXPECT_EQ(kernel.getCurrentScript(), std::nullopt);
     Render(16, 0);
     EXPECT_EQ(Drain(), Lines{"Execute_Process() failed."});
+}
+
+// Scales the left output by the given factor; `extra` goes before the entry functions.
+std::string GainScript(const std::string& factor, const std::string& extra = "") {
+    return extra + "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                   "void onProcess() {\n"
+                   "  array<float>@ o = au.getAudioOutput(0, 0);\n"
+                   "  for (uint i = 0; i < o.length(); i++) o[i] = o[i] * " +
+           factor + ";\n  au.writeSamples(o);\n}\n";
+}
+
+bool IsFailureLine(const std::string& line) {
+    return line == "Execute_Process() failed." || line == "Script initialization failed.";
+}
+
+TEST_F(KernelTest, FailedBuildLeavesTheRunningScriptRunningWithOnlyTheCompilersLines) {
+    ASSERT_EQ(Load(RECORDING_SCRIPT), 0);
+    const std::string broken = Script("void onCreate() { this does not compile }\n", "broken.as");
+    EXPECT_EQ(kernel.loadScript(broken.c_str()), 0);
+    const Lines compiler = Drain();
+    EXPECT_FALSE(compiler.empty());
+    EXPECT_TRUE(std::none_of(compiler.begin(), compiler.end(), IsFailureLine));
+    Render(16, 0);
+    Render(16, 16);
+    EXPECT_EQ(Drain(), (Lines{"midi 0", "params 0", "X @0 n16", "midi 0", "params 0", "X @16 n16"}));
+    // The host learns that the script it asked for did not build; its path stays for the editor.
+    EXPECT_EQ(kernel.getScriptRunState(), ScriptRunState::NotBuilt);
+    EXPECT_EQ(kernel.getCurrentScript(), broken);
+}
+
+// A script that is not running is replaced by a failed build, which then says so.
+TEST_F(KernelTest, FailedBuildWithNoScriptRunningSwitchesTheScriptOff) {
+    const std::string broken = Script("void onCreate() { this does not compile }\n", "broken.as");
+    kernel.loadScript(broken.c_str());
+    EXPECT_EQ(kernel._loadScript(nullptr), -1);
+    EXPECT_EQ(Drain().back(), "Script initialization failed.");
+}
+
+// One thread renders without pause while another loads a large script, a broken one
+// and a small one in turn. Every buffer is either the running script's (gain 0.5 or
+// 0.25) or the one segment of a take-over (passed through, gain 1): the running script
+// goes on while the next one builds, and nothing says it failed.
+TEST_F(KernelTest, LoadsWhileRenderingKeepTheRunningScriptUntilTheNewOneIsTakenOver) {
+    std::string functions;
+    for (int i = 0; i < 2000; ++i)
+        functions += "int f" + std::to_string(i) + "(int x) { return x + " + std::to_string(i) + "; }\n";
+    const std::string large = Script(GainScript("0.25", functions), "large.as");
+    const std::string small = Script(GainScript("0.5"), "small.as");
+    const std::string broken = Script("void onCreate() { this does not compile }\n", "broken.as");
+    ASSERT_EQ(Load(GainScript("0.5")), 0);
+
+    std::atomic<bool> done{false}, building{false};
+    std::atomic<long> rendered{0}, renderedWhileBuilding{0}, takeOvers{0}, unexpected{0};
+    std::thread render([&] {
+        for (int64_t t = 0; !done.load(); t += 64) {
+            const bool before = building.load();
+            Render(64, t);
+            const float ratio = buffers.out[0][10] / buffers.in[0][10];
+            if (ratio == 1.0f)
+                ++takeOvers;
+            else if (ratio != 0.5f && ratio != 0.25f)
+                ++unexpected;
+            if (before && building.load()) ++renderedWhileBuilding;
+            ++rendered;
+        }
+        AngelScript::asThreadCleanup();
+    });
+    Lines lines;
+    int goodLoads = 0, brokenLoads = 0;
+    const std::string order[] = {large, broken, small, broken};
+    for (int i = 0; i < 4 || (renderedWhileBuilding.load() < 20 && i < 40); ++i) {
+        const std::string& path = order[i % 4];
+        building = true;
+        EXPECT_EQ(kernel.loadScript(path.c_str()), 0);
+        building = false;
+        (path == broken ? brokenLoads : goodLoads)++;
+        while (kernel.getLoadPending()) std::this_thread::yield(); // the render thread decides
+        for (Lines more = Drain(); !more.empty(); more = Drain()) lines.insert(lines.end(), more.begin(), more.end());
+    }
+    for (const long until = rendered.load() + 8; rendered.load() < until;) std::this_thread::yield();
+    done = true;
+    render.join();
+    for (Lines more = Drain(); !more.empty(); more = Drain()) lines.insert(lines.end(), more.begin(), more.end());
+
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(takeOvers.load(), goodLoads);
+    EXPECT_GT(renderedWhileBuilding.load(), 0);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), IsFailureLine), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MOQ_Ornitone::SetupScript() : ERROR while compiling the script."),
+              brokenLoads);
+    EXPECT_EQ(kernel.getLastExecuteSuccess(), 0);
+}
+
+// The stop a null path asks for takes effect at the next segment start, so a cycle
+// that was running when it came cannot switch the script back on.
+TEST_F(KernelTest, NullPathIsNotUndoneByACycleThatWasRunning) {
+    kernel.setScriptCallBudgets(std::chrono::milliseconds(60000), std::chrono::milliseconds(0));
+    ASSERT_EQ(Load("void onCreate() {}\n"
+                   "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                   "void onProcess() { au.print('inside'); for (int i = 0; i < 3000000; i++) {} }\n"),
+              0);
+    std::thread render([&] {
+        Render(16, 0);
+        AngelScript::asThreadCleanup();
+    });
+    for (bool inside = false; !inside;)
+        if (const char* line = kernel.popPrintedString()) inside = std::string(line).find("inside") != std::string::npos;
+    EXPECT_EQ(kernel.loadScript(nullptr), -1);
+    render.join();
+    Render(16, 16);
+    EXPECT_EQ(Drain(), Lines{"Execute_Process() failed."});
+    EXPECT_NE(kernel.getLastExecuteSuccess(), 0);
 }
 
 TEST_F(KernelTest, CommandsQueueInOrderWithTheLastPathOfEachKind) {

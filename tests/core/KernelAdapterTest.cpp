@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -112,6 +114,59 @@ TEST_F(AdapterTest, OutputWithoutBuffersRendersInPlace) {
     // Without a pull the bus keeps what it holds and the script runs again on it.
     ASSERT_EQ(adapter->render(nullptr, &ts, 64, 0, empty.list(), nullptr, nullptr), noErr);
     EXPECT_EQ(left[5], 2.5f);
+}
+
+// While a host thread holds the engine, a render call passes the audio through and
+// answers success whatever the buffer layout: buffers with memory get the input (or
+// silence without a pull), buffers without get the host's (through the pull) or the
+// adapter's silence.
+TEST_F(AdapterTest, BusyEngineAnswersSuccessWhateverTheBufferLayout) {
+    adapter->allocateRenderResources();
+    std::vector<float> host(4096, 0.25f);
+    AURenderPullInputBlock hostPull = [&host](AudioUnitRenderActionFlags*, const AudioTimeStamp*,
+                                              AUAudioFrameCount frames, NSInteger, AudioBufferList* list) {
+        for (uint32_t c = 0; c < list->mNumberBuffers; ++c) {
+            AudioBuffer& buffer = list->mBuffers[c];
+            if (buffer.mData)
+                std::copy_n(host.data(), frames, static_cast<float*>(buffer.mData));
+            else
+                buffer.mData = host.data();
+        }
+        return noErr;
+    };
+    struct Case {
+        const char* name;
+        bool ownMemory;
+        bool withPull;
+        float expected;
+    };
+    const Case cases[] = {{"own buffers, pull", true, true, 0.25f},
+                          {"own buffers, no pull", true, false, 0.0f},
+                          {"in place, pull", false, true, 0.25f},
+                          {"in place, no pull", false, false, 0.0f}};
+    for (const Case& c : cases) {
+        AudioBufferListStorage list(2);
+        for (int ch = 0; ch < 2; ++ch) {
+            out[ch].assign(4096, 9.0f);
+            if (c.ownMemory) list.list()->mBuffers[ch] = AudioBuffer{1, 4096 * 4, out[ch].data()};
+        }
+        AUAudioUnitStatus status = -1;
+        {
+            auto hold = adapter->lockEngine();
+            std::thread render([&] {
+                AudioTimeStamp ts{};
+                status = adapter->render(nullptr, &ts, 256, 0, list.list(), nullptr, c.withPull ? &hostPull : nullptr);
+            });
+            render.join();
+        }
+        EXPECT_EQ(status, noErr) << c.name;
+        for (int ch = 0; ch < 2; ++ch) {
+            const auto* samples = static_cast<const float*>(list.list()->mBuffers[ch].mData);
+            ASSERT_NE(samples, nullptr) << c.name;
+            EXPECT_EQ(samples[0], c.expected) << c.name;
+            EXPECT_EQ(samples[255], c.expected) << c.name;
+        }
+    }
 }
 
 TEST_F(AdapterTest, MIDIOutputBlockInUseIsTheOneStoredAtTheCall) {

@@ -174,6 +174,35 @@ TEST_F(OrnitoneHostTest, RecordTakeExampleSavesWhatTheHostSent) {
     EXPECT_THAT(csv, HasSubstr(", 1080, Control_c, 0, 7, 100"));
 }
 
+// The example as the README runs it: its take holds the whole phrase, from the program
+// change and the first note on, and every note has its note-off.
+TEST_F(OrnitoneHostTest, RecordTakeExampleAsTheReadmeRunsItHoldsTheWholePhrase) {
+    const std::string source = MOQ_SOURCE_DIR;
+    std::filesystem::create_directories(home.path() / "Documents");
+    const ProgramRun run = runProgram({"--script", source + "/tools/examples/record_take.as", "--midi",
+                                       source + "/tools/examples/record_take.txt", "--buffers", "200", "--documents",
+                                       (home.path() / "Documents").string()},
+                                      home.str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(home.path() / "take.mid")) << run.out;
+    const std::string csv = readCommand("midicsv '" + (home.path() / "take.mid").string() + "'");
+    // 24000 samples a beat, 480 ticks a beat: the phrase starts one beat in.
+    const char* const expected[] = {
+        ", 480, Program_c, 0, 0",        ", 480, Note_on_c, 0, 60, 100",  ", 596, Note_off_c, 0, 60, 0",
+        ", 600, Note_on_c, 0, 64, 90",   ", 716, Note_off_c, 0, 64, 0",   ", 720, Note_on_c, 0, 67, 90",
+        ", 836, Note_off_c, 0, 67, 0",   ", 840, Note_on_c, 0, 72, 100",  ", 840, Control_c, 0, 64, 127",
+        ", 1076, Note_off_c, 0, 72, 0",  ", 1080, Control_c, 0, 64, 0",   ", 1080, Note_on_c, 0, 67, 80",
+        ", 1196, Note_off_c, 0, 67, 0",  ", 1200, Note_on_c, 0, 60, 100", ", 1436, Note_off_c, 0, 60, 0"};
+    for (const char* line : expected) EXPECT_THAT(csv, HasSubstr(line));
+    const auto count = [&csv](const std::string& kind) {
+        std::size_t n = 0;
+        for (std::size_t at = csv.find(kind); at != std::string::npos; at = csv.find(kind, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Note_on_c"), 6u) << csv;
+    EXPECT_EQ(count("Note_off_c"), 6u) << csv;
+}
+
 TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {
     const auto out = home.path() / "out.wav";
     const ProgramRun run = runProgram({"--frames", "many", "--out", out.string()});
