@@ -4,31 +4,13 @@
 #include "audiounit/MOQPreset.h"
 #include "audiounit/PresetValues.h"
 #include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/PropertyListBounds.h"
+#include "platform/foundation/BoundedFile.h"
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 using foundation::PropertyList;
 using foundation::PropertyListDictionary;
-
-namespace {
-// Reads up to one byte more than a property list may hold, so an oversized file is
-// refused by the parser's size check without being read whole.
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string buffer;
-    char chunk[65536];
-    while (buffer.size() <= foundation::kPropertyListMaxBytes && in) { // an empty file reads as no bytes
-        in.read(chunk, sizeof chunk);
-        buffer.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return false;
-    bytes = std::move(buffer);
-    return true;
-}
-} // namespace
 
 PropertyListDictionary PresetPatch::toDictionary() {
     PropertyListDictionary dict;
@@ -109,13 +91,19 @@ void PresetPatch::loadFromFile(const foundation::URL& url) {
         return;
     }
     std::string bytes;
-    if (std::filesystem::is_directory(path, ec) || !readWholeFile(path, bytes)) {
+    const auto read = foundation::readBoundedFile(path, foundation::readlimit::PROPERTY_LIST, bytes);
+    if (read != foundation::FileReadStatus::ok && read != foundation::FileReadStatus::tooLarge) {
         safeprint("MOQPreset::loadFromFile() : ERROR: The file is not readable.");
         return;
     }
     auto format = foundation::PropertyListFormat::XML;
     std::string reason;
-    auto plist = foundation::propertyListFromData(bytes, &format, &reason);
+    // A file too large to be a preset is refused unread, in the words the parser uses for one.
+    std::optional<PropertyList> plist;
+    if (read == foundation::FileReadStatus::tooLarge)
+        reason = "the property list is larger than " + foundation::byteCountText(foundation::readlimit::PROPERTY_LIST);
+    else
+        plist = foundation::propertyListFromData(bytes, &format, &reason);
     const PropertyListDictionary* dict = plist ? plist->dictionary() : nullptr;
     if (plist && !dict) reason = "The property list is not a dictionary.";
     if (!dict) {

@@ -3,14 +3,11 @@
 #include "core/ScriptMemoryPool.h"
 #include "core/ScriptWatchdog.h"
 #include "platform/dispatch/ConsoleRing.h"
+#include "platform/foundation/BoundedFile.h"
 
 #include <debugger.h>
 #include <scriptbuilder.h>
 #include <scripthelper.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,32 +26,19 @@ std::string AbsolutePath(const std::string& path) {
     return ec ? path : absolute.string();
 }
 
-// Reads a script file that is a regular file. A folder, a FIFO or a device is
-// refused before it is opened for reading, so the build can neither block nor
-// read something endless.
-bool ReadRegularFile(const std::string& path, std::string& code) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat opened {};
-    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    code.clear();
-    char buffer[16384];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        code.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ok;
-}
-
-// The builder's own message for a file it cannot open.
-void ReportUnopenable(asIScriptEngine* engine, const std::string& path) {
-    const std::string message = "Failed to open script file '" + AbsolutePath(path) + "'";
+// Reads a script or an include: a regular file of at most the script limit, so
+// the build neither blocks on a FIFO nor reads something endless. A refusal is
+// the builder's own message for a file it cannot open, or, for a file too
+// large, the sentence that says so.
+bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::string& code) {
+    std::string why;
+    const auto status = foundation::readBoundedFile(path, foundation::readlimit::SCRIPT, code, &why);
+    if (status == foundation::FileReadStatus::ok) return true;
+    const std::string message = status == foundation::FileReadStatus::tooLarge
+                                    ? why
+                                    : "Failed to open script file '" + AbsolutePath(path) + "'";
     engine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return false;
 }
 } // namespace
 
@@ -114,10 +98,7 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
     if (builder.StartNewModule(scriptEngine, MODULE_NAME) < 0) return -1;
     // The builder reports its own problems (rejected pragma, bad include) itself.
     std::string code;
-    if (!ReadRegularFile(path, code)) {
-        ReportUnopenable(scriptEngine, path);
-        return -1;
-    }
+    if (!ReadScriptFile(scriptEngine, path, code)) return -1;
     if (builder.AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0) return -1;
     if (builder.BuildModule() < 0) {
         scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, "Script failed to build");
@@ -150,10 +131,7 @@ int ScriptEngine::IncludeCallback(const char* include, const char* from, CScript
     if (target.is_relative()) target = std::filesystem::path(from ? from : "").parent_path() / target;
     const std::string path = target.lexically_normal().string();
     std::string code;
-    if (!ReadRegularFile(path, code)) {
-        ReportUnopenable(builder->GetEngine(), path);
-        return -1;
-    }
+    if (!ReadScriptFile(builder->GetEngine(), path, code)) return -1;
     return builder->AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0 ? -1 : 0;
 }
 

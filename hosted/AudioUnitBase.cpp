@@ -5,14 +5,13 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/engine/units/SystemAudioUnits.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/DoubleText.h"
 #include "support/Extensions.h"
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
@@ -297,15 +296,19 @@ void AudioUnitBase::loadFullState(const foundation::URL& url) {
         safeprint("AudioUnitBase::loadFullState(): ERROR: The path " + url.path() + " for loading presets does not exist.");
         return;
     }
-    std::ifstream in(url.path(), std::ios::binary);
-    if (!in || std::filesystem::is_directory(url.path(), ec)) {
+    std::string bytes, error;
+    const auto read = foundation::readBoundedFile(url.path(), foundation::readlimit::PROPERTY_LIST, bytes);
+    if (read != foundation::FileReadStatus::ok && read != foundation::FileReadStatus::tooLarge) {
         safeprint("AudioUnitBase::loadFullState(): ERROR: The file is not readable.");
         return;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto format = foundation::PropertyListFormat::XML;
-    std::string error;
-    const auto parsed = foundation::propertyListFromData(bytes, &format, &error);
+    // A file too large to be a state is refused unread, in the words the parser uses for one.
+    std::optional<foundation::PropertyList> parsed;
+    if (read == foundation::FileReadStatus::tooLarge)
+        error = "the property list is larger than " + foundation::byteCountText(foundation::readlimit::PROPERTY_LIST);
+    else
+        parsed = foundation::propertyListFromData(bytes, &format, &error);
     if (!parsed) {
         safeprint("AudioUnitBase::loadFullState(): FEHLER: Die Datei konnte nicht eingelesen werden: " + error +
                   ", Format: " + foundation::propertyListFormatName(format));

@@ -3,13 +3,12 @@
 #include "support/Extensions.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/CLocale.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <strings.h>
 
 using foundation::PropertyList;
@@ -27,12 +26,12 @@ std::optional<foundation::URL> domainFile(const std::string& name) {
 }
 
 // A store's file is a property list (written as XML, read in any encoding) whose
-// root dictionary holds the values. An absent or unreadable file reads as no values.
+// root dictionary holds the values. An absent, unreadable or oversized file (or
+// anything but a regular file) reads as no values.
 Dictionary readValues(const foundation::URL& file) {
-    std::ifstream in(file.path(), std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    auto root = foundation::propertyListFromData(bytes.str());
+    std::string bytes;
+    foundation::readBoundedFile(file.path(), foundation::readlimit::PROPERTY_LIST, bytes);
+    auto root = foundation::propertyListFromData(bytes);
     const auto* dict = root ? root->dictionary() : nullptr;
     return dict ? Dictionary(dict->begin(), dict->end()) : Dictionary{};
 }

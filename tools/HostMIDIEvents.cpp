@@ -1,9 +1,11 @@
 #include "tools/HostMIDIEvents.h"
 
 #include "tools/HostOptions.h"
+#include "tools/OptionChecks.h"
+
+#include "platform/foundation/BoundedFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -104,10 +106,5 @@ std::vector<HostMIDIEvent> parseHostMIDIEvents(const std::string& text, const st
 }
 
 std::vector<HostMIDIEvent> readHostMIDIEventFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw HostUsageError("--midi: cannot read " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw HostUsageError("--midi: cannot read " + path);
-    return parseHostMIDIEvents(text.str(), path);
+    return parseHostMIDIEvents(readInputFile("--midi", path, foundation::readlimit::MIDI_FILE), path);
 }

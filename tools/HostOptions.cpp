@@ -2,8 +2,10 @@
 
 #include "tools/OptionChecks.h"
 
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/CLocale.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +35,14 @@ HostParameterSetting parseParameter(const std::string& text) {
 
 } // namespace
 
+std::uint64_t hostRenderedFrames(const HostOptions& options) {
+    return options.bufferCount * options.framesPerBuffer;
+}
+
+std::uint64_t hostInputAudioLimit(const HostOptions& options) {
+    return std::max<std::uint64_t>(HOST_MIN_INPUT_AUDIO_LIMIT, hostRenderedFrames(options) * HOST_INPUT_BYTES_PER_FRAME);
+}
+
 const char* hostUsageText() {
     return "usage: moq-host [--script PATH] [--rate HZ] [--frames N] [--buffers N] [--midi FILE]\n"
            "                [--in WAV] [--out WAV] [--param ADDR=VALUE]... [--documents DIR]\n";
@@ -59,7 +69,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         }
 
         if (option == "--script") {
-            requireReadableFile(option, value);
+            requireReadableFile(option, value, foundation::readlimit::SCRIPT);
             options.scriptPath = value;
         } else if (option == "--rate") {
             const auto rate = parseNumber(value);
@@ -73,11 +83,10 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--buffers") {
             options.bufferCount = parseCount(option, value, 1, HOST_MAX_BUFFER_COUNT);
         } else if (option == "--midi") {
-            requireReadableFile(option, value);
+            requireReadableFile(option, value, foundation::readlimit::MIDI_FILE);
             options.midiPath = value;
         } else if (option == "--in") {
-            requireReadableFile(option, value);
-            options.inputWavPath = value;
+            options.inputWavPath = value; // checked below, once the render's length is known
         } else if (option == "--out") {
             requireWritableTarget(option, value);
             options.outputWavPath = value;
@@ -89,6 +98,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
             options.documentsPath = value;
         }
     }
+    if (options.inputWavPath) requireReadableFile("--in", *options.inputWavPath, hostInputAudioLimit(options));
     if (options.outputWavPath) {
         for (const auto& input : {options.inputWavPath, options.midiPath, options.scriptPath})
             if (input && sameFile(*input, *options.outputWavPath))

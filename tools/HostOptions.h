@@ -40,6 +40,16 @@ constexpr double HOST_MAX_SAMPLE_RATE = 384000.0;
 constexpr AUAudioFrameCount HOST_MAX_FRAMES_PER_BUFFER = 4096;
 constexpr std::uint64_t HOST_MAX_BUFFER_COUNT = 100000000;
 
+// The frames the render produces: --buffers × --frames.
+std::uint64_t hostRenderedFrames(const HostOptions& options);
+
+// The largest --in file the host reads: what the render can use, as 8 channels
+// of 64-bit samples for every rendered frame, but never less than 64 MB. Only the
+// rendered frames of it are read.
+constexpr std::uint64_t HOST_INPUT_BYTES_PER_FRAME = 8 * 8;
+constexpr std::uint64_t HOST_MIN_INPUT_AUDIO_LIMIT = 64ull * 1024 * 1024;
+std::uint64_t hostInputAudioLimit(const HostOptions& options);
+
 // Parses argv[1...]; throws HostUsageError naming the offending option.
 HostOptions parseHostOptions(const std::vector<std::string>& arguments);
 

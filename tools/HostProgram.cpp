@@ -58,7 +58,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
             for (const auto& setting : options.parameters) checkParameter(setting);
         if (options.midiPath) events = readHostMIDIEventFile(*options.midiPath);
         if (options.inputWavPath) {
-            input = readHostAudioFile(*options.inputWavPath);
+            input = readHostAudioFile(*options.inputWavPath, hostRenderedFrames(options), hostInputAudioLimit(options));
             if (input.sampleRate != options.sampleRate)
                 throw HostUsageError("--in: " + *options.inputWavPath + " runs at " +
                                      foundation::formatC("%g", input.sampleRate) + " Hz, the host at " +
@@ -142,10 +142,10 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         if (const std::size_t unsent = renderer.unsentEvents())
             std::fprintf(stderr, "moq-host: %zu MIDI input event(s) lie after the last rendered sample and were not sent\n",
                          unsent);
-        const std::uint64_t rendered = static_cast<std::uint64_t>(options.bufferCount) * options.framesPerBuffer;
-        if (options.inputWavPath && input.frameCount() > rendered)
+        const std::uint64_t rendered = hostRenderedFrames(options);
+        if (options.inputWavPath && input.framesInFile > rendered)
             std::fprintf(stderr, "moq-host: %llu frame(s) of --in audio lie after the last rendered sample and were left out\n",
-                         static_cast<unsigned long long>(input.frameCount() - rendered));
+                         static_cast<unsigned long long>(input.framesInFile - rendered));
     } catch (const HostUsageError& error) {
         release();
         return report(HOST_EXIT_USAGE, error.what());

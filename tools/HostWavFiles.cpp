@@ -1,8 +1,11 @@
 #include "tools/HostWavFiles.h"
 
 #include "tools/HostOptions.h"
+#include "tools/OptionChecks.h"
 
 #include <sndfile.h>
+
+#include <algorithm>
 
 namespace {
 struct SndfileCloser {
@@ -11,7 +14,9 @@ struct SndfileCloser {
 using SndfilePointer = std::unique_ptr<SNDFILE, SndfileCloser>;
 } // namespace
 
-HostAudio readHostAudioFile(const std::string& path) {
+HostAudio readHostAudioFile(const std::string& path, std::uint64_t maxFrames, std::uint64_t byteLimit) {
+    // libsndfile opens the path itself: it must meet a regular file within the limit.
+    requireReadableFile("--in", path, byteLimit);
     SF_INFO info{};
     SndfilePointer file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) throw HostUsageError("--in: cannot read " + path + " as audio (" + sf_strerror(nullptr) + ")");
@@ -20,13 +25,19 @@ HostAudio readHostAudioFile(const std::string& path) {
     HostAudio audio;
     audio.sampleRate = info.samplerate;
     audio.channels = static_cast<std::uint32_t>(info.channels);
+    audio.framesInFile = static_cast<std::uint64_t>(std::max<sf_count_t>(info.frames, 0));
+    // Only what the render reaches is read; the header says how much more there is.
+    const std::uint64_t wanted = std::min(audio.framesInFile, maxFrames);
     audio.samples.assign(audio.channels, {});
+    for (auto& channel : audio.samples) channel.reserve(static_cast<std::size_t>(wanted));
     std::vector<float> block(4096 * audio.channels);
-    for (;;) {
-        const sf_count_t read = sf_readf_float(file.get(), block.data(), 4096);
+    for (std::uint64_t done = 0; done < wanted;) {
+        const auto ask = static_cast<sf_count_t>(std::min<std::uint64_t>(4096, wanted - done));
+        const sf_count_t read = sf_readf_float(file.get(), block.data(), ask);
         if (read <= 0) break;
         for (std::uint32_t c = 0; c < audio.channels; ++c)
             for (sf_count_t f = 0; f < read; ++f) audio.samples[c].push_back(block[f * audio.channels + c]);
+        done += static_cast<std::uint64_t>(read);
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR)
         throw HostUsageError("--in: error while reading " + path + " (" + sf_strerror(file.get()) + ")");

@@ -3,6 +3,8 @@
 // before rendering starts (no file work on the render thread); the output is
 // written buffer by buffer on the main thread.
 
+#include "tools/HostOptions.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,13 +13,16 @@
 struct HostAudio {
     double sampleRate = 0;
     std::uint32_t channels = 0;
-    std::vector<std::vector<float>> samples; // one array per channel
+    std::vector<std::vector<float>> samples; // one array per channel, as far as it was read
+    std::uint64_t framesInFile = 0;          // as the file's header says
 
     std::uint64_t frameCount() const { return samples.empty() ? 0 : samples.front().size(); }
 };
 
-// Throws HostUsageError when the file cannot be read as audio.
-HostAudio readHostAudioFile(const std::string& path);
+// The first `maxFrames` frames of the file. Throws HostUsageError when the file
+// is no regular file, larger than `byteLimit` bytes or cannot be read as audio.
+HostAudio readHostAudioFile(const std::string& path, std::uint64_t maxFrames = UINT64_MAX,
+                            std::uint64_t byteLimit = HOST_MIN_INPUT_AUDIO_LIMIT);
 
 // A 32-bit float WAV file being written; closed (and complete) on destruction.
 class HostWavWriter {

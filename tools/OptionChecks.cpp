@@ -1,5 +1,6 @@
 #include "tools/OptionChecks.h"
 
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/CLocale.h"
 
 #include <cctype>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 [[noreturn]] void refuseOption(const std::string& message) { throw HostUsageError(message); }
@@ -34,11 +34,29 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
-void requireReadableFile(const std::string& option, const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) refuseOption(option + ": no such file: " + path);
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) refuseOption(option + ": cannot read " + path);
+namespace {
+// The refusal for a file the bounded reader did not take, in the options' words.
+void refuseUnread(const std::string& option, const std::string& path, foundation::FileReadStatus status,
+                  std::uint64_t limit) {
+    switch (status) {
+    case foundation::FileReadStatus::ok: return;
+    case foundation::FileReadStatus::missing: refuseOption(option + ": no such file: " + path);
+    case foundation::FileReadStatus::notRegularFile: refuseOption(option + ": " + path + " is no regular file");
+    case foundation::FileReadStatus::tooLarge:
+        refuseOption(option + ": " + path + " is larger than " + foundation::byteCountText(limit));
+    case foundation::FileReadStatus::unreadable: refuseOption(option + ": cannot read " + path);
+    }
+}
+} // namespace
+
+void requireReadableFile(const std::string& option, const std::string& path, std::uint64_t limit) {
+    refuseUnread(option, path, foundation::checkBoundedFile(path, limit), limit);
+}
+
+std::string readInputFile(const std::string& option, const std::string& path, std::uint64_t limit) {
+    std::string bytes;
+    refuseUnread(option, path, foundation::readBoundedFile(path, limit, bytes), limit);
+    return bytes;
 }
 
 // The output's folder must exist and be writable, and the output must not be one of the inputs.
@@ -59,7 +77,12 @@ void requireWritableTarget(const std::string& option, const std::string& path) {
             refuseOption(option + ": " + path + " is no regular file");
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) refuseOption(option + ": cannot write " + path + " (" + std::strerror(errno) + ")");
+        // A write of no bytes changes nothing in a file that takes writes, and fails
+        // in one that only looks writable (the files of /proc take the open).
+        const bool takesWrites = ::write(fd, "", 0) == 0;
+        const int writeError = errno;
         ::close(fd);
+        if (!takesWrites) refuseOption(option + ": cannot write " + path + " (" + std::strerror(writeError) + ")");
     } else {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) refuseOption(option + ": cannot create " + path + " (" + std::strerror(errno) + ")");

@@ -14,7 +14,10 @@
 std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max);
 // A finite decimal number in the C locale, the whole text used; none otherwise.
 std::optional<double> parseNumber(const std::string& text);
-void requireReadableFile(const std::string& option, const std::string& path);
+// A regular file of at most `limit` bytes that can be opened for reading.
+void requireReadableFile(const std::string& option, const std::string& path, std::uint64_t limit);
+// The whole of such a file.
+std::string readInputFile(const std::string& option, const std::string& path, std::uint64_t limit);
 // The output's folder must exist and be writable; the output no folder.
 void requireWritableTarget(const std::string& option, const std::string& path);
 bool sameFile(const std::string& a, const std::string& b);

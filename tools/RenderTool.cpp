@@ -4,6 +4,7 @@
 #include "hosted/AudioUnitMIDISynth.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/engine/units/MIDISynthUnit.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/CLocale.h"
 #include "tools/HostMIDIEvents.h"
@@ -13,11 +14,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 const char* renderUsageText() {
     return "usage: moq-render --midi FILE --out WAV [--rate HZ] [--frames N] [--tail S] [--soundfont PATH]\n"
            "                  [--volume X] [--pregain DB] [--no-limiter]\n";
 }
+
+namespace {
+// A bank's path is taken from the working directory, as every other path is; a
+// bare name that is not there is looked for in the system's sound-font folder.
+// The synthesizer is handed the absolute path, so it looks nowhere else.
+std::string soundBankPath(const std::string& value) {
+    std::error_code error;
+    std::filesystem::path path(value);
+    if (value.find('/') == std::string::npos && !std::filesystem::exists(path, error)) {
+        const auto system = std::filesystem::path(foundation::SYSTEM_SOUND_FONT_FOLDER) / value;
+        if (std::filesystem::exists(system, error)) path = system;
+    }
+    requireReadableFile("--soundfont", path.string(), foundation::readlimit::SOUND_BANK);
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path.string() : absolute.string();
+}
+} // namespace
 
 RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     RenderOptions options;
@@ -48,7 +67,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
         if (i + 1 >= arguments.size()) refuseOption(option + " needs a value");
         const std::string& value = arguments[++i];
         if (option == "--midi") {
-            requireReadableFile(option, value);
+            requireReadableFile(option, value, foundation::readlimit::MIDI_FILE);
             options.midiPath = value;
             haveMIDI = true;
         } else if (option == "--out") {
@@ -62,8 +81,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--tail") {
             options.tailSeconds = number(option, value, 0.0, 3600.0);
         } else if (option == "--soundfont") {
-            requireReadableFile(option, value);
-            options.soundFontPath = value;
+            options.soundFontPath = soundBankPath(value);
         } else if (option == "--volume") {
             options.volume = static_cast<float>(number(option, value, 0.0, 1000.0));
         } else if (option == "--pregain") {

@@ -2,10 +2,10 @@
 
 #include "midi/sequence/MIDISequence16.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/BoundedFile.h"
 #include "support/Extensions.h"
 
 #include <algorithm>
-#include <filesystem>
 
 std::shared_ptr<PlayerFileWork> PlayerFileWork::create() {
     struct Made : PlayerFileWork {};
@@ -59,8 +59,13 @@ void PlayerFileWork::load(Request& request) {
     std::shared_ptr<MIDISequence16> sequence = request.sequence;
     if (!sequence) {
         const std::string path = request.url ? request.url->path() : std::string();
-        std::error_code error;
-        if (!request.url || !std::filesystem::exists(path, error)) {
+        // Checked without blocking: a FIFO, a folder or a file over the limit gets a
+        // line naming it, and the load below then refuses it as unreadable.
+        std::string refusal;
+        const auto status = request.url
+                                ? foundation::checkBoundedFile(path, foundation::readlimit::MIDI_FILE, &refusal)
+                                : foundation::FileReadStatus::missing;
+        if (status == foundation::FileReadStatus::missing) {
             debugprint("AUMIDISequencer::ERROR: The given MIDI file (" + path + " does not exist.");
             auto expected = request.url;
             currentFile_.compare_exchange_strong(expected, nullptr);
@@ -72,6 +77,7 @@ void PlayerFileWork::load(Request& request) {
             return;
         }
         debugprint("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + path);
+        if (status != foundation::FileReadStatus::ok) debugprint("AUMIDISequencer::ERROR: " + refusal);
         sequence = MIDISequence::make<MIDISequence16>();
         sequence->loadFromFile(*request.url);
     } else {

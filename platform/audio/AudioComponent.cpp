@@ -5,12 +5,11 @@
 #include "platform/audio/ComponentFolders.h"
 #include "platform/audio/ComponentLoader.h"
 #include "platform/audio/ComponentManifest.h"
+#include "platform/foundation/BoundedFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 bool audioComponentMatches(const AudioComponentDescription& search, const AudioComponentDescription& entry) {
@@ -37,21 +36,15 @@ void skipManifest(const fs::path& manifest, const std::string& why) {
 }
 
 std::optional<ComponentManifest> readManifestFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        skipManifest(path, "no such file");
-        return std::nullopt;
-    }
-    const auto size = fs::file_size(path, ec);
-    if (!ec && size > COMPONENT_MANIFEST_MAX_BYTES) {
+    std::string bytes;
+    switch (foundation::readBoundedFile(path.string(), COMPONENT_MANIFEST_MAX_BYTES, bytes)) {
+    case foundation::FileReadStatus::ok: break;
+    case foundation::FileReadStatus::missing:
+    case foundation::FileReadStatus::notRegularFile: skipManifest(path, "no such file"); return std::nullopt;
+    case foundation::FileReadStatus::tooLarge:
         skipManifest(path, "the manifest is larger than " + std::to_string(COMPONENT_MANIFEST_MAX_BYTES) + " bytes");
         return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        skipManifest(path, "cannot read it");
-        return std::nullopt;
+    case foundation::FileReadStatus::unreadable: skipManifest(path, "cannot read it"); return std::nullopt;
     }
     std::string why;
     auto manifest = readComponentManifest(bytes, &why);

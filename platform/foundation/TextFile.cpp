@@ -1,10 +1,6 @@
 #include "platform/foundation/TextFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include "platform/foundation/BoundedFile.h"
 
 namespace foundation {
 namespace {
@@ -108,27 +104,10 @@ std::optional<TextFileContents> decodeText(const std::string& bytes, std::string
     return TextFileContents{std::move(text), TextEncoding::isoLatin1};
 }
 
-std::optional<TextFileContents> readTextFile(const URL& file, std::string* error) {
+std::optional<TextFileContents> readTextFile(const URL& file, std::string* error, std::uint64_t limit) {
     const std::string& path = file.path();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        setError(error, "The file '" + path + "' could not be opened: " + std::strerror(errno) + ".");
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        setError(error, "The file '" + path + "' could not be opened: it is a folder.");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(error, "The file '" + path + "' could not be opened: " + std::strerror(errno) + ".");
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        setError(error, "The file '" + path + "' could not be read.");
-        return std::nullopt;
-    }
+    std::string bytes;
+    if (readBoundedFile(path, limit, bytes, error) != FileReadStatus::ok) return std::nullopt;
     std::string why;
     auto contents = decodeText(bytes, &why);
     if (!contents) setError(error, "The file '" + path + "' could not be read: " + why);

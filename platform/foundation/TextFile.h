@@ -6,8 +6,10 @@
 // the text); without one the bytes are UTF-8 when they are valid UTF-8, else
 // ISO-8859-1, which every byte sequence is. The text comes back in UTF-8.
 
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/URL.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,9 +22,11 @@ struct TextFileContents {
     TextEncoding encoding = TextEncoding::utf8;
 };
 
-// None when the file cannot be read (missing, a folder, no permission, a broken
-// UTF-16 text); `error` then receives a description a person can read.
-std::optional<TextFileContents> readTextFile(const URL& file, std::string* error = nullptr);
+// None when the file cannot be read (missing, not a regular file, larger than
+// `limit` bytes, no permission, a broken UTF-16 text); `error` then receives a
+// description a person can read. The texts opened here are scripts.
+std::optional<TextFileContents> readTextFile(const URL& file, std::string* error = nullptr,
+                                             std::uint64_t limit = readlimit::SCRIPT);
 
 // The decoding alone, for bytes already read.
 std::optional<TextFileContents> decodeText(const std::string& bytes, std::string* error = nullptr);

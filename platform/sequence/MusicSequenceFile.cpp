@@ -4,16 +4,14 @@
 #include "platform/sequence/MusicSequence.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/sequence/MusicSequenceTestHooks.h"
 #include "platform/sequence/SMFReader.h"
 #include "platform/sequence/SMFWriter.h"
 #include "platform/sequence/SequenceCalls.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using musicsequence::injectedFailure;
 using musicsequence::SequenceData;
@@ -22,30 +20,14 @@ namespace {
 
 OSStatus statusForErrno(int error) { return error == ENOENT || error == ENOTDIR ? fnfErr : ioErr; }
 
-// The whole file, or the status that says why not.
-OSStatus readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return statusForErrno(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return ioErr;
+// The whole file, or the status that says why not: a missing file is fnfErr;
+// one that is no regular file, too large or unreadable is ioErr.
+OSStatus readWholeFile(const std::string& path, std::string& out) {
+    switch (foundation::readBoundedFile(path, foundation::readlimit::MIDI_FILE, out)) {
+    case foundation::FileReadStatus::ok: return noErr;
+    case foundation::FileReadStatus::missing: return fnfErr;
+    default: return ioErr;
     }
-    out.clear();
-    out.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return ioErr;
-        }
-        if (n == 0) break;
-        out.insert(out.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return noErr;
 }
 
 OSStatus loadBytes(const MusicSequence& sequence, const std::vector<std::uint8_t>& bytes,
@@ -64,9 +46,10 @@ OSStatus MusicSequenceFileLoad(MusicSequence sequence, const foundation::URL& ur
     SequenceData* data = nullptr;
     if (OSStatus s = musicsequence::liveSequence(sequence, data)) return s;
     if (type != kMusicSequenceFile_MIDIType) return kAudioToolboxErr_InvalidSequenceType;
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     if (OSStatus s = readWholeFile(url.path(), bytes)) return s;
-    return loadBytes(sequence, bytes, type, flags);
+    return musicsequence::SMFReader::read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), flags,
+                                          *data);
 }
 
 OSStatus MusicSequenceFileLoadData(MusicSequence sequence, const std::vector<std::uint8_t>& data,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 using foundation::PropertyList;
 using foundation::PropertyListDictionary;
@@ -180,11 +181,14 @@ TEST_F(PresetFixture, EveryReadFailurePrintsItsLineAndLeavesTheDocument) {
     dir.write("junk.aupreset", "junk that is no property list");
     dir.write("array.aupreset", R"(<?xml version="1.0"?><plist version="1.0"><array><integer>1</integer></array></plist>)");
     std::filesystem::create_directory(dir.path() / "folder.aupreset");
+    // Opening a pipe would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.aupreset").c_str(), 0600), 0);
     const std::string d = dir.str();
     struct Case { std::string file, expectedPrefix; };
     const Case cases[] = {
         {"missing.aupreset", "MOQPreset::loadFromFile() : ERROR: The path " + d + "/missing.aupreset does not exist."},
         {"folder.aupreset", "MOQPreset::loadFromFile() : ERROR: The file is not readable."},
+        {"pipe.aupreset", "MOQPreset::loadFromFile() : ERROR: The file is not readable."},
         {"empty.aupreset", "MOQPreset::loadFromFile() : ERROR: Could not read the file '" + d + "/empty.aupreset': "},
         {"junk.aupreset", "MOQPreset::loadFromFile() : ERROR: Could not read the file '" + d + "/junk.aupreset': "},
         {"array.aupreset", "MOQPreset::loadFromFile() : ERROR: Could not read the file '" + d + "/array.aupreset': "},
@@ -197,7 +201,7 @@ TEST_F(PresetFixture, EveryReadFailurePrintsItsLineAndLeavesTheDocument) {
         auto lines = moqtest::drainLines(capture);
         ASSERT_EQ(lines.size(), 1u) << c.file;
         EXPECT_EQ(lines[0].rfind(c.expectedPrefix, 0), 0u) << lines[0];
-        if (c.file != "missing.aupreset" && c.file != "folder.aupreset") {
+        if (c.file != "missing.aupreset" && c.file != "folder.aupreset" && c.file != "pipe.aupreset") {
             EXPECT_NE(lines[0].find(", Format: XML"), std::string::npos) << lines[0];
         }
         EXPECT_EQ(doc.patch()->name, "kept");

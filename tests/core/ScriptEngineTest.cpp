@@ -4,6 +4,7 @@
 #include "tests/core/ScriptHostFixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,25 +79,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A FIFO would block the build for ever and a folder cannot be read: both are
-// refused before they are opened, as the script itself and as an include.
-TEST_F(ScriptHostTest, OnlyRegularFilesAreRead) {
+// A FIFO would block the build for ever, a folder cannot be read and a file over
+// the script limit is refused unread: as the script itself and as an include.
+TEST_F(ScriptHostTest, OnlyRegularFilesWithinTheLimitAreRead) {
     const std::string fifo = (dir.path() / "pipe.as").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = (dir.path() / "folder.as").string();
     std::filesystem::create_directory(folder);
+    // Sparse: one byte over the limit takes no room on disk.
+    const std::string big = Script("", "big.as");
+    ASSERT_EQ(::truncate(big.c_str(), (16 << 20) + 1), 0);
     const std::string includesFifo = Script("#include \"pipe.as\"\nvoid onCreate() {}\n", "a.as");
     const std::string includesFolder = Script("#include \"folder.as\"\nvoid onCreate() {}\n", "b.as");
+    const std::string includesBig = Script("#include \"big.as\"\nvoid onCreate() {}\n", "c.as");
+    const auto unopenable = [](const std::string& path) { return "Failed to open script file '" + path + "'"; };
+    const auto tooLarge = [](const std::string& path) {
+        return "The file '" + path + "' was not read: it is larger than 16 MB.";
+    };
     const struct {
-        std::string script, refused;
-    } cases[] = {{fifo, fifo}, {folder, folder}, {includesFifo, fifo}, {includesFolder, folder}};
+        std::string script, line;
+    } cases[] = {{fifo, unopenable(fifo)},           {folder, unopenable(folder)},
+                 {includesFifo, unopenable(fifo)},   {includesFolder, unopenable(folder)},
+                 {big, tooLarge(big)},               {includesBig, tooLarge(big)}};
     for (const auto& c : cases) {
         CaptureStdout out;
         EXPECT_EQ(host.SetupScript(c.script.c_str()), -1) << c.script;
         out.finish();
         const auto lines = Drain();
         const bool refused = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find("Failed to open script file '" + c.refused + "'") != std::string::npos;
+            return l.find(c.line) != std::string::npos;
         });
         EXPECT_TRUE(refused) << c.script << "\n" << ::testing::PrintToString(lines);
         EXPECT_FALSE(host.HasEngine());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,13 +289,23 @@ TEST_F(AudioUnitBaseTest, FullStateFiles) {
     const auto text = dir.write("text.fullstate", "just text");
     const auto array = dir.write("array.fullstate", *foundation::propertyListXMLData(foundation::PropertyListArray{1}));
     const auto empty = dir.write("empty.fullstate", "");
+    // A pipe would block the loading thread; a file over the limit (sparse) is refused unread.
+    const auto pipe = dir.path() / "pipe.fullstate";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = dir.write("huge.fullstate", "");
+    ASSERT_EQ(::truncate(huge.c_str(), 3ll << 30), 0);
     out = printed([&] {
         base->loadFullState(foundation::URL::fileURLWithPath(missing.string()));
         base->loadFullState(foundation::URL::fileURLWithPath(text.string()));
         base->loadFullState(foundation::URL::fileURLWithPath(array.string()));
         base->loadFullState(foundation::URL::fileURLWithPath(empty.string()));
+        base->loadFullState(foundation::URL::fileURLWithPath(pipe.string()));
+        base->loadFullState(foundation::URL::fileURLWithPath(huge.string()));
     });
-    ASSERT_EQ(out.size(), 4u);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[4], "AudioUnitBase::loadFullState(): ERROR: The file is not readable.");
+    EXPECT_EQ(out[5], "AudioUnitBase::loadFullState(): FEHLER: Die Datei konnte nicht eingelesen werden: "
+                      "the property list is larger than 16 MB, Format: XML");
     EXPECT_EQ(out[0], "AudioUnitBase::loadFullState(): ERROR: The path " + missing.string() +
                           " for loading presets does not exist.");
     EXPECT_EQ(out[1].rfind("AudioUnitBase::loadFullState(): FEHLER: Die Datei konnte nicht eingelesen werden: ", 0), 0u);

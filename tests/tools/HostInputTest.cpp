@@ -66,7 +66,7 @@ TEST(HostOptions, RefusesBadCommandLines) {
         {{"--param", "3=loud"}, "needs a number"},
         {{"--param", "3=inf"}, "needs a number"},
         {{"--script", dir.str() + "/missing.as"}, "no such file"},
-        {{"--script", dir.str()}, "no such file"},
+        {{"--script", dir.str()}, "is no regular file"},
         {{"--midi", dir.str() + "/missing.txt"}, "no such file"},
         {{"--documents", dir.str() + "/nowhere"}, "no such folder"},
         {{"--out", dir.str() + "/nowhere/out.wav"}, "no such folder"},

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -158,10 +159,33 @@ TEST_F(HostRenderTest, RefusesBadInputWithStatusTwoAndWritesNothing) {
     const auto notAudio = dir.write("text.wav", "not audio at all");
     const std::string fifo = (dir.path() / "pipe.wav").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Inputs no reader may take: a pipe would block the host, a huge file (sparse,
+    // so it takes no disk) would take its memory; both are refused unread.
+    const std::string pipe = (dir.path() / "pipe.txt").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const auto sparse = [&](const std::string& name, std::uint64_t size) {
+        const auto path = dir.write(name, "");
+        EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        return path.string();
+    };
+    const std::string huge = sparse("huge.wav", 3ull << 30);
+    const std::string overMIDI = sparse("over.txt", (64ull << 20) + 1);
+    const std::string overScript = sparse("over.as", (16ull << 20) + 1);
     const struct {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
+        {{"--in", pipe}, "--in: " + pipe + " is no regular file"},
+        {{"--midi", pipe}, "--midi: " + pipe + " is no regular file"},
+        {{"--script", pipe}, "--script: " + pipe + " is no regular file"},
+        {{"--in", huge}, "--in: " + huge + " is larger than 64 MB"},
+        // More of the render lets a larger file in: 64 bytes per rendered frame.
+        {{"--in", huge, "--buffers", "1000000", "--frames", "16"}, "--in: " + huge + " is larger than 1000000 KB"},
+        {{"--midi", huge}, "--midi: " + huge + " is larger than 64 MB"},
+        {{"--midi", overMIDI}, "--midi: " + overMIDI + " is larger than 64 MB"},
+        {{"--script", overScript}, "--script: " + overScript + " is larger than 16 MB"},
+        // Takes the open for writing, but no write.
+        {{"--out", "/proc/version"}, "--out: cannot write /proc/version (Input/output error)"},
         {{"--frames", "0"}, "--frames must lie between 1 and 4096"},
         {{"--midi", badMIDI.string()}, "bad.txt, line 2: the sample offset"},
         {{"--in", notAudio.string()}, "--in: cannot read"},

@@ -214,11 +214,19 @@ TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {
 }
 
 TEST_F(OrnitoneHostTest, AnOutputThatCannotBeCreatedIsRefusedBeforeTheUnitInstallsItsFolder) {
-    const ProgramRun run = runProgram({"--out", "/proc/moq-host-out.wav", "--documents", home.str()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_THAT(run.err, HasSubstr("moq-host: --out: cannot create /proc/moq-host-out.wav"));
-    EXPECT_THAT(run.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
-    EXPECT_FALSE(std::filesystem::exists(home.path() / "MOQ Ornitone"));
+    struct Case { std::string out, message; };
+    const Case cases[] = {
+        {"/proc/moq-host-out.wav", "moq-host: --out: cannot create /proc/moq-host-out.wav"},
+        // A file that takes the open for writing but no write.
+        {"/proc/version", "moq-host: --out: cannot write /proc/version"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runProgram({"--out", c.out, "--documents", home.str()});
+        EXPECT_EQ(run.status, 2) << c.out;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "MOQ Ornitone")) << c.out;
+    }
 }
 
 TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten) {

@@ -3,6 +3,7 @@
 
 #include "tests/common/TestSupport.h"
 
+#include "platform/foundation/Bundle.h"
 #include "tools/HostOptions.h"
 #include "tools/HostWavFiles.h"
 #include "tools/RenderTool.h"
@@ -100,4 +101,36 @@ TEST_F(RenderToolTest, RefusedRunsWriteNothing) {
         EXPECT_EQ(run(args), 2) << args.back();
         EXPECT_FALSE(std::filesystem::exists(out("a.wav"))) << args.back();
     }
+}
+
+// A bank named without a folder is taken from the working directory first, as
+// every path on the command line is, and then from the system's sound-font folder.
+TEST_F(RenderToolTest, ABareBankNameIsLookedForInTheWorkingDirectoryFirst) {
+    const std::filesystem::path systemBank = std::filesystem::path(foundation::SYSTEM_SOUND_FONT_FOLDER) / "TimGM6mb.sf2";
+    ASSERT_TRUE(std::filesystem::exists(systemBank));
+    std::filesystem::copy_file(systemBank, dir.path() / "own-bank.sf2");
+    // A bank of the system's name in the working directory that is no bank: taking it must fail.
+    dir.write("TimGM6mb.sf2", "not a bank");
+    struct WorkingDirectory {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit WorkingDirectory(const std::filesystem::path& to) { std::filesystem::current_path(to); }
+        ~WorkingDirectory() { std::filesystem::current_path(before); }
+    } here(dir.path());
+    const struct {
+        const char* bank;
+        int status;
+    } cases[] = {
+        {"own-bank.sf2", 0},  // only here
+        {"TimGM6mb.sf2", 2},  // here, and not a bank: the system's bank of that name is not used instead
+        {"GeneralUser.sf2", 2}, // nowhere
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(out("a.wav"));
+        std::string printed;
+        EXPECT_EQ(run({"--midi", midi, "--out", out("a.wav"), "--soundfont", c.bank}, &printed), c.status) << c.bank;
+        EXPECT_EQ(std::filesystem::exists(out("a.wav")), c.status == 0) << c.bank;
+    }
+    // A bare name found only in the system's folder.
+    std::filesystem::remove(dir.path() / "TimGM6mb.sf2");
+    EXPECT_EQ(run({"--midi", midi, "--out", out("b.wav"), "--soundfont", "TimGM6mb.sf2"}), 0);
 }

@@ -1,8 +1,8 @@
 #include "ui/browsers/FolderDescription.h"
 
+#include "platform/foundation/BoundedFile.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 bool isValidUtf8(const std::string& bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -34,17 +34,20 @@ bool isValidUtf8(const std::string& bytes) {
 FolderDescription readFolderDescription(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string cannotOpen = "The file \xE2\x80\x9C" + name + "\xE2\x80\x9D couldn\xE2\x80\x99t be opened";
+    std::string bytes;
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return {std::nullopt, {cannotOpen + " because it is a folder."}};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const bool exists = std::filesystem::exists(path, ec);
-        return {std::nullopt, {exists ? cannotOpen + " because you don\xE2\x80\x99t have permission to view it."
-                                      : cannotOpen + " because there is no such file."}};
+    switch (foundation::readBoundedFile(path, foundation::readlimit::SCRIPT, bytes)) {
+    case foundation::FileReadStatus::ok: break;
+    case foundation::FileReadStatus::missing: return {std::nullopt, {cannotOpen + " because there is no such file."}};
+    case foundation::FileReadStatus::notRegularFile:
+        if (std::filesystem::is_directory(path, ec)) return {std::nullopt, {cannotOpen + " because it is a folder."}};
+        return {std::nullopt, {cannotOpen + "."}};
+    case foundation::FileReadStatus::tooLarge:
+        return {std::nullopt,
+                {cannotOpen + " because it is larger than " + foundation::byteCountText(foundation::readlimit::SCRIPT) + "."}};
+    case foundation::FileReadStatus::unreadable:
+        return {std::nullopt, {cannotOpen + " because you don\xE2\x80\x99t have permission to view it."}};
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return {std::nullopt, {cannotOpen + "."}};
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     if (!isValidUtf8(bytes))
         return {std::nullopt,

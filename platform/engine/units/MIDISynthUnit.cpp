@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/engine/units/MIDIEventQueue.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/Bundle.h"
 
 #include <fluidsynth.h>
@@ -142,8 +143,15 @@ std::optional<std::string> MIDISynthUnit::soundBankPath() const {
 }
 
 OSStatus MIDISynthUnit::loadSoundBank(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return fnfErr;
+    // The library opens the path itself: what is not a regular file, and a bank
+    // larger than the limit, never reaches it.
+    if (path.empty()) return fnfErr;
+    switch (foundation::checkBoundedFile(path, foundation::readlimit::SOUND_BANK)) {
+    case foundation::FileReadStatus::ok: break;
+    case foundation::FileReadStatus::missing:
+    case foundation::FileReadStatus::notRegularFile: return fnfErr;
+    default: return kAudioUnitErr_InvalidPropertyValue;
+    }
     if (!isSoundFont(path)) return kAudioUnitErr_InvalidPropertyValue;
     std::lock_guard lock(engine_->mutex);
     const int id = fluid_synth_sfload(engine_->synth, path.c_str(), 1);

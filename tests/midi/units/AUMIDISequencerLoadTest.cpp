@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace moqtest;
 
@@ -175,6 +177,41 @@ TEST_F(LoadFixture, MissingDamagedAndFolderPathsLoadNothing) {
         EXPECT_TRUE(fresh.stopped) << c.path;
         EXPECT_EQ(fresh.getFileEventCount(), 0u) << c.path;
         EXPECT_EQ(fresh.currentFile().has_value(), c.exists) << c.path;
+    }
+}
+
+// A pipe would block the main run loop for ever and a huge file take its memory:
+// both are refused unread with a line naming the file, and the player is left as
+// after any file it cannot read.
+TEST_F(LoadFixture, PipesFoldersAndHugeFilesAreRefusedWithALineNamingThem) {
+    const std::string pipe = dir.str() + "/pipe.mid";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.str() + "/folder.mid");
+    const auto sparse = [&](const std::string& name, std::uint64_t size) {
+        const std::string path = dir.str() + "/" + name;
+        std::ofstream(path, std::ios::binary).close();
+        EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        return path;
+    };
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {pipe, "could not be opened: it is not a regular file."},
+        {dir.str() + "/folder.mid", "could not be opened: it is a folder."},
+        {sparse("huge.mid", 3ull << 30), "was not read: it is larger than 64 MB."},
+        {sparse("over.mid", (64ull << 20) + 1), "was not read: it is larger than 64 MB."},
+    };
+    for (const auto& c : cases) {
+        AUMIDISequencer fresh;
+        fresh.delegate = listener;
+        const int loadsBefore = listener->loads;
+        const std::string log = logOf([&] { fresh.loadMIDIFile(url(c.path), true); });
+        EXPECT_NE(log.find("AUMIDISequencer::ERROR: The file '" + c.path + "' " + c.reason), std::string::npos)
+            << log;
+        logOf([&] { fresh.process(0, 16); });
+        EXPECT_EQ(fresh.getFileEventCount(), 0u) << c.path;
+        EXPECT_TRUE(fresh.currentFile().has_value()) << c.path;
+        EXPECT_EQ(listener->loads, loadsBefore + 1) << c.path;
     }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+// The one way files from outside are read: a path names what a user chose, which
+// may be a FIFO, a device, a folder or a file far larger than anything the reader
+// can use. What is not a regular file is refused without ever blocking in open or
+// read, a file over the reader's limit is refused before a byte of it is read, and
+// the rest is read in one pass. Readers that hand a path to a library check it
+// with checkBoundedFile first. Any thread but the render thread.
+
+#include "platform/foundation/PropertyListBounds.h"
+
+#include <cstdint>
+#include <string>
+
+namespace foundation {
+
+// The most each kind of outside file may hold. The README states them.
+namespace readlimit {
+inline constexpr std::uint64_t MB = 1024 * 1024;
+// Standard MIDI files, pattern files and the host's MIDI lines.
+inline constexpr std::uint64_t MIDI_FILE = 64 * MB;
+// Scripts, their includes and text opened in the script editor.
+inline constexpr std::uint64_t SCRIPT = 16 * MB;
+// Property lists: presets, full-state documents and settings (component manifests
+// have their own, smaller one). The most the property-list parser takes.
+inline constexpr std::uint64_t PROPERTY_LIST = kPropertyListMaxBytes;
+// Sound banks, which the synthesizer loads whole.
+inline constexpr std::uint64_t SOUND_BANK = 2048 * MB;
+// Audio files the engine decodes whole into memory.
+inline constexpr std::uint64_t AUDIO_FILE = 1024 * MB;
+} // namespace readlimit
+
+enum class FileReadStatus {
+    ok,
+    missing,        // nothing at the path (or a path through something that is not a folder)
+    notRegularFile, // a folder, FIFO, socket or device
+    tooLarge,       // more bytes than the reader's limit
+    unreadable,     // no permission, or the read itself failed
+};
+
+// Reads the whole file into `contents` when it is a regular file of at most
+// `limit` bytes. Otherwise `contents` is left empty and `error`, when given,
+// receives one sentence that names the file and the reason.
+FileReadStatus readBoundedFile(const std::string& path, std::uint64_t limit, std::string& contents,
+                               std::string* error = nullptr);
+
+// The same checks without reading: the file is opened (without blocking) and
+// closed again, so a library given the path afterwards meets a regular file.
+FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, std::string* error = nullptr);
+
+// A limit as people read it: "64 MB", "3 KB", "100 bytes".
+std::string byteCountText(std::uint64_t bytes);
+
+} // namespace foundation
