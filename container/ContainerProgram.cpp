@@ -2,6 +2,7 @@
 
 #include "container/AppDelegate.h"
 #include "container/ViewController.h"
+#include "platform/dispatch/GlobalQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/MainRunLoop.h"
 
@@ -84,6 +85,12 @@ int runContainerProgram(int argc, char** argv) {
     if (options->quitAfterSeconds)
         QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
     app.exec();
+    // A plug-in may still be loading on the global queue (a quit soon after the
+    // start): let it and what it hands to the main loop finish before anything is
+    // released, so that no worker runs while the program's statics are destroyed.
+    do dispatch::globalWaitIdle();
+    while (dispatch::RunLoop::main().drain() > 0);
+    if (auto manager = controller->audioUnitManager()) manager->cleanup();
     // The manager and this controller hold each other for the program's life; at
     // its end the hold is let go so that everything is released in order.
     controller->releaseManager();

@@ -11,4 +11,8 @@ namespace dispatch {
 // Runs `work` on the global queue's worker, after what was submitted before it.
 void globalAsync(std::function<void()> work);
 
+// Returns once every item submitted so far has run and none is running. A program
+// calls it before it ends, so that no item still runs while statics are destroyed.
+void globalWaitIdle();
+
 } // namespace dispatch
