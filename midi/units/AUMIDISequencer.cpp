@@ -6,6 +6,7 @@
 #include "support/ConsoleLine.h"
 #include "support/Extensions.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -207,7 +208,7 @@ void AUMIDISequencer::takeOverLoads(std::int64_t time, bool atWrap) {
         }
         if (ready->force || ready->missing) {
             // Loads asked for before this one no longer wait for a wrap.
-            voidedBefore = ready->generation;
+            voidedBefore = std::max(voidedBefore, ready->generation);
             if (waitingLoad && waitingLoad->generation < voidedBefore) fileWork->discard(std::move(waitingLoad));
         }
         if (ready->missing || ready->generation < voidedBefore ||

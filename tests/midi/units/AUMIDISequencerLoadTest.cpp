@@ -312,6 +312,17 @@ TEST_F(LoadFixture, ForcedAndWaitingLoadsInOneTurnAreNeverLost) {
         EXPECT_FALSE(player.getIsLoadPending());
         logOf([] {});
     }
+    // A reset leaves the player empty: loads asked for before it are not put in place.
+    AUMIDISequencer player;
+    logOf([&] {
+        player.loadMIDIFile(url(a), true);
+        player.loadMIDIFile(url(b), false);
+        player.reset();
+    });
+    player.process(0, 16);
+    EXPECT_EQ(player.getFileEventCount(), 0u);
+    EXPECT_FALSE(player.isLoadOutstanding());
+    EXPECT_FALSE(player.getIsLoadPending());
 }
 
 TEST_F(LoadFixture, ANewPlayerHoldsAnEmptySequenceThatItCanSave) {
