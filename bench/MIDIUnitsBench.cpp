@@ -1,7 +1,8 @@
 // The file player in steady playback: process() over 10 s of 512-frame buffers at
 // 48 kHz of a dense generated file (sixteen channels of sixteenth notes with
 // controller sweeps), alone and through the audio unit with a pass-through
-// script. Counts the render thread's heap calls (the whole malloc family) and
+// script, and of a two-second file that loops, so that its end and its wraps are
+// played too. Counts the render thread's heap calls (the whole malloc family) and
 // the events per buffer; the real-time factor is 10 s over the time spent.
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
@@ -14,12 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,9 @@ void measure(benchmark::State& state, Render&& renderOne) {
         guard.disarm();
         heap += guard.counts().heap;
         buffers += BUFFERS;
+        // The render thread's log lines (a loop wrap's among them) are not the report.
+        static std::FILE* const discard = std::fopen("/dev/null", "w");
+        if (discard) dispatch::ConsoleRing::shared().flush(discard);
         dispatch::RunLoop::main().drain();
     }
     state.counters["allocs_per_buffer"] = static_cast<double>(heap) / static_cast<double>(buffers);
@@ -82,6 +88,43 @@ void PlayerDenseFile(benchmark::State& state) {
         time += FRAMES;
         return n;
     });
+}
+
+// Two seconds at 120 bpm: a sixteenth note on each of the sixteen channels in turn.
+std::string loopingFile() {
+    std::vector<std::uint8_t> track;
+    for (int i = 0; i < 16; ++i) {
+        const auto channel = static_cast<std::uint8_t>(i);
+        const auto key = static_cast<std::uint8_t>(60 + i);
+        track.insert(track.end(), {std::uint8_t(i == 0 ? 0 : 60), std::uint8_t(0x90 | channel), key, 100});
+        track.insert(track.end(), {60, std::uint8_t(0x80 | channel), key, 0});
+    }
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    std::vector<std::uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    benchsmf::put32(file, static_cast<std::uint32_t>(track.size()));
+    file.insert(file.end(), track.begin(), track.end());
+    const auto path = benchFolder() / "looping.mid";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    return path.string();
+}
+
+void PlayerLoopingFile(benchmark::State& state) {
+    AUMIDISequencer player;
+    player.loadMIDIFile(foundation::URL::fileURLWithPath(loopingFile()), true);
+    player.isLooping = true;
+    player.start(0);
+    dispatch::RunLoop::main().drain(); // the file is read here
+    std::int64_t time = 0;
+    const std::int64_t wrapsBefore = player.loopCount;
+    measure(state, [&] {
+        long n = 0;
+        for (const AURenderEvent* e = player.process(time, FRAMES); e; e = e->head.next) ++n;
+        time += FRAMES;
+        return n;
+    });
+    // The wraps played in all iterations (one every two seconds of buffers).
+    state.counters["wraps"] = static_cast<double>(player.loopCount - wrapsBefore);
 }
 
 void UnitDenseFile(benchmark::State& state) {
@@ -135,6 +178,7 @@ void UnitDenseFile(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(PlayerDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlayerLoopingFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UnitDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

@@ -5,7 +5,8 @@
 
 namespace diagnosticsform {
 
-std::string real(double value) { return doubleText(value); }
+// This listing writes small magnitudes (latencies) in exponent form: 2.5e-05.
+std::string real(double value) { return doubleText(value, 1e-4); }
 std::string text(const std::optional<std::string>& value) { return value ? *value : "none"; }
 std::string truth(bool value) { return value ? "true" : "false"; }
 

@@ -302,9 +302,8 @@ private:
     MusicTrack messageTrack(std::int64_t index);
     MusicTrack pinnedTrack;
 
-    // Writes a node made as a whole meta message (its payload from the fourth
-    // byte up to `length`, at most 1024 bytes) into `track`; false after the
-    // failure lines.
+    // Writes a node made as a whole meta message (its whole payload, from the
+    // fourth byte up to `length`) into `track`; false after the failure lines.
     bool writeMetaMessage(MusicTrack track, const MetaEvent& node);
     // The writer's dispatch: the node goes to `write` only when it is of the
     // kind's class; true when it went.

@@ -8,9 +8,9 @@
 
 bool MIDISequence::writeMetaMessage(MusicTrack track, const MetaEvent& node) {
     // The payload runs from the fourth byte to `length`, never past the bytes
-    // given nor past the record's data area.
+    // given. The record is sized for it: a file holds a meta event of any length.
     const std::size_t end = std::min<std::size_t>(node.length, node.data.size());
-    const std::size_t count = std::min<std::size_t>(end > 3 ? end - 3 : 0, MIDIRawDataExtension::capacity);
+    const std::size_t count = end > 3 ? end - 3 : 0;
     std::vector<std::uint32_t> storage((MIDIMetaEventEx::dataOffset + count + 3) / 4 + 1, 0);
     auto* record = reinterpret_cast<MIDIMetaEvent*>(storage.data());
     record->metaEventType = node.type;

@@ -210,8 +210,6 @@ void MIDISequence::readMeta(std::int64_t index, double time, const void* record,
         safeprint(NULL_RECORD);
         return;
     }
-    const auto ownTrack = sequenceNode->getTrack(index >= 0 ? static_cast<std::uint16_t>(index) : 0);
-    const auto firstTrack = sequenceNode->getTrack(0);
     metakinds::visit(working.metaEventType, [&](auto node, auto found) {
         node->position = time;
         node->length = working.dataLength;
@@ -220,7 +218,9 @@ void MIDISequence::readMeta(std::int64_t index, double time, const void* record,
         const std::uint8_t type = node->type;
         const bool ownTrackKind = type == META_TRACKNAME || type == META_INSTRUMENTNAME || type == META_PROGRAMNAME ||
                                   type == META_DEVICENAME || type == META_CHANNELPREFIX || type == META_EOT;
-        place(ownTrackKind ? ownTrack : firstTrack, node, found);
+        // Only those ask for the track's own node: its clamping warning is theirs alone.
+        const auto own = static_cast<std::uint16_t>(ownTrackKind && index >= 0 ? index : 0);
+        place(sequenceNode->getTrack(own), node, found);
         if (metakinds::isUnknown(*node)) safeprint("MIDISequence::Warnung: Unbekanntes Meta Event erhalten.");
     });
 }

@@ -3,8 +3,10 @@
 #include "phrases/MIDIPhraseArranger.h"
 
 #include "midi/sequence/MIDISequence16.h"
+#include "support/ConsoleLine.h"
 #include "support/Extensions.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -21,6 +23,8 @@ void reserveNodes(RenderEventList& list, std::size_t count) {
 } // namespace
 
 AUMIDISequencer::AUMIDISequencer() : arranger(std::make_shared<MIDIPhraseArranger>()) {
+    // An empty sequence from the start: saving and the tempo query work before the first load.
+    sequence = MIDISequence::make<MIDISequence16>();
     channelFilter.reserve(CHANNELS);
     statusFilter.reserve(CHANNELS);
     fileEvents.reserve(FILE_EVENT_ROOM);
@@ -49,6 +53,7 @@ void AUMIDISequencer::reset() {
     sequencerStartTime = 0;
     isLoadPending = false;
     fileWork->discard(std::move(waitingLoad));
+    voidedBefore = requestedLoads + 1; // loads asked for before the reset are not put in place
     for (std::uint8_t channel = 0; channel < CHANNELS; ++channel) channelFilter.push_back(channel);
 }
 
@@ -180,30 +185,48 @@ void AUMIDISequencer::requestLoad(PlayerFileWork::Request&& request) {
     const std::uint64_t generation = request.generation;
     const bool force = request.force;
     if (!fileWork->request(std::move(request))) {
-        debugprint("AUMIDISequencer::ERROR: Too many loads are waiting; this one was not carried out.");
-        isLoadPending = false;
+        ConsoleLine("AUMIDISequencer::ERROR: Too many loads are waiting; this one was not carried out.").write();
+        isLoadPending = waitingLoad != nullptr || (waitingAsked > waitingSeen && waitingAsked > voidedBefore);
         return;
     }
     if (force) outstandingLoad = generation;
+    else waitingAsked = generation;
 }
 
 void AUMIDISequencer::takeOverLoads(std::int64_t time, bool atWrap) {
-    if (auto ready = fileWork->takeReady()) {
-        if (ready->force && ready->generation >= outstandingLoad) resolvedLoad = ready->generation;
-        if (ready->missing) {
-            if (!ready->force) isLoadPending = false;
-            fileWork->discard(std::move(ready));
-            if (startPending && !isLoadOutstanding()) beginPendingStart(time);
-        } else if (!ready->force) {
-            std::swap(waitingLoad, ready);
-            fileWork->discard(std::move(ready));
-        } else if (ready->generation < outstandingLoad) {
-            fileWork->discard(std::move(ready)); // a newer forced load is on its way
+    // Every result arrives, in the order the loads were asked for. The newest
+    // forced one is put in place; a waiting one waits for the wrap unless a load
+    // asked for after it (forced, or one whose file was missing) came first.
+    std::unique_ptr<LoadedFile> forced;
+    bool resolvedForced = false;
+    while (auto ready = fileWork->takeReady()) {
+        if (ready->force) {
+            resolvedForced = true;
+            if (ready->generation > resolvedLoad) resolvedLoad = ready->generation;
         } else {
-            adopt(std::move(ready), time);
+            waitingSeen = ready->generation;
+        }
+        if (ready->force || ready->missing) {
+            // Loads asked for before this one no longer wait for a wrap.
+            voidedBefore = std::max(voidedBefore, ready->generation);
+            if (waitingLoad && waitingLoad->generation < voidedBefore) fileWork->discard(std::move(waitingLoad));
+        }
+        if (ready->missing || ready->generation < voidedBefore ||
+            (ready->force && ready->generation < outstandingLoad)) {
+            fileWork->discard(std::move(ready)); // missing, or a newer load is on its way or in place
+        } else if (ready->force) {
+            fileWork->discard(std::move(forced));
+            forced = std::move(ready);
+        } else {
+            fileWork->discard(std::move(waitingLoad));
+            waitingLoad = std::move(ready);
         }
     }
+    if (forced) adopt(std::move(forced), time);
+    else if (resolvedForced && startPending && !isLoadOutstanding()) beginPendingStart(time);
     if (atWrap && waitingLoad) adopt(std::move(waitingLoad), time);
+    // Still pending: a waiting file in hand, or one asked for and not yet read.
+    isLoadPending = waitingLoad != nullptr || (waitingAsked > waitingSeen && waitingAsked > voidedBefore);
 }
 
 void AUMIDISequencer::adopt(std::unique_ptr<LoadedFile> file, std::int64_t time) {
@@ -218,7 +241,6 @@ void AUMIDISequencer::adopt(std::unique_ptr<LoadedFile> file, std::int64_t time)
     sequencerPosition = 0;
     sequencerPositionV = 0;
     updateDurations();
-    isLoadPending = false;
     ++loadGeneration;
     const bool forced = file->force;
     fileWork->discard(std::move(file)); // the replaced events and sequence end on the main run loop

@@ -115,7 +115,7 @@ public:
     // Loads the events of the given platform sequence (kept, never disposed of)
     // as a forced load does a file's; the current file stays as it is.
     void loadSequence(const MusicSequence& musicSequence);
-    // The sequence of the last taken-over load (empty before the first).
+    // The sequence of the last taken-over load; an empty one before the first.
     std::shared_ptr<MIDISequence16> getSequence() const { return sequence.load(); }
     // Tempo events of the current sequence's tempo track at the current rate.
     std::vector<AUMIDIEventExRef> getTempoEvents() const;
@@ -231,6 +231,11 @@ private:
     std::array<std::atomic<std::uint8_t>, 16> patches{};
     std::unique_ptr<LoadedFile> waitingLoad; // converted, waits for the next wrap
     std::uint64_t requestedLoads = 0;
+    // Generations (render side): the last waiting load asked for, the last one
+    // whose result arrived, and the load before which none waits any more.
+    std::uint64_t waitingAsked = 0;
+    std::uint64_t waitingSeen = 0;
+    std::uint64_t voidedBefore = 0;
     std::atomic<std::uint64_t> outstandingLoad{0}; // generation of the last forced request
     std::atomic<std::uint64_t> resolvedLoad{0};
     std::atomic<std::uint64_t> loadGeneration{0};

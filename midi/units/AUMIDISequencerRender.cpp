@@ -1,8 +1,7 @@
 // The player's render-time work: the events of one buffer.
 #include "midi/units/AUMIDISequencer.h"
 
-#include "support/DoubleText.h"
-#include "support/Extensions.h"
+#include "support/ConsoleLine.h"
 #include "midi/model/MIDIConstants.h"
 
 #include <algorithm>
@@ -161,13 +160,15 @@ void AUMIDISequencer::endOfFile(std::int64_t lastEventTime, bool applyPendingLoa
 
 void AUMIDISequencer::warnClamped(bool late, std::int64_t time, std::int64_t bound, std::int64_t upper,
                                   std::int64_t stamp, double speed) const {
-    debugprint("sequencer position: " + std::to_string(sequencerPosition));
-    debugprint(late ? "AUMIDISequencer::WARNING: A MIDI events is out of the timeframe (in the future) and will be "
-                      "scheduled earlier."
-                    : "AUMIDISequencer::WARNING: A MIDI events is out of the timeframe (in the past) and will be "
-                      "scheduled now.");
-    debugprint("expected frame time: " + std::to_string(time));
-    debugprint((late ? "allowed frame max: " : "allowed frame min: ") + std::to_string(bound));
-    debugprint("current: " + std::to_string(stamp) + " (" + (late ? "+" : "") + std::to_string(stamp - upper) + ")");
-    debugprint("tempo factor: " + doubleText(speed) + " (" + doubleText(120.0 * speed) + ") bpm");
+    // Render thread: the lines go through the console ring, formatted in place.
+    (ConsoleLine("sequencer position: ") << sequencerPosition.load()).write();
+    ConsoleLine(late ? "AUMIDISequencer::WARNING: A MIDI events is out of the timeframe (in the future) and will be "
+                       "scheduled earlier."
+                     : "AUMIDISequencer::WARNING: A MIDI events is out of the timeframe (in the past) and will be "
+                       "scheduled now.")
+        .write();
+    (ConsoleLine("expected frame time: ") << time).write();
+    (ConsoleLine(late ? "allowed frame max: " : "allowed frame min: ") << bound).write();
+    (ConsoleLine("current: ") << stamp << " (" << (late ? "+" : "") << stamp - upper << ")").write();
+    (ConsoleLine("tempo factor: ") << speed << " (" << 120.0 * speed << ") bpm").write();
 }

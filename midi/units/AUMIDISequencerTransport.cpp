@@ -1,8 +1,7 @@
 // The player's transport, seeking, realtime messages, channel filter and speed.
 #include "midi/units/AUMIDISequencer.h"
 
-#include "support/DoubleText.h"
-#include "support/Extensions.h"
+#include "support/ConsoleLine.h"
 #include "midi/model/MIDIConstants.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@ namespace {
 constexpr std::uint8_t CHANNELS = 16;
 constexpr double MIN_SPEED = 0.1;
 constexpr double MAX_SPEED = 10.0;
+constexpr const char* NO_DATA = "AUMIDISequencer::ERROR: There is no MIDI data available for playing.";
 
 // Keeps a speed factor within its range; not-a-number leaves the old factor,
 // which keeps every window and stamp of the render call finite.
@@ -41,8 +41,10 @@ void AUMIDISequencer::sendEvent(const std::vector<std::uint8_t>& data) {
     // A queued event holds three bytes: a longer message is refused whole, as a
     // fragment of it would reach the receiver as a different message.
     if (data.size() > sizeof event.data) {
-        debugprint("AUMIDISequencer::sendEvent() : ERROR: A message of " + std::to_string(data.size()) +
-                   " bytes does not fit a realtime event (3 bytes at most); nothing was queued.");
+        (ConsoleLine("AUMIDISequencer::sendEvent() : ERROR: A message of ")
+         << static_cast<std::int64_t>(data.size())
+         << " bytes does not fit a realtime event (3 bytes at most); nothing was queued.")
+            .write();
         return;
     }
     event.eventSampleTime = currentSampleTime + currentFrames;
@@ -94,7 +96,7 @@ void AUMIDISequencer::start(std::int64_t time) {
     stop(); // also rewinds: playback begins at the top of the file
     currentSampleTime = time;
     sequencerStartTime = time;
-    debugprint("AUMIDISequencer::start() at " + std::to_string(sequencerStartTime));
+    (ConsoleLine("AUMIDISequencer::start() at ") << sequencerStartTime.load()).write();
     specialCount = 0;
     if (isLoadOutstanding()) {
         startPending = true; // playback begins when the file's events arrive
@@ -103,13 +105,13 @@ void AUMIDISequencer::start(std::int64_t time) {
     if (!fileEvents.empty())
         stopped = false;
     else
-        debugprint("AUMIDISequencer::ERROR: There is no MIDI data available for playing.");
+        ConsoleLine(NO_DATA).write();
 }
 
 void AUMIDISequencer::beginPendingStart(std::int64_t time) {
     startPending = false;
     if (fileEvents.empty()) {
-        debugprint("AUMIDISequencer::ERROR: There is no MIDI data available for playing.");
+        ConsoleLine(NO_DATA).write();
         return;
     }
     // From the top of the file, in the render call that took the events over.
@@ -122,7 +124,7 @@ void AUMIDISequencer::beginPendingStart(std::int64_t time) {
 }
 
 void AUMIDISequencer::stop() {
-    debugprint("AUMIDISequencer::stop()");
+    ConsoleLine("AUMIDISequencer::stop()").write();
     startPending = false;
     allNotesOff();
     allSoundsOff();
@@ -133,14 +135,14 @@ void AUMIDISequencer::stop() {
 }
 
 void AUMIDISequencer::pause() {
-    debugprint("AUMIDISequencer::pause()");
+    ConsoleLine("AUMIDISequencer::pause()").write();
     pausedSampletime = currentSampleTime.load();
     allNotesOff();
     stopped = true;
 }
 
 void AUMIDISequencer::_continue() {
-    debugprint("AUMIDISequencer::continue()");
+    ConsoleLine("AUMIDISequencer::continue()").write();
     sequencerStartTime += currentSampleTime - pausedSampletime; // the pause does not count as playing time
     stopped = false;
 }
@@ -158,7 +160,7 @@ void AUMIDISequencer::rewind() {
 }
 
 void AUMIDISequencer::seekToPosition(double value) {
-    debugprint("AUMIDISequencer::seek(" + doubleText(value) + ")");
+    (ConsoleLine("AUMIDISequencer::seek(") << value << ")").write();
     seeking = true;
     // Not-a-number counts as the start: it must not reach the integer conversion.
     const double fraction = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
@@ -171,7 +173,7 @@ void AUMIDISequencer::seekToPosition(double value) {
 }
 
 void AUMIDISequencer::requestSeek(double value) {
-    debugprint("AUMIDISequencer::seek(" + doubleText(value) + ")");
+    (ConsoleLine("AUMIDISequencer::seek(") << value << ")").write();
     const double fraction = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
     sequencerPositionV = static_cast<std::int64_t>(fraction * static_cast<double>(getDurationInSamples()));
     requestedSeek = fraction;
@@ -190,7 +192,7 @@ void AUMIDISequencer::seekToEvent(std::int64_t index) {
 
 void AUMIDISequencer::setChannel(std::uint8_t channel) {
     if (channel >= CHANNELS) {
-        debugprint("AUMIDISequencer::ERROR: The channel is invalid.");
+        ConsoleLine("AUMIDISequencer::ERROR: The channel is invalid.").write();
         return;
     }
     currentChannel = channel;

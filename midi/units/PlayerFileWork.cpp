@@ -19,7 +19,8 @@ std::shared_ptr<PlayerFileWork> PlayerFileWork::create() {
 
 PlayerFileWork::~PlayerFileWork() {
     dispatch::RunLoop::main().removeDrainHook(hook_);
-    takeReady();
+    while (takeReady()) {
+    }
     freeReleased();
 }
 
@@ -31,7 +32,10 @@ void PlayerFileWork::freeReleased() {
 bool PlayerFileWork::request(Request&& request) { return requests_.push(std::move(request)); }
 
 std::unique_ptr<LoadedFile> PlayerFileWork::takeReady() {
-    return std::unique_ptr<LoadedFile>(ready_.exchange(nullptr, std::memory_order_acq_rel));
+    LoadedFile* taken = nullptr;
+    if (!ready_.consume([&](LoadedFile*& file) { taken = std::exchange(file, nullptr); })) return nullptr;
+    readyCount_.fetch_sub(1, std::memory_order_acq_rel);
+    return std::unique_ptr<LoadedFile>(taken);
 }
 
 void PlayerFileWork::discard(std::unique_ptr<LoadedFile> file) {
@@ -42,12 +46,15 @@ void PlayerFileWork::discard(std::unique_ptr<LoadedFile> file) {
 }
 
 void PlayerFileWork::hand(std::unique_ptr<LoadedFile> file) {
-    // The newest wins: an older result not yet taken over ends here.
-    std::unique_ptr<LoadedFile>(ready_.exchange(file.release(), std::memory_order_acq_rel));
+    // runPending() loads only while a result has room, so the push finds it.
+    LoadedFile* raw = file.release();
+    readyCount_.fetch_add(1, std::memory_order_acq_rel);
+    ready_.push(std::move(raw));
 }
 
 void PlayerFileWork::runPending() {
-    while (requests_.consume([this](Request& request) {
+    // A request stays queued while its result could not be handed on: none is lost.
+    while (readyCount_.load(std::memory_order_acquire) < RING && requests_.consume([this](Request& request) {
         load(request);
         request = Request{}; // its references end here, not on the render thread
     })) {

@@ -1,9 +1,10 @@
 #pragma once
 // The file work of a file player, done off the render thread. The render thread
-// asks (request()); the main run loop reads and converts the file and hands the
-// result back through one lock-free slot, where the newest result replaces an
-// older one (takeReady()); what the render thread lets go of goes back through
-// a ring and is freed on the main run loop (discard()).
+// asks (request()); the main run loop reads and converts the files in the order
+// asked for and hands every result back, in that order, through a lock-free ring
+// (takeReady()), so the player sees each load it asked for, forced or waiting,
+// and decides itself which one wins; what the render thread lets go of goes back
+// through a ring and is freed on the main run loop (discard()).
 //
 // Made with create(), which hooks it onto the main run loop; the hook holds it
 // weakly and keeps it alive while it runs, so a load that outlives its player
@@ -55,6 +56,7 @@ public:
     // -- player side -----------------------------------------------------------
     // Queues a load; false when too many are waiting (nothing is queued then).
     bool request(Request&& request);
+    // The oldest result not yet taken; null when none is ready.
     std::unique_ptr<LoadedFile> takeReady();
     void discard(std::unique_ptr<LoadedFile> file);
     // The file of the last request; cleared on the main run loop when it is missing.
@@ -62,7 +64,8 @@ public:
     void setCurrentFile(std::shared_ptr<const foundation::URL> url) { currentFile_.store(std::move(url)); }
 
     // -- main run loop ---------------------------------------------------------
-    // Carries out every waiting request in order and frees what was handed back.
+    // Carries out the waiting requests in order (as many as results can wait to be
+    // taken; the rest at a later turn) and frees what was handed back.
     void runPending();
     // A sequence turned into the player's events, as a load does it.
     static std::unique_ptr<LoadedFile> convert(const std::shared_ptr<MIDISequence16>& sequence,
@@ -76,9 +79,11 @@ private:
     void freeReleased();
     void hand(std::unique_ptr<LoadedFile> file);
 
+    static constexpr std::size_t RING = 64;
     std::uint64_t hook_ = 0;
-    dispatch::SpscRing<Request, 64> requests_;
-    std::atomic<LoadedFile*> ready_{nullptr};
-    dispatch::SpscRing<LoadedFile*, 64> released_;
+    dispatch::SpscRing<Request, RING> requests_;
+    dispatch::SpscRing<LoadedFile*, RING> ready_;
+    std::atomic<std::size_t> readyCount_{0}; // results handed and not yet taken
+    dispatch::SpscRing<LoadedFile*, RING> released_;
     std::atomic<std::shared_ptr<const foundation::URL>> currentFile_;
 };

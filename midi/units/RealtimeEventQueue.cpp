@@ -1,6 +1,6 @@
 #include "midi/units/RealtimeEventQueue.h"
 
-#include "platform/dispatch/ConsoleRing.h"
+#include "support/ConsoleLine.h"
 
 bool RealtimeEventQueue::push(const AUMIDIEvent& event) {
     const bool pushed = events_.push([&](AUMIDIEvent& slot) {
@@ -12,6 +12,17 @@ bool RealtimeEventQueue::push(const AUMIDIEvent& event) {
         return true;
     }
     dropped_.fetch_add(1, std::memory_order_relaxed);
-    dispatch::ConsoleRing::shared().write("AUMIDISequencer: the realtime event queue is full: a message was dropped.");
     return false;
+}
+
+void RealtimeEventQueue::reportDrops() {
+    const long dropped = dropped_.load(std::memory_order_relaxed);
+    if (dropped == reported_) return;
+    // A line the ring refuses is tried again at the next drain, with the newer drops added.
+    const long count = dropped - reported_;
+    if ((ConsoleLine("AUMIDISequencer: the realtime event queue was full: ") << static_cast<std::int64_t>(count)
+                                                                               << (count == 1 ? " message was dropped."
+                                                                                              : " messages were dropped."))
+            .write())
+        reported_ = dropped;
 }

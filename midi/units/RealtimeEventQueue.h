@@ -3,7 +3,9 @@
 // Any thread may push (the script's commands on the render thread, the audio
 // unit's senders on a host or user-interface thread) without taking a lock or
 // calling the heap; only the render thread drains. Room for CAPACITY messages: a
-// push into a full queue drops the message with one log line.
+// push into a full queue drops the message and counts it, and the next drain
+// says in one log line how many were dropped since the last such line, so a
+// burst of drops costs one console record per render call, not one per message.
 
 #include "platform/audio/RenderTypes.h"
 #include "platform/dispatch/BoundedQueue.h"
@@ -21,17 +23,23 @@ public:
     // Appends a copy of the event (its `next` is ignored); false when full.
     bool push(const AUMIDIEvent& event);
     bool empty() const { return count_.load(std::memory_order_acquire) == 0; }
+    // Every message dropped so far.
     long dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
-    // Hands every event pushed so far to `body`, oldest first (the render thread).
+    // Hands every event pushed so far to `body`, oldest first, then reports the
+    // drops since the last report (the render thread).
     template <typename Body>
     void drain(Body&& body) {
         while (events_.pop([&](AUMIDIEvent& event) { body(static_cast<const AUMIDIEvent&>(event)); }))
             count_.fetch_sub(1, std::memory_order_acq_rel);
+        reportDrops();
     }
 
 private:
+    void reportDrops();
+
     dispatch::BoundedQueue<AUMIDIEvent, CAPACITY> events_;
     std::atomic<long> count_{0};
     std::atomic<long> dropped_{0};
+    long reported_ = 0; // drops already named in a line; the draining thread's own
 };

@@ -9,6 +9,9 @@ namespace musicsequence {
 namespace {
 
 constexpr std::uint64_t MAX_DELTA = 0x0FFFFFFF; // four bytes of variable-length quantity
+// The furthest tick a track may name. Far beyond any file (a gap can never exceed
+// MAX_DELTA), yet small enough that differences of ticks cannot overflow.
+constexpr double MAX_TICK = 4.0e18;
 
 // Within one tick: metas, tempos and system exclusive first, then note-offs, then
 // everything else; among equals the order the track holds them in.
@@ -49,10 +52,13 @@ public:
     bool write(const TrackData& track, std::vector<std::uint8_t>& out) {
         items_.clear();
         bytes_.clear();
+        beyond_ = false;
         std::uint32_t order = 0;
         for (const auto& event : track.events) {
             add(event, order++);
         }
+        const std::int64_t trackEnd = tick(track.length());
+        if (beyond_) return false; // a position no tick count can hold
         std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
             if (a.tick != b.tick) return a.tick < b.tick;
             if (a.rank != b.rank) return a.rank < b.rank;
@@ -68,7 +74,7 @@ public:
             last = item.tick;
             out.insert(out.end(), bytes_.begin() + item.offset, bytes_.begin() + item.offset + item.length);
         }
-        const std::int64_t end = std::max(last, tick(track.length()));
+        const std::int64_t end = std::max(last, trackEnd);
         if (end - last > static_cast<std::int64_t>(MAX_DELTA)) return false;
         putVLQ(out, static_cast<std::uint32_t>(end - last));
         out.insert(out.end(), {0xFF, 0x2F, 0x00});
@@ -79,7 +85,16 @@ public:
     }
 
 private:
-    std::int64_t tick(double beats) const { return std::llround(beats * division_); }
+    // Beats to ticks; a position beyond MAX_TICK marks the track as not writable
+    // (the conversion itself would be undefined) and counts as tick 0.
+    std::int64_t tick(double beats) {
+        const double ticks = std::round(beats * division_);
+        if (!(ticks >= 0.0 && ticks <= MAX_TICK)) {
+            beyond_ = true;
+            return 0;
+        }
+        return static_cast<std::int64_t>(ticks);
+    }
 
     void begin(std::int64_t at, Rank rank, std::uint32_t order, std::uint8_t sub = 0) {
         items_.push_back(Item{at, rank, order, sub, static_cast<std::uint32_t>(bytes_.size()), 0});
@@ -141,9 +156,11 @@ private:
             MIDINoteMessage note;
             std::memcpy(&note, record, sizeof note);
             const std::uint8_t channel = note.channel & 0x0F;
+            // A note-on of velocity 0 is a note-off to every reader: the note is
+            // written with the softest velocity that still sounds, 1.
+            const auto velocity = static_cast<std::uint8_t>(std::max(note.velocity & 0x7F, 1));
             begin(at, OTHER_RANK, order);
-            bytes_.insert(bytes_.end(), {std::uint8_t(0x90 | channel), std::uint8_t(note.note & 0x7F),
-                                         std::uint8_t(note.velocity & 0x7F)});
+            bytes_.insert(bytes_.end(), {std::uint8_t(0x90 | channel), std::uint8_t(note.note & 0x7F), velocity});
             finish();
             // Note-offs go before other messages of their tick, but a note never
             // ends before it starts: a zero-length note's off follows its own on.
@@ -192,6 +209,7 @@ private:
     }
 
     double division_;
+    bool beyond_ = false;
     std::vector<Item> items_;
     std::vector<std::uint8_t> bytes_;
 };

@@ -293,6 +293,26 @@ TEST_F(EventFactory, LongPayloadsAreCutTo1024InTheTrackOnly) {
     EXPECT_EQ(events[1].bytes.size(), 1025u);
 }
 
+TEST_F(EventFactory, AGenericMetaEventKeepsItsWholePayloadUpToTheFile) {
+    moqtest::TempDir dir;
+    auto s = Sequence16::make16();
+    Bytes message{0xFF, 0x7F, 0x00}; // the head stays in the node only
+    for (int i = 0; i < 2000; ++i) message.push_back(static_cast<std::uint8_t>(i % 128));
+    linesPrintedBy([&] { s->createMetaEvent(1.0, 2003, message, 0x7F); });
+    const auto events = trackEvents(s->getTrack(0));
+    ASSERT_EQ(events.size(), 1u);
+    Bytes written{0x7F};
+    written.insert(written.end(), message.begin() + 3, message.end());
+    EXPECT_EQ(events[0].bytes, written);
+    // The file holds all of it, as midicsv reads it.
+    const std::string path = dir.str() + "/long.mid";
+    linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(path)); });
+    const std::string csv = moqtest::commandOutput("midicsv '" + path + "' | grep Sequencer_specific");
+    std::string expected = "2, 480, Sequencer_specific, 2000";
+    for (int i = 0; i < 2000; ++i) expected += ", " + std::to_string(i % 128);
+    EXPECT_EQ(csv, expected + "\n");
+}
+
 TEST_F(EventFactory, UserAndExtraOnlyRaiseTheLength) {
     auto s = Sequence16::make16();
     auto delegate = std::make_shared<RecordingDelegate>();

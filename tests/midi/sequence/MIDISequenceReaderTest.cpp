@@ -166,6 +166,30 @@ TEST_F(MIDISequenceReader, MetaEventsByType) {
     }
 }
 
+TEST_F(MIDISequenceReader, MetaEventsOfATrackBeyondTheTreeWarnOnlyWhenTheyBelongOnThatTrack) {
+    // Two track nodes, four platform tracks: tracks 2 and 3 have no node of their own.
+    Reading r{MIDISequence::make()};
+    r.sequence->create(2);
+    MusicTrack extra[2];
+    for (MusicTrack& t : extra) ASSERT_EQ(MusicSequenceNewTrack(r.sequence->getMusicSequence(), &t), noErr);
+    // Per track: a track name and an end of track (their own track's), a text, a
+    // time signature and a set tempo (track node 0's).
+    for (int i = 0; i < 4; ++i) {
+        const MusicTrack t = i < 2 ? r.sequence->getTrack(i) : extra[i - 2];
+        for (const std::uint8_t type : {0x03, 0x01, 0x58, 0x51, 0x2F}) {
+            const auto record = metaRecord(type, type == 0x2F ? 0 : 3);
+            ASSERT_EQ(MusicTrackNewMetaEvent(t, 1.0, reinterpret_cast<const MIDIMetaEvent*>(record.data())), noErr);
+        }
+    }
+    r.read();
+    // One warning per own-track event of tracks 2 and 3, none for the others; it
+    // names the tree's track count.
+    const std::string warning = "Warnung: Der Spur Index wurde auf das Maximum (2) gesetzt. ";
+    EXPECT_EQ(r.lines, (Lines{warning, warning, warning, warning}));
+    EXPECT_EQ(r.events(0).size(), 2u + 4 * 3);
+    EXPECT_EQ(r.events(1).size(), 2u + 2 * 2); // its own two, and the clamped ones of tracks 2 and 3
+}
+
 TEST_F(MIDISequenceReader, MetaPayloadsBeyond1024BytesAndOwnKindsOnTheTempoTrack) {
     Reading r{Sequence16::make16()};
     const auto big = metaRecord(0x7F, 2000, 0x33);

@@ -285,3 +285,94 @@ TEST_F(LoadFixture, MatrixShapeStartsEachLoadOnceAndEmptiesTheQueues) {
     matrix.deallocateRealtimeEventListHead(second);
     matrix.deallocateRealtimeEventListHead(nullptr);
 }
+
+// Loads asked for between two turns of the main run loop, in every order of
+// forced and waiting ones (and missing files): the last forced file is put in
+// place, a waiting one waits for the wrap unless a later request replaced it, no
+// load stays outstanding, and a start asked for with them begins.
+TEST_F(LoadFixture, ForcedAndWaitingLoadsInOneTurnAreNeverLost) {
+    const auto noteFile = [&](const std::string& name, int key) {
+        return midiFileFromCsv(dir, name,
+                               "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Note_on_c, 0, " +
+                                   std::to_string(key) + ", 100\n1, 240, Note_off_c, 0, " + std::to_string(key) +
+                                   ", 0\n1, 480, End_track\n0, 0, End_of_file\n");
+    };
+    const std::string base = noteFile("base", 40), a = noteFile("a", 60), b = noteFile("b", 70);
+    const std::string missing = dir.str() + "/missing.mid";
+    struct Load {
+        char file; // 'A', 'B' or 'M' (missing)
+        bool force;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Load> loads;
+        int keyNow;     // the note of the file in place after the next render call
+        bool pending;   // a waiting load left for the wrap
+        int keyAtWrap;  // the note after the first wrap
+    };
+    const Case cases[] = {
+        {"forced, then waiting", {{'A', true}, {'B', false}}, 60, true, 70},
+        {"waiting, then forced", {{'A', false}, {'B', true}}, 70, false, 70},
+        {"forced, then forced", {{'A', true}, {'B', true}}, 70, false, 70},
+        {"waiting, then waiting", {{'A', false}, {'B', false}}, 40, true, 70},
+        {"forced, then waiting for a missing file", {{'A', true}, {'M', false}}, 60, false, 60},
+        {"forced missing, then waiting", {{'M', true}, {'B', false}}, 40, true, 70},
+        {"waiting, then forced missing", {{'B', false}, {'M', true}}, 40, false, 40},
+        {"forced, waiting, forced", {{'A', true}, {'B', false}, {'A', true}}, 60, false, 60},
+    };
+    const auto keyInPlace = [](const AUMIDISequencer& player) {
+        for (const auto& e : player.getEventList())
+            if ((e->array()[0] & 0xF0) == 0x90) return static_cast<int>(e->array()[1]);
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AUMIDISequencer player;
+        player.isLooping = true;
+        logOf([&] { player.loadMIDIFile(url(base), true); });
+        player.process(0, 16);
+        ASSERT_EQ(keyInPlace(player), 40);
+        logOf([&] {
+            for (const Load& load : c.loads)
+                player.loadMIDIFile(url(load.file == 'A' ? a : load.file == 'B' ? b : missing), load.force);
+            player.start(0);
+        });
+        player.process(1000, 16);
+        EXPECT_EQ(keyInPlace(player), c.keyNow);
+        EXPECT_FALSE(player.isLoadOutstanding());
+        EXPECT_FALSE(player.stopped) << "the start waits for a load that cannot arrive";
+        EXPECT_EQ(player.getIsLoadPending(), c.pending);
+        std::int64_t time = 1016;
+        for (int calls = 0; player.loopCount < 1 && calls < 100; ++calls, time += 4096) player.process(time, 4096);
+        ASSERT_EQ(player.loopCount, 1);
+        EXPECT_EQ(keyInPlace(player), c.keyAtWrap);
+        EXPECT_FALSE(player.getIsLoadPending());
+        logOf([] {});
+    }
+    // A reset leaves the player empty: loads asked for before it are not put in place.
+    AUMIDISequencer player;
+    logOf([&] {
+        player.loadMIDIFile(url(a), true);
+        player.loadMIDIFile(url(b), false);
+        player.reset();
+    });
+    player.process(0, 16);
+    EXPECT_EQ(player.getFileEventCount(), 0u);
+    EXPECT_FALSE(player.isLoadOutstanding());
+    EXPECT_FALSE(player.getIsLoadPending());
+}
+
+TEST_F(LoadFixture, ANewPlayerHoldsAnEmptySequenceThatItCanSave) {
+    AUMIDISequencer fresh;
+    ASSERT_TRUE(fresh.getSequence());
+    EXPECT_TRUE(fresh.getTempoEvents().empty()); // an empty tempo track, not a missing sequence
+    const std::string out = dir.str() + "/empty.mid";
+    logOf([&] { fresh.saveMIDIFile(url(out)); });
+    ASSERT_TRUE(std::filesystem::exists(out));
+    // The tempo track and sixteen empty tracks, one per channel.
+    const std::string csv = commandOutput("midicsv '" + out + "'");
+    EXPECT_EQ(csv.find("0, 0, Header, 1, 17, "), 0u) << csv;
+    std::size_t tracks = 0;
+    for (auto at = csv.find("Start_track"); at != std::string::npos; at = csv.find("Start_track", at + 1)) ++tracks;
+    EXPECT_EQ(tracks, 17u);
+}

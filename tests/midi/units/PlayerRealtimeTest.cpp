@@ -1,8 +1,11 @@
-// The file player in steady playback does nothing the render thread may not do;
-// loads finish and are taken over while the render thread plays, the main run
+// The file player and the matrix, in steady playback and on the rare paths (the
+// end of a file, loop wraps, early events), do nothing the render thread may not
+// do; loads finish and are taken over while the render thread plays, the main run
 // loop records and saves, and host threads query the player (ThreadSanitizer).
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
+#include "midi/units/MatrixSections.h"
+#include "platform/dispatch/ConsoleRing.h"
 #include "tests/common/RealtimeGuard.h"
 #include "tests/midi/units/UnitsFixture.h"
 
@@ -12,7 +15,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace moqtest;
 using dispatch::RunLoop;
@@ -101,4 +106,135 @@ TEST(PlayerRealtime, LoadsAreTakenOverWhileThePlayerPlaysAndOthersReadAndRecord)
     EXPECT_EQ(player.getLoadGeneration(), 6u);
     EXPECT_GT(player.getFileEventCount(), 0u);
     EXPECT_TRUE(std::filesystem::exists(take.path()));
+}
+
+// The rare paths of playback (the end of a file, a stop, loop wraps, events that
+// come out early) print on the render thread: through the console ring, with no
+// heap call and no console write.
+TEST(PlayerRealtime, PlayingPastTheEndAndStartingAgainCallsNoHeapAndWritesNoConsole) {
+    RunLoop::main().drain();
+    TempDir dir;
+    const std::string file = denseFile(dir, 1);
+    AUMIDISequencer p;
+    logOf([&] {
+        p.loadMIDIFile(foundation::URL::fileURLWithPath(file), true);
+        p.start(0);
+    });
+    std::int64_t time = 0;
+    for (int i = 0; i < 4; ++i, time += 512) p.process(time, 512); // the take-over and the stop messages
+    const std::string log = logOf([&] {
+        RealtimeGuard guard;
+        int calls = 0;
+        for (; !p.stopped && calls < 1000; ++calls, time += 512) p.process(time, 512);
+        EXPECT_TRUE(p.stopped) << "the file did not end";
+        for (int i = 0; i < 4; ++i, time += 512) p.process(time, 512); // the end's note-offs and messages
+        // Again from the top; then the index moves back behind the play position,
+        // so the events there come out early and are warned about.
+        p.start(time);
+        for (int i = 0; i < 3; ++i, time += 512) p.process(time, 512);
+        p.currentEventIndex = 0;
+        p.process(time, 512);
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    });
+    EXPECT_NE(log.find("AUMIDISequencer::stop()\nAUMIDISequencer::seek(0.0)\n"), std::string::npos);
+    EXPECT_NE(log.find("AUMIDISequencer::start() at "), std::string::npos);
+    EXPECT_NE(log.find("AUMIDISequencer::WARNING: A MIDI events is out of the timeframe (in the past) and will be "
+                       "scheduled now.\nexpected frame time: "),
+              std::string::npos);
+    EXPECT_NE(log.find("tempo factor: 1.0 (120.0) bpm\n"), std::string::npos);
+}
+
+TEST(PlayerRealtime, ALoopingFileWrapsThreeTimesWithoutAHeapCall) {
+    RunLoop::main().drain();
+    TempDir dir;
+    const std::string file = denseFile(dir, 1);
+    AUMIDISequencer p;
+    p.isLooping = true;
+    logOf([&] {
+        p.loadMIDIFile(foundation::URL::fileURLWithPath(file), true);
+        p.start(0);
+    });
+    std::int64_t time = 0;
+    for (int i = 0; i < 4; ++i, time += 512) p.process(time, 512);
+    long events = 0;
+    const std::string log = logOf([&] {
+        RealtimeGuard guard;
+        for (int calls = 0; p.loopCount < 3 && calls < 2000; ++calls, time += 512)
+            for (const AURenderEvent* e = p.process(time, 512); e; e = e->head.next) ++events;
+        for (int i = 0; i < 4; ++i, time += 512) p.process(time, 512); // into the fourth pass
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    });
+    EXPECT_EQ(p.loopCount, 3);
+    EXPECT_FALSE(p.stopped);
+    // Two whole passes at least (eight sixteenths on sixteen channels: a note-on,
+    // a note-off and a controller each).
+    EXPECT_GE(events, 2 * 8 * 16 * 3);
+    std::size_t seeks = 0;
+    for (auto at = log.find("AUMIDISequencer::seek(0.0)\n"); at != std::string::npos;
+         at = log.find("AUMIDISequencer::seek(0.0)\n", at + 1))
+        ++seeks;
+    EXPECT_EQ(seeks, 3u); // one line per wrap
+}
+
+TEST(PlayerRealtime, TheMatrixPlaysAcrossItsPlayersWrapsWithoutAHeapCall) {
+    RunLoop::main().drain();
+    TempDir dir;
+    const auto file = foundation::URL::fileURLWithPath(denseFile(dir, 1));
+    MatrixSections matrix;
+    const std::vector<std::pair<int, int>> loaded = {{0, 0}, {0, 5}, {3, 9}, {7, 15}};
+    logOf([&] {
+        for (const auto& [s, t] : loaded) matrix.sections[s].tracks[t]->loadMIDIFile(file, true);
+    });
+    // One whole pass first: the list nodes of its densest buffer are made then.
+    std::int64_t time = 0;
+    AUMIDISequencer& first = *matrix.sections[0].tracks[0];
+    logOf([&] {
+        for (int calls = 0; first.loopCount < 1 && calls < 1000; ++calls, time += 512)
+            matrix.deallocateRealtimeEventListHead(matrix.process(time, 512));
+    });
+    ASSERT_EQ(first.loopCount, 1);
+    long events = 0;
+    logOf([&] {
+        RealtimeGuard guard;
+        for (int calls = 0; first.loopCount < 4 && calls < 2000; ++calls, time += 512) {
+            AURenderEvent* head = matrix.process(time, 512);
+            for (const AURenderEvent* e = head; e; e = e->head.next) ++events;
+            matrix.deallocateRealtimeEventListHead(head);
+        }
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    });
+    for (const auto& [s, t] : loaded) EXPECT_EQ(matrix.sections[s].tracks[t]->loopCount, 4) << s << "/" << t;
+    EXPECT_GE(events, 4L * 3 * 8 * 16 * 3);
+}
+
+// A burst of messages beyond the queue's room (130 stops queue 80 messages each)
+// is named in one line in the render call that finds it; every line printed
+// around it arrives, in order.
+TEST(PlayerRealtime, DroppedQueuedMessagesAreNamedInOneLinePerCall) {
+    RunLoop::main().drain();
+    AUMIDISequencer p;
+    constexpr int STOPS = 130;
+    RealtimeCounts counts;
+    const std::string log = logOf([&] {
+        for (int i = 0; i < STOPS; ++i) {
+            dispatch::ConsoleRing::shared().write("command " + std::to_string(i));
+            p.stop();
+        }
+        RealtimeGuard guard;
+        p.process(0, 512);
+        p.process(512, 512);
+        guard.disarm();
+        counts = guard.counts();
+    });
+    EXPECT_TRUE(counts.allZero()) << counts.describe();
+    std::string expected;
+    for (int i = 0; i < STOPS; ++i)
+        expected += "command " + std::to_string(i) + "\nAUMIDISequencer::stop()\nAUMIDISequencer::seek(0.0)\n";
+    const long queued = static_cast<long>(RealtimeEventQueue::CAPACITY);
+    expected += "AUMIDISequencer: the realtime event queue was full: " + std::to_string(STOPS * 80 - queued) +
+                " messages were dropped.\n";
+    EXPECT_EQ(log, expected);
 }

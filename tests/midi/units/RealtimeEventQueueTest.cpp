@@ -1,5 +1,6 @@
 // The player's realtime queue keeps pushes in order up to its capacity and drops
-// beyond it with a log line, without a heap call on either side.
+// beyond it, counted and named in one log line per drain, without a heap call on
+// either side.
 
 #include "midi/units/RealtimeEventQueue.h"
 #include "tests/common/RealtimeGuard.h"
@@ -9,13 +10,13 @@
 
 #include <vector>
 
-TEST(RealtimeEventQueue, KeepsOrderUpToCapacityAndDropsBeyondWithALine) {
+TEST(RealtimeEventQueue, KeepsOrderUpToCapacityAndNamesTheDropsInOneLinePerDrain) {
     RealtimeEventQueue queue;
     moqtest::CaptureStdout out;
     long accepted = 0;
     {
         moqtest::RealtimeGuard guard;
-        for (std::size_t i = 0; i < RealtimeEventQueue::CAPACITY + 2; ++i) {
+        for (std::size_t i = 0; i < RealtimeEventQueue::CAPACITY + 300; ++i) {
             AUMIDIEvent event{};
             event.eventSampleTime = static_cast<AUEventSampleTime>(i);
             event.length = 3;
@@ -31,8 +32,14 @@ TEST(RealtimeEventQueue, KeepsOrderUpToCapacityAndDropsBeyondWithALine) {
         EXPECT_EQ(expected, static_cast<long>(RealtimeEventQueue::CAPACITY));
     }
     EXPECT_EQ(accepted, static_cast<long>(RealtimeEventQueue::CAPACITY));
-    EXPECT_EQ(queue.dropped(), 2);
+    EXPECT_EQ(queue.dropped(), 300);
     EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(out.finish(), "AUMIDISequencer: the realtime event queue is full: a message was dropped.\n"
-                            "AUMIDISequencer: the realtime event queue is full: a message was dropped.\n");
+    // A drain with no new drops says nothing; one new drop is named on its own.
+    queue.drain([](const AUMIDIEvent&) {});
+    AUMIDIEvent event{};
+    for (std::size_t i = 0; i <= RealtimeEventQueue::CAPACITY; ++i) queue.push(event);
+    queue.drain([](const AUMIDIEvent&) {});
+    EXPECT_EQ(queue.dropped(), 301);
+    EXPECT_EQ(out.finish(), "AUMIDISequencer: the realtime event queue was full: 300 messages were dropped.\n"
+                            "AUMIDISequencer: the realtime event queue was full: 1 message was dropped.\n");
 }

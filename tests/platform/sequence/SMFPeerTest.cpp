@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 
 using namespace seqtest;
 
@@ -179,4 +180,102 @@ TEST(SMFPeers, WeReadMidoFilesWithRunningStatus) {
     ASSERT_EQ(trackCount(s), 1u);
     EXPECT_EQ(eventsOf(track(s, 0)), (std::vector<Event>{note(0.0, 3, 60, 100, 0, 0.5f), note(0.0, 3, 64, 90, 7, 1.0f),
                                                           channel(1.0, 0xB3, 7, 99), channel(1.0, 0xB3, 10, 1)}));
+}
+
+namespace {
+
+// midicsv's and mido's reading of a file, note and controller lines only.
+struct PeerReading {
+    std::string csv;
+    std::string mido;
+};
+
+PeerReading peersRead(const moqtest::TempDir& dir, const std::string& path) {
+    PeerReading reading;
+    int status = 0;
+    reading.csv = run("midicsv '" + path + "' | grep -E 'Note_|Control_c'", status);
+    EXPECT_EQ(status, 0) << "midicsv missing or failed";
+    const std::string script = dir.write("notes.py",
+        "import sys, mido\n"
+        "for track in mido.MidiFile(sys.argv[1]).tracks:\n"
+        "    t = 0\n"
+        "    for m in track:\n"
+        "        t += m.time\n"
+        "        if m.type in ('note_on', 'note_off', 'control_change'):\n"
+        "            print(t, m.copy(time=0))\n").string();
+    reading.mido = run("/usr/bin/python3 '" + script + "' '" + path + "'", status);
+    EXPECT_EQ(status, 0) << "python3-mido missing or failed";
+    return reading;
+}
+
+} // namespace
+
+TEST(SMFPeers, ANoteWhoseVelocityIsZeroIsSavedAsANoteThatEveryReaderKeeps) {
+    moqtest::TempDir dir;
+    const std::string path = dir.str() + "/soft.mid";
+    Sequence s;
+    MusicTrack t;
+    ASSERT_EQ(MusicSequenceNewTrack(s, &t), noErr);
+    ASSERT_EQ(add(t, note(0.0, 0, 60, 0, 0, 1.0f)), noErr);
+    ASSERT_EQ(add(t, note(1.0, 0, 62, 128, 0, 1.0f)), noErr); // the velocity byte keeps its low seven bits: 0
+    ASSERT_EQ(add(t, note(2.0, 0, 64, 100, 0, 1.0f)), noErr);
+    saveTo(s, path);
+    const PeerReading peers = peersRead(dir, path);
+    EXPECT_EQ(peers.csv, "2, 0, Note_on_c, 0, 60, 1\n"
+                         "2, 96, Note_off_c, 0, 60, 0\n"
+                         "2, 96, Note_on_c, 0, 62, 1\n"
+                         "2, 192, Note_off_c, 0, 62, 0\n"
+                         "2, 192, Note_on_c, 0, 64, 100\n"
+                         "2, 288, Note_off_c, 0, 64, 0\n");
+    EXPECT_EQ(peers.mido, "0 note_on channel=0 note=60 velocity=1 time=0\n"
+                          "96 note_off channel=0 note=60 velocity=0 time=0\n"
+                          "96 note_on channel=0 note=62 velocity=1 time=0\n"
+                          "192 note_off channel=0 note=62 velocity=0 time=0\n"
+                          "192 note_on channel=0 note=64 velocity=100 time=0\n"
+                          "288 note_off channel=0 note=64 velocity=0 time=0\n");
+    // Read back by us: three notes, none lost to a note-off.
+    Sequence back;
+    ASSERT_EQ(MusicSequenceFileLoad(back, foundation::URL::fileURLWithPath(path), kMusicSequenceFile_MIDIType, 0),
+              noErr);
+    ASSERT_EQ(trackCount(back), 1u);
+    EXPECT_EQ(eventsOf(track(back, 0)), (std::vector<Event>{note(0.0, 0, 60, 1, 0, 1.0f), note(1.0, 0, 62, 1, 0, 1.0f),
+                                                             note(2.0, 0, 64, 100, 0, 1.0f)}));
+}
+
+TEST(SMFPeers, PositionsBeyondWhatAFileHoldsAreRefusedAndTheLastOneItHoldsIsRead) {
+    // 96 ticks per beat; a delta time holds at most 0x0FFFFFFF ticks.
+    const double lastTick = double(0x0FFFFFFF) / 96.0;
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        OSStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"the last tick a first gap holds", {channel(lastTick, 0xB0, 7, 99)}, noErr},
+        {"one tick beyond it", {channel(double(0x10000000) / 96.0, 0xB0, 7, 99)}, paramErr},
+        {"beat 1e17", {channel(1e17, 0xB0, 7, 99)}, paramErr},
+        {"beat 1e17 after another event", {channel(1.0, 0xB0, 7, 1), channel(1e17, 0xB0, 7, 99)}, paramErr},
+        {"two events at absurd beats", {channel(1e17, 0xB0, 7, 1), channel(1e300, 0xB0, 7, 99)}, paramErr},
+        {"the largest beat", {channel(1.0, 0xB0, 7, 1), channel(1.7976931348623157e308, 0xB0, 7, 99)}, paramErr},
+        {"a note whose end is absurd", {note(1.0, 0, 60, 100, 0, 1e30f)}, paramErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moqtest::TempDir dir;
+        const std::string path = dir.str() + "/far.mid";
+        Sequence s;
+        MusicTrack t;
+        ASSERT_EQ(MusicSequenceNewTrack(s, &t), noErr);
+        for (const Event& e : c.events) ASSERT_EQ(add(t, e), noErr);
+        EXPECT_EQ(MusicSequenceFileCreate(s, foundation::URL::fileURLWithPath(path), kMusicSequenceFile_MIDIType,
+                                          kMusicSequenceFileFlags_EraseFile, 96),
+                  c.status);
+        if (c.status != noErr) {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        const PeerReading peers = peersRead(dir, path);
+        EXPECT_EQ(peers.csv, "2, 268435455, Control_c, 0, 7, 99\n");
+        EXPECT_EQ(peers.mido, "268435455 control_change channel=0 control=7 value=99 time=0\n");
+    }
 }
