@@ -24,7 +24,7 @@ CGRect centredNote(const QWidget& host) {
 // deleted, and the note with it).
 class InfoNoteKeeper : public QObject {
 public:
-    InfoNoteKeeper(QWidget* screen, UIView* note, QWidget* home) : QObject(screen), note_(note), home_(home) {
+    InfoNoteKeeper(UIView* note, QWidget* home, QWidget* screen) : QObject(screen), note_(note), home_(home) {
         screen->installEventFilter(this);
     }
 
@@ -59,7 +59,7 @@ void AudioUnitViewController::placeInfo() {
     QWidget* host = frontScreen()->view();
     if (infoView->parentWidget() != host) {
         infoView->setParent(host);
-        if (host != view()) std::make_unique<InfoNoteKeeper>(host, infoView, view()).release(); // host owns it
+        if (host != view()) ui::makeChild<InfoNoteKeeper>(host, infoView.data(), static_cast<QWidget*>(view()));
     }
     infoView->setTransformScale(1.0);
     infoView->setFrame(centredNote(*host));

@@ -23,8 +23,10 @@ void later(std::function<void()> work) {
 // that window's event.
 class UserCloseFilter : public QObject {
 public:
-    UserCloseFilter(QWidget* window, std::weak_ptr<UIViewController> controller)
-        : QObject(window), controller_(std::move(controller)) {}
+    UserCloseFilter(std::weak_ptr<UIViewController> controller, QWidget* window)
+        : QObject(window), controller_(std::move(controller)) {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -78,16 +80,15 @@ void UIViewController::showPresentation(QWidget* over, bool) {
     v->setParent(over, Qt::Dialog);
     v->setWindowModality(Qt::WindowModal);
     v->resize(size);
-    delete closeFilter_;
-    closeFilter_ = new UserCloseFilter(v, weak_from_this()); // the view owns it
-    v->installEventFilter(closeFilter_);
+    std::unique_ptr<QObject> previous(closeFilter_.data());
+    closeFilter_ = ui::makeChild<UserCloseFilter>(static_cast<QWidget*>(v), weak_from_this());
     v->show();
 }
 
 void UIViewController::hidePresentation(bool) {
     if (!isViewLoaded()) return;
     UIView* v = view_.get();
-    delete closeFilter_;
+    std::unique_ptr<QObject> filter(closeFilter_.data()); // the window closes by other means from now on
     v->hide();
     v->setParent(nullptr); // back to the controller alone
 }
