@@ -91,6 +91,15 @@ TEST_F(WindowScreens, EveryScreenClosedByItsWindowFreesTheWindowForTheNext) {
         }
     }
 
+    // Escape typed into the editor's text reaches the editor's window as well.
+    vc->buttonScript->click();
+    settle();
+    const auto editor = std::dynamic_pointer_cast<EditorViewController>(presented());
+    ASSERT_TRUE(editor && editor->sourceTextView);
+    QTest::keyClick(editor->sourceTextView, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+
     // The dialogs of the window: a name dialog's close button is its Cancel...
     UIAlertController::setTestPresenter(nullptr);
     UIDocumentPickerViewController::setTestPresenter(nullptr);
