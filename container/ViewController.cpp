@@ -5,6 +5,7 @@
 #include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Folders.h"
+#include "platform/ui/UIAlertController.h"
 #include "ui/support/HelpViewController.h"
 #include "ui/support/ViewExtensions.h"
 
@@ -51,7 +52,8 @@ ViewController::~ViewController() = default;
 void ViewController::loadView() {
     auto root = std::make_unique<UIView>();
     root->setWindowTitle("MOQ Ornitone");
-    root->resize(800, 600);
+    // Large enough for the plug-in to draw its view at its design size or larger.
+    root->resize(1000, 820);
     auto* column = new QVBoxLayout(root.get());
     pluginView = new UIView(root.get());
     pluginView->setObjectName("pluginView");
@@ -194,6 +196,38 @@ void ViewController::prepare(UIStoryboardSegue& segue, const std::any&) {
     if (segue.identifier != "showInfo" && segue.identifier != "showHelp") return;
     // The help screen shows the web site for "showInfo" and the manual for "showHelp".
     if (auto help = std::dynamic_pointer_cast<HelpViewController>(segue.destination)) help->prepareInfo(segue.identifier);
+}
+
+void ViewController::openFilePicker() {
+    auto picker = UIDocumentPickerViewController::forOpeningContentTypes({UTTypeFolder}, false);
+    picker->delegate = std::static_pointer_cast<ViewController>(shared_from_this());
+    picker->allowsMultipleSelection = false;
+    present(picker, true, [] {});
+}
+
+void ViewController::documentPicker(UIDocumentPickerViewController&, const std::vector<foundation::URL>& urls) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < urls.size(); ++i) list += (i ? ", " : "") + urls[i].absoluteString();
+    printLine("documentPicker: " + list + "]");
+    if (!urls.empty()) printLine("documentPicker (didPickDocumentsAt): " + urls.front().path());
+}
+
+void ViewController::documentPicker(UIDocumentPickerViewController&, const foundation::URL& url) {
+    printLine("documentPicker (didPickDocumentAt): " + url.path());
+}
+
+void ViewController::documentPickerWasCancelled(UIDocumentPickerViewController&) {
+    printLine("The document picker was canceled.");
+}
+
+void ViewController::alertMessage(const std::string& title, const std::string& message) {
+    printLine(title + ": " + message);
+    auto alert = UIAlertController::alertControllerWithTitle(title, message, UIAlertControllerStyleAlert);
+    alert->addAction(UIAlertAction::actionWithTitle("OK", UIAlertActionStyleDefault,
+                                                    [](UIAlertAction&) { printLine("Alert was confirmed."); }));
+    alert->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel,
+                                                    [](UIAlertAction&) { printLine("Alert was canceled."); }));
+    present(alert, true, {});
 }
 
 void ViewController::centerPluginView() {

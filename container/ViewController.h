@@ -2,13 +2,14 @@
 // The container's window content: the plug-in area that receives the plug-in's
 // view, and the buttons Unit, Info, Help, Play and Stop. Creates the extension
 // manager when its view loads and is the delegate of the manager and of its
-// engine player.
+// engine player, and of the folder picker it can open.
 // Thread contract: GUI thread, except onFoundComponent and onEngineInitialized
 // (the instantiation thread), which move every view step to the main queue.
 
 #include "container/AUEnginePlayerDelegate.h"
 #include "container/AUExtensionManager.h"
 #include "container/AUExtensionManagerDelegate.h"
+#include "platform/ui/UIDocumentPickerViewController.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWidgets.h"
@@ -18,7 +19,8 @@
 
 class ViewController final : public UIViewController,
                              public AUEnginePlayerDelegate,
-                             public AUExtensionManagerDelegate {
+                             public AUExtensionManagerDelegate,
+                             public UIDocumentPickerDelegate {
 public:
     // Asks the plug-in's audio unit for its view controller; calls back once, on
     // any thread, with the controller or none.
@@ -69,6 +71,14 @@ public:
     void onPlayButton();
     void onStopButton();
     void showHelp();
+
+    // A folder picker (open mode, one folder); its answers are printed.
+    void openFilePicker();
+    void documentPicker(UIDocumentPickerViewController& picker, const std::vector<foundation::URL>& urls) override;
+    void documentPicker(UIDocumentPickerViewController& picker, const foundation::URL& url);
+    void documentPickerWasCancelled(UIDocumentPickerViewController& picker) override;
+    // Prints the title and message and asks with OK and Cancel; the answer is printed.
+    void alertMessage(const std::string& title, const std::string& message);
 
     void centerPluginView();
     void resetPluginView(CGFloat w, CGFloat h);

@@ -136,7 +136,7 @@ void AudioUnitViewController::alertQuestion(const std::string& caption, const st
                                                      [](UIAlertAction&) { safeprint("Answer was YES."); }));
     dialog->addAction(UIAlertAction::actionWithTitle("No", UIAlertActionStyleCancel,
                                                      [](UIAlertAction&) { safeprint("Answer was NO."); }));
-    present(dialog, true, std::move(completion));
+    presentInFront(dialog, std::move(completion));
 }
 
 void AudioUnitViewController::shareFile(const URL& url) {

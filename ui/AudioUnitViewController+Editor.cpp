@@ -3,9 +3,9 @@
 #include "ui/AudioUnitViewController.h"
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
-#include "platform/foundation/AtomicFile.h"
 #include "support/Extensions.h"
 #include "support/FileSystemQueries.h"
+#include "ui/FileSaving.h"
 #include "ui/browsers/ScriptBrowserRow.h"
 
 #include <filesystem>
@@ -47,11 +47,9 @@ void AudioUnitViewController::saveEditorText(const std::string& script, const UR
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::canonical(path, ec);
     std::optional<std::string> failure = ec ? std::optional<std::string>(ec.message()) : refusalToWrite(target.string());
-    // The new text replaces the old in one rename, with the file's permissions: a full
-    // disk or a crash leaves the old script, never half of the new one.
-    std::string why;
-    if (!failure && !foundation::writeFileAtomically(URL::fileURLWithPath(target.string()), script, &why))
-        failure = why;
+    // The file stays the same file (owner, mode, links) whether the folder lets a
+    // new one replace it or it is rewritten where it is.
+    if (!failure) failure = filesaving::replaceFileContents(target.string(), script);
     if (failure) {
         safeprint(prefix + "Could not save the current file : " + *failure);
         showInfo("ERROR : Could not save the current file.");

@@ -1,24 +1,76 @@
 // The info note: a short text that grows and fades in over the window, then
-// shrinks and fades out by itself.
+// shrinks and fades out by itself. While a screen covers the plug-in window the
+// note shows on that screen, where the user is looking.
 
 #include "ui/AudioUnitViewController.h"
 
 #include "support/Animator.h"
 
+#include <QEvent>
+
 namespace {
 constexpr std::int64_t SHOW_FRAMES = 320;
 constexpr std::int64_t HIDE_FRAMES = 120;
 constexpr float FRAME_INTERVAL = 0.009f;
+constexpr CGFloat NOTE_WIDTH = 320, NOTE_HEIGHT = 80;
+
+CGRect centredNote(const QWidget& host) {
+    return CGRectMake(host.width() / 2.0 - NOTE_WIDTH / 2, host.height() / 2.0 - NOTE_HEIGHT / 2, NOTE_WIDTH,
+                      NOTE_HEIGHT);
+}
+
+// Sits on a screen that carries the note: keeps the note centred there, and hands
+// it back to the plug-in window before the screen goes (a hidden screen may be
+// deleted, and the note with it).
+class InfoNoteKeeper : public QObject {
+public:
+    InfoNoteKeeper(UIView* note, QWidget* home, QWidget* screen) : QObject(screen), note_(note), home_(home) {
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* screen = qobject_cast<QWidget*>(watched);
+        if (!screen || screen != parent() || !note_) return false;
+        if (note_->parentWidget() != screen) { // the note has moved on to another window
+            deleteLater();
+            return false;
+        }
+        if (event->type() == QEvent::Resize && note_->transformScale() == 1.0) {
+            note_->setFrame(centredNote(*screen));
+        } else if (event->type() == QEvent::Hide && home_) {
+            const bool hidden = note_->isHidden();
+            note_->setParent(home_);
+            note_->setFrame(centredNote(*home_));
+            note_->setHidden(hidden);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<UIView> note_;
+    QPointer<QWidget> home_;
+};
 } // namespace
+
+void AudioUnitViewController::placeInfo() {
+    // An alert or a picker is a dialog too small to carry the note: it goes on the screen below.
+    QWidget* host = frontScreen()->view();
+    if (infoView->parentWidget() != host) {
+        infoView->setParent(host);
+        if (host != view()) ui::makeChild<InfoNoteKeeper>(host, infoView.data(), static_cast<QWidget*>(view()));
+    }
+    infoView->setTransformScale(1.0);
+    infoView->setFrame(centredNote(*host));
+    infoView->setHidden(false);
+    infoView->raise();
+}
 
 void AudioUnitViewController::showInfo(const std::string& string) {
     infoMessage->setText(string);
-    infoView->setHidden(false);
+    placeInfo();
     infoView->setAlpha(0.0);
-    const CGRect b = view()->bounds();
-    infoView->setTransformScale(1.0);
-    infoView->setFrame(CGRectMake(b.size.width / 2 - 160, b.size.height / 2 - 40, 320, 80));
-    infoView->raise();
     animateInfo(1.0f, SHOW_FRAMES, EASING_easeOutExpo, [](AudioUnitViewController& c) { c.hideInfo(); });
 }
 
@@ -46,7 +98,7 @@ void AudioUnitViewController::animateInfo(float to, std::int64_t frames, EnumEas
         auto c = std::static_pointer_cast<AudioUnitViewController>(weak.lock());
         if (!c) return;
         c->infoAnimator_.reset();
-        finished(*c);
+        if (c->infoView) finished(*c);
     };
     infoAnimator_ = animator;
     animator->start();

@@ -54,6 +54,21 @@ void AudioUnitViewController::buildStoryboard() {
     setStoryboard(board);
 }
 
+std::shared_ptr<UIViewController> AudioUnitViewController::frontScreen() {
+    std::shared_ptr<UIViewController> front = self();
+    for (auto c = presentedViewController(); c && c->isViewLoaded(); c = c->presentedViewController()) {
+        const UIView* v = c->view();
+        if (!v->isWindow() || !v->isVisible()) break;
+        front = c;
+    }
+    return front;
+}
+
+void AudioUnitViewController::presentInFront(const std::shared_ptr<UIViewController>& alert,
+                                             std::function<void()> completion) {
+    frontScreen()->present(alert, true, std::move(completion));
+}
+
 void AudioUnitViewController::prepare(UIStoryboardSegue& segue, const std::any&) {
     if (segue.identifier.empty()) return;
     safeprint(segue.identifier);

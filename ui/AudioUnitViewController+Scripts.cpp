@@ -85,7 +85,7 @@ void AudioUnitViewController::alert(const std::string& caption, const std::strin
     auto dialog = UIAlertController::alertControllerWithTitle(caption, message, UIAlertControllerStyleAlert);
     dialog->addAction(UIAlertAction::actionWithTitle("OK", UIAlertActionStyleDefault,
                                                      [](UIAlertAction&) { safeprint("Alert was accepted."); }));
-    present(dialog, true, std::move(completion));
+    presentInFront(dialog, std::move(completion));
 }
 
 void AudioUnitViewController::alertFileName(const std::string& purpose, const std::string& defaultName,
@@ -120,7 +120,7 @@ void AudioUnitViewController::presentNameDialog(
         }));
     dialog->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel,
                                                      [](UIAlertAction&) { safeprint("Save action was canceled."); }));
-    present(dialog, true, {});
+    presentInFront(dialog);
 }
 
 bool AudioUnitViewController::acceptsFileName(const std::string& name) {

@@ -79,7 +79,9 @@ void AudioUnitViewController::loadView() {
     ui::setAlpha(*freezeButton, 0.5);
 
     infoView = child<UIView>(r);
-    infoView->setStyleSheet("background-color: rgba(20, 20, 20, 220); border-radius: 8px;");
+    // The note is one rounded box: the style names the box alone, not the label in it.
+    infoView->setObjectName("infoView");
+    infoView->setStyleSheet("#infoView { background-color: rgba(20, 20, 20, 220); border-radius: 8px; }");
     infoView->setAttribute(Qt::WA_StyledBackground);
     infoMessage = child<UILabel>(infoView);
     infoMessage->setAlignment(Qt::AlignCenter);

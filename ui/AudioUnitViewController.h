@@ -217,6 +217,15 @@ private:
                            std::function<void(AudioUnitViewController&, const std::string&)> onName);
     void animateInfo(float to, std::int64_t frames, EnumEasing easing,
                      std::function<void(AudioUnitViewController&)> finished);
+    // The controller whose window the user is looking at: this one, or the last screen
+    // down the chain that covers it with a window of its own (an alert or a picker is
+    // a dialog on top of that).
+    std::shared_ptr<UIViewController> frontScreen();
+    // Puts the note, shown and at full size, in the middle of the front window.
+    void placeInfo();
+    // Presents an alert over the front screen: a screen that covers the window would
+    // hide it, and a presenter shows one screen at a time.
+    void presentInFront(const std::shared_ptr<UIViewController>& alert, std::function<void()> completion = {});
 
     std::atomic<std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit>> audioUnit_;
     std::atomic<std::uint64_t> unitGeneration_{0}; // counts assignments of the unit

@@ -123,13 +123,7 @@ void UIAlertController::showPresentation(QWidget* over, bool) {
         testPresenter()(std::static_pointer_cast<UIAlertController>(shared_from_this()));
         return;
     }
-    auto dialog = std::make_unique<AlertDialog>(over, [this] {
-        for (const auto& a : actions_)
-            if (a->style() == UIAlertActionStyleCancel) {
-                tap(a);
-                return;
-            }
-    });
+    auto dialog = std::make_unique<AlertDialog>(over, [this] { dismissByUser(); });
     dialog->setWindowTitle(QString::fromStdString(title_));
     auto* layout = ui::makeChild<QVBoxLayout>(static_cast<QWidget*>(dialog.get()));
     layout->setContentsMargins(0, 0, 0, 0);
@@ -154,6 +148,14 @@ bool UIAlertController::tap(const std::shared_ptr<UIAlertAction>& action) {
     tapped_ = true;
     dismiss(true, [action] { action->run(); });
     return true;
+}
+
+void UIAlertController::dismissByUser() {
+    for (const auto& a : actions_)
+        if (a->style() == UIAlertActionStyleCancel) {
+            tap(a);
+            return;
+        }
 }
 
 bool UIAlertController::trigger(const std::string& actionTitle) {

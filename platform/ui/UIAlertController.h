@@ -60,6 +60,8 @@ public:
     // Taps the first action with this title, as the user would; false when there is none
     // or the alert is not on screen.
     bool trigger(const std::string& actionTitle);
+    // Closing the alert's window, or Escape: the cancel action; without one the alert stays.
+    void dismissByUser() override;
 
     void loadView() override;
 

@@ -3,6 +3,7 @@
 #include "platform/dispatch/PrintLine.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -51,8 +52,9 @@ void UIDocumentPickerViewController::showPresentation(QWidget* over, bool) {
     }
     dialog_.reset(std::make_unique<QFileDialog>(over));
     QFileDialog* dialog = dialog_.get();
-    dialog->setFileMode(export_ ? QFileDialog::Directory
-                                : (allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    const bool folder = export_ || std::find(types_.begin(), types_.end(), UTTypeFolder) != types_.end();
+    dialog->setFileMode(folder ? QFileDialog::Directory
+                               : (allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dialog->setWindowTitle(export_ ? "Export" : "Open");
     std::weak_ptr<UIDocumentPickerViewController> weak = self;
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [weak](const QStringList& files) {
@@ -97,6 +99,7 @@ std::vector<foundation::URL> UIDocumentPickerViewController::deliver(const std::
             continue;
         }
         const auto inbox = makeInbox();
+        if (inbox) inboxes_.push_back(inbox->string());
         const auto target = inbox ? *inbox / std::filesystem::path(url.path()).filename() : std::filesystem::path();
         if (!inbox || !std::filesystem::copy_file(url.path(), target, ec)) {
             dispatch::printLineOnMain("UIDocumentPickerViewController: could not copy '" + url.path() + "'.");
@@ -114,6 +117,12 @@ void UIDocumentPickerViewController::finish(
     // The picker has gone when its delegate hears of the answer.
     dismiss(true, [self, tell = std::move(tell)] {
         if (auto d = self->delegate.lock()) tell(*d, *self);
+        // The import has ended, however it went: what is left of the copies goes.
+        for (const std::string& inbox : self->inboxes_) {
+            std::error_code ec;
+            std::filesystem::remove_all(inbox, ec);
+        }
+        self->inboxes_.clear();
     });
 }
 

@@ -2,7 +2,9 @@
 // The document picker: choose a file to open (handed over as a copy in the
 // program's own temporary space) or a folder to export copies of files into.
 // Presented like any controller, it opens a file dialog without a nested event
-// loop and tells its delegate once: picked or cancelled. With a test presenter
+// loop and tells its delegate once: picked or cancelled. A handed-over copy lives
+// in a folder of its own that goes once the delegate has had its answer: whatever
+// the delegate keeps, it moves or copies out before it returns. With a test presenter
 // set, nothing is shown and pick()/cancel() answer as the user would. GUI thread.
 
 #include "platform/foundation/URL.h"
@@ -26,8 +28,9 @@ public:
     virtual void documentPickerWasCancelled(UIDocumentPickerViewController& picker) = 0;
 };
 
-// Content types the open picker accepts; "public.data" is any file.
+// Content types the open picker accepts; "public.data" is any file, "public.folder" a folder.
 inline const std::string UTTypeData = "public.data";
+inline const std::string UTTypeFolder = "public.folder";
 
 class UIDocumentPickerViewController : public UIViewController {
 public:
@@ -54,6 +57,8 @@ public:
     // False when the picker is not on screen.
     bool pick(const std::vector<foundation::URL>& chosen);
     bool cancel();
+    // Closing the picker's window is Cancel.
+    void dismissByUser() override { cancel(); }
 
     struct Private {}; // made through the two factories above
     explicit UIDocumentPickerViewController(Private) {}
@@ -71,5 +76,6 @@ private:
     bool onScreen_ = false;
     std::vector<foundation::URL> urls_;
     std::vector<std::string> types_;
+    std::vector<std::string> inboxes_; // the folders of the copies handed over
     ui::WidgetOwner<QFileDialog> dialog_;
 };

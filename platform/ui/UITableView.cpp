@@ -17,6 +17,7 @@ namespace {
 // Rows made beyond each edge of the screen, so a small scroll needs no new cells.
 constexpr std::int64_t kExtraRows = 2;
 constexpr CGFloat kDefaultRowHeight = 44;
+constexpr int kSeparatorInset = 8; // the separator starts where the content does
 } // namespace
 
 UITableViewCell::UITableViewCell(std::string reuseIdentifier, QWidget* parent)
@@ -42,9 +43,11 @@ void UITableViewCell::resizeEvent(QResizeEvent* event) {
 }
 
 void UITableViewCell::paintEvent(QPaintEvent*) {
-    if (!selected_ && !highlighted_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    if (selected_ || highlighted_) painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    // A hairline along the bottom keeps each row one block of its own.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(kSeparatorInset, height() - 1, width(), height() - 1);
 }
 
 UITableView::UITableView(QWidget* parent)

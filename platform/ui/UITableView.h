@@ -3,7 +3,7 @@
 //
 // The table asks its data source only for the rows it shows (plus a few beyond),
 // reuses cells per identifier and takes its row height from the first registered
-// prototype. A click selects a row; Delete or Backspace on the selected row, or
+// prototype; a separator line ends every row. A click selects a row; Delete or Backspace on the selected row, or
 // "Delete" in its context menu, asks the data source to delete the row when it may
 // be edited. The data source and delegate are not owned: they must outlive the
 // table or be cleared first.

@@ -5,7 +5,9 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/MainRunLoop.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -14,6 +16,37 @@ void later(std::function<void()> work) {
     if (!work) return;
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
 }
+
+// Sits on a presented window: the window manager's close request and Escape become
+// the controller's own dismissal. The window stays up until then; the dismissal
+// waits for the event loop, since it takes the window down while Qt is still inside
+// that window's event.
+class UserCloseFilter : public QObject {
+public:
+    UserCloseFilter(std::weak_ptr<UIViewController> controller, QWidget* window)
+        : QObject(window), controller_(std::move(controller)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent()) return false;
+        const bool escape = event->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+        if (event->type() != QEvent::Close && !escape) return false;
+        event->ignore();
+        // A screen under a modal one of its own stays, as Qt keeps such a window open.
+        later([controller = controller_] {
+            auto c = controller.lock();
+            if (c && c->presentingViewController() && !c->presentedViewController()) c->dismissByUser();
+        });
+        return true;
+    }
+
+private:
+    std::weak_ptr<UIViewController> controller_;
+};
 } // namespace
 
 UIViewController::UIViewController() = default;
@@ -47,15 +80,20 @@ void UIViewController::showPresentation(QWidget* over, bool) {
     v->setParent(over, Qt::Dialog);
     v->setWindowModality(Qt::WindowModal);
     v->resize(size);
+    std::unique_ptr<QObject> previous(closeFilter_.data());
+    closeFilter_ = ui::makeChild<UserCloseFilter>(static_cast<QWidget*>(v), weak_from_this());
     v->show();
 }
 
 void UIViewController::hidePresentation(bool) {
     if (!isViewLoaded()) return;
     UIView* v = view_.get();
+    std::unique_ptr<QObject> filter(closeFilter_.data()); // the window closes by other means from now on
     v->hide();
     v->setParent(nullptr); // back to the controller alone
 }
+
+void UIViewController::dismissByUser() { dismiss(true, {}); }
 
 void UIViewController::present(std::shared_ptr<UIViewController> child, bool animated,
                                std::function<void()> completion) {

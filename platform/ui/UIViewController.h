@@ -7,6 +7,9 @@
 // window-modal window over the presenter's window and returns at once; dismiss()
 // hides it and runs the completion later from the event loop, keeping the dismissed
 // controller alive until then. Nothing here runs a nested event loop.
+// A presented window that the user closes (the window's close button, or Escape)
+// stays up until the controller's dismissByUser() has taken it down, so the
+// presenter always hears of it and is free for the next screen.
 // The last reference may go on any thread (a host drops a plug-in's unit, and
 // with it the plug-in's controller, where it likes): off the GUI thread the
 // controller hands its widgets to the main queue, which deletes them there.
@@ -50,6 +53,9 @@ public:
     // On a presenter: dismisses what it presents. On a presented controller: dismisses itself.
     void dismiss(bool animated, std::function<void()> completion);
     std::shared_ptr<UIViewController> presentedViewController() const { return presented_; }
+    // What closing the presented window does: by default a plain dismissal. A screen
+    // with a Close or Cancel button of its own overrides it to press that button.
+    virtual void dismissByUser();
     std::shared_ptr<UIViewController> presentingViewController() const { return presenting_.lock(); }
 
     void performSegue(const std::string& identifier, std::any sender = {});
@@ -71,6 +77,7 @@ private:
     std::shared_ptr<UIViewController> presented_;
     std::weak_ptr<UIViewController> presenting_;
     std::shared_ptr<UIStoryboard> storyboard_;
+    QPointer<QObject> closeFilter_; // on the view while it is presented
 };
 
 // The base of a plug-in's view controller. Hosts reach it from the principal a

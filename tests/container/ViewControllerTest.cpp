@@ -5,7 +5,12 @@
 
 #include "container/ViewController.h"
 #include "tests/common/qt/UiTestSupport.h"
+#include "ui/AudioUnitViewController.h"
 #include "ui/support/HelpViewController.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWindow>
 
 
 using containertest::ContainerTest;
@@ -45,7 +50,7 @@ public:
         services.requestViewController = [this, offerView](std::shared_ptr<AUAudioUnit>,
                                                           std::function<void(std::shared_ptr<AUViewController>)> done) {
             if (!offerView) return done(nullptr);
-            pluginController = std::make_shared<AUViewController>();
+            pluginController = makePluginController ? makePluginController() : std::make_shared<AUViewController>();
             done(pluginController);
         };
         services.openURL = [this](const std::string& address) { opened.push_back(address); };
@@ -64,6 +69,7 @@ public:
     ScopedAudioComponentRegistry registry;
     std::vector<std::shared_ptr<ViewController>> controllers;
     std::shared_ptr<AUViewController> pluginController;
+    std::function<std::shared_ptr<AUViewController>()> makePluginController; // none: a bare view controller
     std::vector<std::string> opened;
 };
 
@@ -195,6 +201,106 @@ TEST_F(WindowTest, HelpOpensTheSiteAndShowsTheManualOnEveryPress) {
     settle();
     screens.clear();
     settle();
+}
+
+TEST_F(WindowTest, FolderPickerPrintsEachOfItsThreeAnswers) {
+    std::vector<std::shared_ptr<UIDocumentPickerViewController>> pickers;
+    UIDocumentPickerViewController::setTestPresenter([&](auto p) { pickers.push_back(p); });
+    auto window = makeWindow(false, false);
+    window->view()->show();
+    settle();
+    moqtest::TempDir chosen;
+    const foundation::URL folder = foundation::URL::fileURLWithPath(chosen.str());
+
+    window->openFilePicker();
+    ASSERT_EQ(pickers.size(), 1u);
+    EXPECT_EQ(pickers[0]->contentTypes(), std::vector<std::string>{"public.folder"});
+    EXPECT_FALSE(pickers[0]->isExport());
+    EXPECT_FALSE(pickers[0]->allowsMultipleSelection);
+    moqtest::CaptureStdout picked;
+    ASSERT_TRUE(pickers[0]->pick({folder}));
+    settle();
+    EXPECT_EQ(splitLines(picked.finish()),
+              (std::vector<std::string>{"documentPicker: [" + folder.absoluteString() + "]",
+                                        "documentPicker (didPickDocumentsAt): " + chosen.str()}))
+        << "the folder itself, opened where it is";
+
+    moqtest::CaptureStdout single;
+    window->documentPicker(*pickers[0], folder);
+    EXPECT_EQ(single.finish(), "documentPicker (didPickDocumentAt): " + chosen.str() + "\n");
+
+    window->openFilePicker();
+    ASSERT_EQ(pickers.size(), 2u);
+    moqtest::CaptureStdout cancelled;
+    ASSERT_TRUE(pickers[1]->cancel());
+    settle();
+    EXPECT_EQ(cancelled.finish(), "The document picker was canceled.\n");
+    EXPECT_EQ(window->presentedViewController(), nullptr);
+    UIDocumentPickerViewController::setTestPresenter(nullptr);
+}
+
+TEST_F(WindowTest, AlertMessageAsksAndPrintsTheAnswer) {
+    std::vector<std::shared_ptr<UIAlertController>> alerts;
+    UIAlertController::setTestPresenter([&](auto a) { alerts.push_back(a); });
+    auto window = makeWindow(false, false);
+    window->view()->show();
+    settle();
+    struct Case {
+        std::string tap, line;
+    } cases[] = {{"OK", "Alert was confirmed."}, {"Cancel", "Alert was canceled."}};
+    for (const Case& c : cases) {
+        moqtest::CaptureStdout out;
+        window->alertMessage("Loops", "The loop folder is empty.");
+        ASSERT_FALSE(alerts.empty());
+        const auto alert = alerts.back();
+        EXPECT_EQ(alert->title(), "Loops");
+        EXPECT_EQ(alert->message(), "The loop folder is empty.");
+        ASSERT_EQ(alert->actions().size(), 2u);
+        EXPECT_EQ(alert->actions()[0]->title(), "OK");
+        EXPECT_EQ(alert->actions()[0]->style(), UIAlertActionStyleDefault);
+        EXPECT_EQ(alert->actions()[1]->title(), "Cancel");
+        EXPECT_EQ(alert->actions()[1]->style(), UIAlertActionStyleCancel);
+        ASSERT_TRUE(alert->trigger(c.tap));
+        settle();
+        EXPECT_EQ(splitLines(out.finish()), (std::vector<std::string>{"Loops: The loop folder is empty.", c.line}));
+    }
+
+    // Shown for real, the alert's window closed by its close button is Cancel, and the
+    // window is free for the next one.
+    UIAlertController::setTestPresenter(nullptr);
+    window->alertMessage("Loops", "Again.");
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible()) dialog = w;
+    ASSERT_NE(dialog, nullptr);
+    moqtest::CaptureStdout closed;
+    dialog->windowHandle()->close();
+    settle();
+    EXPECT_EQ(closed.finish(), "Alert was canceled.\n");
+    EXPECT_EQ(window->presentedViewController(), nullptr);
+    window->alertMessage("Loops", "Once more.");
+    EXPECT_NE(window->presentedViewController(), nullptr);
+    window->dismiss(false, {});
+    settle();
+}
+
+TEST_F(WindowTest, AtItsDefaultSizeTheWindowShowsThePlugInAtItsDesignSize) {
+    makePluginController = [] { return std::make_shared<AudioUnitViewController>(); };
+    auto window = makeWindow(true, true);
+    window->view()->show();
+    ASSERT_TRUE(moqtest::processEventsUntil([&] {
+        dispatch::RunLoop::main().drain();
+        return window->audioUnitView() != nullptr;
+    }));
+    window->buttonUnit->click();
+    settle();
+    auto plugin = std::dynamic_pointer_cast<AudioUnitViewController>(pluginController);
+    ASSERT_TRUE(plugin && plugin->mainView);
+    // The parameter list is drawn from a 512 x 512 design: at least that, so its text
+    // is as large as it was designed.
+    EXPECT_GE(plugin->mainView->width(), 512) << "window " << window->view()->width() << "x" << window->view()->height();
+    EXPECT_GE(plugin->mainView->height(), 512);
+    moqtest::saveScreenshot(*window->view(), "container-window.png");
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "ui/browsers/FileViewControllerScript.h"
 #include "ui/support/HelpViewController.h"
 
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vctest;
 
@@ -493,4 +496,147 @@ TEST_F(FileCommands, ImportIntoAMissingScriptFolderFails) {
         return l.rfind("AudioUnitViewController::importScript() : ERROR: The file could not be imported : '", 0) == 0;
     }));
     EXPECT_TRUE(fs::exists(inbox.path() / "x.as"));
+}
+
+namespace {
+constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+
+// Runs as the user nobody where the test runs as root, who passes every permission
+// check: a folder closed to its user then holds as it does for anyone else.
+class EffectiveUser {
+public:
+    explicit EffectiveUser(bool drop) : dropped_(drop && ::geteuid() == 0) {
+        if (!dropped_) return;
+        EXPECT_EQ(::setegid(NOGROUP), 0);
+        EXPECT_EQ(::seteuid(NOBODY), 0);
+    }
+    ~EffectiveUser() {
+        if (!dropped_) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+
+private:
+    bool dropped_;
+};
+
+struct stat statOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st;
+}
+} // namespace
+
+TEST_F(FileCommands, SaveAndCompileKeepTheFileItsOwnerModeAndLinks) {
+    const bool root = ::geteuid() == 0;
+    // The user (nobody, when the test runs as root) may reach every folder on the way.
+    fs::permissions(home.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path closed = docs / "Closed";
+    const fs::path open = docs / "Open";
+    fs::create_directories(closed);
+    fs::create_directories(open);
+
+    struct Case {
+        std::string what;
+        fs::path file;
+        fs::path twin; // a second hard link, or empty
+        bool asAnotherUser;
+        bool inPlace; // else replaced whole, through a temporary file
+    } cases[] = {
+        {"a writable file in a folder the user may not write to", closed / "locked in.as", {}, true, true},
+        {"a file with a second hard link", open / "linked.as", open / "twin.as", false, true},
+        {"a file of another owner, saved by root", open / "theirs.as", {}, false, false},
+    };
+    for (const bool compile : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string name = c.what + (compile ? " (Compile)" : " (Save)");
+            const bool ownedByAnother = c.what.find("another owner") != std::string::npos;
+            if (ownedByAnother && !root) continue; // only root can make such a file
+            fs::remove(c.file);
+            if (!c.twin.empty()) fs::remove(c.twin);
+            write(c.file, "old text that is longer than the new one");
+            ::chmod(c.file.c_str(), 0664);
+            if (!c.twin.empty()) fs::create_hard_link(c.file, c.twin);
+            // As root, the user's file belongs to nobody, and so does the other owner's.
+            if (root && (c.asAnotherUser || ownedByAnother)) ASSERT_EQ(::chown(c.file.c_str(), NOBODY, NOGROUP), 0);
+            // The closed folder: root's own for nobody; read-only for anyone else.
+            if (c.asAnotherUser && !root) fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+            const struct stat before = statOf(c.file);
+            pickers.clear();
+            {
+                EffectiveUser as(c.asAnotherUser);
+                if (compile)
+                    vc->onEditorCompile("new", URL::fileURLWithPath(c.file.string()));
+                else
+                    vc->onEditorExport("new", URL::fileURLWithPath(c.file.string()));
+            }
+            if (c.asAnotherUser && !root) fs::permissions(closed, fs::perms::owner_all);
+            EXPECT_EQ(vc->infoMessage->text(), "File was saved.") << name;
+            EXPECT_EQ(readAll(c.file), "new") << name;
+            const struct stat after = statOf(c.file);
+            if (c.inPlace) EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the same file";
+            EXPECT_EQ(after.st_uid, before.st_uid) << name;
+            EXPECT_EQ(after.st_gid, before.st_gid) << name;
+            EXPECT_EQ(after.st_mode, before.st_mode) << name;
+            EXPECT_EQ(after.st_nlink, before.st_nlink) << name;
+            if (!c.twin.empty()) EXPECT_EQ(readAll(c.twin), "new") << name << ": every link shows the new text";
+            EXPECT_EQ(pickers.size(), compile ? 0u : 1u) << name;
+            if (!pickers.empty()) pickers.back()->cancel();
+            settle();
+        }
+    }
+    // Nothing left behind in either folder: no temporary file, no stray copy.
+    std::vector<std::string> left;
+    for (const fs::path& folder : {closed, open})
+        for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (root ? std::vector<std::string>{"linked.as", "locked in.as", "theirs.as", "twin.as"}
+                          : std::vector<std::string>{"linked.as", "locked in.as", "twin.as"}));
+}
+
+TEST_F(FileCommands, ASavedFileWithOneLinkInAWritableFolderIsReplacedWhole) {
+    // Where the folder allows it the new text arrives in one rename: a reader that
+    // opened the old file keeps reading the old text.
+    const fs::path file = scripts / "whole.as";
+    write(file, "old");
+    ::chmod(file.c_str(), 0640);
+    std::ifstream reader(file, std::ios::binary);
+    vc->onEditorExport("new", URL::fileURLWithPath(file.string()));
+    EXPECT_EQ(readAll(file), "new");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old");
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0640u);
+    EXPECT_EQ(statOf(file).st_uid, ::geteuid());
+}
+
+TEST_F(FileCommands, NoImportLeavesItsHandedOverCopyBehind) {
+    moqtest::TempDir outside;
+    moqtest::TempDir temp; // where the picker makes its import folders
+    moqtest::ScopedEnv tmpdir{"TMPDIR", temp.str()};
+    write(scripts / "Taken.as", "mine");
+    struct Case {
+        std::string name;
+        bool stored;
+    } cases[] = {{"Fresh.as", true}, {"notes.txt", false}, {"Taken.as", false}};
+    for (const Case& c : cases) {
+        write(outside.path() / c.name, "theirs");
+        pickers.clear();
+        vc->onEditorImport();
+        settle();
+        ASSERT_EQ(pickers.size(), 1u);
+        ASSERT_TRUE(pickers[0]->pick({URL::fileURLWithPath((outside.path() / c.name).string())}));
+        settle();
+        EXPECT_EQ(fs::exists(scripts / c.name) && readAll(scripts / c.name) == "theirs", c.stored) << c.name;
+        for (const auto& e : fs::directory_iterator(temp.path()))
+            ADD_FAILURE() << c.name << ": the import left " << e.path();
+        if (!alerts.empty() && alerts.back()->presentingViewController()) answer("OK");
+    }
+    // A cancelled import made no copy at all.
+    vc->onEditorImport();
+    settle();
+    ASSERT_TRUE(pickers.back()->cancel());
+    settle();
+    EXPECT_TRUE(fs::is_empty(temp.path()));
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/WidgetOwner.h"
 #include "support/Extensions.h"
 #include "support/FileEnumerator.h"
+#include "ui/browsers/BrowserCaption.h"
 #include "ui/browsers/FileViewControllerPresets.h"
 #include "ui/browsers/FolderDescription.h"
 #include "ui/browsers/ScriptBrowserRow.h"
@@ -150,6 +151,7 @@ UITableViewCell* FileTableViewPresets::cellForRowAt(UITableView& table, const In
         CGRect moved = anchor;
         moved.origin.x += offset;
         place(image, moved);
+        if (kind == PresetRowKind::folder) image->setText(folderMarker(item->_expanded));
     }
     // The label rule: the anchor's x plus the indent plus the text offset; y and size stay.
     const auto layOut = [&](UILabel* l) {

@@ -4,6 +4,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/WidgetOwner.h"
 #include "support/Extensions.h"
+#include "ui/browsers/BrowserCaption.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -31,7 +32,7 @@ UITableView::CellFactory prototype(FileTableViewPresets& table, const std::strin
         content->addSubview(anchor);
         auto* image = ui::makeChild<UIImageView>(parent);
         image->setGeometry(8, 14, 24, 24);
-        image->setText(identifier == "FolderItem" ? "\xE2\x96\xB8" : "\xE2\x99\xAA"); // a folder, a note
+        image->setText(identifier == "FolderItem" ? folderMarker(false) : "\xE2\x99\xAA"); // a folder, a note
         content->addSubview(image);
         auto* name = ui::makeChild<UILabel>(parent);
         name->setTextFormat(Qt::PlainText);

@@ -3,6 +3,7 @@
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/WidgetOwner.h"
 #include "support/FileTexts.h"
+#include "ui/browsers/BrowserCaption.h"
 #include "ui/browsers/ScriptBrowserRow.h"
 
 #include <QHBoxLayout>
@@ -16,19 +17,22 @@ struct CellButton {
 };
 
 // One prototype: caption and detail labels, then the kind's buttons, in content-view order.
+// The row is one block: the caption over its smaller grey detail line, the two
+// centred together, and the buttons centred on the row beside them.
 UITableView::CellFactory prototype(FileViewScript& table, const std::string& identifier,
                                    std::vector<CellButton> buttons) {
     return [&table, identifier, buttons = std::move(buttons)] {
         auto cell = std::make_unique<UITableViewCell>(identifier);
         UIView* content = cell->contentView();
         auto* row = ui::makeChild<QHBoxLayout>(static_cast<QWidget*>(content));
-        row->setContentsMargins(8, 2, 8, 2);
+        row->setContentsMargins(8, 4, 12, 4);
+        row->setSpacing(6);
         auto textsOwner = std::make_unique<QVBoxLayout>();
         QVBoxLayout* texts = textsOwner.get();
+        texts->setSpacing(1);
         row->addLayout(textsOwner.release(), 1); // the row layout owns it
-        auto* caption = ui::makeChild<UILabel>(static_cast<QWidget*>(content));
+        auto* caption = ui::makeChild<BrowserCaption>(static_cast<QWidget*>(content));
         auto* detail = ui::makeChild<UILabel>(static_cast<QWidget*>(content));
-        caption->setTextFormat(Qt::PlainText);
         detail->setTextFormat(Qt::PlainText);
         QFont small = detail->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -36,14 +40,16 @@ UITableView::CellFactory prototype(FileViewScript& table, const std::string& ide
         detail->setStyleSheet("color: grey");
         content->addSubview(caption);
         content->addSubview(detail);
+        texts->addStretch(1);
         texts->addWidget(caption);
         texts->addWidget(detail);
+        texts->addStretch(1);
         for (const CellButton& wanted : buttons) {
             auto* button = ui::makeChild<UIButton>(static_cast<QWidget*>(content));
             button->setText(wanted.caption);
             button->addTarget([&table, action = wanted.action](UIButton* sender) { (table.*action)(sender); });
             content->addSubview(button);
-            row->addWidget(button);
+            row->addWidget(button, 0, Qt::AlignVCenter);
         }
         return cell;
     };

@@ -27,6 +27,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // Closing the window is the Close button.
+    void dismissByUser() override { onCloseButton(closeButton); }
 
 protected:
     // The table the scene holds; a subclass may hand in its own.

@@ -5,6 +5,7 @@
 #include "support/FileEnumerator.h"
 #include "support/FileSystemQueries.h"
 #include "support/FileTexts.h"
+#include "ui/browsers/BrowserCaption.h"
 #include "ui/browsers/FileViewControllerScript.h"
 #include "ui/browsers/FolderDescription.h"
 #include "ui/browsers/ScriptBrowserRow.h"
@@ -103,6 +104,10 @@ UITableViewCell* FileViewScript::cellForRowAt(UITableView& table, const IndexPat
     auto* caption = qobject_cast<UILabel*>(at(0));
     auto* detail = qobject_cast<UILabel*>(at(1));
     if (caption) caption->setText(row.caption);
+    if (auto* marked = dynamic_cast<BrowserCaption*>(caption)) {
+        marked->setMarker(item->isDirectory ? folderMarker(item->_expanded) : "");
+        if (detail) detail->setContentsMargins(marked->nameStart(), 0, 0, 0);
+    }
     if (detail) detail->setText(row.detail);
     for (int position : row.buttonPositions)
         if (auto* button = qobject_cast<UIButton*>(at(position))) button->tag = indexPath.row;

@@ -62,6 +62,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // Closing the window is the Close button.
+    void dismissByUser() override { onButtoClose(buttonClose); }
 
     // SyntaxTextViewDelegate
     Lexer& lexerForSource(const QString& source) override;

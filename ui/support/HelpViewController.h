@@ -30,6 +30,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Closing the window is the Exit button.
+    void dismissByUser() override { onButtonExit(buttonExit); }
 
     void decidePolicyForNavigationAction(WKWebView& webView, const WKNavigationAction& action,
                                          const std::function<void(WKNavigationActionPolicy)>& handler) override;

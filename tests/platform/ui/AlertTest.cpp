@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -120,4 +121,21 @@ TEST_F(AlertFixture, EscapeWithoutCancelActionKeepsTheAlertOpen) {
     EXPECT_EQ(main->presentedViewController(), alert);
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(moqtest::processEventsUntil([&] { return ok; }));
+}
+
+TEST_F(AlertFixture, ClosingTheAlertWindowTapsCancelAndFreesThePresenter) {
+    auto alert = makeAlert();
+    main->present(alert, true, {});
+    QDialog* dialog = visibleDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    dialog->windowHandle()->close(); // as the window manager's close button asks
+    EXPECT_TRUE(moqtest::processEventsUntil([&] { return !handled.empty(); }));
+    EXPECT_EQ(handled, (std::vector<std::string>{"Cancel"}));
+    EXPECT_EQ(visibleDialog(), nullptr);
+    EXPECT_EQ(main->presentedViewController(), nullptr);
+
+    auto next = makeAlert();
+    main->present(next, true, {});
+    EXPECT_EQ(main->presentedViewController(), next);
 }

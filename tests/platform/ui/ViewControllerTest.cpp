@@ -4,6 +4,7 @@
 #include "platform/ui/UIKit.h"
 
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
@@ -160,5 +161,101 @@ TEST_F(ControllerFixture, PresentingCancelsTouchesOfThePresenter) {
     main->present(std::make_shared<Screen>("Over"), true, {});
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(control->isTracking());
+    main->dismiss(false, {});
+}
+
+namespace {
+// Asks the window to close as the window manager's close button does: through the
+// platform window and Qt's close handling.
+void closeWindow(QWidget& window) {
+    ASSERT_NE(window.windowHandle(), nullptr);
+    window.windowHandle()->close();
+}
+
+// A screen whose Close button is its own action, as the plug-in's screens have.
+class ClosableScreen : public Screen {
+public:
+    using Screen::Screen;
+    int closePresses = 0;
+    void onClose() {
+        ++closePresses;
+        note("Close pressed");
+        dismiss(true, [] { note("Close completed"); });
+    }
+    void dismissByUser() override { onClose(); }
+};
+} // namespace
+
+TEST_F(ControllerFixture, ClosingAPresentedWindowOrEscapeIsItsCloseButtonAndFreesThePresenter) {
+    struct Case {
+        const char* how;
+        std::function<void(QWidget&)> close;
+    } cases[] = {{"window close button", [](QWidget& w) { closeWindow(w); }},
+                 {"Escape", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }}};
+    auto main = std::make_shared<Screen>("Main");
+    main->view()->show();
+    for (const Case& c : cases) {
+        auto screen = std::make_shared<ClosableScreen>("Screen");
+        main->present(screen, false, {});
+        moqtest::processPendingEvents();
+        QWidget* window = screen->view()->window();
+        ASSERT_EQ(window, screen->view()) << c.how;
+        ASSERT_TRUE(window->isVisible()) << c.how;
+        log.clear();
+        c.close(*window);
+        moqtest::processPendingEvents();
+        EXPECT_EQ(screen->closePresses, 1) << c.how;
+        EXPECT_EQ(log, (std::vector<std::string>{"Close pressed", "Screen viewDidDisappear", "Close completed"}))
+            << c.how;
+        EXPECT_FALSE(screen->view()->isVisible()) << c.how;
+        EXPECT_EQ(main->presentedViewController(), nullptr) << c.how;
+        EXPECT_EQ(screen->presentingViewController(), nullptr) << c.how;
+
+        // The presenter takes the next screen.
+        auto next = std::make_shared<Screen>("Next");
+        main->present(next, false, {});
+        EXPECT_EQ(main->presentedViewController(), next) << c.how;
+        main->dismiss(false, {});
+        moqtest::processPendingEvents();
+    }
+}
+
+TEST_F(ControllerFixture, ClosingAPlainScreenDismissesItAndAClosedScreenIsNotClosedAgain) {
+    auto main = std::make_shared<Screen>("Main");
+    main->view()->show();
+    auto screen = std::make_shared<Screen>("Plain");
+    main->present(screen, false, {});
+    closeWindow(*screen->view());
+    closeWindow(*screen->view()); // a second request before the first was handled
+    moqtest::processPendingEvents();
+    EXPECT_EQ(main->presentedViewController(), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Plain viewDidDisappear"), 1);
+
+    // Once dismissed, closing the view by hand is no dismissal of anything else.
+    auto other = std::make_shared<Screen>("Other");
+    main->present(other, false, {});
+    screen->view()->close();
+    moqtest::processPendingEvents();
+    EXPECT_EQ(main->presentedViewController(), other);
+    main->dismiss(false, {});
+}
+
+TEST_F(ControllerFixture, AWindowUnderAModalScreenIsNotClosed) {
+    auto main = std::make_shared<Screen>("Main");
+    main->view()->show();
+    auto screen = std::make_shared<ClosableScreen>("Screen");
+    main->present(screen, false, {});
+    auto over = std::make_shared<ClosableScreen>("Over");
+    screen->present(over, false, {});
+    moqtest::processPendingEvents();
+    closeWindow(*screen->view());
+    moqtest::processPendingEvents();
+    EXPECT_EQ(screen->closePresses, 0);
+    EXPECT_EQ(screen->presentedViewController(), over);
+    closeWindow(*over->view());
+    moqtest::processPendingEvents();
+    EXPECT_EQ(over->closePresses, 1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(main->presentedViewController(), screen);
     main->dismiss(false, {});
 }

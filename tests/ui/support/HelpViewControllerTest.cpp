@@ -13,6 +13,8 @@
 #include <QPdfSelection>
 #include <QPdfView>
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,26 @@ TEST_F(HelpView, ExitDismisses) {
     ASSERT_EQ(presenter->presentedViewController(), controller);
     controller->buttonExit->click();
     EXPECT_TRUE(waitFor([&] { return presenter->presentedViewController() == nullptr; }));
+}
+
+TEST_F(HelpView, ClosingTheWindowIsExitAndThePresenterTakesTheNextScreen) {
+    auto presenter = std::make_shared<UIViewController>();
+    presenter->view()->show();
+    for (const bool escape : {false, true}) {
+        presenter->present(controller, false, {});
+        ASSERT_EQ(presenter->presentedViewController(), controller);
+        ASSERT_TRUE(controller->view()->isWindow());
+        if (escape)
+            QTest::keyClick(controller->view(), Qt::Key_Escape);
+        else
+            controller->view()->windowHandle()->close(); // as the window manager's close button asks
+        EXPECT_TRUE(waitFor([&] { return presenter->presentedViewController() == nullptr; })) << escape;
+        EXPECT_FALSE(controller->view()->isVisible()) << escape;
+    }
+    auto next = std::make_shared<HelpViewController>();
+    presenter->present(next, false, {});
+    EXPECT_EQ(presenter->presentedViewController(), next);
+    presenter->dismiss(false, {});
 }
 
 TEST(Manual, CommittedPDFMatchesThePage) {

@@ -1,0 +1,191 @@
+// The plug-in window with a screen over it, as a user drives it: every screen closed
+// by its window's close button (or Escape) leaves the window free for the next one,
+// and notes and alerts show on the screen the user is looking at.
+
+#include "tests/ui/ControllerFixture.h"
+
+#include "ui/browsers/FileViewControllerPresets.h"
+#include "ui/browsers/FileViewControllerScript.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+
+using namespace vctest;
+
+namespace {
+class PlainHelp : public UIViewController {};
+
+class WindowScreens : public ControllerFixture {
+protected:
+    std::shared_ptr<Unit> unit;
+
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        AudioUnitViewController::registerHelpScreen([] { return std::make_shared<PlainHelp>(); },
+                                                    [](UIViewController&, const std::string&, const std::optional<URL>&) {});
+        show();
+        unit = makeUnit();
+        ASSERT_TRUE(unit);
+        fs::create_directories(scripts);
+    }
+    void TearDown() override {
+        AudioUnitViewController::registerHelpScreen({}, {});
+        ControllerFixture::TearDown();
+    }
+    // As the window manager's close button asks: through the platform window.
+    static void closeWindow(QWidget* window) {
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        window->windowHandle()->close();
+    }
+    static QWidget* visibleDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) && w->isVisible()) return w;
+        return nullptr;
+    }
+    UIButton* presetsButton() const { return vc->view()->findChild<UIButton*>("buttonPresets"); }
+    std::shared_ptr<EditorViewController> openEditor(const fs::path& file) {
+        vc->currentEditorURL = URL::fileURLWithPath(file.string());
+        vc->performSegue("openDocument", vc);
+        settle();
+        return std::dynamic_pointer_cast<EditorViewController>(presented());
+    }
+};
+} // namespace
+
+TEST_F(WindowScreens, EveryScreenClosedByItsWindowFreesTheWindowForTheNext) {
+    struct Screen {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool(UIViewController*)> is;
+    } screens[] = {
+        {"editor", [&] { vc->buttonScript->click(); },
+         [](UIViewController* c) { return dynamic_cast<EditorViewController*>(c) != nullptr; }},
+        {"script browser", [&] { vc->buttonFiles->click(); },
+         [](UIViewController* c) { return dynamic_cast<FileViewControllerScript*>(c) != nullptr; }},
+        {"preset browser", [&] { presetsButton()->click(); },
+         [](UIViewController* c) { return dynamic_cast<FileViewControllerPresets*>(c) != nullptr; }},
+        {"help", [&] { vc->buttonHelp->click(); },
+         [](UIViewController* c) { return dynamic_cast<PlainHelp*>(c) != nullptr; }},
+    };
+    for (const bool escape : {false, true}) {
+        for (const Screen& s : screens) {
+            s.open();
+            settle();
+            const auto screen = presented();
+            ASSERT_TRUE(screen && s.is(screen.get())) << s.name << " did not open";
+            ASSERT_TRUE(screen->view()->isVisible()) << s.name;
+            const auto log = logged([&] {
+                if (escape)
+                    QTest::keyClick(screen->view(), Qt::Key_Escape);
+                else
+                    closeWindow(screen->view());
+            });
+            EXPECT_TRUE(log.empty()) << s.name << ": closing reports nothing, as Close does";
+            EXPECT_EQ(presented(), nullptr) << s.name << (escape ? " (Escape)" : " (close button)");
+            EXPECT_FALSE(screen->view()->isVisible()) << s.name;
+        }
+    }
+
+    // Escape typed into the editor's text reaches the editor's window as well.
+    vc->buttonScript->click();
+    settle();
+    const auto editor = std::dynamic_pointer_cast<EditorViewController>(presented());
+    ASSERT_TRUE(editor && editor->sourceTextView);
+    QTest::keyClick(editor->sourceTextView, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+
+    // The dialogs of the window: a name dialog's close button is its Cancel...
+    UIAlertController::setTestPresenter(nullptr);
+    UIDocumentPickerViewController::setTestPresenter(nullptr);
+    auto log = logged([&] { vc->onPresetFileSave(); });
+    ASSERT_NE(visibleDialog(), nullptr);
+    log = logged([&] { closeWindow(visibleDialog()); });
+    EXPECT_EQ(log, std::vector<std::string>{"Save action was canceled."});
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(visibleDialog(), nullptr);
+
+    // ... and the import picker's is its Cancel.
+    vc->onEditorImport();
+    settle();
+    ASSERT_NE(qobject_cast<QFileDialog*>(visibleDialog()), nullptr);
+    log = logged([&] { closeWindow(visibleDialog()); });
+    EXPECT_EQ(log, std::vector<std::string>{"The document picker was canceled."});
+    EXPECT_EQ(presented(), nullptr);
+
+    // The window still opens its screens.
+    vc->buttonScript->click();
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<EditorViewController>(presented()));
+}
+
+TEST_F(WindowScreens, CompileShowsItsNoteOnTheEditorAndTheNoteComesBackWithIt) {
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    const auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    editor->view()->resize(900, 600);
+    editor->buttonCompile->click();
+    settle();
+    EXPECT_EQ(vc->infoMessage->text(), "File was saved.");
+    EXPECT_EQ(vc->infoView->window(), editor->view()) << "the note is on the screen the user looks at";
+    EXPECT_TRUE(vc->infoView->isVisible());
+    const QRect note = vc->infoView->geometry();
+    EXPECT_EQ(note.center(), QRect(0, 0, 900, 600).center());
+    // Mid-way through the fade-in, as the user sees it.
+    vc->infoView->setAlpha(1.0);
+    vc->infoView->setTransformScale(1.0);
+    moqtest::saveScreenshot(*editor->view(), "editor-compile-note.png");
+
+    // A save that fails during Compile says so where the user looks, too.
+    fs::permissions(file, fs::perms::owner_read);
+    editor->buttonCompile->click();
+    settle();
+    EXPECT_EQ(vc->infoMessage->text(), "ERROR : Could not save the current file.");
+    EXPECT_EQ(vc->infoView->window(), editor->view());
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+
+    // An alert of the window while the editor is up comes over the editor.
+    vc->alert("FILE EXISTS", "A file with such name already exists. Please delete it first manually.");
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->presentingViewController(), editor);
+    ASSERT_TRUE(alerts.back()->trigger("OK"));
+    settle();
+
+    // Closing the editor hands the note back to the plug-in window, still showing.
+    closeWindow(editor->view());
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+    ASSERT_TRUE(vc->infoView);
+    EXPECT_EQ(vc->infoView->parentWidget(), vc->view());
+    EXPECT_TRUE(vc->infoView->isVisible());
+    EXPECT_EQ(vc->infoView->geometry().center(), vc->view()->rect().center());
+
+    // The next note, with no screen up, is in the plug-in window.
+    vc->showInfo("A preset was loaded.");
+    EXPECT_EQ(vc->infoView->window(), vc->view());
+}
+
+TEST_F(WindowScreens, TheNoteIsOneRoundedBox) {
+    vc->showInfo("File was saved.");
+    vc->infoView->setAlpha(1.0);
+    vc->infoView->setTransformScale(1.0);
+    settle();
+    const QImage image = vc->infoView->grab().toImage();
+    const QRect label = vc->infoMessage->geometry();
+    ASSERT_TRUE(label.width() > 40 && label.height() > 20);
+    // Beside the text inside the label, and in the box's margin outside it: one fill.
+    const QPoint inLabel(label.left() + 12, label.center().y());
+    const QPoint inMargin(label.left() / 2, label.center().y());
+    ASSERT_GT(label.left(), 2);
+    EXPECT_EQ(image.pixelColor(inLabel), image.pixelColor(inMargin))
+        << "the label paints a second box inside the note";
+    // The corners are rounded: the corner pixel is not the fill.
+    EXPECT_NE(image.pixelColor(0, 0), image.pixelColor(inMargin));
+    moqtest::saveScreenshot(*vc->view(), "plugin-window-note.png");
+}
