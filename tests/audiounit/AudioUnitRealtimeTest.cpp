@@ -116,10 +116,10 @@ TEST_F(UnitRealtime, BusyEngineKeepsTheBuffersEventsForTheNextCycle) {
     EXPECT_EQ(lastSent[1], 72);
 }
 
-// What the monitor or the recorder holds, as (time, bytes) in their order.
-std::vector<SentMIDI> timedBytesOf(const std::vector<std::shared_ptr<AUMIDIEventEx>>& events) {
-    std::vector<SentMIDI> out;
-    for (const auto& e : events) out.push_back({e->event().eventSampleTime, e->array()});
+// What the monitor or the recorder holds, as "<time>: <hex bytes>" in their order.
+std::vector<std::string> timedBytesOf(const std::vector<std::shared_ptr<AUMIDIEventEx>>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(std::to_string(e->event().eventSampleTime) + ": " + e->toHex());
     return out;
 }
 
@@ -159,11 +159,11 @@ TEST_F(UnitRealtime, KeptEventsReachTheMonitorAndTheTakeInOrder) {
     dispatch::RunLoop::main().drain();
 
     // As the script saw them: the kept ones at the start of the cycle that delivered them.
-    const std::vector<SentMIDI> monitored{{1280, {0x90, 60, 100}}, {1280, {0xB0, 64, 127}}, {1300, {0x80, 60, 0}}};
+    const std::vector<std::string> monitored{"1280: 903C64", "1280: B0407F", "1300: 803C 0"};
     EXPECT_EQ(timedBytesOf(unit->monitor->getEvents()), monitored);
-    std::vector<SentMIDI> recorded = monitored;
-    for (SentMIDI& event : recorded) event.time -= 896;
-    EXPECT_EQ(timedBytesOf(unit->getRecorderEvents()), recorded);
+    // The take counts from its start at 896.
+    EXPECT_EQ(timedBytesOf(unit->getRecorderEvents()),
+              (std::vector<std::string>{"384: 903C64", "384: B0407F", "404: 803C 0"}));
 }
 
 // A busy cycle answers success and passes the audio through even when the host
