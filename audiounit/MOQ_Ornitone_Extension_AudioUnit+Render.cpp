@@ -130,7 +130,8 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
         } else if (std::strcmp(command, "RECORDER_STOP") == 0) {
             stopRecorder();
         } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
-            if (auto url = pendingURL(kernel.pendingRecordingFileLocked())) saveRecorder(*url);
+            // Without a path the recorder says so, and keeps the take.
+            saveRecorder(pendingURL(kernel.pendingRecordingFileLocked()).value_or(foundation::URL()));
         }
         // "HELLO" and every other text: the printed line is all.
     }

@@ -2,8 +2,10 @@
 // each pattern (goal: round trip under 50 ms), and the heap bytes one empty
 // section holds, as the C library counts them for every allocation call, malloc,
 // calloc, realloc and operator new alike (goal: under 16 KB, so that a
-// grid of 65536 sections stays under 1 GB). Run with stdout sent to /dev/null:
-// the reader prints its START and STOP lines.
+// grid of 65536 sections stays under 1 GB), and those of a whole grid grown
+// to its last section at once, as a file whose one section number is 65535
+// makes it. Run with stdout sent to /dev/null: the reader prints its START and
+// STOP lines.
 
 #include "midi/model/EventNodes.h"
 #include "midi/patterns/MIDIPatternSequence.h"
@@ -76,6 +78,24 @@ void BM_EmptySectionBytes(benchmark::State& state) {
     state.counters["bytes_per_section"] = static_cast<double>(bytes) / static_cast<double>(sections);
 }
 BENCHMARK(BM_EmptySectionBytes);
+
+void BM_FullGridBytes(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = MIDIPatternSequence::make();
+        const std::size_t before = heapInUse();
+        state.ResumeTiming();
+        grid->getPattern(static_cast<std::uint16_t>(MIDIPatternSequence::maxSections - 1), 0);
+        state.PauseTiming();
+        bytes = heapInUse() - before;
+        grid.reset();
+        state.ResumeTiming();
+    }
+    state.counters["grid_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["bytes_per_section"] = static_cast<double>(bytes) / MIDIPatternSequence::maxSections;
+}
+BENCHMARK(BM_FullGridBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -230,19 +230,19 @@ void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUA
     e->SetSampletime(currentSampleTime);
     e->PopulateMIDIEvents(scriptMIDIMessages.data());
     e->Execute_MIDIEvents();
-    if (!e->TimedOut()) {
+    if (!e->OverBudget()) {
         e->PopulateParameterEvents(scriptParameterEvents.data());
         e->Execute_ParameterEvents();
     }
     int32_t result = -1;
-    if (!e->TimedOut()) {
+    if (!e->OverBudget()) {
         e->PopulateAudioInputs(inLeft, inRight, frames);
         e->PopulateAudioOutputs(outLeft, outRight, frames);
         result = e->Execute_Process();
     }
-    // A call stopped for its time switches the script off, whichever entry it was,
-    // and what it half wrote is replaced by the input.
-    if (e->TimedOut()) {
+    // A call stopped for its time or memory switches the script off, whichever entry
+    // it was, and what it half wrote is replaced by the input.
+    if (e->OverBudget()) {
         result = -1;
         passThrough(frameCount, bufferOffset);
     }

@@ -91,6 +91,9 @@ public:
     void setScriptCallBudgets(std::chrono::milliseconds cycle, std::chrono::milliseconds create);
     // The per-segment budget of a segment this long at the current rate.
     std::chrono::nanoseconds cycleBudget(AUAudioFrameCount frameCount) const;
+    // Any thread: the memory budget of every script built from now on, in bytes
+    // (0 restores the default, ScriptEngine::DEFAULT_MEMORY_BUDGET).
+    void setScriptMemoryBudget(size_t bytes) { memoryBudgetSetting.store(bytes, std::memory_order_relaxed); }
     long getWatchdogAbortCount() const { return watchdog.abortCount(); }
 
     // --- parameters (any thread) -----------------------------------------------------
@@ -222,6 +225,7 @@ private:
     ScriptWatchdog watchdog; // outlives every engine: the destructor ends them first
     std::atomic<int64_t> cycleBudgetSetting{0}; // nanoseconds; 0: the default
     std::atomic<int64_t> createBudgetSetting{std::chrono::nanoseconds(DEFAULT_CREATE_BUDGET).count()};
+    std::atomic<size_t> memoryBudgetSetting{0}; // bytes; 0: the default
     std::unique_ptr<ScriptEngine> e; // the running script's engine; never null
     PrintQueue printQueue;            // shared by every engine the kernel makes
     SDO::CString popPrintout;         // main thread only

@@ -25,6 +25,7 @@ std::unique_ptr<ScriptEngine> MOQ_Ornitone_Extension_DSPKernel::makeEngine() {
     engine->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
     engine->SetWatchdog(&watchdog);
     engine->SetCreateBudget(createBudgetSetting.load(std::memory_order_relaxed));
+    engine->SetMemoryBudget(memoryBudgetSetting.load(std::memory_order_relaxed));
     return engine;
 }
 

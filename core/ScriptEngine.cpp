@@ -9,6 +9,7 @@
 #include <scriptbuilder.h>
 #include <scripthelper.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,6 +25,29 @@ std::string AbsolutePath(const std::string& path) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(path, ec);
     return ec ? path : absolute.string();
+}
+
+// The add-on's exception description, with a call stack of at most MAX_REPORTED_FRAMES
+// lines: a runaway recursion would otherwise list every one of its thousands of frames.
+std::string ExceptionReport(asIScriptContext* ctx) {
+    std::string text = GetExceptionInfo(ctx, false);
+    text += "--- call stack ---\n";
+    const asUINT frames = ctx->GetCallstackSize();
+    const asUINT shown = std::min<asUINT>(frames > 0 ? frames - 1 : 0, ScriptEngine::MAX_REPORTED_FRAMES);
+    for (asUINT n = 1; n <= shown; ++n) {
+        const asIScriptFunction* function = ctx->GetFunction(n);
+        if (!function) {
+            text += "{...application...}\n";
+        } else if (function->GetFuncType() == asFUNC_SCRIPT) {
+            const char* section = function->GetScriptSectionName();
+            text += std::string(section ? section : "") + " (" + std::to_string(ctx->GetLineNumber(n)) +
+                    "): " + function->GetDeclaration() + "\n";
+        } else {
+            text += std::string("{...application...}: ") + function->GetDeclaration() + "\n";
+        }
+    }
+    if (frames > 0 && frames - 1 > shown) text += "… " + std::to_string(frames - 1 - shown) + " more\n";
+    return text;
 }
 
 // Reads a script or an include: a regular file of at most the script limit, so
@@ -62,6 +86,7 @@ int32_t ScriptEngine::BuildScript(const char* path) {
     }
     au.SetEngine(engine);
     FindEntries();
+    ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), false);
     runCtx = engine->CreateContext();
     if (runCtx && g_dbg) runCtx->SetLineCallback(asMETHOD(CDebugger, LineCallback), g_dbg, asCALL_THISCALL);
     // Preparing once makes the context's stack here, on the building thread, rather
@@ -77,6 +102,11 @@ int32_t ScriptEngine::BuildScript(const char* path) {
 
 int32_t ScriptEngine::InitializeScript(std::string path) {
     FinalizeScript();
+    memoryBudget = std::make_unique<ScriptMemoryPool::Budget>(memoryLimit);
+    outOfMemory = false;
+    // The build is charged to the engine's budget but never refused: only running
+    // script code is held to it.
+    ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), false);
     engine = asCreateScriptEngine(23501); // the library version this host is written against
     if (!engine) {
         PrintString("MOQ_Ornitone::Initialize() : ERROR: Failed to create script engine.");
@@ -109,6 +139,9 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
 
 void ScriptEngine::FinalizeScript() {
     if (!engine) return;
+    // What the teardown gives back balances the budget; what it needs is never refused,
+    // so an engine stopped at its limit still comes down whole.
+    ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), false);
     au.Finalize();
     if (runCtx && watchdog) watchdog->forget(runCtx);
     if (runCtx) runCtx->Release();
@@ -161,7 +194,14 @@ int32_t ScriptEngine::Execute_Create() {
         PrintString("MOQ_Ornitone::Execute_Create() : ERROR: Cannot find 'int onCreate()' or 'void onCreate()'.");
         return -1;
     }
-    if (module->ResetGlobalVars(nullptr) < 0) {
+    int reset = 0;
+    {
+        // Global initialisers are script code: held to the budget like the calls.
+        ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
+        reset = module->ResetGlobalVars(nullptr);
+    }
+    if (memoryBudget->exceeded()) return ReportOutOfMemory("Execute_Create()");
+    if (reset < 0) {
         PrintString("MOQ_Ornitone::Execute_Create() : ERROR: Failed while initializing global variables.");
         return -1;
     }
@@ -209,14 +249,22 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
     // One context for every entry call: preparing it again for a function it ran
     // before reuses its stack, so a steady cycle makes no heap call.
     asIScriptContext* ctx = runCtx;
-    if (!ctx || ctx->Prepare(func) < 0) {
-        PrintFailure(name, "The script terminated unexpectedly.");
-        return -1;
-    }
     const bool watched = watchdog && budget > 0;
-    if (watched) watchdog->callStarted(ctx, budget);
-    ctx->Execute();
-    if (watched && watchdog->callEnded()) {
+    bool late = false;
+    {
+        ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
+        if (!ctx || ctx->Prepare(func) < 0) {
+            PrintFailure(name, "The script terminated unexpectedly.");
+            return -1;
+        }
+        if (watched) watchdog->callStarted(ctx, budget);
+        ctx->Execute();
+        late = watched && watchdog->callEnded();
+    }
+    // Whatever the script made of the refusal (an exception, or one it caught), the
+    // budget line is the one report.
+    if (memoryBudget->exceeded()) return ReportOutOfMemory(name);
+    if (late) {
         // Whether the abort landed or the call just made it: past its budget, the
         // script is stopped, so a host's audio thread is never held longer.
         timedOut = true;
@@ -233,7 +281,7 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         break;
     case asEXECUTION_EXCEPTION: {
         PrintFailure(name, "The script failed with an exception.");
-        const std::string info = GetExceptionInfo(ctx, true);
+        const std::string info = ExceptionReport(ctx);
         if (exceptionInfoToQueue)
             PrintString(info);
         else
@@ -248,6 +296,15 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         break;
     }
     return result;
+}
+
+int32_t ScriptEngine::ReportOutOfMemory(const char* name) {
+    outOfMemory = true;
+    const size_t megabytes = (memoryBudget->limit() + (size_t{1} << 19)) >> 20;
+    PrintFailure(name, ("The script used more than its memory budget of " + std::to_string(megabytes) +
+                        " MB and was stopped.")
+                           .c_str());
+    return -1;
 }
 
 // ---- forwarding --------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // console ring; only the print-queue pop comes from the main thread.
 
 #include "core/AudioEngine.h"
+#include "core/ScriptMemoryPool.h"
 
 #include <angelscript.h>
 
@@ -31,6 +32,10 @@ public:
     // stack-overflow exception instead of running (and allocating) without end.
     static constexpr unsigned MAX_CALL_DEPTH = 4096;
     static constexpr unsigned MAX_STACK_BYTES = 1u << 20;
+    // Memory an engine may hold while its script runs (see ScriptMemoryPool).
+    static constexpr size_t DEFAULT_MEMORY_BUDGET = size_t{256} << 20;
+    // Frames a script failure's call stack lists before it says how many more there were.
+    static constexpr unsigned MAX_REPORTED_FRAMES = 20;
 
     ScriptEngine();
     ~ScriptEngine(); // finalises a live script first
@@ -95,6 +100,14 @@ public:
     void SetCreateBudget(int64_t nanos) { createBudget = nanos; }
     void SetCycleBudget(int64_t nanos) { cycleBudget = nanos; }
     bool TimedOut() const { return timedOut; }
+    // The memory budget of the engines built from now on, in bytes (0: the default).
+    void SetMemoryBudget(size_t bytes) { memoryLimit = bytes > 0 ? bytes : DEFAULT_MEMORY_BUDGET; }
+    // A call was refused memory past the budget; the script is stopped like a timed-out one.
+    bool OutOfMemory() const { return outOfMemory; }
+    // Either budget stopped a call: the script is to be switched off.
+    bool OverBudget() const { return timedOut || outOfMemory; }
+    // Bytes the last engine built still holds (also after its teardown, until the next build).
+    size_t MemoryInUse() const { return memoryBudget ? memoryBudget->used() : 0; }
 
 private:
     enum Entry { CREATE, MIDI_EVENTS, PARAMETER_EVENTS, PROCESS, ENTRY_COUNT };
@@ -108,6 +121,8 @@ private:
                                void* param);
     int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
                         int64_t budget);
+    // After a refused request: the one line that names the budget, and the script stops.
+    int32_t ReportOutOfMemory(const char* name);
     void PrintFailure(const char* name, const char* text);
 
     AudioEngine au; // first member: the object scripts know as the global `au`
@@ -124,4 +139,7 @@ private:
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;
     bool timedOut = false;
+    size_t memoryLimit = DEFAULT_MEMORY_BUDGET;
+    std::unique_ptr<ScriptMemoryPool::Budget> memoryBudget; // the engine's; made with it
+    bool outOfMemory = false;
 };

@@ -19,19 +19,24 @@ MIDIPatternSequence::Section::Section() { create(); }
 
 MIDIPatternSequence::Section::~Section() { clear(); }
 
+std::shared_ptr<PatternNode>& MIDIPatternSequence::Section::PatternList::made(std::shared_ptr<PatternNode>& slot) {
+    if (!slot) slot = PatternNode::create();
+    return slot;
+}
+
 void MIDIPatternSequence::Section::create() {
-    // One list allocation per section instead of one per doubling: a full grid makes 65536 of them.
-    patterns.reserve(patterns.size() + channelCount);
-    for (std::uint8_t c = 0; c < channelCount; ++c) patterns.push_back(PatternNode::create());
+    // The slots cost a handle each; a pattern is made when first used (a full grid has 65536 sections).
+    patterns.grow(channelCount);
     auto name = std::make_shared<MetaTrackNameEvent>();
     name->position = 0.0;
     name->setText("New Pattern");
     // Always the first pattern of the list, also when a second call added sixteen more.
-    patterns.front()->addEvent(name);
+    patterns[0]->addEvent(name);
 }
 
 void MIDIPatternSequence::Section::clear() {
-    for (const auto& pattern : patterns) pattern->clearEvents();
+    for (std::size_t c = 0; c < patterns.size(); ++c)
+        if (patterns.isMade(c)) patterns[c]->clearEvents();
 }
 
 std::shared_ptr<MIDIPatternSequence> MIDIPatternSequence::make() {
@@ -75,7 +80,9 @@ void MIDIPatternSequence::clearSection(std::uint16_t index) {
         return;
     }
     const auto section = sections[index];
-    for (const auto& pattern : section->patterns) {
+    for (std::size_t c = 0; c < section->patterns.size(); ++c) {
+        if (!section->patterns.isMade(c)) continue; // never made: no track
+        const auto& pattern = section->patterns[c];
         if (!pattern->link) continue;
         deleteTrack(pattern->link);
         pattern->link = MusicTrack();

@@ -18,6 +18,27 @@ public:
     // Sixteen patterns, the pattern at position k being the one of channel k.
     class Section {
     public:
+        // The section's pattern slots. A slot's pattern is made the first time it is
+        // asked for and is the same pattern from then on; until then it is empty and
+        // linked to no track. So an empty section holds one pattern (the one with
+        // its name), and a grid grown to its last section stays small.
+        class PatternList {
+        public:
+            std::size_t size() const { return slots_.size(); }
+            std::shared_ptr<PatternNode>& operator[](std::size_t channel) { return made(channel); }
+            const std::shared_ptr<PatternNode>& operator[](std::size_t channel) const { return made(channel); }
+            // Like operator[], after a bounds check that throws std::out_of_range.
+            const std::shared_ptr<PatternNode>& at(std::size_t channel) const { return made(slots_.at(channel)); }
+            bool isMade(std::size_t channel) const { return slots_[channel] != nullptr; }
+            // Appends `count` slots whose patterns are not made yet.
+            void grow(std::size_t count) { slots_.resize(slots_.size() + count); }
+
+        private:
+            std::shared_ptr<PatternNode>& made(std::size_t channel) const { return made(slots_[channel]); }
+            static std::shared_ptr<PatternNode>& made(std::shared_ptr<PatternNode>& slot);
+            mutable std::vector<std::shared_ptr<PatternNode>> slots_;
+        };
+
         static constexpr std::uint8_t channelCount = 16;
         Section();
         // The patterns lose their events even when a caller still holds one.
@@ -30,7 +51,7 @@ public:
         // Empties every pattern; links stay.
         void clear();
 
-        std::vector<std::shared_ptr<PatternNode>> patterns;
+        PatternList patterns;
     };
     using SectionList = std::vector<std::shared_ptr<Section>>;
 

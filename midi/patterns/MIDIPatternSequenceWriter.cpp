@@ -28,6 +28,7 @@ void MIDIPatternSequence::updateSection(std::uint16_t sectionIndex) {
     }
     const auto section = sections[sectionIndex];
     for (std::size_t c = 0; c < section->patterns.size(); ++c) {
+        if (!section->patterns.isMade(c)) continue; // never made: empty
         const auto pattern = section->patterns[c];
         if (pattern->isEmpty()) continue;
         writePattern(pattern, sectionIndex, static_cast<std::uint8_t>(c));

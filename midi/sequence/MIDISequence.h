@@ -241,6 +241,8 @@ public:
     virtual void checkStatus(OSStatus status);
     virtual void saveToFile(const foundation::URL& url);
     virtual void loadFromFile(const foundation::URL& url);
+    // What the last saveToFile() of this class ended with: noErr once the file was written.
+    OSStatus getLastSaveStatus() const { return lastSaveStatus; }
 
     // The node tree as render events sorted by sample time, numbered by place, at
     // 120 beats per minute (samplerate / 2 samples per beat); tempo events first.
@@ -274,6 +276,7 @@ protected:
     std::shared_ptr<SequenceNode> sequenceNode;
     double sequenceLength = 0.0;
     double currentTempo = 120.0;
+    OSStatus lastSaveStatus = noErr;
 
 private:
     // Event factory steps shared by every kind (defined in MIDISequenceFactorySteps.h).

@@ -24,10 +24,12 @@ void MIDISequence::loadFromFile(const foundation::URL& url) {
 void MIDISequence::saveToFile(const foundation::URL& url) {
     if (!musicSequence) {
         safeprint("MIDISequence::Fehler: MusicSequence konnte nicht initialisiert werden.");
+        lastSaveStatus = kAudioToolboxErr_NoSequence;
         return;
     }
     const OSStatus status = MusicSequenceFileCreate(musicSequence, url, kMusicSequenceFile_MIDIType,
                                                     kMusicSequenceFileFlags_EraseFile, 0);
+    lastSaveStatus = status;
     if (status != noErr) {
         safeprint("MIDISequence::Fehler: Die MIDI Datei konnte nicht gespeichert werden. : " + std::to_string(status));
         checkStatus(status);

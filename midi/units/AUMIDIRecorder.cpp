@@ -16,6 +16,22 @@ std::string describe(const AUMIDIEvent& e) {
            ", cable: " + std::to_string(e.cable) + ", data: (" + std::to_string(e.data[0]) + ", " +
            std::to_string(e.data[1]) + ", " + std::to_string(e.data[2]) + "))";
 }
+
+// Why a save wrote nothing, from the status the sequence layer gave.
+std::string reasonFor(OSStatus status) {
+    switch (status) {
+    case fnfErr: return "its folder does not exist";
+    case ioErr: return "it cannot be written there";
+    case paramErr: return "no file name was given";
+    default: return "status " + std::to_string(status);
+    }
+}
+
+// One line for a take that was not written: it stays in the recorder for another save.
+void reportNotSaved(const foundation::URL& url, const std::string& reason) {
+    safeprint("AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + url.path() + "' (" + reason +
+              "); it was kept and can be saved to another file.");
+}
 } // namespace
 
 AUMIDIRecorder::AUMIDIRecorder() : recorder(MIDISequence::make<MIDIRecorder>()) {
@@ -62,6 +78,10 @@ void AUMIDIRecorder::save(const foundation::URL& url) {
         debugprint("AUMIDIRecorder::save() : ERROR: The recorder list is empty.");
         return;
     }
+    if (url.isEmpty()) {
+        reportNotSaved(url, reasonFor(paramErr));
+        return;
+    }
     // In time order, equal times in recorded order; the copy is taken under the
     // monitor's lock, and the take itself stays for a later, longer save.
     sort();
@@ -73,6 +93,7 @@ void AUMIDIRecorder::save(const foundation::URL& url) {
     recorder->addAUMIDIEvents(take);
     recorder->stop(); // notes still held are not written
     recorder->saveToFile(url);
+    if (const OSStatus status = recorder->getLastSaveStatus(); status != noErr) reportNotSaved(url, reasonFor(status));
 }
 
 AUMIDIRecorder::Take AUMIDIRecorder::readTake() const {

@@ -48,7 +48,8 @@ public:
     std::int64_t getStartTime() const { return readTake().startTime; }
     bool isRecording() const { return readTake().started; }
     // Writes the take as a Standard MIDI File at `url`, replacing a file there,
-    // through a fresh recorder sequence; the take is kept.
+    // through a fresh recorder sequence; the take is kept. An empty URL, or a file
+    // that cannot be written, is reported in one line that names it and says why.
     void save(const foundation::URL& url);
     // The recorder sequence of the last save (none before the first).
     std::shared_ptr<MIDIRecorder> getRecorder() const { return recorder; }

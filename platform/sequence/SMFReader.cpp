@@ -226,26 +226,33 @@ private:
     std::vector<std::uint8_t> scratch_;
 };
 
-// Moves one chunk's events (in time order) onto their tracks. A track already
-// holding events of earlier chunks is merged: by time, earlier chunks first.
-void appendChunk(std::vector<Parsed>& events, const std::array<TrackData*, 18>& slots) {
-    std::array<std::size_t, 18> count{};
-    for (const auto& p : events) ++count[p.route];
-    std::array<std::size_t, 18> before{};
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-        if (!count[k]) continue;
-        before[k] = slots[k]->events.size();
-        slots[k]->events.reserve(before[k] + count[k]);
+// Gathers the chunks' events track by track. Each chunk's events arrive in time
+// order; a track that several chunks fill is sorted once at the end (stably:
+// events of equal time keep file order, earlier chunks first), so loading stays
+// n log n however many chunks a file has.
+class TrackFolder {
+public:
+    void append(std::vector<Parsed>& events, const std::array<TrackData*, 18>& slots) {
+        std::array<bool, 18> seen{};
+        for (auto& p : events) {
+            TrackData* track = slots[p.route];
+            if (!seen[p.route]) {
+                seen[p.route] = true;
+                // Only a chunk that starts before what the track already ends with needs the sort.
+                if (!track->events.empty() && p.event.time < track->events.back().time) unsorted_[p.route] = true;
+            }
+            track->events.push_back(std::move(p.event));
+        }
     }
-    for (auto& p : events) slots[p.route]->events.push_back(std::move(p.event));
-    auto byTime = [](const StoredEvent& a, const StoredEvent& b) { return a.time < b.time; };
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-        if (!count[k] || before[k] == 0) continue;
-        auto& track = slots[k]->events;
-        const auto middle = track.begin() + static_cast<std::ptrdiff_t>(before[k]);
-        if (byTime(*middle, *(middle - 1))) std::inplace_merge(track.begin(), middle, track.end(), byTime);
+
+    void finish(const std::array<TrackData*, 18>& slots) {
+        for (std::size_t k = 0; k < slots.size(); ++k)
+            if (unsorted_[k] && slots[k]) slots[k]->sortStable();
     }
-}
+
+private:
+    std::array<bool, 18> unsorted_{};
+};
 
 struct Division {
     double ticksPerBeat = 0.0;
@@ -296,6 +303,11 @@ OSStatus SMFReader::read(const std::uint8_t* bytes, std::size_t size, MusicSeque
 
     Chunk chunk; // reused: its buffers keep their capacity from chunk to chunk
     ChunkParser parser(division->ticksPerBeat);
+    TrackFolder folder;
+    std::array<TrackData*, 18> routeSlots{}; // loading by channel: every slot's track for the whole file
+    routeSlots[17] = &tempo;
+    if (byChannel)
+        for (std::size_t r = 0; r < routeTracks.size(); ++r) routeSlots[r] = &routeTracks[r];
     std::size_t pos = 8 + std::size_t(headerLength);
     std::size_t chunkIndex = 0;
     while (chunkIndex < chunkCount) {
@@ -316,20 +328,18 @@ OSStatus SMFReader::read(const std::uint8_t* bytes, std::size_t size, MusicSeque
         }
         // Where each event goes: slot 17 the tempo track, else its channel's track
         // or, chunk by chunk, slot 0 for the chunk's own track.
-        std::array<TrackData*, 18> slots{};
-        slots[17] = &tempo;
-        if (byChannel) {
-            for (std::size_t r = 0; r < routeTracks.size(); ++r) slots[r] = &routeTracks[r];
-        } else {
-            slots[0] = own;
-        }
+        std::array<TrackData*, 18> slots = routeSlots;
+        if (!byChannel) slots[0] = own;
         for (auto& p : chunk.events) {
             p.route = p.route == TEMPO_ROUTE ? 17 : byChannel ? p.route : 0;
             if (p.route < routeUsed.size()) routeUsed[p.route] = true;
         }
-        appendChunk(chunk.events, slots);
+        folder.append(chunk.events, slots);
         ++chunkIndex;
     }
+    // A chunk's own track is only ever filled by that chunk: the tempo track and the
+    // channels' tracks are the ones chunks share.
+    folder.finish(routeSlots);
 
     std::vector<TrackData> tracks;
     if (byChannel) {

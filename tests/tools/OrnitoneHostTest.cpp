@@ -290,6 +290,10 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
         {"endless.as", "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
                        "void onProcess() { while (true) {} }\n",
          "moq-host: the script was switched off by an error\n"},
+        // 400 MB at once: refused at the 256 MB budget, and the engine comes down whole.
+        {"hoards.as", "void onCreate() { array<int> big(100000000); }\nvoid onMIDIEvents() {}\n"
+                      "void onParameterEvents() {}\nvoid onProcess() {}\n",
+         "moq-host: the script was switched off by an error\n"},
     };
     const auto documents = home.path() / "Documents";
     for (const Case& c : cases) {
@@ -303,6 +307,10 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
         if (std::string(c.name) == "endless.as") {
             EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Process() : ERROR: The script ran longer than "
                                            "its budget of 107 ms and was stopped."));
+        }
+        if (std::string(c.name) == "hoards.as") {
+            EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Create() : ERROR: The script used more than its "
+                                           "memory budget of 256 MB and was stopped."));
         }
     }
 

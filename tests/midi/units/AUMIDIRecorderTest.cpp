@@ -170,3 +170,38 @@ TEST(AUMIDIRecorder, SavesFollowTheTakeInTimeOrder) {
     logOf([&] { r.save(file); });
     EXPECT_EQ(savedNotes(file), (std::vector<SavedNote>{{0, 62, 0.0, 1.0}, {1, 64, 1.0, 1.0}}));
 }
+
+// A save that writes nothing says so in one line naming the file and the reason,
+// and keeps the take: a later save to another file writes it whole.
+TEST(AUMIDIRecorder, ASaveThatCannotBeWrittenKeepsTheTake) {
+    Quiet quiet;
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    struct Case {
+        const char* name;
+        foundation::URL url;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no path", foundation::URL(), "no file name was given"},
+        {"missing folder", foundation::URL::fileURLWithPath(folder + "/no/such/take.mid"), "its folder does not exist"},
+        {"a folder", foundation::URL::fileURLWithPath(folder), "it cannot be written there"},
+    };
+    AUMIDIRecorder r;
+    r.start(0);
+    r.record(midi(0, {0x90, 60, 100}));
+    r.record(midi(24000, {0x80, 60, 0}));
+    r.stop();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = logOf([&] { r.save(c.url); });
+        const std::string line = "AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + c.url.path() +
+                                 "' (" + c.reason + "); it was kept and can be saved to another file.\n";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("could not be saved"), log.rfind("could not be saved")) << log; // one line
+        EXPECT_EQ(takeOf(r).size(), 2u);
+    }
+    const auto file = foundation::URL::fileURLWithPath(folder + "/take.mid");
+    EXPECT_EQ(logOf([&] { r.save(file); }).find("could not be saved"), std::string::npos);
+    EXPECT_EQ(savedNotes(file), (std::vector<SavedNote>{{0, 60, 0.0, 1.0}}));
+}

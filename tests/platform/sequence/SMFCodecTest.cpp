@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 using namespace seqtest;
@@ -184,6 +186,79 @@ TEST(SMFReader, ChunksBecomeTracksByFormatAndFlags) {
         EXPECT_EQ(trackCount(s), 2u);
         EXPECT_EQ(eventsOf(track(s, 0)), (std::vector<Event>{meta(0, 0x03, {'T'})}));
     }
+}
+
+// Loading by channel folds the chunks into one track per channel: what each chunk
+// holds on its own, gathered per channel and stably sorted by time, so that events
+// of equal time keep file order (earlier chunks first, then their order in the chunk).
+TEST(SMFReader, ChannelTracksFoldTheChunksInFileOrder) {
+    std::mt19937 random(42);
+    std::vector<Bytes> bodies;
+    std::uint8_t serial = 0; // makes every event distinguishable
+    for (int c = 0; c < 12; ++c) {
+        Bytes body;
+        std::uint32_t tick = 0;
+        for (int i = 0; i < 40; ++i) {
+            const std::uint32_t delta = random() % 3 == 0 ? 0 : 24 * (random() % 3);
+            tick += delta;
+            body.push_back(static_cast<std::uint8_t>(delta)); // below 0x80: one byte
+            const std::uint8_t ch = random() % 3;
+            serial = (serial + 1) & 0x7F;
+            switch (random() % 6) {
+            case 0: body.insert(body.end(), {std::uint8_t(0x90 | ch), std::uint8_t(60 + random() % 3), std::uint8_t(serial | 1)}); break;
+            case 1: body.insert(body.end(), {std::uint8_t(0x80 | ch), std::uint8_t(60 + random() % 3), serial}); break;
+            case 2: body.insert(body.end(), {std::uint8_t(0xB0 | ch), 7, serial}); break;
+            case 3: body.insert(body.end(), {std::uint8_t(0xC0 | ch), serial}); break;
+            case 4: body.insert(body.end(), {0xFF, 0x01, 0x01, serial}); break;
+            default: body.insert(body.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, serial}); break;
+            }
+        }
+        // Later chunks start again at 0, so every channel's track needs the fold.
+        body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+        bodies.push_back(std::move(body));
+    }
+    Bytes file = chunk("MThd", {0, 1, 0, std::uint8_t(bodies.size() + 1), 0, 96});
+    const Bytes conductor = chunk("MTrk", {0x00, 0xFF, 0x03, 0x01, 'C', 0x00, 0xFF, 0x2F, 0x00});
+    file.insert(file.end(), conductor.begin(), conductor.end());
+    for (const auto& body : bodies) {
+        const Bytes c = chunk("MTrk", body);
+        file.insert(file.end(), c.begin(), c.end());
+    }
+
+    // Each chunk read alone, then routed: tempos to the tempo track, channel
+    // events to their channel's track, metas and system exclusive to the last.
+    std::vector<Event> expectedTempo;
+    std::array<std::vector<Event>, 17> expected;
+    expected[16].push_back(meta(0, 0x03, {'C'})); // the conductor's track name
+    auto route = [](const Event& e) -> std::size_t {
+        // A note's record starts with its channel, a channel message's with its status.
+        const bool channelEvent =
+            e.type == kMusicEventType_MIDINoteMessage || e.type == kMusicEventType_MIDIChannelMessage;
+        return channelEvent ? e.record[0] & 0x0F : 16;
+    };
+    for (const auto& body : bodies) {
+        Sequence alone;
+        ASSERT_EQ(MusicSequenceFileLoadData(alone, smf(0, 96, {body}), kMusicSequenceFile_MIDIType, 0), noErr);
+        for (const auto& e : eventsOf(tempoTrack(alone))) expectedTempo.push_back(e);
+        for (const auto& e : eventsOf(track(alone, 0))) expected[route(e)].push_back(e);
+    }
+    auto byTime = [](const Event& a, const Event& b) { return a.time < b.time; };
+    std::stable_sort(expectedTempo.begin(), expectedTempo.end(), byTime);
+    for (auto& list : expected) std::stable_sort(list.begin(), list.end(), byTime);
+
+    Sequence folded;
+    ASSERT_EQ(MusicSequenceFileLoadData(folded, file, kMusicSequenceFile_MIDIType, kMusicSequenceLoadSMF_ChannelsToTracks), noErr);
+    EXPECT_EQ(eventsOf(tempoTrack(folded)), expectedTempo);
+    std::uint32_t index = 0;
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        if (expected[r].empty()) continue;
+        SCOPED_TRACE(r);
+        ASSERT_LT(index, trackCount(folded));
+        EXPECT_EQ(eventsOf(track(folded, index++)), expected[r]);
+    }
+    EXPECT_EQ(index, trackCount(folded));
+    EXPECT_GT(expectedTempo.size(), 12u); // the fixture holds what it means to
+    EXPECT_GT(expected[0].size(), 40u);
 }
 
 TEST(SMFReader, SMPTEDivisionAndUnknownChunks) {
