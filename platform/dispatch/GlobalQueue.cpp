@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -54,5 +56,12 @@ GlobalQueue& shared() {
 } // namespace
 
 void globalAsync(std::function<void()> work) { shared().async(std::move(work)); }
+
+void globalWait() {
+    auto reached = std::make_shared<std::promise<void>>();
+    auto done = reached->get_future();
+    shared().async([reached] { reached->set_value(); });
+    done.wait();
+}
 
 } // namespace dispatch

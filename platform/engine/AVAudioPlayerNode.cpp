@@ -22,11 +22,13 @@ AVAudioPlayerNode::~AVAudioPlayerNode() {
     if (!notifier_.joinable()) return;
     // A completion may hold the last reference to this node (through its owner):
     // then the node ends on its own notifier thread, which cannot join itself. It
-    // is let go instead; after the completions it only reads its stop token.
-    if (notifier_.get_id() == std::this_thread::get_id())
+    // is let go instead, told that the node is gone, and touches nothing of it again.
+    if (notifier_.get_id() == std::this_thread::get_id()) {
+        *endedHere_ = true;
         notifier_.detach();
-    else
+    } else {
         notifier_.join();
+    }
 }
 
 std::pair<double, std::uint32_t> AVAudioPlayerNode::playbackShape() const {
@@ -86,7 +88,16 @@ void AVAudioPlayerNode::stop() {
         while (queueCount_ > 0) finishFrontLocked();
         position_ = 0;
     }
+    {
+        std::lock_guard lock(notifierMutex_); // the notifier is waiting or will see the flag
+    }
     notifierWake_.notify_all();
+    // A completion that stops its own node runs on the notifier: it cannot wait for itself.
+    if (notifier_.get_id() == std::this_thread::get_id()) return;
+    // The dropped files' completions hold what their owners handed them (the owner
+    // itself, often): they are called and let go of before the caller goes on.
+    std::unique_lock wait(notifierMutex_);
+    notifierIdle_.wait(wait, [this] { return !completing_ && !finishedPending_.load(); });
 }
 
 void AVAudioPlayerNode::finishFrontLocked() {
@@ -149,27 +160,41 @@ OSStatus AVAudioPlayerNode::renderNode(const AudioTimeStamp&, AVAudioFrameCount 
 }
 
 void AVAudioPlayerNode::notifierLoop(std::stop_token stop) {
+    bool ended = false; // set by the destructor when the node ends on this thread
+    endedHere_ = &ended;
     while (!stop.stop_requested()) {
         {
             std::unique_lock wait(notifierMutex_);
-            notifierWake_.wait_for(wait, stop, NOTIFIER_PERIOD, [] { return false; });
+            // The render thread only sets the flag (it wakes no one): it is polled.
+            notifierWake_.wait_for(wait, stop, NOTIFIER_PERIOD, [this] { return finishedPending_.load(); });
+            if (!finishedPending_.exchange(false)) continue;
+            completing_ = true;
         }
-        if (!finishedPending_.exchange(false)) continue;
-        std::array<Slot, SCHEDULE_CAPACITY> done;
-        std::size_t count = 0;
+        completeFinished();
+        if (ended) return; // the last completion ended the node: nothing of it is left to touch
         {
-            std::lock_guard lock(scheduleMutex_);
-            for (std::size_t i = 0; i < finishedCount_; ++i) {
-                const std::size_t index = finished_[i];
-                done[count++] = std::move(slots_[index]);
-                slots_[index] = Slot{};
-                used_[index] = false;
-            }
-            finishedCount_ = 0;
+            std::lock_guard lock(notifierMutex_);
+            completing_ = false;
         }
-        // Completions run outside the lock: they may schedule the next pass.
-        for (std::size_t i = 0; i < count; ++i)
-            if (done[i].completion) done[i].completion();
-        // Releasing `done` may end this node (see the destructor): nothing of it is touched afterwards.
+        notifierIdle_.notify_all();
     }
+}
+
+void AVAudioPlayerNode::completeFinished() {
+    std::array<Slot, SCHEDULE_CAPACITY> done;
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(scheduleMutex_);
+        for (std::size_t i = 0; i < finishedCount_; ++i) {
+            const std::size_t index = finished_[i];
+            done[count++] = std::move(slots_[index]);
+            slots_[index] = Slot{};
+            used_[index] = false;
+        }
+        finishedCount_ = 0;
+    }
+    // Completions run outside the lock: they may schedule the next pass.
+    for (std::size_t i = 0; i < count; ++i)
+        if (done[i].completion) done[i].completion();
+    // Releasing `done` may end this node (see the destructor): nothing of it is touched afterwards.
 }
