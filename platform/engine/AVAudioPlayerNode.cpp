@@ -88,16 +88,14 @@ void AVAudioPlayerNode::stop() {
         while (queueCount_ > 0) finishFrontLocked();
         position_ = 0;
     }
-    {
-        std::lock_guard lock(notifierMutex_); // the notifier is waiting or will see the flag
-    }
     notifierWake_.notify_all();
     // A completion that stops its own node runs on the notifier: it cannot wait for itself.
     if (notifier_.get_id() == std::this_thread::get_id()) return;
     // The dropped files' completions hold what their owners handed them (the owner
     // itself, often): they are called and let go of before the caller goes on.
-    std::unique_lock wait(notifierMutex_);
-    notifierIdle_.wait(wait, [this] { return !completing_ && !finishedPending_.load(); });
+    // The notifier marks a batch as being completed before it takes the flag down.
+    while (finishedPending_.load()) finishedPending_.wait(true);
+    while (completing_.load()) completing_.wait(true);
 }
 
 void AVAudioPlayerNode::finishFrontLocked() {
@@ -167,16 +165,15 @@ void AVAudioPlayerNode::notifierLoop(std::stop_token stop) {
             std::unique_lock wait(notifierMutex_);
             // The render thread only sets the flag (it wakes no one): it is polled.
             notifierWake_.wait_for(wait, stop, NOTIFIER_PERIOD, [this] { return finishedPending_.load(); });
-            if (!finishedPending_.exchange(false)) continue;
-            completing_ = true;
         }
+        if (!finishedPending_.load()) continue;
+        completing_.store(true);
+        finishedPending_.store(false); // a file finished from now on is taken below or next time
+        finishedPending_.notify_all();
         completeFinished();
         if (ended) return; // the last completion ended the node: nothing of it is left to touch
-        {
-            std::lock_guard lock(notifierMutex_);
-            completing_ = false;
-        }
-        notifierIdle_.notify_all();
+        completing_.store(false);
+        completing_.notify_all();
     }
 }
 

@@ -95,8 +95,7 @@ private:
 
     std::mutex notifierMutex_;
     std::condition_variable_any notifierWake_;
-    std::condition_variable_any notifierIdle_;
-    bool completing_ = false; // guarded by notifierMutex_: completions are being called
+    std::atomic<bool> completing_{false}; // the notifier is calling completions (stop() waits for it)
     bool* endedHere_ = nullptr; // the notifier's own flag, set when the node ends on that thread
     std::jthread notifier_;
 };
