@@ -8,8 +8,6 @@
 #include <cstring>
 #include <memory>
 
-Names Scala::names;
-
 void Tone::clear() {
     if (bins.Count() == 0) return;
     bins.Rewind();

@@ -44,8 +44,8 @@ public:
 class Names {
 public:
     Names();
-    // Pitch-class name followed by the octave, or "-" outside notes 0 to 127. The text lives in a
-    // buffer shared by every call; callers copy it at once.
+    // Pitch-class name followed by the octave, or "-" outside notes 0 to 127. The text lives in
+    // this object's buffer, which its next call overwrites; callers copy it at once.
     const char* getName(int32_t note, int32_t octave);
     // 1 white key, 0 black key, -1 outside notes 0 to 127.
     int32_t getWhite(int32_t note);
@@ -82,5 +82,7 @@ public:
     bool clearChromatic = false;
     int32_t chromaticCount = 0;
 
-    static Names names;
+    // Each object's own: getName() writes into its result buffer, so bands built
+    // on two threads at once must not share one.
+    Names names;
 };

@@ -2,6 +2,7 @@
 
 #include "hosted/UnitDiagnostics.h"
 #include "midi/model/MIDIConstants.h"
+#include "platform/dispatch/ConsoleRing.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/engine/units/SystemAudioUnits.h"
 #include "platform/foundation/AtomicFile.h"
@@ -18,7 +19,11 @@ namespace {
 std::atomic<std::shared_ptr<AudioUnitBase>> lastInitialised;
 
 const char* const HEADER = "AudioUnitBase::nodeDiagnostics(): ---------------------------------------------";
-const char* const NO_DELEGATE = "WARNING: No delegate defined for Audio Unit MIDI messages.";
+// MIDI arrives on the hosted unit's render thread: the warning goes through the
+// console ring, which takes it without a heap call or a lock.
+void warnNoDelegate() {
+    dispatch::ConsoleRing::shared().write("WARNING: No delegate defined for Audio Unit MIDI messages.");
+}
 } // namespace
 
 std::shared_ptr<AudioUnitBase> externalAudioUnit() { return lastInitialised.load(); }
@@ -28,7 +33,7 @@ OSStatus midi_static(AUEventSampleTime sampleTime, std::uint8_t cable, NSInteger
     if (auto unit = externalAudioUnit())
         unit->midi(sampleTime, cable, length, data);
     else
-        safeprint(NO_DELEGATE);
+        warnNoDelegate();
     return noErr;
 }
 
@@ -99,7 +104,7 @@ OSStatus AudioUnitBase::midi(AUEventSampleTime sampleTime, std::uint8_t cable, N
     if (auto d = delegate())
         d->onAudioUnitMIDIMessage(*this, sampleTime, cable, length, data);
     else
-        safeprint(NO_DELEGATE);
+        warnNoDelegate();
     return noErr;
 }
 

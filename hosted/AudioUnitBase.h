@@ -5,8 +5,9 @@
 // reports about it. The operations that subclasses may replace are virtual and
 // are called virtually everywhere, also from the MIDI output block.
 // Thread contract: the owner calls everything from one thread; midi() runs on
-// the thread on which the hosted unit sends MIDI; parameter changes reach the
-// delegate on the main run loop. Messages go through safeprint.
+// the thread on which the hosted unit sends MIDI (its render thread: its warning
+// goes through the console ring); parameter changes reach the delegate on the
+// main run loop. Other messages go through safeprint.
 
 #include "platform/engine/AVAudioEngine.h"
 #include "platform/engine/AVAudioUnit.h"

@@ -12,7 +12,8 @@ namespace dispatch {
 void globalAsync(std::function<void()> work);
 
 // Returns once every item submitted so far has run and none is running. A program
-// calls it before it ends, so that no item still runs while statics are destroyed.
+// calls it before main returns, so that no item still runs while the process's
+// statics (and those of the libraries it loaded) are destroyed. Not on the worker.
 void globalWaitIdle();
 
 } // namespace dispatch

@@ -178,19 +178,26 @@ bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std:
     std::swap(kept, connections_);
     if (loop) return refuse(outError, kAudio_ParamError);
 
+    // Each end takes the format as it renders it: units at the engine's rate.
+    const double renderRate = outputFormatLocked()->sampleRate();
+    const auto outFormat = from->busFormat(format, renderRate);
+    const auto inFormat = to->busFormat(format, renderRate);
+
     // A node whose resources depend on a format that changes leaves the running
     // plan and gives them up first; the others keep rendering meanwhile.
     const auto oldOut = from->outputFormatForBus(fromBus);
     const auto oldIn = to->inputFormatForBus(toBus);
-    auto changes = [&](const std::shared_ptr<AVAudioFormat>& old) { return !old || !(*old == *format); };
+    auto changes = [](const std::shared_ptr<AVAudioFormat>& old, const std::shared_ptr<AVAudioFormat>& now) {
+        return !old || !(*old == *now);
+    };
     std::vector<AVAudioNode*> affected;
-    if (explicitFormat && changes(oldOut) && from->resourcesDependOnFormats()) affected.push_back(from.get());
-    if (changes(oldIn) && to->resourcesDependOnFormats()) affected.push_back(to.get());
+    if (explicitFormat && changes(oldOut, outFormat) && from->resourcesDependOnFormats()) affected.push_back(from.get());
+    if (changes(oldIn, inFormat) && to->resourcesDependOnFormats()) affected.push_back(to.get());
     withdrawLocked({affected.begin(), affected.end()});
     for (auto* n : affected)
         if (n->renderResourcesAllocated()) n->deallocateRenderResources();
-    bool ok = !explicitFormat || from->setOutputFormat(fromBus, format);
-    if (ok && !to->setInputFormat(toBus, format)) {
+    bool ok = !explicitFormat || from->setOutputFormat(fromBus, outFormat);
+    if (ok && !to->setInputFormat(toBus, inFormat)) {
         if (explicitFormat && oldOut) from->setOutputFormat(fromBus, oldOut);
         ok = false;
     }

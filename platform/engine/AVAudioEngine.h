@@ -4,7 +4,8 @@
 // or, once started without manual rendering, by the output that
 // MOQ_AUDIO_OUTPUT names (sound device, null, WAV file; 48 kHz stereo).
 // Every node renders at the output's rate: sources of stored audio (the player)
-// convert to it before rendering, so mixer inputs may name another rate.
+// convert to it before rendering, so mixer inputs may name another rate, and a
+// unit's busses take that rate whatever rate its connections name.
 //
 // Thread contract: edits (attach, detach, connect, disconnect, prepare, start,
 // stop, manual-rendering set-up) may come from any thread; one engine mutex

@@ -63,6 +63,14 @@ public:
     virtual bool setOutputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format);
     // Whether the node accepts another input bus at that number (mixers grow).
     virtual bool acceptsInputBus(AVAudioNodeBus bus) const { return bus >= 0 && bus < numberOfInputs(); }
+    // The format a bus of this node takes for a connection in `format` when the
+    // engine renders at `renderRate`. Nodes that render at whatever rate they are
+    // run at keep the connection's format (the player converts stored audio, the
+    // mixer sums what it gets); a unit is told the rate it is rendered at.
+    virtual std::shared_ptr<AVAudioFormat> busFormat(std::shared_ptr<AVAudioFormat> format, double renderRate) const {
+        (void)renderRate;
+        return format;
+    }
 
     // Whether the render resources must be made anew when a bus format changes
     // (nodes that size nothing by format say no, and keep rendering).

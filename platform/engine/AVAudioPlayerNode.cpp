@@ -22,11 +22,13 @@ AVAudioPlayerNode::~AVAudioPlayerNode() {
     if (!notifier_.joinable()) return;
     // A completion may hold the last reference to this node (through its owner):
     // then the node ends on its own notifier thread, which cannot join itself. It
-    // is let go instead; after the completions it only reads its stop token.
-    if (notifier_.get_id() == std::this_thread::get_id())
+    // is let go instead, told that the node is gone, and touches nothing of it again.
+    if (notifier_.get_id() == std::this_thread::get_id()) {
+        *endedHere_ = true;
         notifier_.detach();
-    else
+    } else {
         notifier_.join();
+    }
 }
 
 std::pair<double, std::uint32_t> AVAudioPlayerNode::playbackShape() const {
@@ -87,6 +89,13 @@ void AVAudioPlayerNode::stop() {
         position_ = 0;
     }
     notifierWake_.notify_all();
+    // A completion that stops its own node runs on the notifier: it cannot wait for itself.
+    if (notifier_.get_id() == std::this_thread::get_id()) return;
+    // The dropped files' completions hold what their owners handed them (the owner
+    // itself, often): they are called and let go of before the caller goes on.
+    // The notifier marks a batch as being completed before it takes the flag down.
+    while (finishedPending_.load()) finishedPending_.wait(true);
+    while (completing_.load()) completing_.wait(true);
 }
 
 void AVAudioPlayerNode::finishFrontLocked() {
@@ -149,27 +158,40 @@ OSStatus AVAudioPlayerNode::renderNode(const AudioTimeStamp&, AVAudioFrameCount 
 }
 
 void AVAudioPlayerNode::notifierLoop(std::stop_token stop) {
+    bool ended = false; // set by the destructor when the node ends on this thread
+    endedHere_ = &ended;
     while (!stop.stop_requested()) {
         {
             std::unique_lock wait(notifierMutex_);
-            notifierWake_.wait_for(wait, stop, NOTIFIER_PERIOD, [] { return false; });
+            // The render thread only sets the flag (it wakes no one): it is polled.
+            notifierWake_.wait_for(wait, stop, NOTIFIER_PERIOD, [this] { return finishedPending_.load(); });
         }
-        if (!finishedPending_.exchange(false)) continue;
-        std::array<Slot, SCHEDULE_CAPACITY> done;
-        std::size_t count = 0;
-        {
-            std::lock_guard lock(scheduleMutex_);
-            for (std::size_t i = 0; i < finishedCount_; ++i) {
-                const std::size_t index = finished_[i];
-                done[count++] = std::move(slots_[index]);
-                slots_[index] = Slot{};
-                used_[index] = false;
-            }
-            finishedCount_ = 0;
-        }
-        // Completions run outside the lock: they may schedule the next pass.
-        for (std::size_t i = 0; i < count; ++i)
-            if (done[i].completion) done[i].completion();
-        // Releasing `done` may end this node (see the destructor): nothing of it is touched afterwards.
+        if (!finishedPending_.load()) continue;
+        completing_.store(true);
+        finishedPending_.store(false); // a file finished from now on is taken below or next time
+        finishedPending_.notify_all();
+        completeFinished();
+        if (ended) return; // the last completion ended the node: nothing of it is left to touch
+        completing_.store(false);
+        completing_.notify_all();
     }
+}
+
+void AVAudioPlayerNode::completeFinished() {
+    std::array<Slot, SCHEDULE_CAPACITY> done;
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(scheduleMutex_);
+        for (std::size_t i = 0; i < finishedCount_; ++i) {
+            const std::size_t index = finished_[i];
+            done[count++] = std::move(slots_[index]);
+            slots_[index] = Slot{};
+            used_[index] = false;
+        }
+        finishedCount_ = 0;
+    }
+    // Completions run outside the lock: they may schedule the next pass.
+    for (std::size_t i = 0; i < count; ++i)
+        if (done[i].completion) done[i].completion();
+    // Releasing `done` may end this node (see the destructor): nothing of it is touched afterwards.
 }

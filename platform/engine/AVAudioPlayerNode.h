@@ -39,7 +39,9 @@ public:
     void play();
     // Keeps the schedule and the position within it.
     void pause();
-    // Clears the schedule and the position; every pending completion fires.
+    // Clears the schedule and the position; every pending completion fires and
+    // has been released when it returns (called from a completion, it does not wait).
+    // A completion must not wait for the thread that calls stop().
     void stop();
     bool isPlaying() const { return playing_.load(); }
 
@@ -74,6 +76,8 @@ private:
     // Moves a slot from the schedule to the finished list (render thread too: no heap).
     void finishFrontLocked();
     void notifierLoop(std::stop_token stop);
+    // Calls and releases the completions of the finished files (notifier thread).
+    void completeFinished();
 
     std::mutex convertedMutex_;
     Converted converted_;
@@ -91,5 +95,7 @@ private:
 
     std::mutex notifierMutex_;
     std::condition_variable_any notifierWake_;
+    std::atomic<bool> completing_{false}; // the notifier is calling completions (stop() waits for it)
+    bool* endedHere_ = nullptr; // the notifier's own flag, set when the node ends on that thread
     std::jthread notifier_;
 };

@@ -72,6 +72,19 @@ std::optional<std::string> AVAudioUnit::nameForOutputBus(AVAudioNodeBus bus) con
 
 double AVAudioUnit::latency() const { return unit_ ? unit_->latency() : 0.0; }
 
+std::shared_ptr<AVAudioFormat> AVAudioUnit::busFormat(std::shared_ptr<AVAudioFormat> format, double renderRate) const {
+    if (!format || renderRate <= 0.0 || format->sampleRate() == renderRate) return format;
+    return AVAudioFormat::standardFormat(renderRate, format->channelCount());
+}
+
+void AVAudioUnit::takeRenderRate(double rate) {
+    for (const auto& array : {unit_->inputBusses(), unit_->outputBusses()}) {
+        if (!array) continue;
+        for (const auto& bus : array->busses())
+            if (auto format = busFormat(bus->format(), rate); format != bus->format()) bus->setFormat(format);
+    }
+}
+
 bool AVAudioUnit::setInputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) {
     const auto b = unit_ ? (*unit_->inputBusses())[bus] : nullptr;
     return b && b->setFormat(std::move(format));
@@ -85,6 +98,9 @@ bool AVAudioUnit::setOutputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFor
 bool AVAudioUnit::allocateRenderResources(AVAudioFrameCount maximumFrames, NSError* outError) {
     if (unit_) {
         if (unit_->renderResourcesAllocated()) unit_->deallocateRenderResources();
+        // The engine may render at another rate than the one the unit was
+        // connected with (manual rendering set up later): it is told now.
+        takeRenderRate(renderSampleRate());
         unit_->setMaximumFramesToRender(maximumFrames);
         if (!unit_->allocateRenderResources(outError)) return false;
         renderBlock_ = unit_->renderBlock();

@@ -44,6 +44,9 @@ public:
     std::optional<std::string> nameForOutputBus(AVAudioNodeBus bus) const override;
     double latency() const override;
 
+    // The connection's channels at the rate the engine renders: a unit computes
+    // with its busses' rate (a script's time, a synthesizer's pitch).
+    std::shared_ptr<AVAudioFormat> busFormat(std::shared_ptr<AVAudioFormat> format, double renderRate) const override;
     bool setInputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) override;
     bool setOutputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) override;
     bool allocateRenderResources(AVAudioFrameCount maximumFrames, NSError* outError) override;
@@ -58,6 +61,8 @@ protected:
 
 private:
     AUAudioUnitStatus pullInput(AUAudioFrameCount frames, NSInteger bus, AudioBufferList* data) const;
+    // Gives every bus of the unit the rate the engine renders it at.
+    void takeRenderRate(double rate);
 
     AudioComponentDescription description_;
     std::shared_ptr<AUAudioUnit> unit_;

@@ -6,6 +6,8 @@
 #include "platform/audio/AudioComponent.h"
 #include "platform/engine/AVAudioSession.h"
 
+#include <atomic>
+
 using containertest::ContainerTest;
 using containertest::HalvingEffect;
 using containertest::RecordingDelegate;
@@ -189,7 +191,9 @@ TEST_F(PlayerTest, ReplacingAndRemovingThePlugIn) {
     EXPECT_FALSE(b->auAudioUnit()->MIDIOutputEventBlock()); // no MIDI names, no block
     EXPECT_EQ(player->engine().inputConnectionPointForNode(b.get(), 0)->node, player->playerNode());
     EXPECT_EQ(player->engine().inputConnectionPointForNode(mixer.get(), 0)->node, b);
-    EXPECT_EQ(*b->inputFormatForBus(0), *player->file()->processingFormat());
+    // Wired with the file's processing format; the unit takes its channels at the rate it is rendered at.
+    EXPECT_EQ(b->inputFormatForBus(0)->channelCount(), player->file()->processingFormat()->channelCount());
+    EXPECT_EQ(b->inputFormatForBus(0)->sampleRate(), player->engine().outputNode()->outputFormatForBus(0)->sampleRate());
     EXPECT_EQ(splitLines(capture.finish()),
               (std::vector<std::string>{P + "A new audio unit will be connected.",
                                         P + "Audio unit was disconnecting and detaching.",
@@ -261,6 +265,39 @@ TEST_F(PlayerTest, FailuresAreReportedAndThePlayerGoesOn) {
         }
         player->finalize();
         dispatch::RunLoop::main().drain();
+    }
+}
+
+// Hears nothing; notes the thread on which the player that holds it ends.
+class EndWatchingDelegate final : public AUEnginePlayerDelegate {
+public:
+    explicit EndWatchingDelegate(std::atomic<std::thread::id>& endedOn) : endedOn_(endedOn) {}
+    ~EndWatchingDelegate() override { endedOn_.store(std::this_thread::get_id()); }
+    void onPlayerStateChanged(bool) override {}
+    void onFileSelect(const std::string&) override {}
+    void onLoop(long) override {}
+
+private:
+    std::atomic<std::thread::id>& endedOn_;
+};
+
+TEST_F(PlayerTest, AStoppedPlayerEndsOnTheThreadThatLetsGoOfIt) {
+    // The pending pass's completion holds the player. Once stopped, the player node
+    // keeps none of it on its notifier thread, so the player never ends there: at
+    // the end of a program that thread would find the main run loop already gone.
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<std::thread::id> endedOn{};
+        {
+            auto player = std::make_shared<AUEnginePlayer>(
+                container::ContainerBundle(foundation::URL::fileURLWithPath(dir.str())), [] { return 1; });
+            player->setDelegate(std::make_shared<EndWatchingDelegate>(endedOn));
+            ASSERT_TRUE(player->toggle());
+            ASSERT_TRUE(runUntil([&] { return player->engine().outputNode()->lastRenderTime().has_value(); }));
+            player->finalize();
+            dispatch::RunLoop::main().drain();
+        }
+        EXPECT_EQ(endedOn.load(), std::this_thread::get_id()) << "round " << round;
+        runUntil([&] { return endedOn.load() != std::thread::id{}; }); // let a late end pass before the next round
     }
 }
 

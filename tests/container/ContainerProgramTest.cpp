@@ -84,10 +84,11 @@ std::string firstOutOfOrder(const std::string& text, const std::vector<std::stri
 
 // The plug-in's start script, where the unit looks for it first: the user's own
 // "default.as" in the plug-in's Documents folder. It sends a note now and then and
-// silences the right channel, leaving the left as the loop plays it.
+// silences the right channel, leaving the left as the loop plays it. It names the
+// rate it is told.
 const char* const NOTES_AND_LEFT_ONLY = R"(
 int calls = 0;
-void onCreate() { au.print("e2e.as: running"); }
+void onCreate() { au.print("e2e.as: running at " + au.getSampleRate() + " Hz"); }
 void onMIDIEvents() {
     if (calls++ % 40 != 0) return;
     array<MIDIMessage> notes(1);
@@ -164,6 +165,8 @@ TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
     const auto audio = enginetest::readWav(wav, rate);
     ASSERT_EQ(audio.size(), 2u);
     ASSERT_GT(audio[0].size(), 48000u * 3);
+    // The script is told the rate the plug-in is rendered at: the output's, not the loop's.
+    EXPECT_NE(run.out.find("e2e.as: running at " + std::to_string(rate) + " Hz\n"), std::string::npos) << run.out;
     // Once the script has taken over (its build runs off the render thread, so
     // not at once) the right channel stays silent while the left one carries the
     // loop: at least the last second is so.

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioComponent.h"
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/units/SystemAudioUnits.h"
+#include "platform/engine/units/SystemUnitBase.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -39,6 +40,21 @@ protected:
             return noErr;
         };
     }
+};
+
+// Passes its input on and notes the rate it was prepared with, as a unit that
+// counts time or tunes by its busses' rate does.
+class RateNotingEffect final : public SystemUnitBase {
+public:
+    RateNotingEffect() : SystemUnitBase(1, 1) {}
+    double preparedRate = 0.0;
+
+protected:
+    bool prepare(double sampleRate, AUAudioFrameCount, AVAudioChannelCount) override {
+        preparedRate = sampleRate;
+        return true;
+    }
+    AUAudioUnitStatus process(const AudioTimeStamp&, AUAudioFrameCount, AudioBufferList&) override { return noErr; }
 };
 
 class EngineTest : public ::testing::Test {
@@ -282,4 +298,48 @@ TEST_F(EngineTest, MixerInputAtAnotherRateRendersAtTheOutputsRate) {
     const auto out = renderRun(engine, FRAMES, 1);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1][5], ramp(1, 5));
+}
+
+TEST_F(EngineTest, UnitsAreToldTheRateTheyAreRenderedAt) {
+    // Whatever rate a connection names, a unit renders at the engine's (its
+    // output's) rate, and its busses say so when it is allocated.
+    struct Case {
+        const char* what;
+        double connectedAt;     // the rate the connections name
+        double renderedAt;      // the manual rendering rate
+        bool connectWhileRunning;
+    };
+    const Case cases[] = {
+        {"a 44.1 kHz connection into a 48 kHz engine", 44100.0, 48000.0, false},
+        {"a 48 kHz connection into an engine set to 44.1 kHz afterwards", 48000.0, 44100.0, false},
+        {"a 22.05 kHz connection made while a 48 kHz engine runs", 22050.0, 48000.0, true},
+    };
+    for (const auto& c : cases) {
+        AVAudioEngine engine;
+        auto unit = std::make_shared<RateNotingEffect>();
+        ASSERT_TRUE(unit->initWithComponentDescription({fourCharCode("aufx"), fourCharCode("rate"), 0, 0, 0}, 0));
+        auto node = std::make_shared<AVAudioUnitEffect>(unit);
+        auto src = std::make_shared<FunctionSource>(2, c.connectedAt, ramp);
+        ASSERT_TRUE(engine.attachNode(src));
+        ASSERT_TRUE(engine.attachNode(node));
+        const auto named = AVAudioFormat::standardFormat(c.connectedAt, 2);
+        auto wire = [&] {
+            ASSERT_TRUE(engine.connect(src, node, named)) << c.what;
+            ASSERT_TRUE(engine.connect(node, engine.mainMixerNode(), named)) << c.what;
+        };
+        if (!c.connectWhileRunning) wire();
+        ASSERT_TRUE(engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline,
+                                                     AVAudioFormat::standardFormat(c.renderedAt, 2), FRAMES));
+        ASSERT_TRUE(engine.start()) << c.what;
+        if (c.connectWhileRunning) wire();
+
+        EXPECT_EQ(unit->preparedRate, c.renderedAt) << c.what;
+        EXPECT_EQ(*node->inputFormatForBus(0), *AVAudioFormat::standardFormat(c.renderedAt, 2)) << c.what;
+        EXPECT_EQ(*node->outputFormatForBus(0), *AVAudioFormat::standardFormat(c.renderedAt, 2)) << c.what;
+        // The mixer still names what the connection named; it sums at the engine's rate.
+        EXPECT_EQ(*engine.mainMixerNode()->inputFormatForBus(0), *named) << c.what;
+        const auto out = renderRun(engine, FRAMES, 1);
+        ASSERT_EQ(out.size(), 2u) << c.what;
+        EXPECT_EQ(out[1][7], ramp(1, 7)) << c.what;
+    }
 }

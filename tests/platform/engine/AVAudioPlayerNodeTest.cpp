@@ -112,6 +112,34 @@ TEST_F(PlayerNodeTest, PauseKeepsThePlaceAndStopClearsTheSchedule) {
     EXPECT_FALSE(player->scheduleFile(nullptr, std::nullopt, {}));
 }
 
+TEST_F(PlayerNodeTest, StopReturnsOnceTheDroppedCompletionsHaveRunAndBeenLetGo) {
+    const auto a = file("a.wav", 4 * FRAMES);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(engine.connect(player, engine.mainMixerNode(), a->processingFormat()));
+    // What a completion holds (its owner, as a rule) is let go of before stop()
+    // returns, never afterwards on the notifier thread.
+    auto owner = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = owner;
+    std::atomic<int> completions{0};
+    ASSERT_TRUE(player->scheduleFile(a, std::nullopt, [owner, &completions] { ++completions; }));
+    ASSERT_TRUE(player->scheduleFile(a, std::nullopt, [owner, &completions] { ++completions; }));
+    owner.reset();
+    ASSERT_TRUE(engine.start());
+    player->play();
+    renderRun(engine, FRAMES, 1);
+    player->stop();
+    EXPECT_EQ(completions.load(), 2);
+    EXPECT_TRUE(watch.expired());
+
+    // A completion that stops its own node does not wait for itself.
+    ASSERT_TRUE(player->scheduleFile(a, std::nullopt, [this, &completions] {
+        player->stop();
+        ++completions;
+    }));
+    player->stop();
+    EXPECT_EQ(completions.load(), 3);
+}
+
 TEST_F(PlayerNodeTest, ConvertsRateKeepingToneAndLevel) {
     // A 1 kHz tone at 44.1 kHz played into a 48 kHz stereo engine: as a mono WAV,
     // and as a stereo AAC file made by the loop encoder. The level after the
