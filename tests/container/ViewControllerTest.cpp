@@ -151,8 +151,10 @@ TEST_F(WindowTest, PlugInWithoutAViewLeavesTheAreaEmptyAndPlaybackWorks) {
     window->view()->show();
     settle();
     const std::string text = capture.finish();
-    EXPECT_NE(text.find("ViewController: Loading the audio unit's interface...\n"
-                        "ERROR: Something is wrong with the view controller and view of the audio unit.\n"),
+    // The error follows the loading line; a line of another thread may come between them.
+    const auto loading = text.find("ViewController: Loading the audio unit's interface...\n");
+    ASSERT_NE(loading, std::string::npos) << text;
+    EXPECT_NE(text.find("ERROR: Something is wrong with the view controller and view of the audio unit.\n", loading),
               std::string::npos)
         << text;
     EXPECT_TRUE(window->pluginView->subviews().empty());
