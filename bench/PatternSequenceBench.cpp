@@ -2,9 +2,11 @@
 // each pattern (goal: round trip under 50 ms), and the heap bytes one empty
 // section holds, as the C library counts them for every allocation call, malloc,
 // calloc, realloc and operator new alike (goal: under 16 KB, so that a
-// grid of 65536 sections stays under 1 GB). Run with stdout sent to /dev/null:
-// the reader prints its START and STOP lines.
+// grid of 65536 sections stays under 1 GB). The sequence prints a line for every
+// section it makes and the reader its START and STOP lines: those go nowhere
+// while a benchmark runs.
 
+#include "bench/BenchReport.h"
 #include "midi/model/EventNodes.h"
 #include "midi/patterns/MIDIPatternSequence.h"
 #include "platform/dispatch/RunLoop.h"
@@ -30,6 +32,7 @@ std::string benchFile(const char* name) {
 }
 
 void BM_SaveAndLoad64Sections(benchmark::State& state) {
+    bench::QuietOutput quiet;
     const std::string source = benchFile("_source.mid");
     const std::string copy = benchFile("_copy.mid");
     auto grid = MIDIPatternSequence::make();
@@ -59,6 +62,7 @@ void BM_SaveAndLoad64Sections(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoad64Sections)->Unit(benchmark::kMillisecond);
 
 void BM_EmptySectionBytes(benchmark::State& state) {
+    bench::QuietOutput quiet;
     auto grid = MIDIPatternSequence::make();
     std::size_t bytes = 0;
     std::size_t sections = 0;
@@ -74,9 +78,8 @@ void BM_EmptySectionBytes(benchmark::State& state) {
         }
     }
     state.counters["bytes_per_section"] = static_cast<double>(bytes) / static_cast<double>(sections);
+    dispatch::RunLoop::main().drain(); // the sections' lines, while they still go nowhere
 }
 BENCHMARK(BM_EmptySectionBytes);
 
 } // namespace
-
-BENCHMARK_MAIN();
