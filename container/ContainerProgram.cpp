@@ -2,6 +2,7 @@
 
 #include "container/AppDelegate.h"
 #include "container/ViewController.h"
+#include "platform/dispatch/GlobalQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/MainRunLoop.h"
 
@@ -84,6 +85,9 @@ int runContainerProgram(int argc, char** argv) {
     if (options->quitAfterSeconds)
         QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
     app.exec();
+    // The plug-in may still be loading on the global queue (a short --quit-after on
+    // a busy machine): its library's statics must outlive that work.
+    dispatch::globalWait();
     // The manager and this controller hold each other for the program's life; at
     // its end the hold is let go so that everything is released in order.
     controller->releaseManager();

@@ -24,6 +24,10 @@ public:
         if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
         wake_.notify_one();
     }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return items_.empty() && !running_; });
+    }
 
 private:
     void run() {
@@ -33,15 +37,21 @@ private:
             if (items_.empty()) return; // ending, with nothing left to run
             auto work = std::move(items_.front());
             items_.pop_front();
+            running_ = true;
             lock.unlock();
             work();
+            work = nullptr; // what the item held goes before the queue counts as idle
             lock.lock();
+            running_ = false;
+            if (items_.empty()) idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> items_;
+    bool running_ = false;
     bool ending_ = false;
     std::thread worker_;
 };
@@ -54,5 +64,7 @@ GlobalQueue& shared() {
 } // namespace
 
 void globalAsync(std::function<void()> work) { shared().async(std::move(work)); }
+
+void globalWait() { shared().wait(); }
 
 } // namespace dispatch

@@ -11,4 +11,9 @@ namespace dispatch {
 // Runs `work` on the global queue's worker, after what was submitted before it.
 void globalAsync(std::function<void()> work);
 
+// Returns once everything submitted so far has run. A program calls it before it
+// ends: an item may still be running code of a library loaded on the worker, whose
+// statics the end of the process destroys before the queue is joined.
+void globalWait();
+
 } // namespace dispatch
