@@ -3,6 +3,7 @@
 // 512-sample block at 48 kHz (frame 4096, overlap 4) as a fraction of real time with their heap
 // calls per block. Prints our transform time as a ratio of the reference's for every size.
 
+#include "bench/BenchReport.h"
 #include "dsp/ChromaticFilter.h"
 #include "dsp/ChromaticPitch.h"
 #include "dsp/CrossModulator.h"
@@ -20,7 +21,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <iomanip>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -242,30 +244,39 @@ void BM_SuperSpectroBlock512(benchmark::State& state) {
 }
 BENCHMARK(BM_SuperSpectroBlock512);
 
-// Keeps the mean time per iteration of every run while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
+// Keeps the mean time per iteration of every run and hands the runs on to the
+// reporter the flags asked for.
+class RecordingReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit RecordingReporter(benchmark::BenchmarkReporter& shown) : shown_(shown) {}
+    bool ReportContext(const Context& context) override { return shown_.ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        shown_.ReportRuns(runs);
     }
+    void Finalize() override { shown_.Finalize(); }
     std::map<std::string, double> times;
+
+private:
+    benchmark::BenchmarkReporter& shown_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!bench::initialize(argc, argv)) return 1;
+    RecordingReporter reporter(bench::displayReporter());
+    const int status = bench::run(&reporter);
+    // Under the table, or on standard error next to a JSON or CSV report.
+    std::ostream& out = bench::reportIsTable() ? bench::report() : std::cerr;
     for (int points = 256; points <= 8192; points *= 2) {
         const auto ours = reporter.times.find("BM_Transform/" + std::to_string(points));
         const auto reference = reporter.times.find("BM_Fftw/" + std::to_string(points));
         if (ours != reporter.times.end() && reference != reporter.times.end() && reference->second > 0.0)
-            std::printf("%d-point transform: %.2f x the FFTW time\n", points, ours->second / reference->second);
+            out << points << "-point transform: " << std::fixed << std::setprecision(2)
+                << ours->second / reference->second << " x the FFTW time\n";
     }
-    benchmark::Shutdown();
-    return 0;
+    out.flush();
+    return status;
 }

@@ -11,6 +11,7 @@
 #include "platform/engine/AVAudioEngine.h"
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/engine/units/SystemAudioUnits.h"
+#include "bench/BenchReport.h"
 #include "container/AUEnginePlayer.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/engine/AVAudioFile.h"
@@ -183,42 +184,32 @@ BENCHMARK(BM_PlayerMixer44to48_512)->Iterations(10000); // 107 s of audio: withi
 // The block the container installs on the plug-in: copy and return. The lines
 // it leads to are printed on the main queue, outside the timing, to nowhere.
 void BM_MIDIOutBlock(benchmark::State& state) {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    if (FILE* null = std::fopen("/dev/null", "w")) {
-        dup2(fileno(null), 1);
-        std::fclose(null);
-    }
-    {
-        auto player = std::make_shared<AUEnginePlayer>(container::ContainerBundle(std::nullopt), [] { return 1; });
-        constexpr int PER_ROUND = 512; // fits the ring: nothing is dropped
-        const std::uint8_t note[3] = {0x90, 60, 100};
-        moqtest::RealtimeGuard guard;
+    bench::QuietOutput quiet;
+    auto player = std::make_shared<AUEnginePlayer>(container::ContainerBundle(std::nullopt), [] { return 1; });
+    constexpr int PER_ROUND = 512; // fits the ring: nothing is dropped
+    const std::uint8_t note[3] = {0x90, 60, 100};
+    moqtest::RealtimeGuard guard;
+    guard.disarm();
+    double seconds = 0;
+    long messages = 0;
+    for (auto _ : state) {
+        guard.arm();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < PER_ROUND; ++i) benchmark::DoNotOptimize(player->midiOutBlock(i, 0, 3, note));
+        const auto t1 = std::chrono::steady_clock::now();
         guard.disarm();
-        double seconds = 0;
-        long messages = 0;
-        for (auto _ : state) {
-            guard.arm();
-            const auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < PER_ROUND; ++i) benchmark::DoNotOptimize(player->midiOutBlock(i, 0, 3, note));
-            const auto t1 = std::chrono::steady_clock::now();
-            guard.disarm();
-            seconds += std::chrono::duration<double>(t1 - t0).count();
-            messages += PER_ROUND;
-            state.PauseTiming();
-            dispatch::RunLoop::main().drain();
-            state.ResumeTiming();
-        }
-        if (messages > 0) {
-            state.counters["ns_per_message"] = seconds * 1e9 / double(messages);
-            state.counters["allocs_per_message"] = double(guard.counts().heap) / double(messages);
-            state.counters["blocking_per_message"] =
-                double(guard.counts().locks + guard.counts().waits) / double(messages);
-        }
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        messages += PER_ROUND;
+        state.PauseTiming();
+        dispatch::RunLoop::main().drain();
+        state.ResumeTiming();
     }
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
+    if (messages > 0) {
+        state.counters["ns_per_message"] = seconds * 1e9 / double(messages);
+        state.counters["allocs_per_message"] = double(guard.counts().heap) / double(messages);
+        state.counters["blocking_per_message"] =
+            double(guard.counts().locks + guard.counts().waits) / double(messages);
+    }
 }
 BENCHMARK(BM_MIDIOutBlock);
 
@@ -241,5 +232,3 @@ void BM_DecodeLoopM4A(benchmark::State& state) {
 BENCHMARK(BM_DecodeLoopM4A);
 
 } // namespace
-
-BENCHMARK_MAIN();

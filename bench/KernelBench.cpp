@@ -247,5 +247,3 @@ BENCHMARK_CAPTURE(RenderTenSeconds, gain_script, "gain", GAIN, false, false)->Un
 BENCHMARK_CAPTURE(RenderTenSeconds, transpose_32_notes, "transpose", TRANSPOSE, false, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-
-BENCHMARK_MAIN();

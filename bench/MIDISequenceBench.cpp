@@ -69,5 +69,3 @@ void BM_PlatformLoadReference(benchmark::State& state) {
 BENCHMARK(BM_PlatformLoadReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

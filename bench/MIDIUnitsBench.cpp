@@ -6,6 +6,7 @@
 // the events per buffer; the real-time factor is 10 s over the time spent.
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "bench/BenchReport.h"
 #include "bench/GeneratedSMF.h"
 #include "midi/units/AUMIDISequencer.h"
 #include "platform/audio/AudioBufferListStorage.h"
@@ -182,10 +183,9 @@ BENCHMARK(PlayerLoopingFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UnitDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!bench::initialize(argc, argv)) return 1;
+    const int status = bench::run();
     std::error_code ignored;
     std::filesystem::remove_all(benchFolder(), ignored);
-    return 0;
+    return status;
 }

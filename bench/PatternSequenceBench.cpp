@@ -4,9 +4,10 @@
 // calloc, realloc and operator new alike (goal: under 16 KB, so that a
 // grid of 65536 sections stays under 1 GB), and those of a whole grid grown
 // to its last section at once, as a file whose one section number is 65535
-// makes it. Run with stdout sent to /dev/null: the reader prints its START and
-// STOP lines.
+// makes it. The sequence prints a line for every section it makes and the
+// reader its START and STOP lines: those go nowhere while a benchmark runs.
 
+#include "bench/BenchReport.h"
 #include "midi/model/EventNodes.h"
 #include "midi/patterns/MIDIPatternSequence.h"
 #include "platform/dispatch/RunLoop.h"
@@ -32,6 +33,7 @@ std::string benchFile(const char* name) {
 }
 
 void BM_SaveAndLoad64Sections(benchmark::State& state) {
+    bench::QuietOutput quiet;
     const std::string source = benchFile("_source.mid");
     const std::string copy = benchFile("_copy.mid");
     auto grid = MIDIPatternSequence::make();
@@ -61,6 +63,7 @@ void BM_SaveAndLoad64Sections(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoad64Sections)->Unit(benchmark::kMillisecond);
 
 void BM_EmptySectionBytes(benchmark::State& state) {
+    bench::QuietOutput quiet;
     auto grid = MIDIPatternSequence::make();
     std::size_t bytes = 0;
     std::size_t sections = 0;
@@ -76,6 +79,7 @@ void BM_EmptySectionBytes(benchmark::State& state) {
         }
     }
     state.counters["bytes_per_section"] = static_cast<double>(bytes) / static_cast<double>(sections);
+    dispatch::RunLoop::main().drain(); // the sections' lines, while they still go nowhere
 }
 BENCHMARK(BM_EmptySectionBytes);
 
@@ -98,5 +102,3 @@ void BM_FullGridBytes(benchmark::State& state) {
 BENCHMARK(BM_FullGridBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,11 +1,10 @@
 // Chord detection of a dense master phrase (a chord on every 16th note of its
 // 16 beats, cycling C, F, G and A minor) and one merge of six such tracks into
-// render records. The phrase classes print a line per chord and event: run with
-// standard output sent elsewhere and the report written to a file, e.g.
-//   phrase_bench --benchmark_out=report.txt --benchmark_out_format=console >/dev/null
-// The reference is the matcher alone on the same sounding notes, the floor of
+// render records. The phrase classes print a line per chord and event: those
+// lines go nowhere while a benchmark runs. The reference is the matcher alone on the same sounding notes, the floor of
 // the detection.
 
+#include "bench/BenchReport.h"
 #include "phrases/MIDIPhraseArranger.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +43,7 @@ MIDIPhrase::Events denseEvents(std::uint8_t channel) {
 }
 
 void BM_DetectDenseMaster(benchmark::State& state) {
+    bench::QuietOutput quiet;
     auto phrase = std::make_shared<MIDIChordPhrase>();
     phrase->isMasterTrack = true;
     phrase->events = denseEvents(0);
@@ -74,6 +74,7 @@ void BM_MatcherAloneReference(benchmark::State& state) {
 BENCHMARK(BM_MatcherAloneReference)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrangeSixTracksToRenderRecords(benchmark::State& state) {
+    bench::QuietOutput quiet;
     MIDIPhraseArranger arranger;
     for (const auto& track : {arranger.chordTrack, arranger.padTrack, arranger.sequenceTrack, arranger.leadTrack,
                               arranger.bassTrack}) {
@@ -92,5 +93,3 @@ void BM_ArrangeSixTracksToRenderRecords(benchmark::State& state) {
 BENCHMARK(BM_ArrangeSixTracksToRenderRecords)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

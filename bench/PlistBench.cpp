@@ -66,5 +66,3 @@ void BM_PlistParserOnly(benchmark::State& state) {
 BENCHMARK(BM_PlistParserOnly)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // the parameter list through the main queue. Offscreen QApplication, real unit.
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "bench/BenchReport.h"
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Folders.h"
@@ -129,11 +130,9 @@ static void BM_ParameterEcho128(benchmark::State& state) {
 BENCHMARK(BM_ParameterEcho128)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    if (!bench::initialize(argc, argv)) return 1;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::setenv("MOQ_RESOURCES_DIR", MOQ_BENCH_RESOURCES_DIR, 0);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return bench::run();
 }

@@ -117,5 +117,3 @@ void BM_InstantiatePlugin(benchmark::State& state) {
 BENCHMARK(BM_InstantiatePlugin)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -110,5 +110,3 @@ void BM_SMFScanReference(benchmark::State& state) {
 BENCHMARK(BM_SMFScanReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // change of its folder, and a drawing pass of the parameter list, which every move
 // of a drag causes. Runs on an offscreen QApplication.
 
+#include "bench/BenchReport.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/UIKit.h"
 #include "platform/foundation/TextFile.h"
@@ -183,24 +184,6 @@ struct ScriptFolder {
         std::filesystem::remove_all(path, ec);
     }
 };
-
-// The browser's log lines would mix with the report: they go to /dev/null meanwhile.
-struct QuietStdout {
-    int saved;
-    QuietStdout() {
-        std::fflush(stdout);
-        saved = ::dup(1);
-        if (std::FILE* null = std::fopen("/dev/null", "w")) {
-            ::dup2(::fileno(null), 1);
-            std::fclose(null);
-        }
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved, 1);
-        ::close(saved);
-    }
-};
 } // namespace
 
 // Presenting the script browser on 2,000 files in 200 folders until its first rows
@@ -212,7 +195,7 @@ static void BM_ScriptBrowserBind2000(benchmark::State& state) {
     main->view()->show();
     std::int64_t rows = 0;
     {
-        QuietStdout quiet;
+        bench::QuietOutput quiet; // the browser logs every presentation
         for (auto _ : state) {
             auto browser = std::make_shared<FileViewControllerScript>();
             browser->startURL = foundation::URL::fileURLWithPath(folder.path.string());
@@ -232,12 +215,9 @@ static void BM_ScriptBrowserBind2000(benchmark::State& state) {
 BENCHMARK(BM_ScriptBrowserBind2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    if (!bench::initialize(argc, argv)) return 1;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ui::attachMainRunLoop();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run();
 }

@@ -16,3 +16,12 @@ if(MOQ_SANITIZE)
     add_compile_options(-fno-sanitize=alignment)
   endif()
 endif()
+
+# Shared libraries and plug-ins are linked with --no-undefined, so a symbol missing
+# from them shows when they are built rather than when a host loads them. clang
+# leaves the sanitizer runtimes and the fuzz build's coverage runtime to the
+# executable: there a library's calls into them stay open until it is loaded.
+set(MOQ_LINK_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (MOQ_SANITIZE OR MOQ_BUILD_FUZZ))
+  set(MOQ_LINK_NO_UNDEFINED)
+endif()

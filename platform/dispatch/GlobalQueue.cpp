@@ -51,8 +51,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    bool running_ = false;
     std::deque<std::function<void()>> items_;
+    bool running_ = false;
     bool ending_ = false;
     std::thread worker_;
 };

@@ -52,6 +52,8 @@ protected:
     moqtest::TempDir home;
     moqtest::ScopedEnv homeEnv{"HOME", home.str()};
     moqtest::ScopedEnv xdgEnv{"XDG_DOCUMENTS_DIR", std::nullopt};
+    // The registry reads only the build's components folder.
+    moqtest::ScopedEnv componentsEnv{"MOQ_COMPONENT_PATH", fs::path(MOQ_EXTENSION_COMPONENT).parent_path().string()};
     const fs::path component = fs::canonical(MOQ_EXTENSION_COMPONENT);
 
     void SetUp() override {

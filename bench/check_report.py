@@ -1,0 +1,25 @@
+#!/usr/bin/env python3
+"""Runs a benchmark program once, briefly, and checks its report: the program ends
+with status 0 and its standard output is a JSON report with at least one run and
+no run that reported an error. The figures themselves are not judged."""
+import json
+import subprocess
+import sys
+
+if len(sys.argv) < 2:
+    sys.exit("usage: check_report.py PROGRAM [ARGUMENT...]")
+command = [sys.argv[1], "--benchmark_min_time=0.01", "--benchmark_format=json"] + sys.argv[2:]
+done = subprocess.run(command, stdout=subprocess.PIPE)
+if done.returncode != 0:
+    sys.exit(f"{sys.argv[1]} ended with status {done.returncode}")
+try:
+    report = json.loads(done.stdout)
+except ValueError as error:
+    sys.exit(f"the report on standard output is not JSON ({error}); it begins:\n{done.stdout[:400]!r}")
+runs = report.get("benchmarks", [])
+if not runs:
+    sys.exit("the report holds no benchmark run")
+failed = [run["name"] for run in runs if run.get("error_occurred")]
+if failed:
+    sys.exit("runs reported an error: " + ", ".join(failed))
+print(f"{len(runs)} runs: " + ", ".join(run["name"] for run in runs))
