@@ -179,8 +179,7 @@ TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
     EXPECT_EQ(countOf(run.out, "AUEnginePlayer::WARNING: The MIDI data length is not as expected."), 0);
 
     // The script is told the rate the plug-in is rendered at: the output's, not the loop's.
-    EXPECT_NE(run.out.find("e2e.as: running at " + std::to_string(rate) + " Hz
-"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("e2e.as: running at " + std::to_string(rate) + " Hz\n"), std::string::npos) << run.out;
     // Once the script has taken over (its build runs off the render thread, so
     // not at once) the right channel stays silent while the left one carries the
     // loop, for at least one interval of the script's notes.
