@@ -231,7 +231,7 @@ AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderLocked(
 }
 
 AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderUnderLock(
-    AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
+    AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
     NSInteger outputBusNumber, AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
     const AURenderPullInputBlock* pullInputBlock, const AUMIDIOutputEventBlock* midiOut) {
     const bool canPull = pullInputBlock && *pullInputBlock;
