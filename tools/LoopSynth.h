@@ -10,9 +10,10 @@ namespace loops {
 
 inline constexpr double LOOP_SAMPLE_RATE = 44100.0;
 inline constexpr int LOOP_COUNT = 80;
-// The loudest sample of a loop before encoding: -4 dBFS, so that the encoded
-// file stays under -3 dBFS after the encoder's small overshoots.
-inline constexpr double LOOP_PEAK = 0.630957;
+// The loudest sample of a loop before encoding: -5 dBFS, so that the encoded
+// file stays under -3 dBFS after the encoder's overshoots (up to 1.2 dB, loop 12)
+// and a rate conversion's.
+inline constexpr double LOOP_PEAK = 0.562341;
 
 struct Loop {
     double tempo = 120.0; // beats per minute, four beats a bar

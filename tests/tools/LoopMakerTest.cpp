@@ -62,12 +62,15 @@ TEST(LoopMaker, LoopsAreWholeBarsOfStereoAACThatFFmpegReads) {
     int code = -1;
     run(quoted(PROGRAM) + " " + quoted(dir.path().string()) + " 1 3", code);
     ASSERT_EQ(code, 0);
+    run(quoted(PROGRAM) + " " + quoted(dir.path().string()) + " 12", code);
+    ASSERT_EQ(code, 0);
     run(quoted(PROGRAM) + " " + quoted(dir.path().string()) + " 80", code);
     ASSERT_EQ(code, 0);
     ASSERT_EQ(run("command -v ffprobe >/dev/null && command -v ffmpeg", code).empty(), false)
         << "ffprobe and ffmpeg come with scripts/setup";
 
-    for (const int n : {1, 2, 3, 80}) {
+    // Loop 12 is the one the encoder lifts most.
+    for (const int n : {1, 2, 3, 12, 80}) {
         SCOPED_TRACE(n);
         const auto file = dir.path() / (std::to_string(n) + ".m4a");
         const auto entries = probe(file);
