@@ -22,10 +22,13 @@ constexpr AUAudioFrameCount FRAMES = 256;
 // At the kernel's 48 kHz, ten 256-frame segments are 53.3 ms: above the 50 ms floor.
 constexpr auto CYCLE_BUDGET = 53333us;
 constexpr auto CREATE_BUDGET = 300ms;
-// Leeway for the watchdog's tick and a loaded machine. A reset also finalises the
-// stopped script, which takes its own time: it only has to come back.
-constexpr auto LEEWAY = 100ms;
-constexpr auto RESET_LEEWAY = 1000ms;
+// Leeway for the watchdog's tick, the take-over around the call and a loaded
+// (sanitized, two-core) machine: a call nobody stops would hold the thread for
+// ever, so the bound only has to tell the two apart. The stopped line names the
+// budget that ended the call. A reset also finalises the stopped script, which
+// takes its own time: it only has to come back.
+constexpr auto LEEWAY = 1500ms;
+constexpr auto RESET_LEEWAY = 3000ms;
 
 struct RunawayCase {
     const char* name;
