@@ -5,6 +5,7 @@
 
 #include "container/AUExtensionManager.h"
 #include "platform/audio/AudioComponent.h"
+#include "platform/dispatch/GlobalQueue.h"
 
 #include <atomic>
 
@@ -49,8 +50,16 @@ public:
                                       std::shared_ptr<AUExtensionManager>& manager, const std::string& lastLine) {
         moqtest::CaptureStdout capture;
         manager = AUExtensionManager::make(delegate, makePlayer({1}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        runUntil([&] { return delegate->done.load(); }, std::chrono::milliseconds(lastLine.empty() ? 3000 : 300));
+        if (lastLine.empty()) {
+            runUntil([&] { return delegate->done.load(); }, std::chrono::seconds(60));
+        } else {
+            // A search that ends early tells nobody: let the global queue and the
+            // main run loop hand its steps to each other until both are idle.
+            for (int round = 0; round < 8; ++round) {
+                dispatch::globalWaitIdle();
+                dispatch::RunLoop::main().drain();
+            }
+        }
         auto lines = splitLines(capture.finish());
         if (!lastLine.empty()) {
             EXPECT_EQ(lines.empty() ? std::string{} : lines.back(), lastLine);

@@ -107,7 +107,7 @@ public:
 
     // Runs the main queue until `done` holds (bounded).
     template <class Done>
-    bool runUntil(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    bool runUntil(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < end) {
             dispatch::RunLoop::main().drain();

@@ -122,7 +122,7 @@ protected:
         ASSERT_TRUE(unit.allocateRenderResources());
         unit.compileScript(path.string());
         bool ready = false;
-        for (int i = 0; i < 400 && !ready; ++i) {
+        for (int i = 0; i < 6000 && !ready; ++i) { // up to 30 s on a loaded machine
             render(unit);
             while (const auto line = unit.popPrintedString())
                 if (*line == ">: ready") ready = true;

@@ -561,7 +561,9 @@ TEST_F(FileCommands, SaveAndCompileKeepTheFileItsOwnerModeAndLinks) {
             ::chmod(c.file.c_str(), 0664);
             if (!c.twin.empty()) fs::create_hard_link(c.file, c.twin);
             // As root, the user's file belongs to nobody, and so does the other owner's.
-            if (root && (c.asAnotherUser || ownedByAnother)) ASSERT_EQ(::chown(c.file.c_str(), NOBODY, NOGROUP), 0);
+            if (root && (c.asAnotherUser || ownedByAnother)) {
+                ASSERT_EQ(::chown(c.file.c_str(), NOBODY, NOGROUP), 0);
+            }
             // The closed folder: root's own for nobody; read-only for anyone else.
             if (c.asAnotherUser && !root) fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
             const struct stat before = statOf(c.file);
@@ -577,12 +579,16 @@ TEST_F(FileCommands, SaveAndCompileKeepTheFileItsOwnerModeAndLinks) {
             EXPECT_EQ(vc->infoMessage->text(), "File was saved.") << name;
             EXPECT_EQ(readAll(c.file), "new") << name;
             const struct stat after = statOf(c.file);
-            if (c.inPlace) EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the same file";
+            if (c.inPlace) {
+                EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the same file";
+            }
             EXPECT_EQ(after.st_uid, before.st_uid) << name;
             EXPECT_EQ(after.st_gid, before.st_gid) << name;
             EXPECT_EQ(after.st_mode, before.st_mode) << name;
             EXPECT_EQ(after.st_nlink, before.st_nlink) << name;
-            if (!c.twin.empty()) EXPECT_EQ(readAll(c.twin), "new") << name << ": every link shows the new text";
+            if (!c.twin.empty()) {
+                EXPECT_EQ(readAll(c.twin), "new") << name << ": every link shows the new text";
+            }
             EXPECT_EQ(pickers.size(), compile ? 0u : 1u) << name;
             if (!pickers.empty()) pickers.back()->cancel();
             settle();

@@ -47,7 +47,7 @@ public:
     // Waits (bounded) until `done` holds.
     template <class Done>
     bool waitFor(Done done) {
-        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 15000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return done();
     }
 

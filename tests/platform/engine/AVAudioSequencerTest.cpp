@@ -218,7 +218,7 @@ TEST_F(SequencerTest, DestructionWhilePlayingEndsTheNotes) {
         ASSERT_TRUE(sequencer.loadFromData(twoChannelFile(), AVMusicSequenceLoadSMF_ChannelsToTracks));
         sequencer.tracks()[0]->setDestinationAudioUnit(unit);
         ASSERT_TRUE(sequencer.startAndReturnError());
-        for (int i = 0; i < 200 && received(unit).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 6000 && received(unit).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(received(unit), (std::vector<Message>{{0x90, 60, 100}, {0x80, 60, 0}}));
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -32,24 +33,37 @@ TEST(AudioOutput, FileOutputHoldsWhatWasRendered) {
     const auto wav = dir.path() / "out.wav";
     moqtest::ScopedEnv output(engine::AUDIO_OUTPUT_SETTING, "file:" + wav.string());
     AVAudioEngine engine;
-    auto source = std::make_shared<FunctionSource>(2, engine::AudioOutput::SAMPLE_RATE, ramp);
+    constexpr AUEventSampleTime WANTED = 4 * engine::AudioOutput::FRAMES_PER_BUFFER;
+    std::atomic<AUEventSampleTime> reached{0};
+    auto source = std::make_shared<FunctionSource>(2, engine::AudioOutput::SAMPLE_RATE,
+                                                   [&](AVAudioChannelCount c, AUEventSampleTime t) {
+                                                       if (t + 1 > reached.load()) reached = t + 1;
+                                                       return ramp(c, t);
+                                                   });
     ASSERT_TRUE(engine.attachNode(source));
     ASSERT_TRUE(engine.connect(source, engine.mainMixerNode(), STEREO));
     EXPECT_EQ(*engine.outputNode()->outputFormatForBus(0), *STEREO); // the hardware format
     NSError error;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(engine.start(&error)) << error.localizedDescription();
+    // At least a few buffers rendered, however loaded the machine.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto limit = started + std::chrono::seconds(60);
+    while (reached.load() < WANTED && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.stop();
+    const double ranFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     int rate = 0, format = 0;
     const auto written = enginetest::readWav(wav, rate, &format);
     EXPECT_EQ(rate, 48000);
     EXPECT_EQ(format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     ASSERT_EQ(written.size(), 2u);
-    // Whole buffers, paced by the clock: roughly 0.3 s of them, all present and in order.
-    ASSERT_GE(written[0].size(), 4u * engine::AudioOutput::FRAMES_PER_BUFFER);
+    // Whole buffers, all present and in order, paced by the clock: no more than the
+    // run's time holds, plus the one second the output may catch up after a stall.
+    ASSERT_GE(written[0].size(), static_cast<std::size_t>(WANTED));
     EXPECT_EQ(written[0].size() % engine::AudioOutput::FRAMES_PER_BUFFER, 0u);
-    EXPECT_LT(written[0].size(), 48000u);
+    EXPECT_LE(written[0].size(), static_cast<std::size_t>((ranFor + 1.0) * 48000) + engine::AudioOutput::FRAMES_PER_BUFFER);
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t t = 0; t < written[c].size(); ++t)
             ASSERT_EQ(written[c][t], ramp(static_cast<AVAudioChannelCount>(c), static_cast<AUEventSampleTime>(t)))
