@@ -77,6 +77,23 @@ std::string CaptureStdout::finish() {
     return text_;
 }
 
+std::string CaptureStdout::sofar() {
+    if (saved_ < 0) return text_;
+    dispatch::ConsoleRing::shared().flush();
+    std::fflush(stdout);
+    std::cout.flush();
+    // pread leaves the offset that the writers share where it is.
+    std::string text;
+    char buf[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fileno(file_), buf, sizeof buf, at);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return text;
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

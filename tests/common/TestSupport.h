@@ -49,6 +49,8 @@ public:
 
     // Stops capturing (idempotent) and returns what was written.
     std::string finish();
+    // What was written so far; capturing goes on. Lets a test wait for a line.
+    std::string sofar();
 
 private:
     int saved_ = -1;

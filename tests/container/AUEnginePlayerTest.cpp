@@ -128,12 +128,8 @@ TEST_F(PlayerTest, PlugInSendsMIDIThatIsPrintedOnTheMainQueue) {
     player->connect(node);
     moqtest::CaptureStdout capture;
     ASSERT_TRUE(player->toggle());
-    // Some buffers rendered, however loaded the machine; then time for the main queue.
-    ASSERT_TRUE(runUntil([&] {
-        const auto last = player->engine().outputNode()->lastRenderTime();
-        return last && last->sampleTime() >= 4 * 512;
-    }, std::chrono::seconds(60)));
-    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The first buffer's note, however loaded the machine.
+    runUntil([&] { return capture.sofar().find("MIDI event") != std::string::npos; }, std::chrono::seconds(60));
     const auto lines = splitLines(capture.finish());
     const auto midi = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.find("MIDI event") != std::string::npos; });
     ASSERT_NE(midi, lines.end());

@@ -65,7 +65,9 @@ TEST_P(ScriptMemoryBudgetTest, RunawayIsStoppedAtTheBudgetAndTornDownWhole) {
     EXPECT_TRUE(host.OverBudget());
     EXPECT_FALSE(host.TimedOut());
     // Held to the budget, give or take the last request and what ran before the stop.
-    if (c.holds) EXPECT_GT(host.MemoryInUse(), BUDGET / 2);
+    if (c.holds) {
+        EXPECT_GT(host.MemoryInUse(), BUDGET / 2);
+    }
     EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{2} << 20));
 
     host.FinalizeScript();

@@ -116,11 +116,12 @@ TEST_F(ImageLoading, LoadFromFailures) {
         moqtest::CaptureStdout out;
         loadFrom(*view, c.url);
         if (c.deleteView) view.reset();
-        // Long enough for the slow answer and the main loop's work item after it.
-        moqtest::processEventsUntil([&] {
+        // Until the answer's line, then a little longer for anything that would follow.
+        EXPECT_TRUE(moqtest::processEventsUntil([&] {
             dispatch::RunLoop::main().drain();
-            return false;
-        }, std::chrono::milliseconds(600));
+            return out.sofar().find('\n') != std::string::npos;
+        }, std::chrono::seconds(30))) << c.url;
+        settle([] { return true; });
         EXPECT_EQ(out.finish(), c.line) << c.url;
         if (view) {
             EXPECT_FALSE(view->image()) << c.url;
