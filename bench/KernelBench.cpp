@@ -7,10 +7,10 @@
 
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "core/ScriptEngine.h"
-#include "core/ScriptMemoryPool.h"
 #include "core/ScriptWatchdog.h"
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/dispatch/ConsoleRing.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 #include "platform/foundation/Bundle.h"
 #include "tests/common/RealtimeGuard.h"
 

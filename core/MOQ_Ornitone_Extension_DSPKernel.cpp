@@ -2,7 +2,6 @@
 
 #include "core/ParameterEventSlots.h"
 #include "core/ScriptEngine.h"
-#include "core/ScriptMemoryPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +9,7 @@
 MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
     // Scripts are built on the initialising thread and on the render thread; the
     // engine library's thread bookkeeping must outlive every engine in between.
-    ScriptMemoryPool::install();
+    ScriptEngine::InstallMemoryFunctions();
     AngelScript::asPrepareMultithread();
     for (auto& value : fParameters) value.store(0.0f, std::memory_order_relaxed);
     resetScriptEvents();

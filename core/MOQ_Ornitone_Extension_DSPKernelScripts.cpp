@@ -3,8 +3,8 @@
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
 #include "core/ScriptEngine.h"
-#include "core/ScriptMemoryPool.h"
 #include "platform/dispatch/ConsoleRing.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Folders.h"
 

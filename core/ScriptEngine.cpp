@@ -1,6 +1,5 @@
 #include "core/ScriptEngine.h"
 
-#include "core/ScriptMemoryPool.h"
 #include "core/ScriptWatchdog.h"
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/foundation/BoundedFile.h"
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 using namespace AngelScript;
 
@@ -64,9 +64,23 @@ bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::strin
     engine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
     return false;
 }
+
+// Called by the pool when a request goes past the budget of the running script: an
+// abort, not an exception, since a script cannot catch an abort and go on.
+void StopRunningScript() {
+    if (asIScriptContext* ctx = asGetActiveContext()) ctx->Abort();
+}
 } // namespace
 
-ScriptEngine::ScriptEngine() { ScriptMemoryPool::install(); }
+void ScriptEngine::InstallMemoryFunctions() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ScriptMemoryPool::prepare(); // the slabs exist before any engine asks for memory
+        asSetGlobalMemoryFunctions(&ScriptMemoryPool::allocate, &ScriptMemoryPool::release);
+    });
+}
+
+ScriptEngine::ScriptEngine() { InstallMemoryFunctions(); }
 
 ScriptEngine::~ScriptEngine() { FinalizeScript(); }
 
@@ -102,7 +116,7 @@ int32_t ScriptEngine::BuildScript(const char* path) {
 
 int32_t ScriptEngine::InitializeScript(std::string path) {
     FinalizeScript();
-    memoryBudget = std::make_unique<ScriptMemoryPool::Budget>(memoryLimit);
+    memoryBudget = std::make_unique<ScriptMemoryPool::Budget>(memoryLimit, &StopRunningScript);
     outOfMemory = false;
     // The build is charged to the engine's budget but never refused: only running
     // script code is held to it.
@@ -150,7 +164,7 @@ void ScriptEngine::FinalizeScript() {
     if (engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) engine->DiscardModule(MODULE_NAME);
     engine->GarbageCollect(asGC_FULL_CYCLE);
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();
-    g_ctxPool.clear();
+    std::vector<asIScriptContext*>().swap(g_ctxPool); // its room was charged to the engine too
     engine->ShutDownAndRelease();
     engine = nullptr;
 }

@@ -9,7 +9,7 @@
 // console ring; only the print-queue pop comes from the main thread.
 
 #include "core/AudioEngine.h"
-#include "core/ScriptMemoryPool.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 
 #include <angelscript.h>
 
@@ -36,6 +36,10 @@ public:
     static constexpr size_t DEFAULT_MEMORY_BUDGET = size_t{256} << 20;
     // Frames a script failure's call stack lists before it says how many more there were.
     static constexpr unsigned MAX_REPORTED_FRAMES = 20;
+
+    // Hands the engine library its memory from the script pool; idempotent, before
+    // the first engine is created.
+    static void InstallMemoryFunctions();
 
     ScriptEngine();
     ~ScriptEngine(); // finalises a live script first

@@ -32,6 +32,25 @@ void onCreate() {}
 void onMIDIEvents() {}
 void onParameterEvents() {}
 void onProcess() { au.print("buffer " + n); n++; })";
+// Text of 16, 100 and 600 characters built every cycle, some of it kept for a few
+// cycles and freed later: all of it the script's, none of it from the heap.
+const char* const STRINGS = R"(int n = 0;
+array<string> kept(4);
+void onCreate() {}
+void onMIDIEvents() {}
+void onParameterEvents() {}
+void onProcess() {
+  string s16 = "sixteen letters" + (n % 10);
+  string s100;
+  for (int i = 0; i < 10; i++) s100 += "ten chars.";
+  string s600 = s100 + s100 + s100;
+  s600 += s600;
+  kept[n % 4] = s600 + n;
+  au.print(s16);
+  au.print(s100.substr(0, 90) + n);
+  au.print("" + s600.length() + " " + kept[n % 4].length());
+  n++;
+})";
 
 struct Case {
     const char* name;
@@ -80,6 +99,12 @@ TEST_P(KernelRealtime, SteadyStateRenderCallsNeitherAllocateNorBlock) {
         EXPECT_EQ(sentCount, 64L * c.notesPerBuffer);
         EXPECT_EQ(lastSent[1], 40 + c.notesPerBuffer - 1 + 12);
     }
+    if (std::string(c.name) == "strings") {
+        const auto lines = Drain();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], "sixteen letters3");
+        EXPECT_EQ(lines.back(), "600 602");
+    }
     if (std::string(c.name) == "print") {
         // The lines are all there, in order, for the reader.
         const auto lines = Drain();
@@ -92,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KernelRealtime,
                          ::testing::Values(Case{"bypass", EMPTY, true, 4, true}, Case{"empty", EMPTY, false, 0, false},
                                            Case{"gain", GAIN, false, 0, true},
                                            Case{"transpose", TRANSPOSE, false, 32, false},
-                                           Case{"print", PRINTING, false, 0, false}),
+                                           Case{"print", PRINTING, false, 0, false},
+                                           Case{"strings", STRINGS, false, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -32,6 +32,16 @@ const HoardCase HOARDS[] = {
      "array<array<string>@> keep;\nvoid onCreate() {}\n"
      "void onProcess() { while (true) keep.insertLast(array<string>(4096, 'sixteen letters.')); }\n",
      "Execute_Process()", true},
+    // Text: one string that grows (refused once a request is large), and many of
+    // 64 KB each (granted one by one until the script is stopped).
+    {"OneGrowingString",
+     "string keep;\nvoid onCreate() {}\n"
+     "void onProcess() { string chunk; chunk.resize(65536); while (true) keep += chunk; }\n",
+     "Execute_Process()", false},
+    {"LongStringsKept",
+     "array<string> keep;\nvoid onCreate() {}\n"
+     "void onProcess() { string s; s.resize(65536); while (true) keep.insertLast(s); }\n",
+     "Execute_Process()", true},
     {"CaughtAndGoingOn",
      "array<array<int>@> keep;\nvoid onCreate() {}\n"
      "void onProcess() { for (int i = 0; i < 100000; i++) { try { keep.insertLast(array<int>(1048576)); } catch {} } }\n",
@@ -80,22 +90,35 @@ INSTANTIATE_TEST_SUITE_P(Hoards, ScriptMemoryBudgetTest, ::testing::ValuesIn(HOA
 
 // The kernel switches a script off whichever entry function ran out, as after a
 // timed-out call: the rest of the cycle does not run and the audio passes through.
+// On the render thread, arrays and text alike.
 TEST_F(KernelTest, AScriptOutOfMemoryIsSwitchedOff) {
     kernel.setScriptMemoryBudget(BUDGET);
     // Time enough for a slow (sanitized, loaded) machine: the memory budget ends the call.
     kernel.setScriptCallBudgets(std::chrono::milliseconds(5000), std::chrono::milliseconds(0));
-    ASSERT_EQ(Load("array<array<int>@> keep;\nvoid onCreate() {}\n"
-                   "void onMIDIEvents() { while (true) keep.insertLast(array<int>(65536)); }\n"
-                   "void onParameterEvents() { au.print('parameters'); }\nvoid onProcess() { au.print('process'); }\n"),
-              0);
-    Render(256, 0);
-    EXPECT_EQ(Drain(), std::vector<std::string>{"MOQ_Ornitone::Execute_MIDIEvents() : ERROR: The script used more "
-                                                "than its memory budget of 16 MB and was stopped."});
-    EXPECT_EQ(kernel.getLastExecuteSuccess(), -1);
-    for (int ch = 0; ch < 2; ++ch)
-        for (AUAudioFrameCount i = 0; i < 256; ++i) ASSERT_EQ(buffers.out[ch][i], buffers.in[ch][i]) << ch << "/" << i;
-    Render(256, 256);
-    EXPECT_EQ(Drain(), std::vector<std::string>{"Execute_Process() failed."});
+    const char* const hoards[] = {
+        "array<array<int>@> keep;\nvoid onMIDIEvents() { while (true) keep.insertLast(array<int>(65536)); }\n",
+        "array<string> keep;\nvoid onMIDIEvents() { string s; s.resize(100000); while (true) keep.insertLast(s); }\n",
+        // Batches: the array add-on grows a list by one element at a time.
+        "array<array<string>@> keep;\n"
+        "void onMIDIEvents() { while (true) keep.insertLast(array<string>(4096, 'twenty-one characters')); }\n",
+    };
+    int64_t start = 0;
+    for (const char* hoard : hoards) {
+        SCOPED_TRACE(hoard);
+        ASSERT_EQ(Load(std::string(hoard) + "void onCreate() {}\nvoid onParameterEvents() { au.print('parameters'); }\n"
+                                            "void onProcess() { au.print('process'); }\n"),
+                  0);
+        Render(256, start);
+        EXPECT_EQ(Drain(), std::vector<std::string>{"MOQ_Ornitone::Execute_MIDIEvents() : ERROR: The script used more "
+                                                    "than its memory budget of 16 MB and was stopped."});
+        EXPECT_EQ(kernel.getLastExecuteSuccess(), -1);
+        for (int ch = 0; ch < 2; ++ch)
+            for (AUAudioFrameCount i = 0; i < 256; ++i)
+                ASSERT_EQ(buffers.out[ch][i], buffers.in[ch][i]) << ch << "/" << i;
+        Render(256, start + 256);
+        EXPECT_EQ(Drain(), std::vector<std::string>{"Execute_Process() failed."});
+        start += 512;
+    }
     kernel.setScriptMemoryBudget(0);
 }
 

@@ -1,8 +1,6 @@
-#include "core/ScriptMemoryPool.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 
 #include "platform/dispatch/ConsoleRing.h"
-
-#include <angelscript.h>
 
 #include <algorithm>
 #include <array>
@@ -17,8 +15,9 @@ namespace ScriptMemoryPool {
 // The shared bookkeeping of a budget: one reference for the Budget object and one
 // for every block charged to it; the last one gone deletes it.
 struct Budget::Account {
-    explicit Account(std::size_t limitBytes) : limit(limitBytes) {}
+    Account(std::size_t limitBytes, void (*stop)()) : limit(limitBytes), stopScript(stop) {}
     const std::size_t limit;
+    void (*const stopScript)();
     std::atomic<std::size_t> used{0};
     std::atomic<long> references{1};
     std::atomic<bool> refused{false};
@@ -43,25 +42,29 @@ using Account = Budget::Account;
 constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 constexpr std::size_t ALIGNMENT = 16;
 
-// One size class: a slab of equal blocks and a free list of their indices. The list
-// head carries a tag that changes with every operation, so a stale head never wins
-// its compare-and-swap (no ABA).
+// One size class: its share of the pool's region and a free list of block indices.
+// The list head carries a tag that changes with every operation, so a stale head
+// never wins its compare-and-swap (no ABA).
 class SizeClass {
 public:
-    SizeClass(std::size_t blockSize, std::uint32_t count)
-        : blockSize_(blockSize), count_(count),
-          slab_(static_cast<unsigned char*>(std::aligned_alloc(ALIGNMENT, blockSize * count))),
-          next_(std::make_unique<std::atomic<std::uint32_t>[]>(count)),
-          owners_(std::make_unique<std::atomic<Account*>[]>(count)) {
-        for (std::uint32_t i = 0; i < count; ++i) next_[i].store(i + 1 < count ? i + 1 : NONE, std::memory_order_relaxed);
+    SizeClass(std::size_t blockSize, std::uint32_t count) : blockSize_(blockSize), count_(count) {}
+
+    std::size_t bytes() const { return blockSize_ * count_; }
+
+    // Takes its blocks from `slab`, bytes() long.
+    void place(unsigned char* slab) {
+        slab_ = slab;
+        next_ = std::make_unique<std::atomic<std::uint32_t>[]>(count_);
+        owners_ = std::make_unique<std::atomic<Account*>[]>(count_);
+        for (std::uint32_t i = 0; i < count_; ++i)
+            next_[i].store(i + 1 < count_ ? i + 1 : NONE, std::memory_order_relaxed);
         head_.store(pack(0, 0), std::memory_order_relaxed);
     }
-    ~SizeClass() { std::free(slab_); }
 
     std::size_t blockSize() const { return blockSize_; }
     bool owns(const void* p) const {
         auto* b = static_cast<const unsigned char*>(p);
-        return b >= slab_ && b < slab_ + blockSize_ * count_;
+        return b >= slab_ && b < slab_ + bytes();
     }
 
     void* pop() {
@@ -102,15 +105,17 @@ private:
 
     const std::size_t blockSize_;
     const std::uint32_t count_;
-    unsigned char* const slab_;
+    unsigned char* slab_ = nullptr;
     std::unique_ptr<std::atomic<std::uint32_t>[]> next_;
     std::unique_ptr<std::atomic<Account*>[]> owners_;
     std::atomic<std::uint64_t> head_{0};
     std::atomic<long> inUse_{0};
 };
 
-// About 6 MB in all: room for the arrays, elements and call frames of a script's
-// render cycles, however the script's memory is split between the classes.
+// About 6 MB in all: room for the arrays, elements, text and call frames of a
+// script's render cycles, however the script's memory is split between the classes.
+// One region holds every class, so telling a pool block from a heap block on
+// release is one range check.
 struct Pool {
     std::array<SizeClass, 11> classes{{{16, 16384},
                                       {32, 16384},
@@ -124,17 +129,57 @@ struct Pool {
                                       {8192, 64},
                                       {16384, 32}}};
     std::atomic<long> fallbacks{0};
+
+    Pool();
 };
+
+// The region's bounds, read by every release in the process: null until the pool
+// exists, then fixed.
+constinit std::atomic<const unsigned char*> regionBegin{nullptr};
+constinit std::atomic<const unsigned char*> regionEnd{nullptr};
+
+Pool::Pool() {
+    std::size_t total = 0;
+    for (const SizeClass& c : classes) total += c.bytes();
+    auto* region = static_cast<unsigned char*>(std::aligned_alloc(ALIGNMENT, total));
+    if (!region) std::abort(); // at start-up: nothing can run without it
+    unsigned char* at = region;
+    for (SizeClass& c : classes) {
+        c.place(at);
+        at += c.bytes();
+    }
+    regionEnd.store(region + total, std::memory_order_relaxed);
+    regionBegin.store(region, std::memory_order_release);
+}
+
+constinit thread_local bool onRenderThread = false;
+constinit thread_local Account* chargedAccount = nullptr;
+constinit thread_local bool enforceLimit = false;
+constinit thread_local bool stoppingScript = false;
 
 // Never destroyed: engines may still give memory back while the process exits.
 Pool& pool() {
-    static Pool* p = new Pool;
+    static Pool* p = [] {
+        // The pool's own bookkeeping belongs to no script, nor does the ring that
+        // reports its fall-backs (made here, not on first use inside a script call).
+        const bool savedRender = onRenderThread;
+        Account* const savedAccount = chargedAccount;
+        onRenderThread = false;
+        chargedAccount = nullptr;
+        dispatch::ConsoleRing::shared();
+        Pool* made = new Pool;
+        onRenderThread = savedRender;
+        chargedAccount = savedAccount;
+        return made;
+    }();
     return *p;
 }
 
-thread_local bool onRenderThread = false;
-thread_local Account* chargedAccount = nullptr;
-thread_local bool enforceLimit = false;
+bool inPool(const void* block) {
+    auto* b = static_cast<const unsigned char*>(block);
+    const unsigned char* begin = regionBegin.load(std::memory_order_acquire);
+    return begin && b >= begin && b < regionEnd.load(std::memory_order_relaxed);
+}
 
 // Heap blocks carry their budget and size in front; the header keeps the block's
 // 16-byte alignment.
@@ -146,32 +191,32 @@ static_assert(sizeof(HeapHeader) == ALIGNMENT);
 
 // Past its limit, a budget stops the script that is running (it ends at its next
 // instruction). Only a large request is refused as well: large blocks are the
-// buffers of script containers, which tell the script it is out of memory, while
-// the engine's own small blocks must never come back null. So the budget is
-// overrun by at most one large request and what the script does before it stops.
+// buffers of script containers and long text, whose owners tell the script it is
+// out of memory, while the engine's own small blocks must never come back null. So
+// the budget is overrun by at most one large request and what the script does
+// before it stops.
 constexpr std::size_t LARGEST_GRANTED_PAST_LIMIT = std::size_t{1} << 20;
 
-thread_local bool stoppingScript = false;
-
-void stopRunningScript() {
-    if (stoppingScript) return; // the engine may allocate while looking up its context
-    stoppingScript = true;
-    // Aborted, not an exception: a script cannot catch an abort and go on.
-    if (AngelScript::asIScriptContext* ctx = AngelScript::asGetActiveContext()) ctx->Abort();
+void stopRunningScript(Account* account) {
+    if (!account->stopScript) return;
+    stoppingScript = true; // the engine may allocate while it looks up its context
+    account->stopScript();
     stoppingScript = false;
 }
 
-} // namespace
-
-void* allocate(std::size_t size) {
+void* take(std::size_t size, bool fromPool, bool& refusedByBudget) {
+    refusedByBudget = false;
     Account* account = chargedAccount;
     if (account && enforceLimit && !stoppingScript &&
         size > account->limit - std::min(account->limit, account->used.load(std::memory_order_relaxed))) {
         account->refused.store(true, std::memory_order_relaxed);
-        stopRunningScript();
-        if (size >= LARGEST_GRANTED_PAST_LIMIT) return nullptr;
+        stopRunningScript(account);
+        if (size >= LARGEST_GRANTED_PAST_LIMIT) {
+            refusedByBudget = true;
+            return nullptr;
+        }
     }
-    if (onRenderThread) {
+    if (fromPool) {
         Pool& p = pool();
         for (SizeClass& c : p.classes) {
             if (c.blockSize() < size) continue;
@@ -186,6 +231,7 @@ void* allocate(std::size_t size) {
                 "Script memory pool: a script allocation on the render thread found no free block and used the "
                 "system heap.");
     }
+    if (size > SIZE_MAX - sizeof(HeapHeader)) return nullptr;
     auto* header = static_cast<HeapHeader*>(std::malloc(sizeof(HeapHeader) + size));
     if (!header) return nullptr;
     header->account = account;
@@ -194,16 +240,29 @@ void* allocate(std::size_t size) {
     return header + 1;
 }
 
+} // namespace
+
+void* allocate(std::size_t size) {
+    bool refused = false;
+    return take(size, onRenderThread, refused);
+}
+
+void* allocateObject(std::size_t size, bool& refusedByBudget) {
+    return take(size, onRenderThread && chargedAccount, refusedByBudget);
+}
+
 void release(void* block) {
     if (!block) return;
-    for (SizeClass& c : pool().classes)
-        if (c.owns(block)) {
-            Account* account = c.owner(block).exchange(nullptr, std::memory_order_relaxed);
-            const std::size_t size = c.blockSize();
-            c.push(block);
-            if (account) account->discharge(size);
-            return;
-        }
+    if (inPool(block)) {
+        for (SizeClass& c : pool().classes)
+            if (c.owns(block)) {
+                Account* account = c.owner(block).exchange(nullptr, std::memory_order_relaxed);
+                const std::size_t size = c.blockSize();
+                c.push(block);
+                if (account) account->discharge(size);
+                return;
+            }
+    }
     auto* header = static_cast<HeapHeader*>(block) - 1;
     Account* account = header->account;
     const std::size_t size = header->size;
@@ -211,12 +270,21 @@ void release(void* block) {
     if (account) account->discharge(size);
 }
 
-void install() {
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+    // aligned_alloc wants a multiple of the alignment; the block starts one alignment in.
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    if (rounded < size || rounded > SIZE_MAX - alignment) return nullptr;
+    auto* base = static_cast<unsigned char*>(std::aligned_alloc(alignment, alignment + rounded));
+    return base ? base + alignment : nullptr;
+}
+
+void releaseAligned(void* block, std::size_t alignment) {
+    if (block) std::free(static_cast<unsigned char*>(block) - alignment);
+}
+
+void prepare() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        pool(); // the slabs exist before any engine asks for memory
-        AngelScript::asSetGlobalMemoryFunctions(&allocate, &release);
-    });
+    std::call_once(once, [] { pool(); });
 }
 
 void useOnThisThread() { onRenderThread = true; }
@@ -224,7 +292,7 @@ void useOnThisThread() { onRenderThread = true; }
 HeapScope::HeapScope() : saved_(onRenderThread) { onRenderThread = false; }
 HeapScope::~HeapScope() { onRenderThread = saved_; }
 
-Budget::Budget(std::size_t limitBytes) : account_(new Account(limitBytes)) {}
+Budget::Budget(std::size_t limitBytes, void (*stopScript)()) : account_(new Account(limitBytes, stopScript)) {}
 Budget::~Budget() { account_->drop(); }
 std::size_t Budget::limit() const { return account_->limit; }
 std::size_t Budget::used() const { return account_->used.load(std::memory_order_relaxed); }

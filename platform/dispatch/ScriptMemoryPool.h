@@ -1,0 +1,108 @@
+#pragma once
+// The memory of script engines. Two doors lead in: the engine library's own pair of
+// process-wide functions (allocate/release), and the process's operator new/delete,
+// which the script library's text (its `string` is std::string) and everything else
+// C++ in the process goes through. Both hand the render thread blocks from
+// preallocated size classes (lock-free, so it never calls the system heap or waits)
+// and every other thread the system heap. Through operator new only a thread that
+// works for a script engine (a ChargeScope names it) is served from the pool; all
+// other requests go to the heap as before. A block is recognised on release from any
+// thread: pool blocks by their address, heap blocks by the header in front of them.
+// A render-thread request no class can serve falls back to the heap; the first such
+// fall-back is reported once through the console ring and all are counted.
+//
+// Every engine has a memory budget: the blocks allocated while a thread works for the
+// engine are charged to it until they are given back, on whichever thread. While the
+// engine runs script code, a request that would take it past its limit stops the
+// running script (through the budget's stop function: it ends at its next
+// instruction), and a large one is refused too (the script's container, or the text
+// that asked, reports it out of memory); the engine's own small blocks are still
+// granted, since it cannot take a refusal. So a runaway script fails long before the
+// process runs out, and the engine can still be torn down (its teardown is charged,
+// never held to the limit).
+//
+// This lives in moqplatform, which every host links: the plug-in is loaded with
+// RTLD_LOCAL, and only a definition of operator new in the global scope reaches the
+// string code inside the C++ runtime library.
+
+#include <cstddef>
+
+namespace ScriptMemoryPool {
+
+// Makes the size classes; idempotent, before the first engine is created.
+void prepare();
+
+// Marks the calling thread as the render thread: its script allocations come from
+// the pool from now on.
+void useOnThisThread();
+
+// Keeps the calling thread on the system heap while it lives (script builds).
+class HeapScope {
+public:
+    HeapScope();
+    ~HeapScope();
+    HeapScope(const HeapScope&) = delete;
+    HeapScope& operator=(const HeapScope&) = delete;
+
+private:
+    bool saved_;
+};
+
+// A script engine's memory budget. The bookkeeping lives until the last block charged
+// to it is given back, so blocks may outlive the budget object. `stopScript` is
+// called on the thread whose request went past the limit while the limit is
+// enforced; it asks the script running there to stop.
+class Budget {
+public:
+    explicit Budget(std::size_t limitBytes, void (*stopScript)() = nullptr);
+    ~Budget();
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+    std::size_t limit() const;
+    // Bytes of the blocks charged and not yet given back.
+    std::size_t used() const;
+    // True once a request went past the limit.
+    bool exceeded() const;
+
+    struct Account;
+
+private:
+    friend class ChargeScope;
+    Account* account_;
+};
+
+// While it lives, the calling thread's script allocations are charged to `budget`
+// (none: to no budget). With `enforce`, a request past the limit stops the script.
+// Scopes nest; the previous one applies again when this one ends.
+class ChargeScope {
+public:
+    ChargeScope(Budget* budget, bool enforce);
+    ~ChargeScope();
+    ChargeScope(const ChargeScope&) = delete;
+    ChargeScope& operator=(const ChargeScope&) = delete;
+
+private:
+    Budget::Account* savedAccount_;
+    bool savedEnforce_;
+};
+
+// Statistics, for tests and benchmarks.
+long heapFallbacks();
+std::size_t blocksInUse();
+
+// The script engine library's allocation functions: on the render thread every
+// request is served from the pool, charged or not.
+void* allocate(std::size_t size);
+// Gives back a block of either door, on any thread.
+void release(void* block);
+
+// operator new's: from the pool only on the render thread inside a ChargeScope.
+// Null when the heap has nothing left or the budget refused the request
+// (`refusedByBudget` tells which: a refusal must not call the new-handler).
+void* allocateObject(std::size_t size, bool& refusedByBudget);
+// Over-aligned operator new and its delete; never pooled or charged.
+void* allocateAligned(std::size_t size, std::size_t alignment);
+void releaseAligned(void* block, std::size_t alignment);
+
+} // namespace ScriptMemoryPool
