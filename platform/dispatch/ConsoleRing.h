@@ -34,7 +34,8 @@ public:
     // The process's ring, the one the main run loop flushes.
     static ConsoleRing& shared();
 
-    // Any thread, never blocks. False (and the record counted as dropped) when full.
+    // Any thread, never blocks, no heap call. False (and the record counted as
+    // dropped) when the ring has too few free cells for it.
     bool write(std::string_view text);
     // Writes every queued record to `out`, adding a line end where a record has none,
     // then says how many records were dropped if that is not yet said; returns how
