@@ -8,6 +8,7 @@
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
 #include "platform/dispatch/ConsoleRing.h"
+#include "support/ConsoleLine.h"
 #include "support/Extensions.h"
 
 #include <cmath>
@@ -16,7 +17,8 @@
 #include <limits>
 
 namespace {
-const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
+// Lines of the render block go through the console ring: no heap call, no console write.
+constexpr std::string_view kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
 // The kernel answers "(null*)" (or nothing) while the script has given no path.
 std::optional<foundation::URL> pendingURL(const std::string& path) {
@@ -63,7 +65,9 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         unit->popScriptMessageQueue();
 
         if (outputBusNumber != 0) {
-            safeprint(kPrefix + ":: We have a got a bus number != 0 : " + std::to_string(outputBusNumber));
+            (ConsoleLine(kPrefix) << ":: We have a got a bus number != 0 : "
+                                  << static_cast<std::int64_t>(outputBusNumber))
+                .write();
             return noErr;
         }
 
@@ -87,7 +91,8 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         const AUAudioUnitStatus status =
             adapter->renderLocked(actionFlags, timestamp, frameCount, outputData, merged, pullInputBlock);
         if (status != noErr)
-            safeprint(kPrefix + "::ERROR: We have a problem with the kernel! " + std::to_string(status));
+            (ConsoleLine(kPrefix) << "::ERROR: We have a problem with the kernel! " << static_cast<std::int64_t>(status))
+                .write();
         return status;
     };
 }

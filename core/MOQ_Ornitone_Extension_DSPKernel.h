@@ -124,7 +124,8 @@ public:
     // Render thread, engine held: hands the kept events to the script's slots now,
     // stamped with `now`, telling the listener (when given) of each MIDI event in
     // order. A call of zero frames delivers nothing. processWithEventsLocked does
-    // this itself for events still kept.
+    // this itself for events still kept. Once the kept events are delivered, one
+    // console line says how many were dropped since the last such line.
     void deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount, const KeptEventListener* listener);
     long getDeferredDropCount() const { return deferredDropped.load(std::memory_order_relaxed); }
 
@@ -182,6 +183,11 @@ public:
     int32_t getErrorCount() const { return errorCount.load(std::memory_order_relaxed); }
     int32_t getLastExecuteSuccess() const { return lastExecuteSuccess.load(std::memory_order_relaxed); }
     bool getLoadPending() const { return isLoadPending.load(std::memory_order_relaxed); }
+    // Replaced engines waiting in their slots to be finalised by another thread.
+    size_t getRetiredEngineCount() const;
+    // While held, nothing but the destructor finalises the replaced engines: a test
+    // sees the render thread with every retired slot taken.
+    void holdRetiredEngines(bool hold) { retiredHeld.store(hold, std::memory_order_relaxed); }
 
 private:
     void applySamplerate(float rate);
@@ -191,9 +197,13 @@ private:
     // Without mayWait (the render thread) a build being published waits for the next segment.
     bool takeOverPendingScript(bool mayWait);
     std::unique_ptr<ScriptEngine> makeEngine();
-    // Hands a replaced engine to whoever next sweeps (never the render thread).
+    // Hands a replaced engine to whoever next sweeps (never the render thread, which
+    // takes no engine over without a free slot).
     void retire(std::unique_ptr<ScriptEngine> engine);
-    void sweepRetired();
+    bool hasRetiredSlot() const;
+    // Finalises the retired engines; `force` also when they are held.
+    void sweepRetired(bool force = false);
+    void reportKeptEventDrops();
     void performDeferredEvents(const KeptEventListener* listener);
     // Render thread: a stop asked for by a load with a null path takes effect here,
     // at a segment start, so a cycle that was running cannot undo it.
@@ -256,11 +266,13 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> latestBuildFailed{false}; // the script asked for last did not build
     std::array<std::atomic<ScriptEngine*>, 8> retiredEngines{};
+    std::atomic<bool> retiredHeld{false};
 
     // Events of busy render calls (render thread only).
     std::array<AURenderEvent, DEFERRED_EVENT_COUNT> deferred{};
     size_t deferredCount = 0;
     std::atomic<long> deferredDropped{0};
+    long deferredDropsReported = 0; // drops already named in a line
     ScriptParameterStruct _parameters[PARAMETER_COUNT]{};
     ScriptParameterStruct _parameter{};
 

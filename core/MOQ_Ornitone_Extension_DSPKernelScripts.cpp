@@ -37,10 +37,26 @@ void MOQ_Ornitone_Extension_DSPKernel::retire(std::unique_ptr<ScriptEngine> engi
             return;
         }
     }
-    // Every slot is waiting for a sweep: the engine ends here after all.
+    // Every slot is waiting for a sweep: the engine ends here after all. Only a
+    // thread that may wait gets here; the render thread checked for a free slot.
 }
 
-void MOQ_Ornitone_Extension_DSPKernel::sweepRetired() {
+bool MOQ_Ornitone_Extension_DSPKernel::hasRetiredSlot() const {
+    // Only the engine lock's holder fills slots: a free slot seen here stays free.
+    for (const auto& slot : retiredEngines)
+        if (!slot.load(std::memory_order_acquire)) return true;
+    return false;
+}
+
+size_t MOQ_Ornitone_Extension_DSPKernel::getRetiredEngineCount() const {
+    size_t count = 0;
+    for (const auto& slot : retiredEngines)
+        if (slot.load(std::memory_order_acquire)) ++count;
+    return count;
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::sweepRetired(bool force) {
+    if (!force && retiredHeld.load(std::memory_order_relaxed)) return;
     bool swept = false;
     for (auto& slot : retiredEngines) {
         if (ScriptEngine* engine = slot.exchange(nullptr, std::memory_order_acq_rel)) {
@@ -129,6 +145,9 @@ bool MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript(bool mayWait) {
         publish.lock();
     else if (!publish.try_lock())
         return false;
+    // The render thread frees no engine: without a free retired slot the ready
+    // engine waits until another thread has finalised the replaced ones.
+    if (!mayWait && !hasRetiredSlot()) return false;
     if (!isLoadPending.exchange(false, std::memory_order_acq_rel)) return false;
     std::unique_ptr<ScriptEngine> next(readyEngine.exchange(nullptr, std::memory_order_acq_rel));
     if (!next) return false; // taken over already

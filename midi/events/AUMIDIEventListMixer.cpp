@@ -1,6 +1,6 @@
 #include "midi/events/AUMIDIEventListMixer.h"
 
-#include "support/Extensions.h"
+#include "support/ConsoleLine.h"
 #include "midi/model/MIDIConstants.h"
 #include "midi/events/StableTimeSort.h"
 
@@ -71,7 +71,7 @@ void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offse
         if (kind == STATUS_NOTEON && midi->length >= 3 && v >= 1 && v <= 127) {
             velocity = velocities[v];
             if (fromHost && velocity == 0)
-                debugprint("AUMIDIEvents::mixEvents() : WARNING: An ON velocity was mapped to zero!");
+                ConsoleLine("AUMIDIEvents::mixEvents() : WARNING: An ON velocity was mapped to zero!").write();
         }
         collected.push_back({midi, midi->eventSampleTime + offset, velocity});
     }

@@ -49,6 +49,36 @@ public:
         return true;
     }
 
+    // Fills `count` cells that come out one after another: fill(i, value) for i = 0
+    // .. count-1, all or nothing (false when fewer cells are free; a count of 0 or
+    // above N is refused). The first cell is published last, so a consumer that
+    // takes it finds the others filled; with one consumer at a time they come out
+    // together.
+    template <class Fill>
+    bool pushSpan(std::size_t count, Fill&& fill) {
+        if (count == 0 || count > N) return false;
+        std::size_t pos = enqueue_.load(std::memory_order_relaxed);
+        for (;;) {
+            bool stale = false;
+            for (std::size_t i = 0; i < count && !stale; ++i) {
+                const std::size_t seq = cells_[(pos + i) & (N - 1)].sequence.load(std::memory_order_acquire);
+                const auto diff = static_cast<std::ptrdiff_t>(seq) - static_cast<std::ptrdiff_t>(pos + i);
+                if (diff < 0) return false;
+                stale = diff > 0;
+            }
+            if (stale) {
+                pos = enqueue_.load(std::memory_order_relaxed);
+                continue;
+            }
+            // Nobody else fills a cell between the check and a successful claim.
+            if (enqueue_.compare_exchange_weak(pos, pos + count, std::memory_order_relaxed)) break;
+        }
+        for (std::size_t i = 0; i < count; ++i) fill(i, cells_[(pos + i) & (N - 1)].value);
+        for (std::size_t i = count; i-- > 0;)
+            cells_[(pos + i) & (N - 1)].sequence.store(pos + i + 1, std::memory_order_release);
+        return true;
+    }
+
     // Hands the oldest filled cell to `use`, then frees it; false when empty.
     template <class Use>
     bool pop(Use&& use) {

@@ -1,5 +1,6 @@
 #include "platform/dispatch/ConsoleRing.h"
 
+#include "platform/dispatch/CutText.h"
 #include "platform/dispatch/PrintLine.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::string_view dropLine(char (&buffer)[SIZE], long count) {
 } // namespace
 
 ConsoleRing::ConsoleRing() {
-    records_.prepareCells([](std::string& text) { text.reserve(RECORD_CAPACITY); });
+    records_.prepareCells([](Cell& cell) { cell.text.reserve(RECORD_CAPACITY); });
 }
 
 ConsoleRing& ConsoleRing::shared() {
@@ -35,8 +36,15 @@ ConsoleRing& ConsoleRing::shared() {
 }
 
 bool ConsoleRing::push(std::string_view text) {
-    // Within the reserved capacity the copy needs no heap call.
-    return records_.push([&](std::string& record) { record.assign(text.data(), text.size()); });
+    const CutText record(text, LONGEST_RECORD);
+    const std::size_t cells = std::max<std::size_t>(1, (record.size() + RECORD_CAPACITY - 1) / RECORD_CAPACITY);
+    // Each piece fits its cell's reserved capacity: the copy needs no heap call.
+    return records_.pushSpan(cells, [&](std::size_t i, Cell& cell) {
+        const std::size_t from = i * RECORD_CAPACITY;
+        cell.text.resize(std::min(RECORD_CAPACITY, record.size() - from));
+        record.copy(from, cell.text.size(), cell.text.data());
+        cell.continued = i + 1 < cells;
+    });
 }
 
 void ConsoleRing::queueDropLine() {
@@ -67,11 +75,22 @@ std::size_t ConsoleRing::flush(std::FILE* out) {
         batch_.append(record);
         if (!hasEnd) batch_.push_back('\n');
     };
-    while (records_.pop([&](std::string& record) {
-        add(record);
-        record.clear(); // keeps its capacity
+    // The cells of one record come out one after another: the first is published last.
+    bool whole = false;
+    while (records_.pop([&](Cell& cell) {
+        whole = !cell.continued;
+        if (cell.continued || !joined_.empty()) {
+            joined_.append(cell.text);
+            if (whole) {
+                add(joined_);
+                joined_.clear();
+            }
+        } else {
+            add(cell.text);
+        }
+        cell.text.clear(); // keeps its capacity
     }))
-        ++written;
+        if (whole) ++written;
     // Drops that no later record has said yet: the queue has just been emptied.
     if (const long count = unreported_.exchange(0, std::memory_order_relaxed)) {
         char buffer[64];

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace moqtest {
@@ -88,6 +89,46 @@ TEST_F(UnitRealtime, PrintingScriptAndPlainBuffers) {
     std::optional<std::string> last;
     while (auto line = unit->popPrintedString()) last = line;
     EXPECT_EQ(last, ">: b 62"); // the first call took the script over instead of a cycle
+}
+
+// The render block's own rare lines (a render of another bus, a kernel error) go
+// through the console ring: no heap call, no console write, and each line arrives.
+TEST_F(UnitRealtime, RareRenderPathsSayTheirLineThroughTheConsoleRing) {
+    struct Case {
+        const char* name;
+        NSInteger bus;
+        AUAudioFrameCount frames;
+        AUAudioUnitStatus status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"bus 1", 1, 128, noErr, "MOQ_Ornitone_Extension_AudioUnit:: We have a got a bus number != 0 : 1"},
+        {"too many frames", 0, 129, kAudioUnitErr_TooManyFramesToProcess,
+         "MOQ_Ornitone_Extension_AudioUnit::ERROR: We have a problem with the kernel! -10874"},
+    };
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    AUEventSampleTime time = 0;
+    for (int i = 0; i < 16; ++i, time += 128) renderAt(time, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioTimeStamp ts{};
+        ts.mFlags = kAudioTimeStampSampleTimeValid;
+        CaptureStdout out;
+        RealtimeGuard guard;
+        for (int i = 0; i < 8; ++i, time += 128) {
+            ts.mSampleTime = static_cast<double>(time);
+            EXPECT_EQ(block(nullptr, &ts, c.frames, c.bus, output.list(), nullptr, &pull), c.status);
+        }
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        dispatch::RunLoop::main().drain();
+        std::istringstream text(out.finish());
+        int said = 0;
+        for (std::string line; std::getline(text, line);) said += line == c.line ? 1 : 0;
+        EXPECT_EQ(said, 8);
+    }
 }
 
 TEST_F(UnitRealtime, BusyEngineKeepsTheBuffersEventsForTheNextCycle) {

@@ -1,8 +1,15 @@
 // Steady-state render calls of the kernel do nothing the render thread may not do:
-// no heap call, blocking lock, wait, join or console write, for every kind of script.
+// no heap call, blocking lock, wait, join or console write, for every kind of script,
+// and on the rare paths: a print longer than a console record, a new script while
+// every retired slot is taken, host events dropped while the engine was busy.
 
 #include "tests/core/KernelFixture.h"
 #include "tests/common/RealtimeGuard.h"
+
+#include <angelscript.h>
+
+#include <sstream>
+#include <thread>
 
 namespace kerneltest {
 namespace {
@@ -120,6 +127,138 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KernelRealtime,
                                            Case{"print", PRINTING, false, 0, false},
                                            Case{"strings", STRINGS, false, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The console lines of `text` that contain `part`.
+std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// The fixture's Render makes an event list for each call, which calls the heap:
+// these render calls take a list made beforehand, or none.
+class KernelRarePaths : public KernelTest {
+protected:
+    void RenderPlain(int64_t start, const AURenderEvent* events = nullptr) {
+        AudioTimeStamp timestamp{};
+        timestamp.mSampleTime = static_cast<double>(start);
+        kernel.processWithEvents(timestamp, 128, events, &midiOut);
+    }
+};
+
+TEST_F(KernelRarePaths, APrintLongerThanAConsoleRecordIsWholeWithoutAHeapCall) {
+    // A constant text: the engine makes it once, printing it is all a cycle does.
+    std::string text = "long ";
+    while (text.size() < 600) text += "0123456789";
+    text.resize(600);
+    ASSERT_EQ(Load("void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                   "void onProcess() { au.print(\"" + text + "\"); }\n"),
+              0);
+    for (int i = 0; i < 16; ++i) Render(128, i * 128);
+    Drain();
+    moqtest::CaptureStdout out;
+    moqtest::RealtimeGuard guard;
+    for (int i = 16; i < 48; ++i) RenderPlain(i * 128);
+    guard.disarm();
+    const std::string console = out.finish(); // a failure reported meanwhile would be captured too
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    // Whole on the console and in the log.
+    EXPECT_EQ(linesWith(console, "long "), std::vector<std::string>(32, text));
+    EXPECT_EQ(Drain(), std::vector<std::string>(32, text));
+}
+
+TEST_F(KernelRarePaths, ANewScriptWaitsForAFreeRetiredSlotRatherThanFreeingOnTheRenderThread) {
+    const auto version = [](int n) {
+        return "void onCreate() { au.print('created " + std::to_string(n) +
+               "'); }\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\nvoid onProcess() { au.print('v ' + " +
+               std::to_string(n) + "); }\n";
+    };
+    kernel.holdRetiredEngines(true); // nobody finalises the replaced engines meanwhile
+    // Each new script, taken over by a render call, leaves the one it replaces in a slot.
+    int n = 0;
+    while (kernel.getRetiredEngineCount() < 8) {
+        ASSERT_LT(n, 16);
+        ++n;
+        const std::string path = Script(version(n), "v" + std::to_string(n) + ".as");
+        kernel.loadScript(path.c_str());
+        Render(128, n * 128);
+        ASSERT_FALSE(kernel.getLoadPending());
+    }
+    for (int i = 0; i < 16; ++i) Render(128, (n + 1 + i) * 128); // the running script's first cycles
+    const std::string path = Script(version(++n), "last.as");
+    kernel.loadScript(path.c_str());
+    Drain();
+    n += 16;
+    moqtest::RealtimeGuard guard;
+    for (int i = 0; i < 4; ++i) RenderPlain((n + i) * 128);
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_TRUE(kernel.getLoadPending());
+    EXPECT_EQ(Drain(), std::vector<std::string>(4, "v 8")); // the running script goes on
+
+    // Once another thread has finalised the replaced engines, the next call takes it over.
+    kernel.holdRetiredEngines(false);
+    Drain();
+    EXPECT_EQ(kernel.getRetiredEngineCount(), 0u);
+    Render(128, (n + 4) * 128);
+    EXPECT_FALSE(kernel.getLoadPending());
+    EXPECT_EQ(Drain(), std::vector<std::string>{"created 9"});
+}
+
+TEST_F(KernelRarePaths, HostEventsDroppedWhileTheEngineWasBusyAreSaidOnce) {
+    // Counts, in lines short enough to need no heap call of their own.
+    ASSERT_EQ(Load("void onCreate() {}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n"
+                   "void onMIDIEvents() {\n  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+                   "  if (m.length() > 0) au.print('midi ' + m.length() + ' ' + int(m[0].data1) + ' ' + int(m[0].data2));\n}\n"),
+              0);
+    for (int i = 0; i < 16; ++i) RenderPlain(i * 128);
+    Drain();
+    constexpr size_t KEPT = MOQ_Ornitone_Extension_DSPKernel::DEFERRED_EVENT_COUNT;
+    EventList first, second;
+    for (size_t i = 0; i < KEPT + 76; ++i) first.midi(128, {0xB0, 1, static_cast<uint8_t>(i % 128)});
+    for (size_t i = 0; i < 24; ++i) second.midi(256, {0xB0, 2, static_cast<uint8_t>(i)});
+    const AURenderEvent* firstHead = first.head();
+    const AURenderEvent* secondHead = second.head();
+
+    moqtest::CaptureStdout out;
+    moqtest::RealtimeCounts busy, after;
+    {
+        auto hold = kernel.lockEngine(); // a host thread resetting, say
+        std::thread render([&] {
+            moqtest::RealtimeGuard guard;
+            RenderPlain(128, firstHead);
+            RenderPlain(256, secondHead);
+            guard.disarm();
+            busy = guard.counts();
+            AngelScript::asThreadCleanup(); // the engine keeps data per thread that used it
+        });
+        render.join();
+    }
+    const long dropped = kernel.getDeferredDropCount();
+    std::thread render([&] {
+        moqtest::RealtimeGuard guard;
+        RenderPlain(384); // delivers the kept events: room again
+        RenderPlain(512);
+        guard.disarm();
+        after = guard.counts();
+        AngelScript::asThreadCleanup();
+    });
+    render.join();
+    const std::string console = out.finish();
+    EXPECT_TRUE(busy.allZero()) << busy.describe();
+    EXPECT_TRUE(after.allZero()) << after.describe();
+    EXPECT_EQ(dropped, 76 + 24);
+    const auto said = linesWith(console, "dropped");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "MOQ_Ornitone_Extension_DSPKernel: the events kept while the engine was busy were too many: "
+                       "100 events were dropped.");
+    // The first kept events reached the script in the cycle that delivered them.
+    const auto lines = Drain();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "midi 256 1 0"); // its MIDI slots hold 256 a cycle
+}
 
 } // namespace
 } // namespace kerneltest

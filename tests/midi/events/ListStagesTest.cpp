@@ -5,6 +5,7 @@
 #include "midi/model/MIDIConstants.h"
 #include "platform/dispatch/RunLoop.h"
 
+#include "tests/common/RealtimeGuard.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,10 +95,18 @@ TEST(AUMIDIEventListMixer, VelocityMapAndItsZeroWarning) {
         if (c.velocity > 0) mixer.velocities[c.velocity] = c.mapTo;
         HostList list;
         list.midi(0, {c.status, 0x3C, c.velocity});
+        const auto mix = [&] {
+            return c.fromHost ? mixer.mixEvents(list.head(), nullptr, 0, 0) : mixer.mixEvents(nullptr, list.head(), 0, 0);
+        };
+        mix(); // the result list takes its room
         RunLoop::main().drain();
         moqtest::CaptureStdout out;
-        const auto nodes =
-            readList(c.fromHost ? mixer.mixEvents(list.head(), nullptr, 0, 0) : mixer.mixEvents(nullptr, list.head(), 0, 0));
+        // The warning is a render-thread line like any other: through the console ring.
+        moqtest::RealtimeGuard guard;
+        const AURenderEvent* mixed = mix();
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        const auto nodes = readList(mixed);
         RunLoop::main().drain();
         EXPECT_EQ(out.finish(), c.warns ? ZERO_WARNING : "");
         ASSERT_EQ(nodes.size(), 1u);

@@ -1,10 +1,13 @@
 // The console ring: a cycle that prints more than the ring holds loses no record
-// unsaid, the records that arrive keep their order, and records written out by
-// several threads at once reach a shared pipe as whole lines.
+// unsaid, the records that arrive keep their order, records longer than a cell
+// arrive whole (or, past the longest record, cut with a mark that says how much),
+// and records written out by several threads at once reach a shared pipe as whole
+// lines.
 
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/dispatch/PrintLine.h"
 #include "platform/dispatch/RunLoop.h"
+#include "tests/common/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +211,136 @@ TEST(ConsoleRing, WrittenLinesAreWholeWhicheverThreadWritesThem) {
         ASSERT_EQ(std::stoi(match[2]), next[t]++);
     }
     for (int t = 0; t < THREADS; ++t) EXPECT_EQ(next[t], PER_THREAD);
+}
+
+// A text of `size` bytes that names its length and shows where any byte went.
+std::string longText(std::size_t size, const std::string& name = "r") {
+    std::string text = name + " " + std::to_string(size) + " ";
+    for (std::size_t i = 0; text.size() < size; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    text.resize(size);
+    return text;
+}
+
+TEST(ConsoleRing, LongRecordsArriveWholeOrCutWithAMark) {
+    constexpr std::size_t CELL = ConsoleRing::RECORD_CAPACITY, LONGEST = ConsoleRing::LONGEST_RECORD;
+    struct Case {
+        std::size_t size;
+        bool cut;
+    };
+    for (const Case c : {Case{CELL - 1, false}, Case{CELL, false}, Case{CELL + 1, false}, Case{600, false},
+                         Case{3 * CELL, false}, Case{10'000, false}, Case{LONGEST, false}, Case{LONGEST + 1, true},
+                         Case{200'000, true}}) {
+        ConsoleRing ring;
+        const std::string text = longText(c.size);
+        ASSERT_TRUE(ring.write("before"));
+        ASSERT_TRUE(ring.write(text)) << c.size;
+        ASSERT_TRUE(ring.write("after"));
+        const auto lines = linesOf(flushed(ring));
+        ASSERT_EQ(lines.size(), 3u) << c.size;
+        EXPECT_EQ(lines[0], "before");
+        EXPECT_EQ(lines[2], "after");
+        if (!c.cut) {
+            EXPECT_EQ(lines[1], text) << c.size;
+            continue;
+        }
+        // The front of the text, then the mark; what the mark counts and what was
+        // kept add up to the text, and the record stays within the longest.
+        const std::size_t markAt = lines[1].rfind("… (");
+        ASSERT_NE(markAt, std::string::npos) << c.size;
+        const std::string kept = lines[1].substr(0, markAt), mark = lines[1].substr(markAt);
+        ASSERT_TRUE(mark.ends_with(" bytes cut)")) << mark;
+        EXPECT_EQ(text.compare(0, kept.size(), kept), 0);
+        EXPECT_EQ(kept.size() + std::stoul(mark.substr(std::string("… (").size())), c.size);
+        EXPECT_LE(lines[1].size(), LONGEST);
+        EXPECT_GT(kept.size(), LONGEST - 64);
+    }
+}
+
+TEST(ConsoleRing, ACutNeverSplitsACharacter) {
+    // Two-byte characters throughout: wherever the cut falls, no half character is left.
+    std::string text;
+    while (text.size() < ConsoleRing::LONGEST_RECORD + 100) text += "é";
+    ConsoleRing ring;
+    ASSERT_TRUE(ring.write(text));
+    const std::string line = linesOf(flushed(ring)).at(0);
+    const std::size_t markAt = line.find("… (");
+    ASSERT_NE(markAt, std::string::npos);
+    EXPECT_EQ(markAt % 2, 0u);
+    EXPECT_EQ(line.compare(0, markAt, text, 0, markAt), 0);
+    EXPECT_EQ(line.substr(markAt), "… (" + std::to_string(text.size() - markAt) + " bytes cut)");
+}
+
+TEST(ConsoleRing, ALongRecordThatFindsTooFewCellsIsDroppedAndSaid) {
+    ConsoleRing ring;
+    for (std::size_t i = 0; i + 2 < ConsoleRing::CAPACITY; ++i) ASSERT_TRUE(ring.write("x"));
+    EXPECT_FALSE(ring.write(longText(3 * ConsoleRing::RECORD_CAPACITY))); // needs three cells, two are free
+    EXPECT_TRUE(ring.write("fits")); // after the drop line, which takes the place of the dropped record
+    const auto lines = linesOf(flushed(ring));
+    ASSERT_EQ(lines.size(), ConsoleRing::CAPACITY);
+    EXPECT_EQ(lines[lines.size() - 2], "1 log lines were dropped");
+    EXPECT_EQ(lines.back(), "fits");
+}
+
+TEST(ConsoleRing, LongRecordsNeedNoHeapCall) {
+    ConsoleRing ring;
+    const std::string text = longText(600), longer = longText(5 * ConsoleRing::RECORD_CAPACITY + 7);
+    const std::string longest = longText(ConsoleRing::LONGEST_RECORD * 2);
+    moqtest::RealtimeGuard guard;
+    for (int i = 0; i < 100; ++i) ring.write(i % 10 == 9 ? longer : text);
+    ring.write(longest);
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    const auto lines = linesOf(flushed(ring));
+    ASSERT_EQ(lines.size(), 101u);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(lines[i], i % 10 == 9 ? longer : text) << i;
+    EXPECT_NE(lines[100].find("bytes cut)"), std::string::npos);
+}
+
+TEST(ConsoleRing, LongRecordsOfSeveralWritersStayWholeAndInOrderWhileFlushed) {
+    // Writers whose records span a few cells each, a reader flushing all the while:
+    // no record is torn, mixed with another or reordered, and every drop is said.
+    ConsoleRing ring;
+    constexpr int WRITERS = 3, PER_WRITER = 3000;
+    std::atomic<int> running{WRITERS};
+    std::string text;
+    std::thread reader([&] {
+        while (running.load() > 0) text += flushed(ring);
+        text += flushed(ring);
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < WRITERS; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < PER_WRITER; ++i) {
+                const std::size_t size = 100 + static_cast<std::size_t>((i * 397 + w * 131) % 1800);
+                std::string record = "w" + std::to_string(w) + " " + std::to_string(i) + " ";
+                record += std::string(size, static_cast<char>('a' + w));
+                ring.write(record);
+            }
+            running.fetch_sub(1);
+        });
+    for (auto& writer : writers) writer.join();
+    reader.join();
+
+    const std::regex dropLine("([0-9]+) log lines were dropped");
+    std::vector<int> last(WRITERS, -1);
+    long arrived = 0, said = 0;
+    for (const auto& line : linesOf(text)) {
+        std::smatch match;
+        if (std::regex_match(line, match, dropLine)) {
+            said += std::stol(match[1]);
+            continue;
+        }
+        // "w<writer> <index> <body>", the body as long as the index says.
+        int w = -1, i = -1, offset = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "w%d %d %n", &w, &i, &offset), 2) << "torn: '" << line.substr(0, 80) << "'";
+        ASSERT_TRUE(w >= 0 && w < WRITERS && i >= 0 && i < PER_WRITER) << line.substr(0, 80);
+        ASSERT_EQ(line.substr(static_cast<std::size_t>(offset)),
+                  std::string(100 + static_cast<std::size_t>((i * 397 + w * 131) % 1800), static_cast<char>('a' + w)))
+            << "torn: '" << line.substr(0, 80) << "'";
+        ASSERT_GT(i, last[w]) << "reordered";
+        last[w] = i;
+        ++arrived;
+    }
+    EXPECT_EQ(said, ring.dropped());
+    EXPECT_EQ(arrived + said, static_cast<long>(WRITERS) * PER_WRITER);
 }
