@@ -52,4 +52,22 @@ inline const std::vector<std::uint8_t>& generatedFile() {
 
 constexpr std::int64_t FILE_EVENTS = std::int64_t(CHUNKS) * EVENTS_PER_CHUNK;
 
+// A format-0 file of `bytes` bytes (give or take two) as dense as a file gets:
+// notes one tick apart in running status, each ended by a note-on of velocity 0,
+// three bytes an event. `events` receives the number of channel events.
+inline std::vector<std::uint8_t> runningStatusNotes(std::size_t bytes, std::int64_t& events) {
+    std::vector<std::uint8_t> body{0, 0x90, 36, 100};
+    const std::size_t room = bytes > 30 ? bytes - 30 : 0;
+    events = 1;
+    while (body.size() + 3 <= room) {
+        body.insert(body.end(), {1, std::uint8_t(36 + (events / 2) % 48), std::uint8_t(events % 2 ? 0 : 100)});
+        ++events;
+    }
+    body.insert(body.end(), {0, 0xFF, 0x2F, 0});
+    std::vector<std::uint8_t> f{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    put32(f, static_cast<std::uint32_t>(body.size()));
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
 } // namespace benchsmf

@@ -4,10 +4,12 @@
 // calloc, realloc and operator new alike (goal: under 16 KB, so that a
 // grid of 65536 sections stays under 1 GB), and those of a whole grid grown
 // to its last section at once, as a file whose one section number is 65535
-// makes it. The sequence prints a line for every section it makes and the
+// makes it; and the memory a grid file takes to load, per pattern read. The
+// sequence prints a line for every section it makes and the
 // reader its START and STOP lines: those go nowhere while a benchmark runs.
 
 #include "bench/BenchReport.h"
+#include "bench/MemoryUse.h"
 #include "midi/model/EventNodes.h"
 #include "midi/patterns/MIDIPatternSequence.h"
 #include "platform/dispatch/RunLoop.h"
@@ -16,16 +18,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
+#include <fstream>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
 namespace {
-// Bytes the heap holds in use: small chunks plus separately mapped large ones.
-std::size_t heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using bench::heapInUse;
 
 std::string benchFile(const char* name) {
     return (std::filesystem::temp_directory_path() / ("moq_pattern_bench_" + std::to_string(::getpid()) + name))
@@ -100,5 +99,63 @@ void BM_FullGridBytes(benchmark::State& state) {
     state.counters["bytes_per_section"] = static_cast<double>(bytes) / MIDIPatternSequence::maxSections;
 }
 BENCHMARK(BM_FullGridBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A grid file as dense as grids get: one track in which every section number is
+// followed, channel by channel, by a channel prefix and one controller.
+std::string gridFile(std::uint32_t sections) {
+    std::vector<std::uint8_t> body;
+    for (std::uint32_t s = 0; s < sections; ++s) {
+        body.insert(body.end(), {0, 0xFF, 0x00, 0x02, std::uint8_t(s >> 8), std::uint8_t(s & 0xFF)});
+        for (std::uint8_t c = 0; c < 16; ++c)
+            body.insert(body.end(), {0, 0xFF, 0x20, 0x01, c, 0, std::uint8_t(0xB0 | c), 7, std::uint8_t(s % 128)});
+    }
+    body.insert(body.end(), {0, 0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(body.size() >> shift));
+    file.insert(file.end(), body.begin(), body.end());
+    const std::string path = benchFile("_grid.mid");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+// Loading such a file of `sections` sections: the heap bytes the loaded grid holds
+// and the peak growth of the resident set during the load, per pattern (three
+// events each: prefix, controller and, on channel 0, the section number), and the
+// peak scaled to the full grid of 65536 sections.
+void BM_GridFileBytes(benchmark::State& state) {
+    bench::QuietOutput quiet;
+    const auto sections = static_cast<std::uint32_t>(state.range(0));
+    const std::string path = gridFile(sections);
+    std::size_t held = 0, peak = 0, patterns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = MIDIPatternSequence::make();
+        dispatch::RunLoop::main().drain();
+        const std::size_t heapBefore = heapInUse();
+        const bool peakKnown = bench::resetPeakResident();
+        const std::size_t residentBefore = bench::statusBytes("VmRSS");
+        state.ResumeTiming();
+        grid->loadFromFile(foundation::URL::fileURLWithPath(path));
+        state.PauseTiming();
+        held = heapInUse() - heapBefore;
+        peak = peakKnown ? bench::statusBytes("VmHWM") - residentBefore : 0;
+        patterns = 0;
+        for (const auto& section : grid->getSections())
+            for (std::size_t c = 0; c < section->patterns.size(); ++c)
+                patterns += section->patterns.isMade(c) && !section->patterns[c]->isEmpty() ? 1 : 0;
+        grid.reset();
+        dispatch::RunLoop::main().drain();
+        state.ResumeTiming();
+    }
+    const double perPattern = static_cast<double>(sections) * 16.0;
+    state.counters["patterns"] = static_cast<double>(patterns);
+    state.counters["held_bytes_per_pattern"] = static_cast<double>(held) / perPattern;
+    state.counters["peak_bytes_per_pattern"] = static_cast<double>(peak) / perPattern;
+    state.counters["peak_MB_full_grid"] =
+        static_cast<double>(peak) / perPattern * MIDIPatternSequence::maxSections * 16.0 / (1024.0 * 1024.0);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_GridFileBytes)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

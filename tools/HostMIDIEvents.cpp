@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
-std::optional<std::uint8_t> parseHexByte(const std::string& token) {
+std::optional<std::uint8_t> parseHexByte(std::string_view token) {
     if (token.empty() || token.size() > 2) return std::nullopt;
     unsigned value = 0;
     for (char c : token) {
@@ -23,6 +24,15 @@ std::optional<std::uint8_t> parseHexByte(const std::string& token) {
         else return std::nullopt;
     }
     return static_cast<std::uint8_t>(value);
+}
+
+// What the former stream reading took for a gap between tokens.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Records an event of `length` bytes takes: its own and those its bytes run on into.
+std::size_t recordsFor(std::size_t length) {
+    const std::size_t bytes = offsetof(AUMIDIEvent, data) + length;
+    return (bytes + sizeof(AUMIDIEvent) - 1) / sizeof(AUMIDIEvent);
 }
 
 // The length a message with this status byte has; 0 for SysEx (closed by F7).
@@ -74,37 +84,86 @@ std::string hexBytes(const std::uint8_t* bytes, std::size_t length) {
     return text;
 }
 
-std::vector<HostMIDIEvent> parseHostMIDIEvents(const std::string& text, const std::string& sourceName) {
-    std::vector<HostMIDIEvent> events;
-    std::istringstream lines(text);
-    std::string line;
-    for (std::size_t lineNumber = 1; std::getline(lines, line); ++lineNumber) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream tokens(line);
-        std::string offsetText;
-        if (!(tokens >> offsetText)) continue; // blank line
+const std::uint8_t* HostMIDIEventList::bytes(std::size_t i) const {
+    // A long message continues past the record's three-byte array, in the records after it.
+    return reinterpret_cast<const std::uint8_t*>(&record(i)) + offsetof(AUMIDIEvent, data);
+}
+
+HostMIDIEvent HostMIDIEventList::operator[](std::size_t i) const {
+    return {sampleOffset(i), std::vector<std::uint8_t>(bytes(i), bytes(i) + length(i))};
+}
+
+void HostMIDIEventList::append(AUEventSampleTime sampleOffset, const std::uint8_t* bytes, std::size_t length) {
+    order_.push_back(static_cast<std::uint32_t>(slots_.size()));
+    const std::size_t records = recordsFor(length);
+    slots_.resize(slots_.size() + records, AUMIDIEvent{});
+    AUMIDIEvent& midi = slots_[order_.back()];
+    midi.eventSampleTime = sampleOffset;
+    midi.eventType = bytes[0] == 0xF0 ? AURenderEventMIDISysEx : AURenderEventMIDI;
+    midi.length = static_cast<std::uint16_t>(length);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&midi) + offsetof(AUMIDIEvent, data), bytes, length);
+}
+
+void HostMIDIEventList::sortByTime() {
+    const auto earlier = [this](std::uint32_t a, std::uint32_t b) {
+        // Records lie in file order: the record index keeps equal offsets in it, with no buffer.
+        const auto ta = slots_[a].eventSampleTime, tb = slots_[b].eventSampleTime;
+        return ta < tb || (ta == tb && a < b);
+    };
+    if (!std::is_sorted(order_.begin(), order_.end(), earlier)) std::sort(order_.begin(), order_.end(), earlier);
+}
+
+HostMIDIEventList parseHostMIDIEvents(const std::string& text, const std::string& sourceName) {
+    HostMIDIEventList events;
+    // Room for every line and for the longest SysEx messages the text can hold (three
+    // characters a byte), so the lists grow no further while the lines are read.
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    events.order_.reserve(lines);
+    events.slots_.reserve(lines + text.size() / (3 * sizeof(AUMIDIEvent)) + 1 + recordsFor(sizeof(AURenderEvent)));
+    std::vector<std::uint8_t> bytes;
+    std::size_t lineNumber = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        ++lineNumber;
+        std::size_t lineEnd = text.find('\n', at);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        const std::string_view line(text.data() + at, lineEnd - at);
+        at = lineEnd + 1;
         const auto fail = [&](const std::string& why) {
             throw HostUsageError(sourceName + ", line " + std::to_string(lineNumber) + ": " + why);
         };
+        std::size_t pos = 0;
+        const auto nextToken = [&]() -> std::string_view {
+            while (pos < line.size() && isBlank(line[pos])) ++pos;
+            const std::size_t from = pos;
+            while (pos < line.size() && !isBlank(line[pos])) ++pos;
+            return line.substr(from, pos - from);
+        };
+        const std::string_view offsetText = nextToken();
+        if (offsetText.empty()) continue; // blank line
         bool digitsOnly = offsetText.size() <= 18;
-        for (char c : offsetText) digitsOnly = digitsOnly && c >= '0' && c <= '9';
-        if (!digitsOnly) fail("the sample offset must be a whole number of 0 or more, not '" + offsetText + "'");
-        HostMIDIEvent event;
-        event.sampleOffset = std::stoll(offsetText);
-        for (std::string token; tokens >> token;) {
-            const auto byte = parseHexByte(token);
-            if (!byte) fail("'" + token + "' is not a hex byte");
-            event.bytes.push_back(*byte);
+        AUEventSampleTime offset = 0;
+        for (char c : offsetText) {
+            digitsOnly = digitsOnly && c >= '0' && c <= '9';
+            if (digitsOnly) offset = offset * 10 + (c - '0');
         }
-        if (event.bytes.empty()) fail("no MIDI bytes after the sample offset");
-        if (const std::string problem = checkMessage(event.bytes); !problem.empty()) fail(problem);
-        events.push_back(std::move(event));
+        if (!digitsOnly)
+            fail("the sample offset must be a whole number of 0 or more, not '" + std::string(offsetText) + "'");
+        bytes.clear();
+        for (std::string_view token = nextToken(); !token.empty(); token = nextToken()) {
+            const auto byte = parseHexByte(token);
+            if (!byte) fail("'" + std::string(token) + "' is not a hex byte");
+            bytes.push_back(*byte);
+        }
+        if (bytes.empty()) fail("no MIDI bytes after the sample offset");
+        if (const std::string problem = checkMessage(bytes); !problem.empty()) fail(problem);
+        events.append(offset, bytes.data(), bytes.size());
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const HostMIDIEvent& a, const HostMIDIEvent& b) { return a.sampleOffset < b.sampleOffset; });
+    events.sortByTime();
+    // A reader may take the last record for a whole render event, which is larger.
+    events.slots_.resize(events.slots_.size() + recordsFor(sizeof(AURenderEvent)), AUMIDIEvent{});
     return events;
 }
 
-std::vector<HostMIDIEvent> readHostMIDIEventFile(const std::string& path) {
+HostMIDIEventList readHostMIDIEventFile(const std::string& path) {
     return parseHostMIDIEvents(readInputFile("--midi", path, foundation::readlimit::MIDI_FILE), path);
 }

@@ -50,7 +50,7 @@ void requireParameterInRange(const HostParameterSetting& setting, bool exists, d
 int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
             const HostParameterCheck& checkParameter) {
     HostOptions options;
-    std::vector<HostMIDIEvent> events;
+    HostMIDIEventList events;
     HostAudio input;
     try {
         options = parseHostOptions(arguments);
@@ -115,7 +115,7 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
             if (hosted.afterUnitWork) hosted.afterUnitWork();
         };
         settings.renderThreadExit = hosted.renderThreadExit;
-        HostRenderer renderer(unit, events, settings);
+        HostRenderer renderer(unit, std::move(events), settings);
 
         NSError error;
         if (!unit.allocateRenderResources(&error))

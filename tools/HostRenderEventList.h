@@ -1,17 +1,17 @@
 #pragma once
 // Turns the host's MIDI input into the render-event list of each buffer: one
 // MIDI (or SysEx) render event per message, stamped with its absolute sample
-// time, linked in time order. All memory is made up front; the lists are linked
-// on the main thread before the render call that reads them.
+// time, linked in time order. The parsed events are the render events: the list
+// takes them over and only links them, on the main thread before the render call
+// that reads them.
 
 #include "tools/HostMIDIEvents.h"
 
 #include <cstddef>
-#include <vector>
 
 class HostRenderEventList {
 public:
-    explicit HostRenderEventList(const std::vector<HostMIDIEvent>& events);
+    explicit HostRenderEventList(HostMIDIEventList events);
 
     // The list for the buffer [startSample, startSample + frames), or null when no
     // event falls in it. Buffers are asked for in order; each call re-links only
@@ -22,11 +22,6 @@ public:
     std::size_t eventsFrom(AUEventSampleTime sample) const;
 
 private:
-    struct Node {
-        AUEventSampleTime sampleTime;
-        std::vector<std::max_align_t> storage; // an AURenderEvent, SysEx bytes beyond it
-        AURenderEvent* event() { return reinterpret_cast<AURenderEvent*>(storage.data()); }
-    };
-    std::vector<Node> nodes_;
+    HostMIDIEventList events_;
     std::size_t cursor_ = 0;
 };

@@ -52,8 +52,8 @@ private:
 
 } // namespace
 
-HostRenderer::HostRenderer(AUAudioUnit& unit, const std::vector<HostMIDIEvent>& events, HostRenderSettings settings)
-    : unit_(unit), settings_(std::move(settings)), events_(events) {
+HostRenderer::HostRenderer(AUAudioUnit& unit, HostMIDIEventList events, HostRenderSettings settings)
+    : unit_(unit), settings_(std::move(settings)), events_(std::move(events)) {
     unit_.setMIDIOutputEventBlock(midiOutput_->outputBlock());
 }
 

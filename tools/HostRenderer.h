@@ -32,7 +32,8 @@ class HostRenderer {
 public:
     // Hands the unit the MIDI output block at once: a unit may bind its render
     // block to the output block it holds when the render block is first fetched.
-    HostRenderer(AUAudioUnit& unit, const std::vector<HostMIDIEvent>& events, HostRenderSettings settings);
+    // Takes the events over: they are rendered from where they were parsed.
+    HostRenderer(AUAudioUnit& unit, HostMIDIEventList events, HostRenderSettings settings);
     ~HostRenderer();
     HostRenderer(const HostRenderer&) = delete;
     HostRenderer& operator=(const HostRenderer&) = delete;

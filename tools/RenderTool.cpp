@@ -108,7 +108,7 @@ int fail(const std::string& message) {
 
 int runRenderTool(const std::vector<std::string>& arguments) {
     RenderOptions options;
-    std::vector<HostMIDIEvent> events;
+    HostMIDIEventList events;
     try {
         options = parseRenderOptions(arguments);
         events = readHostMIDIEventFile(options.midiPath);
@@ -151,7 +151,7 @@ int runRenderTool(const std::vector<std::string>& arguments) {
     }
 
     // Until the last event plus the tail, in whole buffers.
-    const AUEventSampleTime lastEvent = events.empty() ? 0 : events.back().sampleOffset;
+    const AUEventSampleTime lastEvent = events.empty() ? 0 : events.sampleOffset(events.size() - 1);
     const auto wanted = static_cast<std::uint64_t>(lastEvent) +
                         static_cast<std::uint64_t>(std::ceil(options.tailSeconds * options.sampleRate));
     const std::uint64_t buffers = std::max<std::uint64_t>(1, (wanted + options.framesPerBuffer - 1) / options.framesPerBuffer);
@@ -172,9 +172,8 @@ int runRenderTool(const std::vector<std::string>& arguments) {
         const auto start = static_cast<AUEventSampleTime>(b * options.framesPerBuffer);
         // Each buffer's events are handed over just before it renders, so the
         // synthesizer's queue never holds more than one buffer's worth.
-        for (; next < events.size() && events[next].sampleOffset < start + options.framesPerBuffer; ++next)
-            schedule(events[next].sampleOffset, 0, static_cast<NSInteger>(events[next].bytes.size()),
-                     events[next].bytes.data());
+        for (; next < events.size() && events.sampleOffset(next) < start + options.framesPerBuffer; ++next)
+            schedule(events.sampleOffset(next), 0, static_cast<NSInteger>(events.length(next)), events.bytes(next));
         OSStatus status = 0;
         if (engine->renderOffline(options.framesPerBuffer, buffer, &status) != AVAudioEngineManualRenderingStatus::Success)
             return fail("rendering failed (status " + std::to_string(status) + ")");

@@ -3,6 +3,7 @@
 // base of TrackNode. Made through create(): an added event refers back to its
 // pattern, so the node has to be able to hand out (weak) references to itself.
 
+#include "midi/model/DefaultedText.h"
 #include "midi/model/EventNode.h"
 #include "midi/model/NodeText.h"
 #include "platform/sequence/MusicSequence.h"
@@ -51,15 +52,15 @@ public:
     bool loop = false;
     bool mute = false;
     bool solo = false;
-    std::string text = "Pattern Beschreibung";
-    std::string copyright = nodetext::defaultCopyright;
-    std::string name = "Pattern Name";
-    std::string deviceName = "Geraete Name";
-    std::string instrumentName = "Instrument Name";
-    std::string programName = "Programm Name";
-    std::string lyrics = "Songtext";
-    std::string marker = "Marker";
-    std::string cue = "Abspielmarke";
+    DefaultedText text{"Pattern Beschreibung"};
+    DefaultedText copyright{nodetext::defaultCopyright};
+    DefaultedText name{"Pattern Name"};
+    DefaultedText deviceName{"Geraete Name"};
+    DefaultedText instrumentName{"Instrument Name"};
+    DefaultedText programName{"Programm Name"};
+    DefaultedText lyrics{"Songtext"};
+    DefaultedText marker{"Marker"};
+    DefaultedText cue{"Abspielmarke"};
     MusicTrack link;                     // the music track holding these events; a handle, not owned
 
     // Gives the event the next id of SequenceNode::counter, points it back at

@@ -97,8 +97,13 @@ void MIDIPatternSequence::clearAllSections() {
 }
 
 std::shared_ptr<PatternNode> MIDIPatternSequence::getPattern(std::uint16_t sectionIndex, std::uint8_t channelIndex) {
+    return patternGrowing(sectionIndex, channelIndex, true);
+}
+
+std::shared_ptr<PatternNode> MIDIPatternSequence::patternGrowing(std::uint16_t sectionIndex, std::uint8_t channelIndex,
+                                                                 bool warnOnGrowth) {
     if (sectionIndex >= sections.size()) {
-        printLine("Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.");
+        if (warnOnGrowth) printLine("Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.");
         // Counted in 32 bits: section 65535 makes 65536 sections.
         const std::uint32_t wanted = std::uint32_t{sectionIndex} + 1;
         while (sections.size() < wanted) createSection();

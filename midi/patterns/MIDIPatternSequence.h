@@ -127,6 +127,10 @@ protected:
 private:
     // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
     bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
+    // getPattern's work: grows the grid up to the section, saying so only when asked
+    // (a file's sequence numbers grow it silently: every one of them is valid).
+    std::shared_ptr<PatternNode> patternGrowing(std::uint16_t sectionIndex, std::uint8_t channelIndex,
+                                                bool warnOnGrowth);
     // Deletes the pattern's track and empties it; a pattern without a track stays as it is.
     void unlinkAndClear(PatternNode& pattern);
     // Header pair in front, channel, offset, a new track, then the events.

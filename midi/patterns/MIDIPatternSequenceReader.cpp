@@ -137,7 +137,7 @@ template <class Node>
 void MIDIPatternSequence::placeInGrid(const std::shared_ptr<Node>& node,
                                       void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
     // A channel prefix of 16 or more selects no pattern: the node is announced and kept nowhere.
-    currentPattern = getPattern(currentPatternIndex, currentChannelIndex);
+    currentPattern = patternGrowing(currentPatternIndex, currentChannelIndex, false);
     if (currentPattern) currentPattern->addEvent(node);
     if (const auto listener = getDelegate()) ((*listener).*found)(node);
 }

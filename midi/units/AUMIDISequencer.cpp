@@ -80,13 +80,10 @@ void AUMIDISequencer::clearFileEvents() {
 }
 
 void AUMIDISequencer::publishEvents() {
-    std::shared_ptr<std::vector<AUMIDIEventExRef>> copies;
-    if (!fileEvents.empty()) {
-        copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
-        copies->reserve(fileEvents.size());
-        for (const auto& event : fileEvents) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
-    }
-    unpublishedEvents = std::move(copies);
+    // The events themselves are shared: a published event is never changed (setChannel replaces it).
+    std::shared_ptr<const std::vector<AUMIDIEventExRef>> list;
+    if (!fileEvents.empty()) list = std::make_shared<const std::vector<AUMIDIEventExRef>>(fileEvents);
+    unpublishedEvents = std::move(list);
     publishPending = true;
     tryPublish();
 }

@@ -20,7 +20,8 @@
 // operations, reset, getSpecialEvents) runs on the render thread or while no
 // render call runs, as the audio unit's command step and render-resource release
 // do. Other threads read the file events through getEventList(), a published
-// copy that the render thread's changes never touch, and seek with requestSeek().
+// list whose events the render thread never changes (a channel move replaces the
+// events it moves), and seek with requestSeek().
 //
 // Files are never read on the render thread: a load request is carried out on
 // the main run loop, and the converted events are taken over at the start of a
@@ -95,7 +96,8 @@ public:
     // -- File events ---------------------------------------------------------
     // Only later loads use it; loaded events keep their sample times.
     void setSamplerate(double rate);
-    // Any thread: copies of the file events as last put in place or changed.
+    // Any thread: the file events as last put in place or changed. They are the
+    // player's own: read them, change none.
     std::vector<AUMIDIEventExRef> getEventList() const;
     // Puts converted file events in place (ascending sample times) as a load
     // does once it has read its file: position and index back to the start,
@@ -216,8 +218,8 @@ private:
     // Empties the file events and puts index and positions at the start.
     void clearFileEvents();
     void updateDurations();
-    // Makes the copies getEventList() hands out (not in steady rendering: loads,
-    // stops and channel moves only).
+    // Publishes the list getEventList() hands out, sharing the events (not in
+    // steady rendering: loads, stops and channel moves only).
     void publishEvents();
     void addRealtimeEvent(const AUMIDIEvent& event);
     // The end of the file inside process(): stop, or wrap when looping.
@@ -251,8 +253,8 @@ private:
     std::atomic<double> tempoFactor{1.0};
     std::atomic<double> tempoRate{1.0};
     std::vector<AUMIDIEventExRef> fileEvents;
-    // The copies other threads read: swapped under publishMutex, which the render
-    // thread only tries (a busy one leaves the copies for its next call).
+    // The lists other threads read: swapped under publishMutex, which the render
+    // thread only tries (a busy one leaves the list for its next call).
     std::shared_ptr<const std::vector<AUMIDIEventExRef>> publishedEvents;
     std::shared_ptr<const std::vector<AUMIDIEventExRef>> unpublishedEvents;
     std::atomic<bool> publishPending{false};

@@ -196,9 +196,19 @@ void AUMIDISequencer::setChannel(std::uint8_t channel) {
         return;
     }
     currentChannel = channel;
-    for (const auto& event : fileEvents) {
-        std::uint8_t& status = event->pEvent()->data[0];
-        if (status >= STATUS_NOTEOFF && status < STATUS_SYSEX) status = static_cast<std::uint8_t>((status & 0xF0) + channel);
+    for (auto& event : fileEvents) {
+        const std::uint8_t status = event->pEvent()->data[0];
+        if (status < STATUS_NOTEOFF || status >= STATUS_SYSEX) continue;
+        const auto moved = static_cast<std::uint8_t>((status & 0xF0) + channel);
+        if (moved == status) continue;
+        // Other threads may be reading the published event: the moved one is a new event.
+        auto copy = std::make_shared<AUMIDIEventEx>(*event);
+        copy->id = event->id;
+        copy->beats = event->beats;
+        copy->duration = event->duration;
+        copy->meta = event->meta;
+        copy->pEvent()->data[0] = moved;
+        event = std::move(copy);
     }
     publishEvents();
 }

@@ -69,9 +69,8 @@ void PlayerFileWork::load(Request& request) {
         // Checked without blocking: a FIFO, a folder or a file over the limit gets a
         // line naming it, and the load below then refuses it as unreadable.
         std::string refusal;
-        const auto status = request.url
-                                ? foundation::checkBoundedFile(path, foundation::readlimit::MIDI_FILE, &refusal)
-                                : foundation::FileReadStatus::missing;
+        const auto status = request.url ? foundation::checkBoundedFile(path, FILE_LIMIT, &refusal)
+                                        : foundation::FileReadStatus::missing;
         if (status == foundation::FileReadStatus::missing) {
             debugprint("AUMIDISequencer::ERROR: The given MIDI file (" + path + " does not exist.");
             auto expected = request.url;
@@ -86,7 +85,9 @@ void PlayerFileWork::load(Request& request) {
         debugprint("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + path);
         if (status != foundation::FileReadStatus::ok) debugprint("AUMIDISequencer::ERROR: " + refusal);
         sequence = MIDISequence::make<MIDISequence16>();
-        sequence->loadFromFile(*request.url);
+        // A file over the player's limit is not read at all (the sequence reader's own
+        // limit is higher): the player then holds no events, as after a damaged file.
+        if (status != foundation::FileReadStatus::tooLarge) sequence->loadFromFile(*request.url);
     } else {
         sequence->diagnostics();
     }
@@ -100,6 +101,10 @@ std::unique_ptr<LoadedFile> PlayerFileWork::convert(const std::shared_ptr<MIDISe
     file->generation = request.generation;
     file->force = request.force;
     file->events = sequence->nodesToAUMIDIEvent(request.samplerate, request.cable);
+    // The player reads no node again (saving and the tempo query use the music
+    // sequence): the tree's events go before the published copies are made, so the
+    // two never add up at the peak of a load.
+    if (const auto tree = sequence->getSequenceNodeField()) tree->clear();
     if (!request.multiChannel) {
         // A single-channel player plays every channel message on its own channel.
         for (const auto& event : file->events) {
@@ -107,10 +112,8 @@ std::unique_ptr<LoadedFile> PlayerFileWork::convert(const std::shared_ptr<MIDISe
             if (status >= 0x80 && status < 0xF0) status = static_cast<std::uint8_t>((status & 0xF0) + request.channel);
         }
     }
-    auto copies = std::make_shared<std::vector<AUMIDIEventExRef>>();
-    copies->reserve(file->events.size());
-    for (const auto& event : file->events) copies->push_back(std::make_shared<AUMIDIEventEx>(*event));
-    file->published = std::move(copies);
+    // Published as they are: once handed on, the player never changes an event in place.
+    file->published = std::make_shared<const std::vector<AUMIDIEventExRef>>(file->events);
     const MIDISequence::Patches patches = sequence->getPatches();
     std::copy(patches.begin(), patches.end(), file->patches.begin());
     file->sequence = sequence;

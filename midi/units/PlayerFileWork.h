@@ -13,6 +13,7 @@
 
 #include "midi/events/AUMIDIEventEx.h"
 #include "platform/dispatch/SpscRing.h"
+#include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/URL.h"
 
 #include <array>
@@ -29,7 +30,8 @@ struct LoadedFile {
     bool force = true;
     bool missing = false;
     std::vector<AUMIDIEventExRef> events;
-    // The copies that other threads read through the player's getEventList().
+    // The list that other threads read through the player's getEventList(): the same
+    // events, which nothing changes once they are published.
     std::shared_ptr<const std::vector<AUMIDIEventExRef>> published;
     std::shared_ptr<MIDISequence16> sequence;
     std::array<std::uint8_t, 16> patches{}; // program per channel, as the file last set it
@@ -47,6 +49,12 @@ public:
         std::uint8_t channel = 0;
         std::uint8_t cable = 1;
     };
+
+    // The largest Standard MIDI File the player reads. Every event of a file is held
+    // several times over while it loads (music sequence, node tree, render events and
+    // their published copies), so the player takes less than the sequence reader does:
+    // a file of this size stays well below 2 GB at the peak of its load.
+    static constexpr std::uint64_t FILE_LIMIT = 8 * foundation::readlimit::MB;
 
     static std::shared_ptr<PlayerFileWork> create();
     ~PlayerFileWork();

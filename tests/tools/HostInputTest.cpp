@@ -99,7 +99,7 @@ TEST(HostMIDIEvents, ParsesLinesInTimeOrder) {
         {960, {0x80, 0x3C, 0x00}},
         {960, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
     };
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(std::vector<HostMIDIEvent>(events.begin(), events.end()), expected);
 }
 
 TEST(HostMIDIEvents, RefusesBadLinesNamingThem) {

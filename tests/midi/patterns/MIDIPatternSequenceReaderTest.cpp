@@ -48,7 +48,8 @@ TEST_F(PatternReader, SelectorsChooseThePatternAndTheSectionFollowsTheLastNumber
     r.load(midiFileFromCsv(dir, "select", csvFile(2,
         "2, 0, Start_track\n2, 0, Channel_prefix, 3\n2, 0, Sequence_number, 2\n"
         "2, 480, Control_c, 0, 7, 99\n2, 480, End_track\n")));
-    EXPECT_EQ(countLine(r.lines, SECTION_WARNING), 1u);
+    // A file's sequence number is valid: the grid grows to it without a warning.
+    EXPECT_EQ(countLine(r.lines, SECTION_WARNING), 0u);
     EXPECT_EQ(countLine(r.lines, START), 1u);
     ASSERT_EQ(r.sequence->getSections().size(), 3u);
     // The prefix is read while section 0 is still selected.

@@ -193,13 +193,16 @@ TEST_F(LoadFixture, PipesFoldersAndHugeFilesAreRefusedWithALineNamingThem) {
         EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
         return path;
     };
+    const std::string playerLimit = foundation::byteCountText(PlayerFileWork::FILE_LIMIT);
+    ASSERT_LT(PlayerFileWork::FILE_LIMIT, foundation::readlimit::MIDI_FILE);
     const struct {
         std::string path, reason;
     } cases[] = {
         {pipe, "could not be opened: it is not a regular file."},
         {dir.str() + "/folder.mid", "could not be opened: it is a folder."},
-        {sparse("huge.mid", 3ull << 30), "was not read: it is larger than 64 MB."},
-        {sparse("over.mid", (64ull << 20) + 1), "was not read: it is larger than 64 MB."},
+        {sparse("huge.mid", 3ull << 30), "was not read: it is larger than " + playerLimit + "."},
+        // Within the sequence reader's limit, over the player's own.
+        {sparse("over.mid", PlayerFileWork::FILE_LIMIT + 1), "was not read: it is larger than " + playerLimit + "."},
     };
     for (const auto& c : cases) {
         AUMIDISequencer fresh;

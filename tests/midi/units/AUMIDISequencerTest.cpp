@@ -260,14 +260,23 @@ TEST(AUMIDISequencer, ChannelFilterOperations) {
 TEST(AUMIDISequencer, SetChannelMovesChannelMessagesOnly) {
     Silent quiet;
     AUMIDISequencer p;
-    p.setEventList({fileEvent(0, {0x95, 60, 100}), fileEvent(0, {0xB0, 7, 1}), fileEvent(0, {0xFD, 0x51, 120}),
-                    fileEvent(0, {0xF8})});
+    std::vector<AUMIDIEventExRef> events{fileEvent(0, {0x95, 60, 100}), fileEvent(0, {0xB0, 7, 1}),
+                                         fileEvent(0, {0xFD, 0x51, 120}), fileEvent(0, {0xF8})};
+    events[0]->beats = 1.5;
+    events[0]->id = 7;
+    p.setEventList(events);
     EXPECT_EQ(logOf([&] { p.setChannel(16); }), "AUMIDISequencer::ERROR: The channel is invalid.\n");
     EXPECT_EQ(p.getEventList()[0]->array()[0], 0x95);
+    const auto before = p.getEventList();
     p.setChannel(2);
     std::vector<std::uint8_t> statuses;
     for (const auto& e : p.getEventList()) statuses.push_back(e->pEvent()->data[0]);
     EXPECT_EQ(statuses, Bytes({0x92, 0xB2, 0xFD, 0xF8}));
+    // The list handed out before is not changed under its reader; the moved event keeps its place in time.
+    EXPECT_EQ(before[0]->pEvent()->data[0], 0x95);
+    EXPECT_EQ(before[1]->pEvent()->data[0], 0xB0);
+    EXPECT_EQ(p.getEventList()[0]->beats, 1.5);
+    EXPECT_EQ(p.getEventList()[0]->id, 7);
     EXPECT_EQ(p.currentChannel, 2);
 
     // A single-channel player moves every newly set file there.
