@@ -1,36 +1,94 @@
-# Finds Debian's angelscript-dev (the engine and its add-ons library).
-# The library is built with AS_USE_NAMESPACE: every user must define it, so the
-# imported target carries the definition.
+# Builds the script engine and the add-ons we use from Debian's source package of
+# angelscript (2.35.1+ds-3, Debian's patches applied), which scripts/setup unpacks in
+# build/deps/. Debian's binary build keeps the library's debug assertions; one of
+# them ends the process when an object reaches a million references, so the engine
+# is compiled here with NDEBUG and otherwise as Debian's build compiles it
+# (debian/rules and debian/Makefile): -O2, its hardening flags, -fPIC, and
+# -fno-strict-aliasing for the engine. The library is built with AS_USE_NAMESPACE:
+# every user must define it, so the target carries the definition.
 #
-#   AngelScript::AngelScript   engine, add-ons and pthread
-find_path(AngelScript_INCLUDE_DIR angelscript.h)
-find_path(AngelScript_ADDON_INCLUDE_DIR scriptbuilder.h PATH_SUFFIXES angelscript)
-find_library(AngelScript_LIBRARY angelscript)
-find_library(AngelScript_ADDON_LIBRARY angelscript-addon)
+#   AngelScript::AngelScript   engine, add-ons and pthread (static, position-independent)
+set(AngelScript_SOURCE_DIR "${CMAKE_SOURCE_DIR}/build/deps/angelscript-2.35.1+ds-3"
+    CACHE PATH "Debian's angelscript source package, unpacked (scripts/setup fetches it)")
 
 include(FindPackageHandleStandardArgs)
-find_package_handle_standard_args(AngelScript
-  REQUIRED_VARS AngelScript_LIBRARY AngelScript_ADDON_LIBRARY
-                AngelScript_INCLUDE_DIR AngelScript_ADDON_INCLUDE_DIR)
+if(NOT EXISTS "${AngelScript_SOURCE_DIR}/angelscript/source/as_scriptengine.cpp")
+  message(STATUS "The script engine's source is missing in ${AngelScript_SOURCE_DIR}: run scripts/setup")
+endif()
+find_path(AngelScript_INCLUDE_DIR angelscript.h
+          PATHS "${AngelScript_SOURCE_DIR}/angelscript/include" NO_DEFAULT_PATH)
+find_package_handle_standard_args(AngelScript REQUIRED_VARS AngelScript_INCLUDE_DIR)
 
 if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
   find_package(Threads REQUIRED)
-  add_library(AngelScript::AngelScript INTERFACE IMPORTED)
-  # Debian's scriptfilesystem.h includes "../scriptarray/scriptarray.h" and
-  # "../datetime/datetime.h" (the add-ons' source-tree layout). Forwarding headers in
-  # the build tree, reached through an include folder next to them, resolve both.
-  set(_as_shim ${CMAKE_BINARY_DIR}/angelscript-shim)
-  file(MAKE_DIRECTORY ${_as_shim}/include)
-  foreach(_addon scriptarray datetime)
-    set(_shim_header ${_as_shim}/${_addon}/${_addon}.h)
-    if(NOT EXISTS ${_shim_header})
-      file(WRITE ${_shim_header} "#pragma once\n#include <${_addon}.h>\n")
-    endif()
+  set(_as_src "${AngelScript_SOURCE_DIR}/angelscript/source")
+  set(_as_addon "${AngelScript_SOURCE_DIR}/add_on")
+
+  # The engine's sources as its gnuc makefile lists them; those for other processors
+  # compile to nothing here, and only this processor's assembly is added.
+  set(_as_engine_sources
+    as_atomic as_builder as_bytecode as_callfunc as_callfunc_arm as_callfunc_arm64
+    as_callfunc_mips as_callfunc_ppc as_callfunc_ppc_64 as_callfunc_sh4 as_callfunc_x86
+    as_callfunc_x64_gcc as_callfunc_x64_mingw as_compiler as_context as_configgroup
+    as_datatype as_generic as_gc as_globalproperty as_memory as_module as_objecttype
+    as_outputbuffer as_parser as_restore as_scriptcode as_scriptengine as_scriptfunction
+    as_scriptnode as_scriptobject as_string as_string_util as_thread as_tokenizer
+    as_typeinfo as_variablescope)
+  list(TRANSFORM _as_engine_sources PREPEND "${_as_src}/")
+  list(TRANSFORM _as_engine_sources APPEND ".cpp")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)")
+    enable_language(ASM)
+    list(APPEND _as_engine_sources "${_as_src}/as_callfunc_arm64_gcc.S")
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    enable_language(ASM)
+    list(APPEND _as_engine_sources "${_as_src}/as_callfunc_arm_gcc.S")
+  endif()
+
+  # Only the add-ons the project registers or calls.
+  set(_as_addon_sources
+    contextmgr/contextmgr datetime/datetime debugger/debugger scriptarray/scriptarray
+    scriptbuilder/scriptbuilder scriptdictionary/scriptdictionary scriptfile/scriptfile
+    scriptfile/scriptfilesystem scripthelper/scripthelper scriptmath/scriptmath
+    scriptstdstring/scriptstdstring scriptstdstring/scriptstdstring_utils)
+  set(_as_addon_dirs autowrapper)
+  foreach(_s IN LISTS _as_addon_sources)
+    get_filename_component(_d "${_s}" DIRECTORY)
+    list(APPEND _as_addon_dirs "${_d}")
   endforeach()
+  list(REMOVE_DUPLICATES _as_addon_dirs)
+  list(TRANSFORM _as_addon_dirs PREPEND "${_as_addon}/")
+  list(TRANSFORM _as_addon_sources PREPEND "${_as_addon}/")
+  list(TRANSFORM _as_addon_sources APPEND ".cpp")
+
+  # Debian's flags (dpkg-buildflags with hardening=+all; its warnings are silenced),
+  # set here in full: the project's warnings, sanitizers and fuzz instrumentation
+  # stay on our own code, as they did while the engine came as a binary package.
+  set(_as_options -O2 -fstack-protector-strong -fstack-clash-protection -Wformat
+      -Werror=format-security -w)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    list(APPEND _as_options -fcf-protection)
+  endif()
+  set(_as_definitions AS_USE_NAMESPACE NDEBUG _FORTIFY_SOURCE=2)
+
+  add_library(moq_angelscript STATIC ${_as_engine_sources})
+  add_library(moq_angelscript_addon STATIC ${_as_addon_sources})
+  foreach(_t moq_angelscript moq_angelscript_addon)
+    # Replaces what the directory handed down (warnings, sanitizers).
+    set_target_properties(${_t} PROPERTIES
+      COMPILE_OPTIONS "${_as_options}"
+      POSITION_INDEPENDENT_CODE ON
+      CXX_STANDARD 17 CXX_EXTENSIONS ON)
+    target_compile_definitions(${_t} PRIVATE ${_as_definitions})
+    target_include_directories(${_t} SYSTEM PUBLIC "${AngelScript_INCLUDE_DIR}")
+  endforeach()
+  target_compile_options(moq_angelscript PRIVATE -fno-strict-aliasing)
+  target_include_directories(moq_angelscript_addon SYSTEM PUBLIC ${_as_addon_dirs})
+  target_link_libraries(moq_angelscript_addon PUBLIC moq_angelscript)
+  target_link_libraries(moq_angelscript PUBLIC Threads::Threads)
+
+  add_library(AngelScript::AngelScript INTERFACE IMPORTED)
   set_target_properties(AngelScript::AngelScript PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${AngelScript_INCLUDE_DIR};${AngelScript_ADDON_INCLUDE_DIR};${_as_shim}/include"
     INTERFACE_COMPILE_DEFINITIONS "AS_USE_NAMESPACE"
-    INTERFACE_LINK_LIBRARIES "${AngelScript_ADDON_LIBRARY};${AngelScript_LIBRARY};Threads::Threads")
+    INTERFACE_LINK_LIBRARIES "moq_angelscript_addon;moq_angelscript;Threads::Threads")
 endif()
-mark_as_advanced(AngelScript_INCLUDE_DIR AngelScript_ADDON_INCLUDE_DIR
-                 AngelScript_LIBRARY AngelScript_ADDON_LIBRARY)
+mark_as_advanced(AngelScript_SOURCE_DIR AngelScript_INCLUDE_DIR)

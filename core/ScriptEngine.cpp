@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <sys/stat.h>
+
 using namespace AngelScript;
 
 namespace {
@@ -69,6 +71,15 @@ bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::strin
 // abort, not an exception, since a script cannot catch an abort and go on.
 void StopRunningScript() {
     if (asIScriptContext* ctx = asGetActiveContext()) ctx->Abort();
+}
+
+// The device and inode of what is at `path` (links followed), or false.
+bool FileIdentity(const std::string& path, std::pair<uint64_t, uint64_t>& identity, uint64_t& size) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    size = static_cast<uint64_t>(info.st_size);
+    return true;
 }
 } // namespace
 
@@ -142,7 +153,12 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
     if (builder.StartNewModule(scriptEngine, MODULE_NAME) < 0) return -1;
     // The builder reports its own problems (rejected pragma, bad include) itself.
     std::string code;
+    sourceFiles_.clear();
+    includedBytes_ = 0;
     if (!ReadScriptFile(scriptEngine, path, code)) return -1;
+    std::pair<uint64_t, uint64_t> identity;
+    uint64_t size = 0;
+    if (FileIdentity(path, identity, size)) sourceFiles_.push_back(identity);
     if (builder.AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0) return -1;
     if (builder.BuildModule() < 0) {
         scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, "Script failed to build");
@@ -173,12 +189,32 @@ void ScriptEngine::FinalizeScript() {
 // chose; includes are resolved against the script's own folder instead.
 void ScriptEngine::SetWorkDir(const std::string& /*path*/) {}
 
-int ScriptEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* /*param*/) {
+int ScriptEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* param) {
+    auto* self = static_cast<ScriptEngine*>(param);
     std::filesystem::path target(include ? include : "");
     if (target.is_relative()) target = std::filesystem::path(from ? from : "").parent_path() / target;
     const std::string path = target.lexically_normal().string();
+    // Links and other spellings of a file already read add nothing: each real file
+    // is read once, however many paths lead to it.
+    std::pair<uint64_t, uint64_t> identity;
+    uint64_t size = 0;
+    const bool known = FileIdentity(path, identity, size);
+    if (known && std::find(self->sourceFiles_.begin(), self->sourceFiles_.end(), identity) != self->sourceFiles_.end())
+        return 0;
+    const uint64_t left = foundation::readlimit::SCRIPT - self->includedBytes_;
+    const auto refuseTotal = [&] {
+        const std::string message = "The file '" + path + "' was not read: the script's includes are larger than " +
+                                    foundation::byteCountText(foundation::readlimit::SCRIPT) + " together.";
+        builder->GetEngine()->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+        return -1;
+    };
+    // A file over the limit on its own gets the reader's own line.
+    if (known && size > left && size <= foundation::readlimit::SCRIPT) return refuseTotal();
     std::string code;
     if (!ReadScriptFile(builder->GetEngine(), path, code)) return -1;
+    if (code.size() > left) return refuseTotal(); // it grew or changed since it was looked at
+    self->includedBytes_ += code.size();
+    if (known) self->sourceFiles_.push_back(identity);
     return builder->AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0 ? -1 : 0;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace AngelScript {
@@ -120,7 +121,8 @@ private:
     void FindEntries();
     int32_t ExecuteEntry(Entry entry, const char* name, const char* missingText);
     // Include directives resolve against the including file's folder and read
-    // regular files only.
+    // regular files only, each real file once (however its path is spelled), and
+    // together at most the script limit.
     static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
                                void* param);
     int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
@@ -140,6 +142,9 @@ private:
     int32_t lastErrorRow = -1;
     int32_t lastErrorColumn = -1;
     ScriptWatchdog* watchdog = nullptr;
+    // The build's files as device and inode, and the bytes its includes hold.
+    std::vector<std::pair<uint64_t, uint64_t>> sourceFiles_;
+    uint64_t includedBytes_ = 0;
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;
     bool timedOut = false;

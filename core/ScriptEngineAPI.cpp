@@ -3,13 +3,13 @@
 // and handle mark in them, so they must not change.
 
 #include "core/ScriptEngine.h"
+#include "core/ScriptFile.h"
 
 #include <aswrappedcall.h>
 #include <contextmgr.h>
 #include <datetime.h>
 #include <scriptarray.h>
 #include <scriptdictionary.h>
-#include <scriptfile.h>
 #include <scriptfilesystem.h>
 #include <scripthelper.h>
 #include <scriptmath.h>
@@ -63,7 +63,7 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RegisterScriptDictionary_Generic(e);
     RegisterScriptMath_Generic(e);
     RegisterScriptDateTime(e);
-    RegisterScriptFile_Generic(e);
+    RegisterCheckedScriptFile(e, this);
     RegisterScriptFileSystem(e);
     RegisterExceptionRoutines(e);
 

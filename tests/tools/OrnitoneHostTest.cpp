@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using ::testing::Contains;
@@ -320,6 +321,53 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
 }
 
 } // namespace
+
+// Scripts that reach past their engine run to the end or are refused with one line;
+// none ends the process or holds the render thread.
+TEST_F(OrnitoneHostTest, ScriptsReachingFarRunToTheEndOrAreRefusedWithOneLine) {
+    const auto documents = home.path() / "Documents";
+    const std::string fifo = (home.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // One include of 16 MB behind 160 links: read once.
+    const std::string code = "int shared() { return 7; }\n";
+    const auto target = home.write("lib/big.as", code + "//" + std::string((size_t{16} << 20) - code.size() - 3, 'x') + "\n");
+    std::string includes;
+    for (int i = 0; i < 160; ++i) {
+        const auto link = home.path() / ("link" + std::to_string(i) + ".as");
+        std::filesystem::create_symlink(target, link);
+        includes += "#include '" + link.string() + "'\n";
+    }
+    const std::string entries = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* line; // printed on stdout
+    };
+    const Case cases[] = {
+        {"handles.as", entries + "class Obj {}\nvoid onCreate() { Obj o; array<Obj@> a(1000000, @o); "
+                                 "au.print('handles ' + a.length()); }\nvoid onProcess() {}\n",
+         ">: handles 1000000"},
+        {"objects.as", entries + "class Obj { int v; }\narray<Obj@> keep;\nvoid onCreate() { "
+                                 "keep.resize(1000000); for (uint i = 0; i < keep.length(); i++) @keep[i] = Obj(); "
+                                 "au.print('objects ' + keep.length()); }\nvoid onProcess() {}\n",
+         ">: objects 1000000"},
+        // Opened on the render thread, where a blocking open would wait for ever.
+        {"fifo.as", entries + "void onCreate() {}\nvoid onProcess() { file f; f.open('" + fifo + "', 'r'); }\n",
+         "file::open() : ERROR: The file '"},
+        {"zero.as", entries + "void onCreate() {}\nvoid onProcess() { file f; f.open('/dev/zero', 'r'); "
+                              "au.print('read ' + f.readString(1500000000).length()); }\n",
+         ">: read 0"},
+        {"includes.as", includes + entries + "void onCreate() { au.print('shared ' + shared()); }\nvoid onProcess() {}\n",
+         ">: shared 7"},
+    };
+    for (const Case& c : cases) {
+        const auto script = home.write(std::string("Documents/") + c.name, c.source);
+        const ProgramRun run =
+            runProgram({"--script", script.string(), "--buffers", "3", "--documents", documents.string()});
+        EXPECT_EQ(run.status, 0) << c.name << "\n" << run.err;
+        EXPECT_THAT(run.out, HasSubstr(c.line)) << c.name << "\n" << run.out;
+    }
+}
 
 TEST_F(OrnitoneHostTest, TheUnitComesFromThePluginLibraryThroughTheRegistry) {
     const ProgramRun run = runProgram({"--buffers", "1", "--documents", home.str()});
