@@ -346,19 +346,19 @@ TEST_F(OrnitoneHostTest, ScriptsReachingFarRunToTheEndOrAreRefusedWithOneLine) {
     const Case cases[] = {
         {"handles.as", entries + "class Obj {}\nvoid onCreate() { Obj o; array<Obj@> a(1000000, @o); "
                                  "au.print('handles ' + a.length()); }\nvoid onProcess() {}\n",
-         ">: handles 1000000"},
+         "handles 1000000\n"},
         {"objects.as", entries + "class Obj { int v; }\narray<Obj@> keep;\nvoid onCreate() { "
                                  "keep.resize(1000000); for (uint i = 0; i < keep.length(); i++) @keep[i] = Obj(); "
                                  "au.print('objects ' + keep.length()); }\nvoid onProcess() {}\n",
-         ">: objects 1000000"},
+         "objects 1000000\n"},
         // Opened on the render thread, where a blocking open would wait for ever.
         {"fifo.as", entries + "void onCreate() {}\nvoid onProcess() { file f; f.open('" + fifo + "', 'r'); }\n",
          "file::open() : ERROR: The file '"},
         {"zero.as", entries + "void onCreate() {}\nvoid onProcess() { file f; f.open('/dev/zero', 'r'); "
                               "au.print('read ' + f.readString(1500000000).length()); }\n",
-         ">: read 0"},
+         "read 0\n"},
         {"includes.as", includes + entries + "void onCreate() { au.print('shared ' + shared()); }\nvoid onProcess() {}\n",
-         ">: shared 7"},
+         "shared 7\n"},
     };
     for (const Case& c : cases) {
         const auto script = home.write(std::string("Documents/") + c.name, c.source);
