@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class MIDIPatternSequence : public MIDISequence {
@@ -58,6 +59,8 @@ public:
     static constexpr std::uint8_t channelCount = Section::channelCount;
     // Section indices are 16-bit: a grid never holds more than 65536 sections.
     static constexpr std::uint32_t maxSections = 65536;
+    // A file counts its tracks in 16 bits, the tempo track among them.
+    static constexpr std::uint32_t maxPatternTracks = 65534;
 
     // The base is built with one track; the grid then takes over its tracks.
     static std::shared_ptr<MIDIPatternSequence> make();
@@ -101,7 +104,8 @@ public:
     virtual void muteTrack(std::uint8_t index);
     virtual void soloTrack(std::uint8_t index);
 
-    // Writing: every written pattern gets a new track of its own.
+    // Writing: every written pattern gets a new track of its own, and no other track stays. A grid
+    // that would write more tracks than the reader takes back (maxTracks) is not saved.
     virtual void updateSequence();
     virtual void updateSection(std::uint16_t sectionIndex);
     virtual void updateTrack(std::uint8_t channelIndex);
@@ -125,6 +129,26 @@ protected:
     std::shared_ptr<PatternNode> currentPattern;
 
 private:
+    // The Channel Prefix and Sequence Number events that the writer puts in front of a pattern.
+    static bool isSelector(const EventNode& event);
+    // A pattern is written when it holds an event besides selectors (looked for from `from` on).
+    static bool holdsContent(const PatternNode::EventList& events, std::size_t from = 0);
+    std::size_t patternsToWrite() const;
+    // What a file holds and the reader takes back: maxTracks, within maxPatternTracks.
+    std::size_t patternTrackLimit() const;
+    // No pattern keeps a link; the tracks stay.
+    void unlinkPatterns();
+    // Deletes every track but the tempo track; no pattern keeps a link.
+    void removeAllTracks();
+    // A read grid that could not be saved and read back: one line, then a fresh grid and no tracks.
+    void refuseReadGrid();
+    // The reader names every section it makes; a pattern that the file fills drops that name again.
+    void dropNamesTheFileGives();
+
+    // Set while a file is read: the grid grew past patternTrackLimit(), or the path for the refusal.
+    bool readGridRefused_ = false;
+    std::string readingFrom_;
+
     // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
     bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
     // Deletes the pattern's track and empties it; a pattern without a track stays as it is.

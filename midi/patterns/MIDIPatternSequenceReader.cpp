@@ -11,6 +11,7 @@
 #include "midi/sequence/MetaKinds.h"
 #include "midi/sequence/ScopedEventIterator.h"
 
+#include <algorithm>
 #include <string>
 
 using nodetext::printLine;
@@ -27,13 +28,46 @@ void numbered(int number, const char* word, OSStatus status, const char* ending)
 } // namespace
 
 void MIDIPatternSequence::loadFromFile(const foundation::URL& url) {
+    // The grid's tracks belong to the sequence that the base replaces: they go with it, and
+    // clearing the grid must not look for them in the new one.
+    unlinkPatterns();
     MIDISequence::loadFromFile(url);
+    readingFrom_ = url.path();
     musicTrackToPatterns();
+    readingFrom_.clear();
 }
 
 void MIDIPatternSequence::musicTrackToPatterns() {
     clearAllSections();
+    readGridRefused_ = false;
     musicSequenceToSequenceNode();
+    // What is read must save and read back: refused here, before the user works on it.
+    if (readGridRefused_ || patternsToWrite() > patternTrackLimit()) {
+        refuseReadGrid();
+        return;
+    }
+    dropNamesTheFileGives();
+}
+
+void MIDIPatternSequence::refuseReadGrid() {
+    const std::string what = readingFrom_.empty() ? "The sequence" : "The file '" + readingFrom_ + "'";
+    printLine("MIDIPatternSequence::ERROR: " + what + " was not read: its grid holds more than " +
+              std::to_string(patternTrackLimit()) +
+              " patterns with events, and a pattern file keeps one track for each, at most that many.");
+    readGridRefused_ = false;
+    removeAllTracks();
+    clearAllSections();
+}
+
+void MIDIPatternSequence::dropNamesTheFileGives() {
+    // Every section here was made for this read, its name first in pattern 0. Where the file gives
+    // that pattern events of its own, the file's track is the pattern: the made-up name would be
+    // written beside the file's and come back once more with every load and save.
+    for (const auto& section : sections) {
+        auto& events = section->patterns[0]->events;
+        if (!events.empty() && std::dynamic_pointer_cast<MetaTrackNameEvent>(events[0]) && holdsContent(events, 1))
+            events.erase(events.begin());
+    }
 }
 
 void MIDIPatternSequence::musicSequenceToSequenceNode() {
@@ -136,6 +170,11 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
 template <class Node>
 void MIDIPatternSequence::placeInGrid(const std::shared_ptr<Node>& node,
                                       void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
+    // Past the grid's bound the file is refused whole; the grid does not grow for it.
+    if (readGridRefused_ || currentPatternIndex >= patternTrackLimit()) {
+        readGridRefused_ = true;
+        return;
+    }
     // A channel prefix of 16 or more selects no pattern: the node is announced and kept nowhere.
     currentPattern = getPattern(currentPatternIndex, currentChannelIndex);
     if (currentPattern) currentPattern->addEvent(node);

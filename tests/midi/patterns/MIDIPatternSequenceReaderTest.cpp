@@ -89,8 +89,9 @@ TEST_F(PatternReader, GridEventsBeforeAnySelectorAndInALaterTrackFollowTheLastSe
         "2, 0, End_track\n"
         "3, 0, Start_track\n3, 240, Control_c, 2, 7, 2\n3, 240, Note_on_c, 2, 60, 90\n3, 480, Note_off_c, 2, 60, 0\n"
         "3, 480, End_track\n")));
-    ASSERT_EQ(r.at(0, 0).size(), 2u);
-    EXPECT_TRUE(is<MidiControllerEvent>(r.at(0, 0)[1]));
+    // The controller fills pattern 0 of section 0: the name the reader gave the section gives way.
+    ASSERT_EQ(r.at(0, 0).size(), 1u);
+    EXPECT_TRUE(is<MidiControllerEvent>(r.at(0, 0)[0]));
     ASSERT_EQ(r.at(1, 4).size(), 2u);
     const auto carried = std::dynamic_pointer_cast<MidiControllerEvent>(r.at(1, 4)[1]);
     ASSERT_TRUE(carried);
@@ -139,16 +140,17 @@ TEST_F(PatternReader, EveryEventTypeBecomesItsNode) {
 
     const Lines lines = linesPrintedBy([&] { s->musicTrackToPatterns(); });
 
-    const auto& grid = s->getSections()[0]->patterns[0]->events; // "New Pattern" first
-    ASSERT_EQ(grid.size(), 6u);
-    EXPECT_TRUE(is<MetaProgramNameEvent>(grid[1]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[1])->type, 0x08);
-    EXPECT_TRUE(is<MetaDeviceNameEvent>(grid[2]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[2])->type, 0x09);
-    ASSERT_TRUE(is<MetaUnknownEvent>(grid[3]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[3])->type, 0xFF);
-    EXPECT_TRUE(is<UnknownEvent>(grid[4]));
-    const auto bend = std::dynamic_pointer_cast<MidiPitchBendEvent>(grid[5]);
+    // The sequence's own events: the name the reader gave the section gave way to them.
+    const auto& grid = s->getSections()[0]->patterns[0]->events;
+    ASSERT_EQ(grid.size(), 5u);
+    EXPECT_TRUE(is<MetaProgramNameEvent>(grid[0]));
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[0])->type, 0x08);
+    EXPECT_TRUE(is<MetaDeviceNameEvent>(grid[1]));
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[1])->type, 0x09);
+    ASSERT_TRUE(is<MetaUnknownEvent>(grid[2]));
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[2])->type, 0xFF);
+    EXPECT_TRUE(is<UnknownEvent>(grid[3]));
+    const auto bend = std::dynamic_pointer_cast<MidiPitchBendEvent>(grid[4]);
     ASSERT_TRUE(bend);
     EXPECT_EQ(bend->channel, 2);
     EXPECT_EQ(bend->bend->msb, 0x00);
@@ -215,8 +217,9 @@ TEST_F(PatternReader, AWrittenGridReadsBackIntoItsPatterns) {
     const std::string prefix = typeid(MetaChannelPrefixEvent).name();
     const std::string number = typeid(MetaSequenceNumberEvent).name();
     const std::string control = typeid(MidiControllerEvent).name();
-    EXPECT_EQ(classes(0, 0), (Lines{name, prefix, number, name, prefix}));
-    EXPECT_EQ(classes(1, 0), (Lines{name, number, name}));
+    // The file names its patterns: the names the reader gave sections 0 and 1 gave way.
+    EXPECT_EQ(classes(0, 0), (Lines{prefix, number, name, prefix}));
+    EXPECT_EQ(classes(1, 0), (Lines{number, name}));
     EXPECT_EQ(classes(1, 2), (Lines{prefix, number, control}));
     EXPECT_EQ(classes(1, 9), (Lines{prefix, number, control}));
     EXPECT_TRUE(r.at(0, 2).empty());

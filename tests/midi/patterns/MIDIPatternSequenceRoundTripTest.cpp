@@ -1,0 +1,175 @@
+// Pattern files through repeated loads and saves of one sequence, read by
+// midicsv: every pattern, section and event stays, the file stays the same from
+// save to save, and a grid that a file could not hold is refused when it is read.
+
+#include "tests/midi/patterns/PatternTestHelpers.h"
+
+#include "midi/model/EventNodes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PatternRoundTrip : public SequenceCoreTest {};
+
+const char* const TEMPO_CHUNK = "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n";
+
+// One pattern track as the writer lays it out: channel, section, then the rows
+// ("<tick>, <event>, <arguments>") and the end at the last row's tick.
+struct PatternTrack {
+    int section;
+    int channel;
+    Lines rows;
+};
+
+// The pattern tracks of a file, numbered from 2 on, as midicsv prints them.
+std::string patternRows(const std::vector<PatternTrack>& tracks) {
+    std::string out;
+    int number = 2;
+    for (const auto& t : tracks) {
+        const std::string n = std::to_string(number++);
+        out += n + ", 0, Start_track\n" + n + ", 0, Channel_prefix, " + std::to_string(t.channel) + "\n" + n +
+               ", 0, Sequence_number, " + std::to_string(t.section) + "\n";
+        std::string end = "0";
+        for (const auto& row : t.rows) {
+            out += n + ", " + row + "\n";
+            end = row.substr(0, row.find(','));
+        }
+        out += n + ", " + end + ", End_track\n";
+    }
+    return out;
+}
+
+std::string csvFile(const std::vector<PatternTrack>& tracks) {
+    return "0, 0, Header, 1, " + std::to_string(tracks.size() + 1) + ", 480\n" + TEMPO_CHUNK + patternRows(tracks) +
+           "0, 0, End_of_file\n";
+}
+
+std::string midicsv(const std::string& mid) {
+    const std::string csv = mid + ".csv";
+    EXPECT_EQ(std::system(("midicsv '" + mid + "' '" + csv + "'").c_str()), 0) << "midicsv refused " << mid;
+    std::ifstream in(csv);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The header's track count and every row of the pattern tracks (track 2 on).
+std::string headerAndPatternRows(const std::string& csv) {
+    std::istringstream in(csv);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        const int track = std::atoi(line.c_str());
+        if (line.find("Header") != std::string::npos || track >= 2) out += line + "\n";
+    }
+    return out;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// No failure or lost-track line: warnings about a growing grid are the reader's own.
+void expectNoFailure(const Lines& lines, const std::string& when) {
+    Lines failures;
+    for (const auto& line : lines)
+        if (line.find("Fehler") != std::string::npos || line.find("ERROR") != std::string::npos)
+            failures.push_back(line);
+    EXPECT_EQ(failures, Lines{}) << when;
+}
+
+const std::string NAME = "0, Title_t, \"New Pattern\"";
+
+struct RoundTripCase {
+    const char* name;
+    std::vector<PatternTrack> file;
+    // What the first save writes: the file's tracks, and a named first pattern for every
+    // section that the file leaves without one.
+    std::vector<PatternTrack> saved;
+    std::size_t sections;
+};
+
+std::vector<RoundTripCase> roundTripCases() {
+    const PatternTrack named0{0, 0, {NAME}};
+    const std::vector<PatternTrack> kinds = {
+        {0, 0, {"0, Title_t, \"Drums\"", "0, Control_c, 0, 7, 100"}},
+        {0, 9, {"0, Program_c, 9, 5", "240, Control_c, 9, 10, 64", "1800, Poly_aftertouch_c, 9, 36, 20"}},
+        {1, 0, {NAME}},
+        {1, 2, {"480, Pitch_bend_c, 2, 8192", "960, Text_t, \"fill\"", "960, Channel_aftertouch_c, 2, 90"}},
+        {1, 15, {"0, Marker_t, \"A\"", "120, System_exclusive, 3, 126, 127, 247"}},
+    };
+    const std::vector<PatternTrack> gaps = {named0, {3, 4, {"0, Control_c, 4, 7, 1"}}};
+    const std::vector<PatternTrack> gapsSaved = {named0, {1, 0, {NAME}}, {2, 0, {NAME}}, {3, 0, {NAME}},
+                                                 {3, 4, {"0, Control_c, 4, 7, 1"}}};
+    // A first pattern without a name keeps none; one with only its selectors is empty and gets one.
+    const std::vector<PatternTrack> unnamed = {{0, 0, {"0, Control_c, 0, 1, 2"}}, {1, 0, {}}, {1, 1, {"0, Control_c, 1, 1, 3"}}};
+    const std::vector<PatternTrack> unnamedSaved = {{0, 0, {"0, Control_c, 0, 1, 2"}}, {1, 0, {NAME}},
+                                                    {1, 1, {"0, Control_c, 1, 1, 3"}}};
+    return {
+        {"OneNamedSection", {named0}, {named0}, 1},
+        {"EventKindsOnSeveralChannels", kinds, kinds, 2},
+        {"SectionsTheFileSkips", gaps, gapsSaved, 4},
+        {"FirstPatternsWithoutName", unnamed, unnamedSaved, 2},
+    };
+}
+
+class PatternRoundTripTable : public SequenceCoreTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+} // namespace
+
+TEST_P(PatternRoundTripTable, LoadsAndSavesKeepEveryPatternAndTheFile) {
+    const RoundTripCase& c = GetParam();
+    moqtest::TempDir dir;
+    std::string path = midiFileFromCsv(dir, "input", csvFile(c.file));
+    const std::string expected = headerAndPatternRows(csvFile(c.saved));
+    auto s = quietPatternSequence();
+    // One sequence loads and saves in turn, as an editor does.
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        const auto url = foundation::URL::fileURLWithPath(path);
+        expectNoFailure(linesPrintedBy([&] { s->loadFromFile(url); }), "load " + std::to_string(cycle));
+        ASSERT_EQ(s->getSections().size(), c.sections) << "cycle " << cycle;
+        path = dir.str() + "/save" + std::to_string(cycle) + ".mid";
+        expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(path)); }),
+                        "save " + std::to_string(cycle));
+        ASSERT_EQ(s->getLastSaveStatus(), noErr);
+        EXPECT_EQ(headerAndPatternRows(midicsv(path)), expected) << "cycle " << cycle;
+        EXPECT_EQ(s->getNumberOfTracks(), static_cast<std::int64_t>(c.saved.size())) << "cycle " << cycle;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, PatternRoundTripTable, ::testing::ValuesIn(roundTripCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PatternRoundTrip, AThousandSectionFileStaysTheSameThroughTwentySaves) {
+    moqtest::TempDir dir;
+    auto s = quietPatternSequence();
+    std::size_t patterns = 0;
+    linesPrintedBy([&] {
+        for (std::uint16_t section = 0; section < 1000; ++section) {
+            const auto channel = static_cast<std::uint8_t>(section % 16);
+            s->getPattern(section, channel)->addEvent(controller(0.25 * channel, channel, section % 128));
+            patterns += channel == 0 ? 1 : 2; // the section's named first pattern, and this one
+        }
+    });
+    const std::string first = dir.str() + "/first.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); }), "first save");
+    const std::string bytes = fileBytes(first);
+    const std::string csv = midicsv(first);
+    EXPECT_NE(csv.find("0, 0, Header, 1, " + std::to_string(patterns + 1) + ", 480"), std::string::npos);
+    EXPECT_NE(csv.find(", 840, Control_c, 7, 7, 103\n"), std::string::npos); // section 999: channel 7 at beat 1.75
+
+    std::string path = first;
+    for (int cycle = 1; cycle <= 20; ++cycle) {
+        Lines lines = linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(path)); });
+        path = dir.str() + "/cycle" + std::to_string(cycle) + ".mid";
+        const Lines saved = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(path)); });
+        lines.insert(lines.end(), saved.begin(), saved.end());
+        expectNoFailure(lines, "cycle " + std::to_string(cycle));
+        ASSERT_EQ(s->getSections().size(), 1000u) << "cycle " << cycle;
+        ASSERT_EQ(fileBytes(path), bytes) << "cycle " << cycle;
+    }
+    EXPECT_EQ(s->getNumberOfTracks(), static_cast<std::int64_t>(patterns));
+}
