@@ -51,9 +51,9 @@ void MIDIPatternSequence::musicTrackToPatterns() {
 
 void MIDIPatternSequence::refuseReadGrid() {
     const std::string what = readingFrom_.empty() ? "The sequence" : "The file '" + readingFrom_ + "'";
-    printLine("MIDIPatternSequence::ERROR: " + what + " was not read: its grid holds more than " +
-              std::to_string(patternTrackLimit()) +
-              " patterns with events, and a pattern file keeps one track for each, at most that many.");
+    const std::string limit = std::to_string(patternTrackLimit());
+    printLine("MIDIPatternSequence::ERROR: " + what + " was not read: its grid needs more than " + limit +
+              " tracks, one for each pattern with events, and a pattern file holds at most " + limit + ".");
     readGridRefused_ = false;
     removeAllTracks();
     clearAllSections();

@@ -15,8 +15,8 @@ void MIDIPatternSequence::saveToFile(const foundation::URL& url) {
     // Refused before anything is written: the old file stays, and so does the grid.
     const std::size_t patterns = patternsToWrite();
     if (patterns > patternTrackLimit()) {
-        printLine("MIDIPatternSequence::ERROR: The grid was not saved to '" + url.path() + "': it holds " +
-                  std::to_string(patterns) + " patterns with events, and a pattern file keeps one track for each, at most " +
+        printLine("MIDIPatternSequence::ERROR: The grid was not saved to '" + url.path() + "': it needs " +
+                  std::to_string(patterns) + " tracks, one for each pattern with events, and a pattern file holds at most " +
                   std::to_string(patternTrackLimit()) + ".");
         lastSaveStatus = paramErr;
         return;

@@ -173,3 +173,88 @@ TEST_F(PatternRoundTrip, AThousandSectionFileStaysTheSameThroughTwentySaves) {
     }
     EXPECT_EQ(s->getNumberOfTracks(), static_cast<std::int64_t>(patterns));
 }
+
+namespace {
+
+std::string readRefusal(const std::string& path) {
+    return "MIDIPatternSequence::ERROR: The file '" + path +
+           "' was not read: its grid needs more than 10000 tracks, one for each pattern with events, and a pattern "
+           "file holds at most 10000.";
+}
+
+// One track that selects the given section: the grid grows to it, every section with its name.
+std::string lastSectionFile(int section) {
+    return csvFile({{section, 0, {"0, Control_c, 0, 7, 1"}}});
+}
+
+} // namespace
+
+TEST_F(PatternRoundTrip, TheLargestGridThatLoadsSavesAndReadsBack) {
+    moqtest::TempDir dir;
+    auto s = quietPatternSequence();
+    Lines lines = linesPrintedBy(
+        [&] { s->loadFromFile(foundation::URL::fileURLWithPath(midiFileFromCsv(dir, "last", lastSectionFile(9999)))); });
+    expectNoFailure(lines, "load");
+    ASSERT_EQ(s->getSections().size(), 10000u);
+    const std::string first = dir.str() + "/first.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); }), "save");
+    ASSERT_EQ(s->getLastSaveStatus(), noErr);
+    const std::string csv = midicsv(first);
+    EXPECT_NE(csv.find("0, 0, Header, 1, 10001, 480\n"), std::string::npos);
+    EXPECT_NE(csv.find("10001, 0, Channel_prefix, 0\n10001, 0, Sequence_number, 9999\n10001, 0, Control_c, 0, 7, 1\n"),
+              std::string::npos);
+
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(first)); }), "reload");
+    ASSERT_EQ(s->getSections().size(), 10000u);
+    const auto& last = s->getSections()[9999]->patterns[0]->events;
+    ASSERT_FALSE(last.empty());
+    EXPECT_TRUE(std::dynamic_pointer_cast<MidiControllerEvent>(last.back()));
+    const std::string second = dir.str() + "/second.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(second)); }), "second save");
+    EXPECT_EQ(fileBytes(second), fileBytes(first));
+
+    // An edit that gives the full grid one more pattern is refused at the save; the file and the grid stay.
+    s->getPattern(0, 1)->addEvent(controller(0.0, 1));
+    lines = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); });
+    EXPECT_EQ(lines, Lines{"MIDIPatternSequence::ERROR: The grid was not saved to '" + first +
+                           "': it needs 10001 tracks, one for each pattern with events, and a pattern file holds at "
+                           "most 10000."});
+    EXPECT_EQ(s->getLastSaveStatus(), paramErr);
+    EXPECT_EQ(fileBytes(first), fileBytes(second));
+    EXPECT_EQ(s->getSections().size(), 10000u);
+}
+
+TEST_F(PatternRoundTrip, AFileWhoseGridCouldNotBeSavedIsRefusedWithOneLine) {
+    moqtest::TempDir dir;
+    // Sixteen channels over 700 sections: few sections, but more patterns than a file holds.
+    std::vector<PatternTrack> channels;
+    for (int c = 0; c < 16; ++c) {
+        PatternTrack t{0, c, {}};
+        for (int section = 0; section < 700; ++section) {
+            t.rows.push_back(std::to_string(section) + ", Sequence_number, " + std::to_string(section));
+            t.rows.push_back(std::to_string(section) + ", Control_c, " + std::to_string(c) + ", 7, 1");
+        }
+        channels.push_back(t);
+    }
+    const struct {
+        const char* name;
+        std::string csv;
+    } files[] = {
+        {"section10000", lastSectionFile(10000)},
+        {"section65533", lastSectionFile(65533)},
+        {"channels", csvFile(channels)},
+    };
+    for (const auto& f : files) {
+        const std::string path = midiFileFromCsv(dir, f.name, f.csv);
+        auto s = quietPatternSequence();
+        const Lines lines = linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(path)); });
+        Lines failures;
+        for (const auto& line : lines)
+            if (line.find("ERROR") != std::string::npos || line.find("Fehler") != std::string::npos)
+                failures.push_back(line);
+        EXPECT_EQ(failures, Lines{readRefusal(path)}) << f.name;
+        // As after a file that does not load: one fresh section, and nothing of the file to save.
+        EXPECT_EQ(s->getSections().size(), 1u) << f.name;
+        EXPECT_EQ(s->getNumberOfTracks(), 0) << f.name;
+    }
+}
