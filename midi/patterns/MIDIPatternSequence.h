@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class MIDIPatternSequence : public MIDISequence {
@@ -131,8 +132,11 @@ protected:
 private:
     // The Channel Prefix and Sequence Number events that the writer puts in front of a pattern.
     static bool isSelector(const EventNode& event);
-    // A pattern is written when it holds an event besides selectors (looked for from `from` on).
-    static bool holdsContent(const PatternNode::EventList& events, std::size_t from = 0);
+    // A pattern is written when it holds an event that its track carries: one besides the selectors and
+    // what the reader took from the tempo track (looked for from `from` on).
+    bool holdsContent(const PatternNode::EventList& events, std::size_t from = 0) const;
+    // The tempo track is saved as the file had it: its events in the grid are not written once more.
+    bool isFromTempoTrack(const std::shared_ptr<EventNode>& event) const;
     std::size_t patternsToWrite() const;
     // What a file holds and the reader takes back: maxTracks, within maxPatternTracks.
     std::size_t patternTrackLimit() const;
@@ -148,6 +152,9 @@ private:
     // Set while a file is read: the grid grew past patternTrackLimit(), or the path for the refusal.
     bool readGridRefused_ = false;
     std::string readingFrom_;
+    // Grid events read from the tempo track (held, so that no other node can take an address of theirs).
+    bool readingTempoTrack_ = false;
+    std::unordered_set<std::shared_ptr<EventNode>> tempoTrackEvents_;
 
     // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
     bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
@@ -159,7 +166,9 @@ private:
     void readEvent(std::int64_t index, double time, MusicEventType type, const void* record, std::uint32_t size);
     void readMeta(double time, const void* record, std::uint32_t size);
     void readChannelMessage(double time, const void* record, std::uint32_t size);
-    // The pattern of the current selection takes the node; then the delegate hears of it.
+    // The pattern of the current selection takes the node; false when the read is refused.
+    bool putInGrid(const std::shared_ptr<EventNode>& node);
+    // Put in the grid, then the delegate hears of it.
     template <class Node>
     void placeInGrid(const std::shared_ptr<Node>& node, void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
     // Notes and user events go to the node tree, by track index (the tempo track's to track node 0).

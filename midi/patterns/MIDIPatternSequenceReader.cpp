@@ -1,6 +1,7 @@
 // Reading a pattern sequence: the section is the last Sequence Number read, the
 // channel the last Channel Prefix read, across tracks. Grid events go into that
-// pattern; notes, user events and tempo changes go to the node tree.
+// pattern; user events and tempo changes go to the node tree, and notes to both:
+// the pattern's copy is the one that a save writes.
 
 #include "midi/patterns/MIDIPatternSequence.h"
 
@@ -40,6 +41,7 @@ void MIDIPatternSequence::loadFromFile(const foundation::URL& url) {
 void MIDIPatternSequence::musicTrackToPatterns() {
     clearAllSections();
     readGridRefused_ = false;
+    tempoTrackEvents_.clear();
     musicSequenceToSequenceNode();
     // What is read must save and read back: refused here, before the user works on it.
     if (readGridRefused_ || patternsToWrite() > patternTrackLimit()) {
@@ -55,6 +57,7 @@ void MIDIPatternSequence::refuseReadGrid() {
     printLine("MIDIPatternSequence::ERROR: " + what + " was not read: its grid needs more than " + limit +
               " tracks, one for each pattern with events, and a pattern file holds at most " + limit + ".");
     readGridRefused_ = false;
+    tempoTrackEvents_.clear();
     removeAllTracks();
     clearAllSections();
 }
@@ -126,6 +129,8 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
         printLine("Fehler: Die Spur ist undefiniert.");
         return;
     }
+    // Grid events of the tempo track (the index -1 names it) are marked as they are placed.
+    readingTempoTrack_ = index < 0;
     OSStatus status = noErr;
     ScopedEventIterator iterator(track, status);
     if (status != noErr) {
@@ -167,17 +172,25 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
     }
 }
 
-template <class Node>
-void MIDIPatternSequence::placeInGrid(const std::shared_ptr<Node>& node,
-                                      void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
+bool MIDIPatternSequence::putInGrid(const std::shared_ptr<EventNode>& node) {
     // Past the grid's bound the file is refused whole; the grid does not grow for it.
     if (readGridRefused_ || currentPatternIndex >= patternTrackLimit()) {
         readGridRefused_ = true;
-        return;
+        return false;
     }
-    // A channel prefix of 16 or more selects no pattern: the node is announced and kept nowhere.
+    // A channel prefix of 16 or more selects no pattern: the node is kept nowhere.
     currentPattern = getPattern(currentPatternIndex, currentChannelIndex);
-    if (currentPattern) currentPattern->addEvent(node);
+    if (currentPattern) {
+        currentPattern->addEvent(node);
+        if (readingTempoTrack_) tempoTrackEvents_.insert(node);
+    }
+    return true;
+}
+
+template <class Node>
+void MIDIPatternSequence::placeInGrid(const std::shared_ptr<Node>& node,
+                                      void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
+    if (!putInGrid(node)) return;
     if (const auto listener = getDelegate()) ((*listener).*found)(node);
 }
 
@@ -197,6 +210,9 @@ void MIDIPatternSequence::readEvent(std::int64_t index, double time, MusicEventT
         MIDINoteMessage message;
         if (!eventrecords::copyRecord(record, size, message)) break;
         placeInTree(index, noteNode(message, time), &D::foundNoteEvent);
+        // The writer writes the grid alone: a note kept only in the tree would be gone after the next
+        // save. The pattern takes a node of its own (an id and a back reference each), announced once.
+        putInGrid(noteNode(message, time));
         return;
     }
     case kMusicEventType_ExtendedNote:

@@ -29,9 +29,13 @@ bool MIDIPatternSequence::isSelector(const EventNode& event) {
     return dynamic_cast<const MetaChannelPrefixEvent*>(&event) || dynamic_cast<const MetaSequenceNumberEvent*>(&event);
 }
 
-bool MIDIPatternSequence::holdsContent(const PatternNode::EventList& events, std::size_t from) {
+bool MIDIPatternSequence::isFromTempoTrack(const std::shared_ptr<EventNode>& event) const {
+    return !tempoTrackEvents_.empty() && tempoTrackEvents_.contains(event);
+}
+
+bool MIDIPatternSequence::holdsContent(const PatternNode::EventList& events, std::size_t from) const {
     return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(std::min(from, events.size())), events.end(),
-                       [](const auto& event) { return event && !isSelector(*event); });
+                       [this](const auto& event) { return event && !isSelector(*event) && !isFromTempoTrack(event); });
 }
 
 std::size_t MIDIPatternSequence::patternsToWrite() const {
@@ -131,7 +135,9 @@ void MIDIPatternSequence::patternNodeToMusicTrack(const std::shared_ptr<PatternN
         printLine("Fehler: Die Ziel Spur ist undefiniert.");
         return;
     }
-    // The pattern chooses the track, not the events' channels.
+    // The pattern chooses the track, not the events' channels. What the reader took from the tempo
+    // track stays there and is saved with it: written here too, the file would gain a copy per save.
     const auto events = patternNode->eventChildren();
-    for (const auto& event : events) eventsIntoMusicTrack(event, musicTrack);
+    for (const auto& event : events)
+        if (!isFromTempoTrack(event)) eventsIntoMusicTrack(event, musicTrack);
 }

@@ -92,15 +92,23 @@ TEST_F(PatternReader, GridEventsBeforeAnySelectorAndInALaterTrackFollowTheLastSe
     // The controller fills pattern 0 of section 0: the name the reader gave the section gives way.
     ASSERT_EQ(r.at(0, 0).size(), 1u);
     EXPECT_TRUE(is<MidiControllerEvent>(r.at(0, 0)[0]));
-    ASSERT_EQ(r.at(1, 4).size(), 2u);
+    ASSERT_EQ(r.at(1, 4).size(), 3u);
     const auto carried = std::dynamic_pointer_cast<MidiControllerEvent>(r.at(1, 4)[1]);
     ASSERT_TRUE(carried);
     EXPECT_EQ(carried->channel, 2);
     EXPECT_EQ(carried->value, 2);
-    // Notes never land in the grid: the node tree takes them by track index.
+    // A note goes to the node tree by track index, and a node of its own to the selected pattern.
     const auto note = r.sequence->getSequenceNode()->getTrack(0)->getNotes();
     ASSERT_EQ(note.size(), 1u);
     EXPECT_EQ(note[0]->position, 0.5);
+    const auto inPattern = std::dynamic_pointer_cast<MidiNoteEvent>(r.at(1, 4)[2]);
+    ASSERT_TRUE(inPattern);
+    EXPECT_NE(inPattern, note[0]);
+    EXPECT_EQ(inPattern->position, 0.5);
+    EXPECT_EQ(inPattern->number, 60);
+    EXPECT_EQ(inPattern->velocity, 90);
+    EXPECT_EQ(inPattern->duration, 0.5f);
+    EXPECT_EQ(inPattern->pattern.lock(), r.sequence->getSections()[1]->patterns[4]);
 }
 
 TEST_F(PatternReader, EveryEventTypeBecomesItsNode) {

@@ -16,8 +16,6 @@ using Lines = std::vector<std::string>;
 
 class PatternRoundTrip : public SequenceCoreTest {};
 
-const char* const TEMPO_CHUNK = "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n";
-
 // One pattern track as the writer lays it out: channel, section, then the rows
 // ("<tick>, <event>, <arguments>") and the end at the last row's tick.
 struct PatternTrack {
@@ -44,8 +42,16 @@ std::string patternRows(const std::vector<PatternTrack>& tracks) {
     return out;
 }
 
-std::string csvFile(const std::vector<PatternTrack>& tracks) {
-    return "0, 0, Header, 1, " + std::to_string(tracks.size() + 1) + ", 480\n" + TEMPO_CHUNK + patternRows(tracks) +
+// The tempo track holds its tempo and then the given rows ("<tick>, <event>, <arguments>").
+std::string csvFile(const std::vector<PatternTrack>& tracks, const Lines& tempoRows = {}) {
+    std::string tempo = "1, 0, Start_track\n1, 0, Tempo, 500000\n";
+    std::string end = "0";
+    for (const auto& row : tempoRows) {
+        tempo += "1, " + row + "\n";
+        end = row.substr(0, row.find(','));
+    }
+    tempo += "1, " + end + ", End_track\n";
+    return "0, 0, Header, 1, " + std::to_string(tracks.size() + 1) + ", 480\n" + tempo + patternRows(tracks) +
            "0, 0, End_of_file\n";
 }
 
@@ -54,17 +60,6 @@ std::string midicsv(const std::string& mid) {
     EXPECT_EQ(std::system(("midicsv '" + mid + "' '" + csv + "'").c_str()), 0) << "midicsv refused " << mid;
     std::ifstream in(csv);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The header's track count and every row of the pattern tracks (track 2 on).
-std::string headerAndPatternRows(const std::string& csv) {
-    std::istringstream in(csv);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        const int track = std::atoi(line.c_str());
-        if (line.find("Header") != std::string::npos || track >= 2) out += line + "\n";
-    }
-    return out;
 }
 
 std::string fileBytes(const std::string& path) {
@@ -90,6 +85,8 @@ struct RoundTripCase {
     // section that the file leaves without one.
     std::vector<PatternTrack> saved;
     std::size_t sections;
+    // Rows of the file's tempo track after its tempo; a save keeps the track as it is.
+    Lines tempoRows = {};
 };
 
 std::vector<RoundTripCase> roundTripCases() {
@@ -108,13 +105,38 @@ std::vector<RoundTripCase> roundTripCases() {
     const std::vector<PatternTrack> unnamed = {{0, 0, {"0, Control_c, 0, 1, 2"}}, {1, 0, {}}, {1, 1, {"0, Control_c, 1, 1, 3"}}};
     const std::vector<PatternTrack> unnamedSaved = {{0, 0, {"0, Control_c, 0, 1, 2"}}, {1, 0, {NAME}},
                                                     {1, 1, {"0, Control_c, 1, 1, 3"}}};
+    // Notes, overlapping and on several channels, with a release velocity; section 2 holds notes alone.
+    const std::vector<PatternTrack> notes = {
+        {0, 0, {NAME, "0, Note_on_c, 0, 60, 100", "240, Note_off_c, 0, 60, 0"}},
+        {1, 3, {"0, Control_c, 3, 7, 5", "120, Note_on_c, 3, 64, 90", "480, Note_on_c, 3, 67, 80",
+                "600, Note_off_c, 3, 64, 0", "960, Note_off_c, 3, 67, 64"}},
+        {2, 9, {"0, Note_on_c, 9, 36, 127", "0, Note_on_c, 9, 42, 60", "60, Note_off_c, 9, 36, 0",
+                "60, Note_off_c, 9, 42, 0"}},
+    };
+    const std::vector<PatternTrack> notesSaved = {notes[0], {1, 0, {NAME}}, notes[1], {2, 0, {NAME}}, notes[2]};
+    // A foreign file's tempo track with metas and a note besides its tempo: the reader puts them in
+    // pattern 0 of section 0, and the saved tempo track holds them, each once; no pattern track gets a copy.
+    const Lines tempoMetas = {"0, Time_signature, 3, 2, 24, 8", "0, Key_signature, -2, \"major\"",
+                              "0, Text_t, \"intro\"",         "0, Note_on_c, 0, 50, 80",
+                              "240, Note_off_c, 0, 50, 0",      "1920, Marker_t, \"B\""};
+    const std::vector<PatternTrack> foreign = {{0, 0, {"0, Control_c, 0, 7, 100"}},
+                                               {1, 2, {"480, Note_on_c, 2, 62, 70", "720, Note_off_c, 2, 62, 0"}}};
+    const std::vector<PatternTrack> foreignSaved = {foreign[0], {1, 0, {NAME}}, foreign[1]};
+    // Without a track of its own, pattern 0 of section 0 holds the tempo track's metas and its name.
+    const std::vector<PatternTrack> noFirst = {foreign[1]};
+    const std::vector<PatternTrack> noFirstSaved = {named0, {1, 0, {NAME}}, foreign[1]};
     return {
         {"OneNamedSection", {named0}, {named0}, 1},
+        {"NotesInPatterns", notes, notesSaved, 3},
+        {"TempoTrackMetas", foreign, foreignSaved, 2, tempoMetas},
+        {"TempoTrackMetasWithoutAFirstPattern", noFirst, noFirstSaved, 2, tempoMetas},
         {"EventKindsOnSeveralChannels", kinds, kinds, 2},
         {"SectionsTheFileSkips", gaps, gapsSaved, 4},
         {"FirstPatternsWithoutName", unnamed, unnamedSaved, 2},
     };
 }
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
 class PatternRoundTripTable : public SequenceCoreTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
@@ -123,8 +145,8 @@ class PatternRoundTripTable : public SequenceCoreTest, public ::testing::WithPar
 TEST_P(PatternRoundTripTable, LoadsAndSavesKeepEveryPatternAndTheFile) {
     const RoundTripCase& c = GetParam();
     moqtest::TempDir dir;
-    std::string path = midiFileFromCsv(dir, "input", csvFile(c.file));
-    const std::string expected = headerAndPatternRows(csvFile(c.saved));
+    std::string path = midiFileFromCsv(dir, "input", csvFile(c.file, c.tempoRows));
+    const std::string expected = csvFile(c.saved, c.tempoRows);
     auto s = quietPatternSequence();
     // One sequence loads and saves in turn, as an editor does.
     for (int cycle = 0; cycle < 4; ++cycle) {
@@ -135,7 +157,7 @@ TEST_P(PatternRoundTripTable, LoadsAndSavesKeepEveryPatternAndTheFile) {
         expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(path)); }),
                         "save " + std::to_string(cycle));
         ASSERT_EQ(s->getLastSaveStatus(), noErr);
-        EXPECT_EQ(headerAndPatternRows(midicsv(path)), expected) << "cycle " << cycle;
+        EXPECT_EQ(midicsv(path), expected) << "cycle " << cycle;
         EXPECT_EQ(s->getNumberOfTracks(), static_cast<std::int64_t>(c.saved.size())) << "cycle " << cycle;
     }
 }
@@ -143,14 +165,16 @@ TEST_P(PatternRoundTripTable, LoadsAndSavesKeepEveryPatternAndTheFile) {
 INSTANTIATE_TEST_SUITE_P(Grids, PatternRoundTripTable, ::testing::ValuesIn(roundTripCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PatternRoundTrip, AThousandSectionFileStaysTheSameThroughTwentySaves) {
+TEST_F(PatternRoundTrip, AThousandSectionGridWithNotesStaysTheSameThroughTwentySaves) {
     moqtest::TempDir dir;
     auto s = quietPatternSequence();
     std::size_t patterns = 0;
     linesPrintedBy([&] {
         for (std::uint16_t section = 0; section < 1000; ++section) {
             const auto channel = static_cast<std::uint8_t>(section % 16);
-            s->getPattern(section, channel)->addEvent(controller(0.25 * channel, channel, section % 128));
+            const auto pattern = s->getPattern(section, channel);
+            pattern->addEvent(controller(0.25 * channel, channel, section % 128));
+            pattern->addEvent(std::make_shared<MidiNoteEvent>(0.5, 0.25f, channel, 60 + section % 12, 100, 0));
             patterns += channel == 0 ? 1 : 2; // the section's named first pattern, and this one
         }
     });
@@ -160,6 +184,8 @@ TEST_F(PatternRoundTrip, AThousandSectionFileStaysTheSameThroughTwentySaves) {
     const std::string csv = midicsv(first);
     EXPECT_NE(csv.find("0, 0, Header, 1, " + std::to_string(patterns + 1) + ", 480"), std::string::npos);
     EXPECT_NE(csv.find(", 840, Control_c, 7, 7, 103\n"), std::string::npos); // section 999: channel 7 at beat 1.75
+    EXPECT_NE(csv.find(", 240, Note_on_c, 7, 63, 100\n"), std::string::npos);
+    EXPECT_NE(csv.find(", 360, Note_off_c, 7, 63, 0\n"), std::string::npos);
 
     std::string path = first;
     for (int cycle = 1; cycle <= 20; ++cycle) {
@@ -169,7 +195,7 @@ TEST_F(PatternRoundTrip, AThousandSectionFileStaysTheSameThroughTwentySaves) {
         lines.insert(lines.end(), saved.begin(), saved.end());
         expectNoFailure(lines, "cycle " + std::to_string(cycle));
         ASSERT_EQ(s->getSections().size(), 1000u) << "cycle " << cycle;
-        ASSERT_EQ(fileBytes(path), bytes) << "cycle " << cycle;
+        ASSERT_TRUE(fileBytes(path) == bytes) << "cycle " << cycle << ": the file changed";
     }
     EXPECT_EQ(s->getNumberOfTracks(), static_cast<std::int64_t>(patterns));
 }
