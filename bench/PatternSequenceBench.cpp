@@ -3,9 +3,9 @@
 // section holds, as the C library counts them for every allocation call, malloc,
 // calloc, realloc and operator new alike (goal: under 16 KB, so that a
 // grid of 65536 sections stays under 1 GB), and those of a whole grid grown
-// to its last section at once, as a file whose one section number is 65535
-// makes it; and the memory a grid file takes to load, per pattern read. The
-// sequence prints a line for every section it makes and the
+// to its last section at once by getPattern (a file is refused long before:
+// it may need at most 10000 tracks); and the memory a grid file takes to load,
+// per pattern read. The sequence prints a line for every section it makes and the
 // reader its START and STOP lines: those go nowhere while a benchmark runs.
 
 #include "bench/BenchReport.h"

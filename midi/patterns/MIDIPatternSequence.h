@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class MIDIPatternSequence : public MIDISequence {
@@ -58,6 +60,8 @@ public:
     static constexpr std::uint8_t channelCount = Section::channelCount;
     // Section indices are 16-bit: a grid never holds more than 65536 sections.
     static constexpr std::uint32_t maxSections = 65536;
+    // A file counts its tracks in 16 bits, the tempo track among them.
+    static constexpr std::uint32_t maxPatternTracks = 65534;
 
     // The base is built with one track; the grid then takes over its tracks.
     static std::shared_ptr<MIDIPatternSequence> make();
@@ -101,7 +105,8 @@ public:
     virtual void muteTrack(std::uint8_t index);
     virtual void soloTrack(std::uint8_t index);
 
-    // Writing: every written pattern gets a new track of its own.
+    // Writing: every written pattern gets a new track of its own, and no other track stays. A grid
+    // that would write more tracks than the reader takes back (maxTracks) is not saved.
     virtual void updateSequence();
     virtual void updateSection(std::uint16_t sectionIndex);
     virtual void updateTrack(std::uint8_t channelIndex);
@@ -125,6 +130,32 @@ protected:
     std::shared_ptr<PatternNode> currentPattern;
 
 private:
+    // The Channel Prefix and Sequence Number events that the writer puts in front of a pattern.
+    static bool isSelector(const EventNode& event);
+    // A pattern is written when it holds an event that its track carries: one besides the selectors and
+    // what the reader took from the tempo track (looked for from `from` on).
+    bool holdsContent(const PatternNode::EventList& events, std::size_t from = 0) const;
+    // The tempo track is saved as the file had it: its events in the grid are not written once more.
+    bool isFromTempoTrack(const std::shared_ptr<EventNode>& event) const;
+    std::size_t patternsToWrite() const;
+    // What a file holds and the reader takes back: maxTracks, within maxPatternTracks.
+    std::size_t patternTrackLimit() const;
+    // No pattern keeps a link; the tracks stay.
+    void unlinkPatterns();
+    // Deletes every track but the tempo track; no pattern keeps a link.
+    void removeAllTracks();
+    // A read grid that could not be saved and read back: one line, then a fresh grid and no tracks.
+    void refuseReadGrid();
+    // The reader names every section it makes; a pattern that the file fills drops that name again.
+    void dropNamesTheFileGives();
+
+    // Set while a file is read: the grid grew past patternTrackLimit(), or the path for the refusal.
+    bool readGridRefused_ = false;
+    std::string readingFrom_;
+    // Grid events read from the tempo track (held, so that no other node can take an address of theirs).
+    bool readingTempoTrack_ = false;
+    std::unordered_set<std::shared_ptr<EventNode>> tempoTrackEvents_;
+
     // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
     bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
     // getPattern's work: grows the grid up to the section, saying so only when asked
@@ -139,7 +170,9 @@ private:
     void readEvent(std::int64_t index, double time, MusicEventType type, const void* record, std::uint32_t size);
     void readMeta(double time, const void* record, std::uint32_t size);
     void readChannelMessage(double time, const void* record, std::uint32_t size);
-    // The pattern of the current selection takes the node; then the delegate hears of it.
+    // The pattern of the current selection takes the node; false when the read is refused.
+    bool putInGrid(const std::shared_ptr<EventNode>& node);
+    // Put in the grid, then the delegate hears of it.
     template <class Node>
     void placeInGrid(const std::shared_ptr<Node>& node, void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&));
     // Notes and user events go to the node tree, by track index (the tempo track's to track node 0).

@@ -1,6 +1,7 @@
 // Reading a pattern sequence: the section is the last Sequence Number read, the
 // channel the last Channel Prefix read, across tracks. Grid events go into that
-// pattern; notes, user events and tempo changes go to the node tree.
+// pattern; user events and tempo changes go to the node tree, and notes to both:
+// the pattern's copy is the one that a save writes.
 
 #include "midi/patterns/MIDIPatternSequence.h"
 
@@ -11,6 +12,7 @@
 #include "midi/sequence/MetaKinds.h"
 #include "midi/sequence/ScopedEventIterator.h"
 
+#include <algorithm>
 #include <string>
 
 using nodetext::printLine;
@@ -27,13 +29,48 @@ void numbered(int number, const char* word, OSStatus status, const char* ending)
 } // namespace
 
 void MIDIPatternSequence::loadFromFile(const foundation::URL& url) {
+    // The grid's tracks belong to the sequence that the base replaces: they go with it, and
+    // clearing the grid must not look for them in the new one.
+    unlinkPatterns();
     MIDISequence::loadFromFile(url);
+    readingFrom_ = url.path();
     musicTrackToPatterns();
+    readingFrom_.clear();
 }
 
 void MIDIPatternSequence::musicTrackToPatterns() {
     clearAllSections();
+    readGridRefused_ = false;
+    tempoTrackEvents_.clear();
     musicSequenceToSequenceNode();
+    // What is read must save and read back: refused here, before the user works on it.
+    if (readGridRefused_ || patternsToWrite() > patternTrackLimit()) {
+        refuseReadGrid();
+        return;
+    }
+    dropNamesTheFileGives();
+}
+
+void MIDIPatternSequence::refuseReadGrid() {
+    const std::string what = readingFrom_.empty() ? "The sequence" : "The file '" + readingFrom_ + "'";
+    const std::string limit = std::to_string(patternTrackLimit());
+    printLine("MIDIPatternSequence::ERROR: " + what + " was not read: its grid needs more than " + limit +
+              " tracks, one for each pattern with events, and a pattern file holds at most " + limit + ".");
+    readGridRefused_ = false;
+    tempoTrackEvents_.clear();
+    removeAllTracks();
+    clearAllSections();
+}
+
+void MIDIPatternSequence::dropNamesTheFileGives() {
+    // Every section here was made for this read, its name first in pattern 0. Where the file gives
+    // that pattern events of its own, the file's track is the pattern: the made-up name would be
+    // written beside the file's and come back once more with every load and save.
+    for (const auto& section : sections) {
+        auto& events = section->patterns[0]->events;
+        if (!events.empty() && std::dynamic_pointer_cast<MetaTrackNameEvent>(events[0]) && holdsContent(events, 1))
+            events.erase(events.begin());
+    }
 }
 
 void MIDIPatternSequence::musicSequenceToSequenceNode() {
@@ -92,6 +129,8 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
         printLine("Fehler: Die Spur ist undefiniert.");
         return;
     }
+    // Grid events of the tempo track (the index -1 names it) are marked as they are placed.
+    readingTempoTrack_ = index < 0;
     OSStatus status = noErr;
     ScopedEventIterator iterator(track, status);
     if (status != noErr) {
@@ -133,12 +172,26 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
     }
 }
 
+bool MIDIPatternSequence::putInGrid(const std::shared_ptr<EventNode>& node) {
+    // Past the grid's bound the file is refused whole; the grid does not grow for it.
+    if (readGridRefused_ || currentPatternIndex >= patternTrackLimit()) {
+        readGridRefused_ = true;
+        return false;
+    }
+    // A channel prefix of 16 or more selects no pattern: the node is kept nowhere. Sections a
+    // valid file skips are made quietly.
+    currentPattern = patternGrowing(currentPatternIndex, currentChannelIndex, false);
+    if (currentPattern) {
+        currentPattern->addEvent(node);
+        if (readingTempoTrack_) tempoTrackEvents_.insert(node);
+    }
+    return true;
+}
+
 template <class Node>
 void MIDIPatternSequence::placeInGrid(const std::shared_ptr<Node>& node,
                                       void (SequenceFoundDelegate::*found)(const std::shared_ptr<Node>&)) {
-    // A channel prefix of 16 or more selects no pattern: the node is announced and kept nowhere.
-    currentPattern = patternGrowing(currentPatternIndex, currentChannelIndex, false);
-    if (currentPattern) currentPattern->addEvent(node);
+    if (!putInGrid(node)) return;
     if (const auto listener = getDelegate()) ((*listener).*found)(node);
 }
 
@@ -158,6 +211,9 @@ void MIDIPatternSequence::readEvent(std::int64_t index, double time, MusicEventT
         MIDINoteMessage message;
         if (!eventrecords::copyRecord(record, size, message)) break;
         placeInTree(index, noteNode(message, time), &D::foundNoteEvent);
+        // The writer writes the grid alone: a note kept only in the tree would be gone after the next
+        // save. The pattern takes a node of its own (an id and a back reference each), announced once.
+        putInGrid(noteNode(message, time));
         return;
     }
     case kMusicEventType_ExtendedNote:

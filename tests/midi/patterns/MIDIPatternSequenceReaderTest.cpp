@@ -90,17 +90,26 @@ TEST_F(PatternReader, GridEventsBeforeAnySelectorAndInALaterTrackFollowTheLastSe
         "2, 0, End_track\n"
         "3, 0, Start_track\n3, 240, Control_c, 2, 7, 2\n3, 240, Note_on_c, 2, 60, 90\n3, 480, Note_off_c, 2, 60, 0\n"
         "3, 480, End_track\n")));
-    ASSERT_EQ(r.at(0, 0).size(), 2u);
-    EXPECT_TRUE(is<MidiControllerEvent>(r.at(0, 0)[1]));
-    ASSERT_EQ(r.at(1, 4).size(), 2u);
+    // The controller fills pattern 0 of section 0: the name the reader gave the section gives way.
+    ASSERT_EQ(r.at(0, 0).size(), 1u);
+    EXPECT_TRUE(is<MidiControllerEvent>(r.at(0, 0)[0]));
+    ASSERT_EQ(r.at(1, 4).size(), 3u);
     const auto carried = std::dynamic_pointer_cast<MidiControllerEvent>(r.at(1, 4)[1]);
     ASSERT_TRUE(carried);
     EXPECT_EQ(carried->channel, 2);
     EXPECT_EQ(carried->value, 2);
-    // Notes never land in the grid: the node tree takes them by track index.
+    // A note goes to the node tree by track index, and a node of its own to the selected pattern.
     const auto note = r.sequence->getSequenceNode()->getTrack(0)->getNotes();
     ASSERT_EQ(note.size(), 1u);
     EXPECT_EQ(note[0]->position, 0.5);
+    const auto inPattern = std::dynamic_pointer_cast<MidiNoteEvent>(r.at(1, 4)[2]);
+    ASSERT_TRUE(inPattern);
+    EXPECT_NE(inPattern, note[0]);
+    EXPECT_EQ(inPattern->position, 0.5);
+    EXPECT_EQ(inPattern->number, 60);
+    EXPECT_EQ(inPattern->velocity, 90);
+    EXPECT_EQ(inPattern->duration, 0.5f);
+    EXPECT_EQ(inPattern->pattern.lock(), r.sequence->getSections()[1]->patterns[4]);
 }
 
 TEST_F(PatternReader, EveryEventTypeBecomesItsNode) {
@@ -140,16 +149,17 @@ TEST_F(PatternReader, EveryEventTypeBecomesItsNode) {
 
     const Lines lines = linesPrintedBy([&] { s->musicTrackToPatterns(); });
 
-    const auto& grid = s->getSections()[0]->patterns[0]->events; // "New Pattern" first
-    ASSERT_EQ(grid.size(), 6u);
-    EXPECT_TRUE(is<MetaProgramNameEvent>(grid[1]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[1])->type, 0x08);
-    EXPECT_TRUE(is<MetaDeviceNameEvent>(grid[2]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[2])->type, 0x09);
-    ASSERT_TRUE(is<MetaUnknownEvent>(grid[3]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[3])->type, 0xFF);
-    EXPECT_TRUE(is<UnknownEvent>(grid[4]));
-    const auto bend = std::dynamic_pointer_cast<MidiPitchBendEvent>(grid[5]);
+    // The sequence's own events: the name the reader gave the section gave way to them.
+    const auto& grid = s->getSections()[0]->patterns[0]->events;
+    ASSERT_EQ(grid.size(), 5u);
+    EXPECT_TRUE(is<MetaProgramNameEvent>(grid[0]));
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[0])->type, 0x08);
+    EXPECT_TRUE(is<MetaDeviceNameEvent>(grid[1]));
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[1])->type, 0x09);
+    ASSERT_TRUE(is<MetaUnknownEvent>(grid[2]));
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[2])->type, 0xFF);
+    EXPECT_TRUE(is<UnknownEvent>(grid[3]));
+    const auto bend = std::dynamic_pointer_cast<MidiPitchBendEvent>(grid[4]);
     ASSERT_TRUE(bend);
     EXPECT_EQ(bend->channel, 2);
     EXPECT_EQ(bend->bend->msb, 0x00);
@@ -216,8 +226,9 @@ TEST_F(PatternReader, AWrittenGridReadsBackIntoItsPatterns) {
     const std::string prefix = typeid(MetaChannelPrefixEvent).name();
     const std::string number = typeid(MetaSequenceNumberEvent).name();
     const std::string control = typeid(MidiControllerEvent).name();
-    EXPECT_EQ(classes(0, 0), (Lines{name, prefix, number, name, prefix}));
-    EXPECT_EQ(classes(1, 0), (Lines{name, number, name}));
+    // The file names its patterns: the names the reader gave sections 0 and 1 gave way.
+    EXPECT_EQ(classes(0, 0), (Lines{prefix, number, name, prefix}));
+    EXPECT_EQ(classes(1, 0), (Lines{number, name}));
     EXPECT_EQ(classes(1, 2), (Lines{prefix, number, control}));
     EXPECT_EQ(classes(1, 9), (Lines{prefix, number, control}));
     EXPECT_TRUE(r.at(0, 2).empty());
