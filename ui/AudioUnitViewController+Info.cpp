@@ -43,6 +43,7 @@ protected:
             note_->setParent(home_);
             note_->setFrame(centredNote(*home_));
             note_->setHidden(hidden);
+            note_->raise(); // over the plug-in view, which the window raised while the note was away
             deleteLater();
         }
         return false;

@@ -257,6 +257,8 @@ TEST_F(WindowScreens, ANoteMovedOffAClosedScreenMidAnimationComesBackCentredAndG
     const QRect home = vc->view()->rect();
     EXPECT_EQ(vc->infoView->frame(), CGRectMake(home.width() / 2.0 - 160, home.height() / 2.0 - 40, 320, 80));
     EXPECT_TRUE(centredIn(vc->infoView->geometry(), home)) << "the note lands off centre";
+    QWidget* onTop = vc->view()->childAt(home.center());
+    EXPECT_TRUE(onTop == vc->infoView || vc->infoView->isAncestorOf(onTop)) << "the note is under the plug-in view";
 
     // The rest of the fade-in: the note reaches its full size in the plug-in window's middle.
     dispatch::RunLoop::main().runFor(std::chrono::milliseconds(2800));
