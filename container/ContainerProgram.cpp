@@ -71,11 +71,20 @@ int runContainerProgram(int argc, char** argv) {
     delegate.window = window;
     window->show();
 
+    // Cleaning up stops playback and disconnects the plug-in; it runs once, unless a
+    // plug-in still loading at the first clean-up was connected after it.
+    bool cleanedUp = false;
+    auto cleanUp = [&] {
+        auto manager = controller->audioUnitManager();
+        if (!manager || (cleanedUp && !manager->auEngine()->activeAVAudioUnit())) return;
+        cleanedUp = true;
+        manager->cleanup();
+    };
     bool ended = false;
     auto finish = [&] {
         if (ended) return;
         ended = true;
-        if (auto manager = controller->audioUnitManager()) manager->cleanup();
+        cleanUp();
         dispatch::RunLoop::main().drain();
         delegate.applicationWillTerminate();
         QApplication::quit();
@@ -90,7 +99,7 @@ int runContainerProgram(int argc, char** argv) {
     // released, so that no worker runs while the program's statics are destroyed.
     do dispatch::globalWaitIdle();
     while (dispatch::RunLoop::main().drain() > 0);
-    if (auto manager = controller->audioUnitManager()) manager->cleanup();
+    cleanUp();
     // The manager and this controller hold each other for the program's life; at
     // its end the hold is let go so that everything is released in order.
     controller->releaseManager();

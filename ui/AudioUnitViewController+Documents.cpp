@@ -57,6 +57,7 @@ void AudioUnitViewController::openFilePicker(const std::vector<URL>& urls) {
 
 void AudioUnitViewController::documentPicker(UIDocumentPickerViewController&, const std::vector<URL>& urls) {
     safeprint("documentPicker: " + listText(urls));
+    showHeldInfo();
     if (urls.empty() || reasonForImport != "import") return;
     if (!audioUnit()) return;
     const URL& source = urls.front();
@@ -79,6 +80,7 @@ void AudioUnitViewController::documentPicker(UIDocumentPickerViewController& pic
 
 void AudioUnitViewController::documentPickerWasCancelled(UIDocumentPickerViewController&) {
     safeprint("The document picker was canceled.");
+    showHeldInfo();
 }
 
 void AudioUnitViewController::importScript(const URL& sourceURL) {

@@ -55,8 +55,9 @@ void AudioUnitViewController::saveEditorText(const std::string& script, const UR
         showInfo("ERROR : Could not save the current file.");
         return;
     }
-    showInfo("File was saved.");
     saved();
+    // After what the save leads to: a picker it opens holds the note until it has gone.
+    showInfo("File was saved.");
 }
 
 void AudioUnitViewController::onEditorCompile(const std::string& script, const std::optional<URL>& file) {

@@ -36,13 +36,14 @@ protected:
             deleteLater();
             return false;
         }
-        if (event->type() == QEvent::Resize && note_->transformScale() == 1.0) {
+        if (event->type() == QEvent::Resize) {
             note_->setFrame(centredNote(*screen));
         } else if (event->type() == QEvent::Hide && home_) {
             const bool hidden = note_->isHidden();
             note_->setParent(home_);
             note_->setFrame(centredNote(*home_));
             note_->setHidden(hidden);
+            note_->raise(); // over the plug-in view, which the window raised while the note was away
             deleteLater();
         }
         return false;
@@ -67,11 +68,29 @@ void AudioUnitViewController::placeInfo() {
     infoView->raise();
 }
 
+bool AudioUnitViewController::pickerInFront() {
+    return std::dynamic_pointer_cast<UIDocumentPickerViewController>(frontScreen()->presentedViewController()) !=
+           nullptr;
+}
+
 void AudioUnitViewController::showInfo(const std::string& string) {
     infoMessage->setText(string);
+    // A picker is a window over the plug-in window and its screens, which the note
+    // would fade under unseen: the note waits until the picker has gone.
+    infoHeld_ = pickerInFront();
+    if (infoHeld_) {
+        if (infoAnimator_) infoAnimator_->stop();
+        infoAnimator_.reset();
+        infoView->setHidden(true);
+        return;
+    }
     placeInfo();
     infoView->setAlpha(0.0);
     animateInfo(1.0f, SHOW_FRAMES, EASING_easeOutExpo, [](AudioUnitViewController& c) { c.hideInfo(); });
+}
+
+void AudioUnitViewController::showHeldInfo() {
+    if (infoHeld_ && infoView && infoMessage) showInfo(infoMessage->text());
 }
 
 void AudioUnitViewController::hideInfo() {

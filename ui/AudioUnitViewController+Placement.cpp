@@ -24,7 +24,7 @@ void AudioUnitViewController::viewDidLayoutSubviews() {
     }
     if (brightnessSlider) place(brightnessSlider, CGRectMake(x, 8, 160, 28));
     if (logView) place(logView, CGRectMake(8, h - 92, w - 16, 84));
-    if (infoView && infoView->parentWidget() == root && !infoView->isHidden() && infoView->transformScale() == 1.0)
+    if (infoView && infoView->parentWidget() == root && !infoView->isHidden())
         infoView->setFrame(CGRectMake(w / 2 - 160, h / 2 - 40, 320, 80));
     if (!lockAutoLayout) centerpluginView();
 }

@@ -223,6 +223,10 @@ private:
     std::shared_ptr<UIViewController> frontScreen();
     // Puts the note, shown and at full size, in the middle of the front window.
     void placeInfo();
+    // Whether a document picker is up over the front screen.
+    bool pickerInFront();
+    // Shows the note that waited for a picker to go; called once the picker has answered.
+    void showHeldInfo();
     // Presents an alert over the front screen: a screen that covers the window would
     // hide it, and a presenter shows one screen at a time.
     void presentInFront(const std::shared_ptr<UIViewController>& alert, std::function<void()> completion = {});
@@ -232,4 +236,5 @@ private:
     std::uint64_t linkedGeneration_ = 0;           // the assignment last linked; main thread
     std::weak_ptr<AUParameterTree> observedTree_;  // where parameterObserverToken is registered
     std::shared_ptr<Animator> infoAnimator_;       // the running animation of the info note
+    bool infoHeld_ = false;                        // the note's text waits for a picker to go
 };

@@ -40,13 +40,10 @@ CGRect UIView::frame() const {
 
 void UIView::setFrame(const CGRect& frame) {
     unscaledFrame_ = frame;
-    if (scale_ == 1.0) {
+    if (scale_ == 1.0)
         setGeometry(QRectF(ui::toQt(frame)).toRect());
-        return;
-    }
-    const CGFloat s = scale_;
-    scale_ = 1.0;
-    setTransformScale(s);
+    else
+        placeScaled(); // the new frame, drawn at the scale it has
 }
 
 CGFloat UIView::alpha() const { return ui::alpha(*this); }
@@ -75,8 +72,12 @@ void ui::setAlpha(QWidget& view, CGFloat alpha) {
 void UIView::setTransformScale(CGFloat scale) {
     if (scale_ == 1.0) unscaledFrame_ = CGRectMake(x(), y(), width(), height());
     scale_ = scale;
+    placeScaled();
+}
+
+void UIView::placeScaled() {
     const CGRect f = unscaledFrame_;
-    const CGFloat w = std::max(0.0, f.size.width * scale), h = std::max(0.0, f.size.height * scale);
+    const CGFloat w = std::max(0.0, f.size.width * scale_), h = std::max(0.0, f.size.height * scale_);
     const CGFloat cx = f.origin.x + f.size.width / 2, cy = f.origin.y + f.size.height / 2;
     setGeometry(QRectF(cx - w / 2, cy - h / 2, w, h).toRect());
 }

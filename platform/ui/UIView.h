@@ -42,6 +42,9 @@ public:
     virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer);
 
 private:
+    // Lays the widget out at the unscaled frame scaled about its centre.
+    void placeScaled();
+
     std::vector<QPointer<QWidget>> subviews_;
     CGFloat scale_ = 1.0;
     CGRect unscaledFrame_{};

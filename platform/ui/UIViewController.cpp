@@ -18,7 +18,7 @@ void later(std::function<void()> work) {
 }
 
 // Sits on a presented window: the window manager's close request and Escape become
-// the controller's own dismissal. The window stays up until then; the dismissal
+// the controller's own dismissal (each its own, so a screen may treat them apart). The window stays up until then; the dismissal
 // waits for the event loop, since it takes the window down while Qt is still inside
 // that window's event.
 class UserCloseFilter : public QObject {
@@ -37,9 +37,13 @@ protected:
         if (event->type() != QEvent::Close && !escape) return false;
         event->ignore();
         // A screen under a modal one of its own stays, as Qt keeps such a window open.
-        later([controller = controller_] {
+        later([controller = controller_, escape] {
             auto c = controller.lock();
-            if (c && c->presentingViewController() && !c->presentedViewController()) c->dismissByUser();
+            if (!c || !c->presentingViewController() || c->presentedViewController()) return;
+            if (escape)
+                c->dismissByEscape();
+            else
+                c->dismissByUser();
         });
         return true;
     }

@@ -8,8 +8,8 @@
 // hides it and runs the completion later from the event loop, keeping the dismissed
 // controller alive until then. Nothing here runs a nested event loop.
 // A presented window that the user closes (the window's close button, or Escape)
-// stays up until the controller's dismissByUser() has taken it down, so the
-// presenter always hears of it and is free for the next screen.
+// stays up until the controller's dismissByUser() (dismissByEscape() for Escape)
+// has taken it down, so the presenter always hears of it and is free for the next screen.
 // The last reference may go on any thread (a host drops a plug-in's unit, and
 // with it the plug-in's controller, where it likes): off the GUI thread the
 // controller hands its widgets to the main queue, which deletes them there.
@@ -56,6 +56,9 @@ public:
     // What closing the presented window does: by default a plain dismissal. A screen
     // with a Close or Cancel button of its own overrides it to press that button.
     virtual void dismissByUser();
+    // What Escape in the presented window does: by default what closing it does. A
+    // screen whose Escape could cost the user's work overrides it.
+    virtual void dismissByEscape() { dismissByUser(); }
     std::shared_ptr<UIViewController> presentingViewController() const { return presenting_.lock(); }
 
     void performSegue(const std::string& identifier, std::any sender = {});

@@ -57,6 +57,11 @@ TEST(ContainerProgram, PlaysALoopOffscreenIntoTheFileWithAnEmptyRegistry) {
     EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Audio engine starting.\n"), 1);
     EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Audio engine stopping.\n"), 1);
     EXPECT_NE(run.out.find(".m4a' was selected for loading into the player.\n"), std::string::npos);
+    // The exit cleans up once: one disconnection, and no plug-in to detach.
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Performed audio unit disconnection.\n"), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer::WARNING: Function connect() with argument 'nil' causes disconnection.\n"),
+              1);
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Audio unit was disconnecting and detaching.\n"), 0);
 
     int rate = 0;
     const auto audio = enginetest::readWav(wav, rate);
@@ -176,6 +181,13 @@ TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
         << run.out;
     EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Audio engine starting.\n"), 1);
     EXPECT_NE(run.out.find("e2e.as: running"), std::string::npos) << run.out;
+    // The exit cleans up once: the plug-in is detached and the disconnection reported once.
+    EXPECT_EQ(firstOutOfOrder(run.out, {"AUEnginePlayer: Audio unit was disconnecting and detaching.\n",
+                                        "AUEnginePlayer: Performed audio unit disconnection.\n"}),
+              "")
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Performed audio unit disconnection.\n"), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, "AUEnginePlayer: Audio unit was disconnecting and detaching.\n"), 1);
     EXPECT_EQ(countOf(run.out, "AUEnginePlayer::WARNING: The MIDI data length is not as expected."), 0);
 
     // The script is told the rate the plug-in is rendered at: the output's, not the loop's.
@@ -190,6 +202,27 @@ TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
     // the final drain).
     const long notes = countOf(run.out, "AUEnginePlayer: MIDI event from audio unit at: ");
     EXPECT_GE(notes, std::max<long>(1, long(scriptBuffers / 48) - 1)) << scriptBuffers << " buffers\n" << run.out;
+}
+
+TEST(ContainerProgram, AQuitBeforeThePlugInIsConnectedStillDisconnectsItOnce) {
+    // Quit at once: the first clean-up may come before the plug-in has loaded. A
+    // plug-in connected after it is cleaned up then, and only then a second time.
+    moqtest::TempDir dir;
+    const auto run = runProgram("--quit-after 0",
+                                "HOME='" + dir.str() + "' MOQ_COMPONENT_PATH='" + std::string(MOQ_COMPONENTS_DIR) +
+                                    "' MOQ_AUDIO_OUTPUT=null",
+                                dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string attached = "AUEnginePlayer: Audio unit was attached.\n";
+    const std::string detached = "AUEnginePlayer: Audio unit was disconnecting and detaching.\n";
+    const std::string performed = "AUEnginePlayer: Performed audio unit disconnection.\n";
+    const auto firstCleanUp = run.out.find(performed);
+    ASSERT_NE(firstCleanUp, std::string::npos) << run.out;
+    const auto attachedAt = run.out.find(attached);
+    const bool connectedLate = attachedAt != std::string::npos && attachedAt > firstCleanUp;
+    EXPECT_EQ(countOf(run.out, performed), connectedLate ? 2 : 1) << run.out;
+    // Whenever the plug-in came, it was detached before the program ended.
+    EXPECT_EQ(countOf(run.out, detached), countOf(run.out, attached)) << run.out;
 }
 
 TEST(ContainerProgram, OtherArgumentsGiveTheUsageAndStatusTwo) {

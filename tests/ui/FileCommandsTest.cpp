@@ -346,6 +346,7 @@ TEST_F(FileCommands, SaveOffersTheSavedFileToTheExportPicker) {
     vc->onEditorExport("saved", URL::fileURLWithPath(file.string()));
     EXPECT_EQ(readAll(file), "saved");
     EXPECT_EQ(vc->infoMessage->text(), "File was saved.");
+    EXPECT_TRUE(vc->infoView->isHidden()) << "the note waits while the picker covers the window";
     EXPECT_EQ(vc->reasonForImport, "export");
     ASSERT_EQ(pickers.size(), 1u);
     EXPECT_TRUE(pickers[0]->isExport());
@@ -357,6 +358,18 @@ TEST_F(FileCommands, SaveOffersTheSavedFileToTheExportPicker) {
     EXPECT_TRUE(has(log, "documentPicker: [" + URL::fileURLWithPath((away.path() / "a.as").string()).absoluteString() +
                              "]"));
     EXPECT_EQ(vc->reasonForImport, "export");
+    EXPECT_TRUE(vc->infoView->isVisible()) << "the picker has gone: the note shows";
+    EXPECT_EQ(vc->infoMessage->text(), "File was saved.");
+
+    // Cancelled, the picker leaves the note to show as well; a later note is not held.
+    vc->onEditorExport("again", URL::fileURLWithPath(file.string()));
+    ASSERT_EQ(pickers.size(), 2u);
+    EXPECT_TRUE(vc->infoView->isHidden());
+    ASSERT_TRUE(pickers[1]->cancel());
+    settle();
+    EXPECT_TRUE(vc->infoView->isVisible());
+    vc->showInfo("A preset was loaded.");
+    EXPECT_TRUE(vc->infoView->isVisible());
 }
 
 TEST_F(FileCommands, EditorLoadAndImportOpenTheirScreens) {

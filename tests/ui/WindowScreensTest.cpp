@@ -11,7 +11,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QWindow>
 
 using namespace vctest;
@@ -46,6 +48,11 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog*>(w) && w->isVisible()) return w;
         return nullptr;
+    }
+    // A scaled note is laid out on whole pixels: its centre may be half a pixel off.
+    static bool centredIn(const QRect& inner, const QRect& outer) {
+        const QPointF d = QRectF(inner).center() - QRectF(outer).center();
+        return std::abs(d.x()) <= 1.0 && std::abs(d.y()) <= 1.0;
     }
     UIButton* presetsButton() const { return vc->view()->findChild<UIButton*>("buttonPresets"); }
     std::shared_ptr<EditorViewController> openEditor(const fs::path& file) {
@@ -169,6 +176,126 @@ TEST_F(WindowScreens, CompileShowsItsNoteOnTheEditorAndTheNoteComesBackWithIt) {
     // The next note, with no screen up, is in the plug-in window.
     vc->showInfo("A preset was loaded.");
     EXPECT_EQ(vc->infoView->window(), vc->view());
+}
+
+TEST_F(WindowScreens, EscapeClosesTheEditorOnlyWhileItsTextEqualsTheFile) {
+    // Unchanged text closes, whatever the file's line ends or encoding.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"Lines.as", "void onProcess() {}\n"},
+        {"Windows.as", "void onProcess() {}\r\n// two\r\n"},
+        {"Latin.as", "// caf\xE9\n"},
+        {"Empty.as", ""},
+    };
+    for (const auto& f : files) {
+        write(scripts / f.name, f.bytes);
+        const auto editor = openEditor(scripts / f.name);
+        ASSERT_TRUE(editor && editor->sourceTextView) << f.name;
+        QTest::keyClick(editor->sourceTextView->textView(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(presented(), nullptr) << f.name;
+    }
+
+    // A typed line keeps the editor open on Escape, the line still there.
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor && editor->sourceTextView);
+    QTextCursor end = editor->sourceTextView->textView()->textCursor();
+    end.movePosition(QTextCursor::End);
+    editor->sourceTextView->textView()->setTextCursor(end);
+    QTest::keyClicks(editor->sourceTextView->textView(), "// mine");
+    const QString typed = QStringLiteral("void onProcess() {}\n// mine");
+    ASSERT_EQ(editor->sourceTextView->text(), typed);
+    QTest::keyClick(editor->sourceTextView->textView(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(presented() == editor) << "Escape threw the typed line away";
+    EXPECT_TRUE(editor->view()->isVisible());
+    EXPECT_EQ(editor->sourceTextView->text(), typed);
+
+    // Compile saves the text: from then on the text equals the file, and Escape closes.
+    editor->buttonCompile->click();
+    settle();
+    ASSERT_EQ(moqtest::readFile(file), typed.toStdString());
+    QTest::keyClick(editor->sourceTextView->textView(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+
+    // The window's close button still closes without asking, as Close does.
+    editor = openEditor(file);
+    ASSERT_TRUE(editor && editor->sourceTextView);
+    QTest::keyClicks(editor->sourceTextView->textView(), "x");
+    ASSERT_NE(editor->sourceTextView->text(), typed);
+    closeWindow(editor->view());
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(moqtest::readFile(file), typed.toStdString()) << "closing writes nothing";
+}
+
+TEST_F(WindowScreens, ANoteMovedOffAClosedScreenMidAnimationComesBackCentredAndGrowsToFullSize) {
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    const auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    editor->view()->resize(900, 600);
+    settle();
+    editor->buttonCompile->click();
+    settle();
+    ASSERT_EQ(vc->infoView->window(), editor->view());
+    // A tenth of a second into the fade-in (the clock moves only here): the note is still small.
+    dispatch::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    const CGFloat scale = vc->infoView->transformScale();
+    ASSERT_GT(scale, 0.05);
+    ASSERT_LT(scale, 0.95);
+
+    closeWindow(editor->view());
+    settle();
+    ASSERT_EQ(presented(), nullptr);
+    ASSERT_EQ(vc->infoView->parentWidget(), vc->view());
+    const QRect home = vc->view()->rect();
+    EXPECT_EQ(vc->infoView->frame(), CGRectMake(home.width() / 2.0 - 160, home.height() / 2.0 - 40, 320, 80));
+    EXPECT_TRUE(centredIn(vc->infoView->geometry(), home)) << "the note lands off centre";
+    QWidget* onTop = vc->view()->childAt(home.center());
+    EXPECT_TRUE(onTop == vc->infoView || vc->infoView->isAncestorOf(onTop)) << "the note is under the plug-in view";
+
+    // The rest of the fade-in: the note reaches its full size in the plug-in window's middle.
+    dispatch::RunLoop::main().runFor(std::chrono::milliseconds(2800));
+    const QRect grown = vc->infoView->geometry();
+    EXPECT_NEAR(grown.width(), 320, 3) << "the note keeps a reduced size";
+    EXPECT_NEAR(grown.height(), 80, 3);
+    EXPECT_TRUE(centredIn(grown, home));
+    EXPECT_TRUE(vc->infoView->isVisible());
+    moqtest::saveScreenshot(*vc->view(), "plugin-window-note-after-closed-editor.png");
+}
+
+TEST_F(WindowScreens, TheNoteOfSaveWaitsForTheExportPickerAndShowsInThePluginWindow) {
+    UIDocumentPickerViewController::setTestPresenter(nullptr); // the real file dialog
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    const auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    editor->buttonSave->click();
+    settle();
+    QWidget* dialog = visibleDialog();
+    ASSERT_NE(qobject_cast<QFileDialog*>(dialog), nullptr) << "Save offers the file for export";
+    EXPECT_EQ(vc->infoMessage->text(), "File was saved.");
+    EXPECT_TRUE(vc->infoView->isHidden()) << "the note fades under the export dialog unseen";
+    // The note waits while the dialog is up; the clock moving changes nothing.
+    dispatch::RunLoop::main().runFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(vc->infoView->isHidden());
+
+    closeWindow(dialog);
+    settle();
+    EXPECT_EQ(visibleDialog(), nullptr);
+    EXPECT_EQ(vc->infoView->parentWidget(), vc->view());
+    EXPECT_TRUE(vc->infoView->isVisible());
+    EXPECT_EQ(vc->infoMessage->text(), "File was saved.");
+    dispatch::RunLoop::main().runFor(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(vc->infoView->isVisible());
+    EXPECT_TRUE(centredIn(vc->infoView->geometry(), vc->view()->rect()));
+    moqtest::saveScreenshot(*vc->view(), "plugin-window-note-after-export.png");
 }
 
 TEST_F(WindowScreens, TheNoteIsOneRoundedBox) {

@@ -131,3 +131,18 @@ void EditorViewController::onButtonImport(UIButton*) {
 }
 
 void EditorViewController::onButtoClose(UIButton*) { dismiss(true, [] {}); }
+
+bool EditorViewController::textEqualsFile() const {
+    if (!sourceTextView) return true;
+    // Compared with the file as it is now, not as it was opened: a Compile saves
+    // the text, and a file changed elsewhere no longer matches what is shown.
+    std::optional<foundation::TextFileContents> contents;
+    if (scriptfile) contents = foundation::readTextFile(*scriptfile);
+    const QString text = sourceTextView->text();
+    if (!contents) return text.isEmpty(); // no file to compare: only an empty text is nothing to lose
+    return text == QString::fromStdString(contents->text);
+}
+
+void EditorViewController::dismissByEscape() {
+    if (textEqualsFile()) onButtoClose(buttonClose);
+}

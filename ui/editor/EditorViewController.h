@@ -64,6 +64,11 @@ public:
     void viewDidLoad() override;
     // Closing the window is the Close button.
     void dismissByUser() override { onButtoClose(buttonClose); }
+    // Escape is pressed by habit (to drop a selection, say): it is the Close button
+    // only while the text equals the file, so it never throws away unsaved text.
+    void dismissByEscape() override;
+    // Whether the text view holds exactly what the file holds now.
+    bool textEqualsFile() const;
 
     // SyntaxTextViewDelegate
     Lexer& lexerForSource(const QString& source) override;

@@ -53,12 +53,22 @@ void HelpViewController::viewDidLoad() {
 
 void HelpViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
+    view()->setWindowTitle(QString::fromStdString(windowTitle()));
     if (identifier == "showDocument")
         loadDocument();
     else if (identifier == "showHelp")
         loadHelpPdf();
     else if (identifier == "showInfo")
         navigateWeb();
+}
+
+std::string HelpViewController::windowTitle() const {
+    if (identifier == "showDocument") {
+        const std::string name = documentURL ? documentURL->lastPathComponent() : std::string();
+        return name.empty() ? "Document" : name;
+    }
+    if (identifier == "showInfo") return "Information";
+    return "Help";
 }
 
 void HelpViewController::onButtonExit(UIButton*) {

@@ -25,6 +25,9 @@ public:
     QPointer<UIButton> buttonExit;
 
     void prepareInfo(const std::string& which) { identifier = which; }
+    // The window's title for what it shows: "Help", "Information" (the web site), or
+    // the document's file name. Set each time the screen comes on screen.
+    std::string windowTitle() const;
     void onButtonExit(UIButton* sender);
 
     void loadView() override;

@@ -139,6 +139,23 @@ TEST(UIViewTest, SubviewsKeepTheOrderTheyWereAdded) {
     EXPECT_EQ(root.bounds(), CGRectMake(0, 0, 30, 40));
 }
 
+TEST(UIViewTest, AScaledViewTakesANewFrameAndKeepsItsScale) {
+    UIView root;
+    auto* view = ui::makeChild<UIView>(static_cast<QWidget*>(&root));
+    view->setFrame(CGRectMake(0, 0, 100, 40));
+    view->setTransformScale(0.5);
+    EXPECT_EQ(view->geometry(), QRect(25, 10, 50, 20));
+    // Moved while scaled (a note handed to another window mid-animation): the new
+    // frame holds, drawn at the same scale about its own centre.
+    view->setFrame(CGRectMake(200, 100, 320, 80));
+    EXPECT_EQ(view->frame(), CGRectMake(200, 100, 320, 80));
+    EXPECT_EQ(view->transformScale(), 0.5);
+    EXPECT_EQ(view->geometry(), QRect(280, 120, 160, 40));
+    view->setTransformScale(1.0);
+    EXPECT_EQ(view->geometry(), QRect(200, 100, 320, 80));
+    EXPECT_EQ(view->frame(), CGRectMake(200, 100, 320, 80));
+}
+
 TEST(UIWidgetsTest, TextsAndButtonTargets) {
     UITextField field;
     field.setText(std::string("Größe 1.5"));

@@ -96,10 +96,13 @@ TEST_F(HelpView, IdentifiersChooseThePage) {
     EXPECT_EQ(appear(), manualLines());
     EXPECT_TRUE(controller->webView->showsPDF());
     EXPECT_GT(controller->webView->pdfPageCount(), 0);
+    // Each page gives the window a title of its own, not the program's name.
+    EXPECT_EQ(controller->view()->windowTitle(), "Help");
 
     // Without a site address the information page is the manual.
     controller->prepareInfo("showInfo");
     EXPECT_EQ(appear(), manualLines());
+    EXPECT_EQ(controller->view()->windowTitle(), "Information");
 
     UserDefaults::standardUserDefaults().setValue("HelpSiteAddress", server.url("/"));
     const std::string site = server.url("/");
@@ -121,11 +124,13 @@ TEST_F(HelpView, IdentifiersChooseThePage) {
 
     controller->prepareInfo("showDocument");
     EXPECT_EQ(appear(), ""); // no document given
+    EXPECT_EQ(controller->view()->windowTitle(), "Document");
     controller->documentURL = URL::URLWithString(server.url("/doc.pdf"));
     server.route("/doc.pdf", {200, moqtest::readFile(resources() + "/manual.pdf"), "application/pdf", {}, {}, false});
     const std::string doc = server.url("/doc.pdf");
     EXPECT_EQ(appear(), "navigationAction: \n" + doc + "\nnavigationResponse: \n" + doc + "\n");
     EXPECT_TRUE(controller->webView->showsPDF());
+    EXPECT_EQ(controller->view()->windowTitle(), "doc.pdf");
 
     controller->prepareInfo("showhelp"); // exact and case-sensitive
     EXPECT_EQ(appear(), "");
