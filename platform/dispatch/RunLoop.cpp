@@ -36,6 +36,7 @@ void RunLoop::async(Work work) {
     n->work = std::move(work);
     Node* prev = head_.exchange(n, std::memory_order_acq_rel);
     prev->next.store(n, std::memory_order_release);
+    enqueued_.fetch_add(1, std::memory_order_release);
     wake();
 }
 
@@ -151,7 +152,15 @@ std::size_t RunLoop::drain() {
     for (;;) {
         runDrainHooks();
         std::size_t ran = 0;
-        while (Node* n = popImmediate()) {
+        // A pass runs only the items counted when it began: a thread that keeps
+        // enqueuing (a stream of log lines) would otherwise keep the pass going and
+        // the hooks, with the rings they empty, from ever having their turn again.
+        // What arrives meanwhile runs in the next pass of this drain.
+        auto due = static_cast<std::int64_t>(enqueued_.load(std::memory_order_acquire) - dequeued_);
+        for (; due > 0; --due) {
+            Node* n = popImmediate();
+            if (!n) break; // counted, but its producer has not linked it yet
+            ++dequeued_;
             Work w = std::move(n->work);
             delete n;
             w();

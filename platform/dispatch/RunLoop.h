@@ -45,6 +45,7 @@ public:
     void asyncAfter(Duration delay, Work work);
 
     // Runs every item enqueued so far and every timed item that is due; returns how many ran.
+    // Items enqueued meanwhile run in further passes, each pass after the drain hooks.
     // The main loop flushes standard output after each pass, so items may print unflushed.
     std::size_t drain();
     // Keeps running items and timed items for `duration` of the loop's clock.
@@ -89,6 +90,10 @@ private:
     Node* tail_;
     Node stub_;
     std::recursive_mutex drainMutex_;
+    // Items linked so far, and items taken (under drainMutex_): a pass of drain()
+    // runs no more than the difference it saw when it began.
+    std::atomic<std::uint64_t> enqueued_{0};
+    std::uint64_t dequeued_ = 0;
 
     std::mutex timedMutex_;
     std::multimap<std::pair<Clock::time_point, TimedId>, Work> timed_;

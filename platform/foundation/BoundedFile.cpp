@@ -70,6 +70,16 @@ FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, st
     return status;
 }
 
+FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int& fd, std::string* error) {
+    struct stat info {};
+    const FileReadStatus status = openChecked(path, limit, fd, info, error);
+    if (status != FileReadStatus::ok && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return status;
+}
+
 FileReadStatus readBoundedFile(const std::string& path, std::uint64_t limit, std::string& contents,
                                std::string* error) {
     contents.clear();

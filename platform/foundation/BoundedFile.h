@@ -47,6 +47,11 @@ FileReadStatus readBoundedFile(const std::string& path, std::uint64_t limit, std
 // closed again, so a library given the path afterwards meets a regular file.
 FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, std::string* error = nullptr);
 
+// The same checks, and the file stays open: `fd` receives a read-only descriptor
+// that the caller closes, or -1 when the file is refused. For readers that keep
+// what they checked, so that the path is never opened a second time.
+FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int& fd, std::string* error = nullptr);
+
 // A limit as people read it: "64 MB", "3 KB", "100 bytes".
 std::string byteCountText(std::uint64_t bytes);
 

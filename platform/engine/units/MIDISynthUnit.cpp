@@ -6,11 +6,11 @@
 #include "platform/foundation/Bundle.h"
 
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 #include <filesystem>
 #include <vector>
@@ -34,12 +34,15 @@ void silenceLibraryLog() {
 
 // A sound font is a RIFF file of form 'sfbk'. Checked before the library sees
 // the file, which would print warnings about anything else.
-bool isSoundFont(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+bool isSoundFont(int fd) {
     char header[12] = {};
-    if (!in.read(header, sizeof header)) return false;
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return false;
     return std::equal(header, header + 4, "RIFF") && std::equal(header + 8, header + 12, "sfbk");
 }
+
+// The library opens banks by name: this name opens the file the descriptor holds,
+// whatever its path names by now.
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 } // namespace
 
 struct MIDISynthUnit::Engine {
@@ -47,6 +50,10 @@ struct MIDISynthUnit::Engine {
     fluid_synth_t* synth = nullptr;
     int soundFontId = -1;
     std::string soundBankPath;
+    // The loaded bank, opened once when it was checked and kept while it is
+    // loaded: a new rate reloads it from here, never from its path, which may
+    // have become a FIFO (whose open would wait for ever) or another file.
+    int bankFd = -1;
     double sampleRate = DEFAULT_SAMPLE_RATE;
 
     // Held by loads and set-up; the render thread only tries it.
@@ -63,7 +70,10 @@ struct MIDISynthUnit::Engine {
     std::size_t pendingCount = 0;
 
     Engine() { create(DEFAULT_SAMPLE_RATE); }
-    ~Engine() { destroy(); }
+    ~Engine() {
+        destroy();
+        if (bankFd >= 0) ::close(bankFd);
+    }
 
     void create(double rate) {
         settings = new_fluid_settings();
@@ -143,20 +153,30 @@ std::optional<std::string> MIDISynthUnit::soundBankPath() const {
 }
 
 OSStatus MIDISynthUnit::loadSoundBank(const std::string& path) {
-    // The library opens the path itself: what is not a regular file, and a bank
-    // larger than the limit, never reaches it.
+    // Opened once, without blocking, and checked: the library reads the opened
+    // file, so what is not a regular file, and a bank larger than the limit,
+    // never reaches it.
     if (path.empty()) return fnfErr;
-    switch (foundation::checkBoundedFile(path, foundation::readlimit::SOUND_BANK)) {
+    int fd = -1;
+    switch (foundation::openBoundedFile(path, foundation::readlimit::SOUND_BANK, fd)) {
     case foundation::FileReadStatus::ok: break;
     case foundation::FileReadStatus::missing:
     case foundation::FileReadStatus::notRegularFile: return fnfErr;
     default: return kAudioUnitErr_InvalidPropertyValue;
     }
-    if (!isSoundFont(path)) return kAudioUnitErr_InvalidPropertyValue;
+    if (!isSoundFont(fd)) {
+        ::close(fd);
+        return kAudioUnitErr_InvalidPropertyValue;
+    }
     std::lock_guard lock(engine_->mutex);
-    const int id = fluid_synth_sfload(engine_->synth, path.c_str(), 1);
-    if (id == FLUID_FAILED) return kAudioUnitErr_InvalidPropertyValue; // the earlier bank stays
+    const int id = fluid_synth_sfload(engine_->synth, descriptorPath(fd).c_str(), 1);
+    if (id == FLUID_FAILED) { // the earlier bank stays
+        ::close(fd);
+        return kAudioUnitErr_InvalidPropertyValue;
+    }
     if (engine_->soundFontId >= 0) fluid_synth_sfunload(engine_->synth, engine_->soundFontId, 1);
+    if (engine_->bankFd >= 0) ::close(engine_->bankFd);
+    engine_->bankFd = fd;
     engine_->soundFontId = id;
     engine_->collectPresets();
     std::lock_guard presetLock(engine_->presetMutex);
@@ -228,8 +248,8 @@ bool MIDISynthUnit::prepare(double sampleRate, AUAudioFrameCount, AVAudioChannel
         // The synthesizer runs at one rate: a new one is made and the bank reloaded.
         engine_->destroy();
         engine_->create(sampleRate);
-        if (!engine_->soundBankPath.empty()) {
-            engine_->soundFontId = fluid_synth_sfload(engine_->synth, engine_->soundBankPath.c_str(), 1);
+        if (engine_->bankFd >= 0) {
+            engine_->soundFontId = fluid_synth_sfload(engine_->synth, descriptorPath(engine_->bankFd).c_str(), 1);
             if (engine_->soundFontId != FLUID_FAILED) engine_->collectPresets();
         }
     }

@@ -58,8 +58,13 @@ TEST(PlayerRealtime, LoadsAreTakenOverWhileThePlayerPlaysAndOthersReadAndRecord)
     std::atomic<bool> done{false};
     std::atomic<int> loadsAsked{0};
 
+    // Host reads and the take are bounded, so that a run whose loads stall ends at
+    // the render thread's deadline with a log and a take of a few megabytes (every
+    // getTempoEvents() prints a line).
+    constexpr int HOST_ROUNDS = 100000;
+    constexpr std::int64_t TAKE_LENGTH = 1000000; // 5000 notes
     std::thread host([&] {
-        while (!done) {
+        for (int round = 0; !done && round < HOST_ROUNDS; ++round) {
             player.getEventList();
             player.getRunningNotes();
             player.getProgress();
@@ -92,6 +97,7 @@ TEST(PlayerRealtime, LoadsAreTakenOverWhileThePlayerPlaysAndOthersReadAndRecord)
     int saves = 0;
     while (!done || saves == 0) {
         RunLoop::main().drain();
+        if (recorded == TAKE_LENGTH) continue;
         recorder.record(AUMIDIEventEx(AURenderEventType::MIDI, {0x90, 60, 100}, 3, recorded));
         recorder.record(AUMIDIEventEx(AURenderEventType::MIDI, {0x80, 60, 0}, 3, recorded + 100));
         recorded += 200;

@@ -84,6 +84,35 @@ TEST(RunLoop, ManyProducerThreadsKeepEachThreadsOrder) {
     }
 }
 
+// Another thread enqueues each item while the one before it runs, so the queue
+// never runs dry; the drain hooks, which empty the rings of threads that may not
+// enqueue (a player's file loads), still get their turn between the items.
+TEST(RunLoop, DrainHooksHaveTheirTurnWhileAnotherThreadKeepsEnqueuing) {
+    RunLoop loop;
+    constexpr int kItems = 200;
+    int hookRuns = 0; // the hooks run on the draining thread
+    const auto hook = loop.addDrainHook([&] { ++hookRuns; });
+    std::atomic<int> started{0}, enqueued{0};
+    int hookRunsAtFirst = 0, hookRunsAtLast = 0;
+    std::thread producer([&] {
+        for (int i = 0; i < kItems; ++i) {
+            while (started.load() < i) std::this_thread::yield();
+            loop.async([&, i] {
+                if (i == 0) hookRunsAtFirst = hookRuns;
+                if (i == kItems - 1) hookRunsAtLast = hookRuns;
+                started = i + 1;
+                // The next item is in the queue before this one ends.
+                while (i + 1 < kItems && enqueued.load() < i + 2) std::this_thread::yield();
+            });
+            enqueued = i + 1;
+        }
+    });
+    while (started.load() < kItems) loop.drain();
+    producer.join();
+    loop.removeDrainHook(hook);
+    EXPECT_GE(hookRunsAtLast - hookRunsAtFirst, kItems - 1);
+}
+
 namespace {
 struct WakeCounter {
     std::atomic<int> calls{0};

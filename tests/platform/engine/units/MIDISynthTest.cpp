@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr double RATE = 48000.0;
@@ -207,6 +213,43 @@ TEST_F(MIDISynthTest, PreloadingPlaysNothing) {
     ASSERT_EQ(AudioUnitSetProperty(synth->audioUnit(), kAUMIDISynthProperty_EnablePreload, 0, 0, &off, 4), noErr);
     EXPECT_EQ(midi(0x90, 60, 100), noErr);
     EXPECT_GT(rms(render(2), 0, 2 * FRAMES), 1e-4);
+}
+
+// A bank is opened once and kept: a new rate, which makes the synthesizer anew,
+// reloads what was checked, even after the bank's path became a FIFO (whose open
+// waits for a writer for ever). Loading the FIFO itself is refused.
+TEST_F(MIDISynthTest, ANewRateReloadsTheKeptBankAfterItsPathBecameAFIFO) {
+    moqtest::TempDir dir;
+    const auto path = dir.path() / "bank.sf2";
+    std::filesystem::copy_file(BANK, path);
+    const auto url = foundation::URL::fileURLWithPath(path.string());
+    ASSERT_EQ(AudioUnitSetProperty(synth->audioUnit(), kMusicDeviceProperty_SoundBankURL, 0, 0, &url, sizeof url),
+              noErr);
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+
+    const auto stereo = AVAudioFormat::standardFormat(RATE / 2, 2);
+    ASSERT_TRUE(engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, stereo, FRAMES));
+    ASSERT_TRUE(engine.attachNode(synth));
+    ASSERT_TRUE(engine.connect(synth, engine.mainMixerNode(), stereo));
+    auto started = std::async(std::launch::async, [&] { return engine.start(); });
+    if (started.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Only a fault gets here: a writer that comes and goes lets the waiting open
+        // return and its read end, so the test ends.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        started.wait();
+        FAIL() << "the new rate opened the bank's path, a FIFO, and waited for a writer";
+    }
+    ASSERT_TRUE(started.get());
+    EXPECT_EQ(unit->soundBankPath(), path.string());
+    ASSERT_EQ(midi(0xC0, 0), noErr);
+    ASSERT_EQ(midi(0x90, 69, 110), noErr);
+    EXPECT_GT(rms(render(4), 0, 4 * FRAMES), 1e-3) << "the bank did not come back at the new rate";
+
+    EXPECT_EQ(AudioUnitSetProperty(synth->audioUnit(), kMusicDeviceProperty_SoundBankURL, 0, 0, &url, sizeof url),
+              fnfErr);
+    EXPECT_EQ(unit->soundBankPath(), path.string());
 }
 
 TEST_F(MIDISynthTest, FullStateHoldsTheBankAndTheGain) {
