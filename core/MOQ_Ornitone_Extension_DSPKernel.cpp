@@ -270,6 +270,7 @@ void MOQ_Ornitone_Extension_DSPKernel::process(AUAudioFrameCount frameCount, AUA
     lastExecuteSuccess.store(result, std::memory_order_relaxed);
     errorCount.store(0, std::memory_order_relaxed);
     resetScriptEvents();
+    reportMIDISlotDrops();
     sendMIDI();
 }
 
@@ -283,11 +284,21 @@ void MOQ_Ornitone_Extension_DSPKernel::handleMIDIEvent(const AUMIDIEvent& midiEv
 void MOQ_Ornitone_Extension_DSPKernel::makeScriptMIDIMessage(const AUMIDIEvent& midiEvent) {
     auto slot = std::find_if(scriptMIDIMessages.begin(), scriptMIDIMessages.end(),
                              [](const ScriptMIDIMessage& m) { return m._data0 == 0; });
-    if (slot == scriptMIDIMessages.end()) return;
+    if (slot == scriptMIDIMessages.end()) {
+        midiSlotsDropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     slot->_data0 = midiEvent.data[0];
     slot->_data1 = midiEvent.data[1];
     slot->_data2 = midiEvent.data[2];
     slot->_sampletime = midiEvent.eventSampleTime;
+}
+
+// Once per script cycle, when the slots are free again.
+void MOQ_Ornitone_Extension_DSPKernel::reportMIDISlotDrops() {
+    midiSlotDropLine.report(midiSlotsDropped.load(std::memory_order_relaxed),
+                            "MOQ_Ornitone_Extension_DSPKernel: the script's MIDI input slots were full: ",
+                            " message was dropped.", " messages were dropped.");
 }
 
 // A full array coalesces per address rather than dropping: the last value set arrives.

@@ -28,6 +28,7 @@
 #include "dsp/Follower.h"
 #include "dsp/Modulator.h"
 #include "dsp/Spectro.h"
+#include "platform/dispatch/DropLine.h"
 
 #include <array>
 #include <atomic>
@@ -128,6 +129,8 @@ public:
     // console line says how many were dropped since the last such line.
     void deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount, const KeptEventListener* listener);
     long getDeferredDropCount() const { return deferredDropped.load(std::memory_order_relaxed); }
+    // MIDI messages that found every script input slot taken (SLOT_COUNT a cycle).
+    long getMIDISlotDropCount() const { return midiSlotsDropped.load(std::memory_order_relaxed); }
 
     void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
     void process(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
@@ -213,6 +216,7 @@ private:
     static float* channel(AudioBufferList* list, int32_t c, AUAudioFrameCount bufferOffset);
     void drainParameterInbox();
     void makeScriptMIDIMessage(const AUMIDIEvent& midiEvent);
+    void reportMIDISlotDrops();
     void makeScriptEvent(int32_t address, AUValue value);
     void resetScriptEvents();
     void sendMIDI();
@@ -241,6 +245,8 @@ private:
     SDO::CString popPrintout;         // main thread only
     std::array<ScriptMIDIMessage, SLOT_COUNT> scriptMIDIMessages{};
     std::array<ScriptParameterEvent, SLOT_COUNT> scriptParameterEvents{};
+    std::atomic<long> midiSlotsDropped{0};
+    dispatch::DropLine midiSlotDropLine; // render thread only
     std::atomic<bool> isLoadPending{false};
     std::atomic<int32_t> errorCount{0};
     std::atomic<int32_t> lastExecuteSuccess{0};

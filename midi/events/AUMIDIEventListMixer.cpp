@@ -6,15 +6,11 @@
 
 #include <algorithm>
 
-namespace {
-// Lists of a render call are rarely longer; beyond this the collections grow.
-constexpr std::size_t USUAL_EVENTS = 512;
-} // namespace
-
 AUMIDIEventListMixer::AUMIDIEventListMixer() {
-    collected.reserve(USUAL_EVENTS);
-    scratch.resize(USUAL_EVENTS);
-    specialEvents.reserve(USUAL_EVENTS);
+    collected.reserve(MAX_EVENTS);
+    scratch.resize(MAX_EVENTS);
+    specialEvents.reserve(MAX_SPECIAL_EVENTS);
+    lastResult.reserve(MAX_EVENTS, LONG_EVENT_BYTES);
     reset();
 }
 
@@ -51,8 +47,7 @@ void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offse
         const std::uint8_t s = bytes[0];
         if (s < STATUS_NOTEOFF) continue;
         if (s >= STATUS_SYSEX) {
-            specialEvents.push_back(
-                std::make_shared<AUMIDIEventEx>(midi->eventType, bytes, midi->length, midi->eventSampleTime));
+            keepSpecial(*midi);
             continue;
         }
         const std::uint8_t channel = s & 0x0F;
@@ -73,8 +68,30 @@ void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offse
             if (fromHost && velocity == 0)
                 ConsoleLine("AUMIDIEvents::mixEvents() : WARNING: An ON velocity was mapped to zero!").write();
         }
+        if (collected.size() == MAX_EVENTS) {
+            ++dropped;
+            continue;
+        }
         collected.push_back({midi, midi->eventSampleTime + offset, velocity});
     }
+}
+
+// A pool record takes the message: the pool's ring holds MAX_SPECIAL_EVENTS of
+// them, so none is handed out twice in one call.
+void AUMIDIEventListMixer::keepSpecial(const AUMIDIEvent& midi) {
+    if (specialEvents.size() == MAX_SPECIAL_EVENTS || midi.length > AUMIDIEventEx::MAXBYTES) {
+        ++dropped;
+        return;
+    }
+    const AUMIDIEventExRef& record = specialPool.next();
+    record->InitializeWith(midi);
+    record->pEvent()->next = nullptr; // the host's list is not the record's
+    specialEvents.push_back(record);
+}
+
+void AUMIDIEventListMixer::reportDrops() {
+    dropLine.report(dropped, "AUMIDIEventListMixer: the events of a render call were too many: ",
+                    " event was dropped.", " events were dropped.");
 }
 
 const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2,
@@ -84,7 +101,10 @@ const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, c
     collected.clear();
     collect(ev1, offset1, true, noteSplit);
     collect(ev2, offset2, false, noteSplit);
-    if (collected.empty()) return nullptr;
+    if (collected.empty()) {
+        reportDrops();
+        return nullptr;
+    }
 
     stableSortByTime(collected, scratch, [](const Collected& c) { return c.time; });
     for (const Collected& c : collected) {
@@ -93,8 +113,10 @@ const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, c
         header.eventType = c.source->eventType;
         header.length = c.source->length;
         AUMIDIEvent* node = lastResult.append(header, RenderEventList::bytesOf(*c.source), c.source->length);
-        if (node && c.velocity >= 0) node->data[2] = static_cast<std::uint8_t>(c.velocity);
+        if (!node) ++dropped; // a channel message too long for a node of the list's room
+        else if (c.velocity >= 0) node->data[2] = static_cast<std::uint8_t>(c.velocity);
     }
     collected.clear(); // the sources belong to the callers' lists
+    reportDrops();
     return lastResult.head();
 }

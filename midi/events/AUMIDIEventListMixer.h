@@ -2,27 +2,43 @@
 // Merges the host's render-event list and the file player's list of one render
 // call into one list of channel messages ordered by sample time (host events
 // first at equal times), with Note On velocities mapped. System messages are
-// kept aside in specialEvents. Render thread only; takes no lock.
+// kept aside in specialEvents. Render thread only; takes no lock and, after
+// construction, calls no heap: one call takes at most MAX_EVENTS channel
+// messages and MAX_SPECIAL_EVENTS system messages (of up to
+// AUMIDIEventEx::MAXBYTES bytes); the others are dropped, counted and reported
+// in one console line per call.
 //
 // The returned list belongs to the mixer and stays valid until its next call
 // (or deallocateRealtimeEventListHead()); readers never relink or free it.
 
 #include "midi/events/AUMIDIEventEx.h"
+#include "midi/events/AUMIDIEventStack.h"
 #include "midi/events/ChannelFilter.h"
 #include "midi/events/RenderEventList.h"
+#include "platform/dispatch/DropLine.h"
 
 #include <array>
 #include <vector>
 
 class AUMIDIEventListMixer : public ChannelFilter {
 public:
+    // Channel messages one call takes: the file player's full list (1024 nodes)
+    // and as many from the host, eight times the 256 messages a script cycle sees.
+    static constexpr std::size_t MAX_EVENTS = 2048;
+    // System messages one call keeps: the event pool's records.
+    static constexpr std::size_t MAX_SPECIAL_EVENTS = AUMIDIEventStack::MAXEVENTS;
+    // Room for the channel messages of one call that run on past a common node:
+    // a few of the longest a header can describe. Real hosts send none.
+    static constexpr std::size_t LONG_EVENT_BYTES = 4 * (AUMIDIEventEx::MAXLENGTH + sizeof(AURenderEvent));
+
     AUMIDIEventListMixer();
 
     // Note On velocity map, indexed by the incoming velocity.
     std::array<std::uint8_t, 128> velocities{};
     // The notes that pass when mixEvents is called with noteSplit true.
     std::vector<std::uint8_t> notes;
-    // The system messages of the latest mixEvents call, in the order met.
+    // The system messages of the latest mixEvents call, in the order met. They
+    // are records of the mixer's pool: valid until its next call.
     std::vector<AUMIDIEventExRef> specialEvents;
 
     // All channels; velocities map to themselves (0 to 1); every note passes.
@@ -33,6 +49,8 @@ public:
     const AURenderEvent* mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2, std::int64_t offset1,
                                    std::int64_t offset2, bool noteSplit = false);
     void deallocateRealtimeEventListHead() { lastResult.clear(); }
+    // Every message dropped so far for want of room.
+    long droppedEvents() const { return dropped; }
 
 private:
     struct Collected {
@@ -42,8 +60,13 @@ private:
     };
     void collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit);
     bool noteIsSplitOff(std::uint8_t note) const;
+    void keepSpecial(const AUMIDIEvent& midi);
+    void reportDrops();
 
     RenderEventList lastResult;
     std::vector<Collected> collected;
     std::vector<Collected> scratch;
+    AUMIDIEventStack specialPool;
+    long dropped = 0;
+    dispatch::DropLine dropLine;
 };

@@ -1,7 +1,5 @@
 #include "midi/units/RealtimeEventQueue.h"
 
-#include "support/ConsoleLine.h"
-
 bool RealtimeEventQueue::push(const AUMIDIEvent& event) {
     const bool pushed = events_.push([&](AUMIDIEvent& slot) {
         slot = event;
@@ -16,13 +14,6 @@ bool RealtimeEventQueue::push(const AUMIDIEvent& event) {
 }
 
 void RealtimeEventQueue::reportDrops() {
-    const long dropped = dropped_.load(std::memory_order_relaxed);
-    if (dropped == reported_) return;
-    // A line the ring refuses is tried again at the next drain, with the newer drops added.
-    const long count = dropped - reported_;
-    if ((ConsoleLine("AUMIDISequencer: the realtime event queue was full: ") << static_cast<std::int64_t>(count)
-                                                                               << (count == 1 ? " message was dropped."
-                                                                                              : " messages were dropped."))
-            .write())
-        reported_ = dropped;
+    dropLine_.report(dropped_.load(std::memory_order_relaxed), "AUMIDISequencer: the realtime event queue was full: ",
+                     " message was dropped.", " messages were dropped.");
 }

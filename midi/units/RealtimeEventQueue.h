@@ -9,6 +9,7 @@
 
 #include "platform/audio/RenderTypes.h"
 #include "platform/dispatch/BoundedQueue.h"
+#include "platform/dispatch/DropLine.h"
 
 #include <atomic>
 
@@ -41,5 +42,5 @@ private:
     dispatch::BoundedQueue<AUMIDIEvent, CAPACITY> events_;
     std::atomic<long> count_{0};
     std::atomic<long> dropped_{0};
-    long reported_ = 0; // drops already named in a line; the draining thread's own
+    dispatch::DropLine dropLine_; // the draining thread's own
 };

@@ -6,9 +6,12 @@
 #include "tests/common/RealtimeGuard.h"
 #include "tests/midi/units/UnitsFixture.h"
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 #include "midi/events/AUMIDIEventEx.h"
+#include "midi/events/AUMIDIEventListMixer.h"
 #include "midi/events/AUMIDIMonitor.h"
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +26,12 @@ protected:
     void start(const std::string& scriptText, AUAudioFrameCount frames = 128) {
         unit->setMaximumFramesToRender(frames);
         // A MIDI output that counts: no heap call of its own.
+        sentLog.assign(SENT_LOG_ROOM, {});
         unit->setMIDIOutputEventBlock([this](AUEventSampleTime, std::uint8_t, NSInteger n, const std::uint8_t* b) {
-            ++sentCount;
             for (NSInteger i = 0; i < 3 && i < n; ++i) lastSent[i] = b[i];
+            if (sentCount < static_cast<long>(SENT_LOG_ROOM))
+                for (NSInteger i = 0; i < 3 && i < n; ++i) sentLog[static_cast<std::size_t>(sentCount)][i] = b[i];
+            ++sentCount;
             return noErr;
         });
         ASSERT_TRUE(unit->allocateRenderResources());
@@ -47,9 +53,11 @@ protected:
             e->head.eventSampleTime = start + (e->head.eventSampleTime % frames);
     }
 
+    static constexpr std::size_t SENT_LOG_ROOM = 8192;
     AUInternalRenderBlock block;
     long sentCount = 0;
     std::uint8_t lastSent[3] = {};
+    std::vector<std::array<std::uint8_t, 3>> sentLog; // the first sent messages, in order
 };
 
 TEST_F(UnitRealtime, TransposingScriptWithThirtyTwoNotesPerBuffer) {
@@ -155,6 +163,77 @@ TEST_F(UnitRealtime, BusyEngineKeepsTheBuffersEventsForTheNextCycle) {
     ASSERT_EQ(sentCount, before + 2); // both arrive, note-off included
     EXPECT_EQ(lastSent[0], 0x80);
     EXPECT_EQ(lastSent[1], 72);
+}
+
+// A host call with far more events than the mixer's room: no heap call, the
+// earliest channel messages reach the script in time order, and one line names
+// the rest (channel and system messages alike).
+TEST_F(UnitRealtime, AFloodedCallTakesItsRoomInOrderAndNamesTheRest) {
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    constexpr int notes = 3000, clocks = 600, exclusives = 100;
+    HostEvents flood;
+    for (int i = 0; i < notes; ++i) {
+        // At most 24 messages share a sample time: each segment's slots take them all.
+        const AUEventSampleTime t = i * 128 / notes;
+        flood.midi(t, {0x90, static_cast<std::uint8_t>(20 + i % 80), static_cast<std::uint8_t>(1 + i / 80)});
+        if (i < clocks) flood.midi(t, {0xF8});
+        if (i < exclusives) flood.midi(t, {0xF0, static_cast<std::uint8_t>(i), 0xF7}, AURenderEventType::MIDISysEx);
+    }
+    const long dropped = notes - static_cast<long>(AUMIDIEventListMixer::MAX_EVENTS) + clocks + exclusives -
+                         static_cast<long>(AUMIDIEventListMixer::MAX_SPECIAL_EVENTS);
+    ASSERT_GT(dropped, 0);
+    renderAt(0, 128, nullptr);  // the script is taken over
+    renderAt(128, 128, flood.head()); // the script's arrays reach their size
+    dispatch::RunLoop::main().drain();
+
+    CaptureStdout out;
+    const long before = sentCount;
+    retime(flood, 256, 128);
+    RealtimeGuard guard;
+    renderAt(256, 128, flood.head());
+    guard.disarm();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_EQ(out.finish(), "AUMIDIEventListMixer: the events of a render call were too many: " +
+                                std::to_string(dropped) + " events were dropped.\n");
+    ASSERT_EQ(sentCount - before, static_cast<long>(AUMIDIEventListMixer::MAX_EVENTS));
+    ASSERT_LE(sentCount, static_cast<long>(SENT_LOG_ROOM));
+    for (std::size_t k = 0; k < AUMIDIEventListMixer::MAX_EVENTS; ++k) {
+        const std::array<std::uint8_t, 3> expected = {0x90, static_cast<std::uint8_t>(20 + k % 80 + 12),
+                                                      static_cast<std::uint8_t>(1 + k / 80)};
+        ASSERT_EQ(sentLog[static_cast<std::size_t>(before) + k], expected) << k;
+    }
+}
+
+// More messages at one sample time than a script cycle has slots: the script gets
+// the first SLOT_COUNT, and the next cycle names the dropped ones in one line.
+TEST_F(UnitRealtime, MessagesPastTheScriptsSlotsAreNamedOnce) {
+    start(scriptWith(kTranspose));
+    block = unit->renderBlock();
+    constexpr int extra = 44;
+    const int count = static_cast<int>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT) + extra;
+    HostEvents crowd;
+    for (int i = 0; i < count; ++i) crowd.midi(5, {0xB0, static_cast<std::uint8_t>(i % 120), static_cast<std::uint8_t>(i / 120)});
+    renderAt(0, 128, nullptr);
+    retime(crowd, 128, 128);
+    renderAt(128, 128, crowd.head());
+    dispatch::RunLoop::main().drain();
+
+    CaptureStdout out;
+    const long before = sentCount;
+    const long droppedBefore = unit->kernel()->kernel().getMIDISlotDropCount();
+    retime(crowd, 256, 128);
+    RealtimeGuard guard;
+    renderAt(256, 128, crowd.head());
+    renderAt(384, 128, nullptr);
+    guard.disarm();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_EQ(sentCount - before, static_cast<long>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT));
+    EXPECT_EQ(unit->kernel()->kernel().getMIDISlotDropCount() - droppedBefore, extra);
+    EXPECT_EQ(out.finish(), "MOQ_Ornitone_Extension_DSPKernel: the script's MIDI input slots were full: " +
+                                std::to_string(extra) + " messages were dropped.\n");
 }
 
 // What the monitor or the recorder holds, as "<time>: <hex bytes>" in their order.

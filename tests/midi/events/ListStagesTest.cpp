@@ -135,6 +135,59 @@ TEST(AUMIDIEventListMixer, SystemMessagesGoAsideForTheCurrentCallOnly) {
     EXPECT_EQ(mixer.specialEvents.size(), 2u); // not 5: earlier calls' messages are gone
 }
 
+// A call takes what its preallocated room holds: the earliest channel messages in
+// time order, the first system messages, and one line naming the rest.
+TEST(AUMIDIEventListMixer, AFloodedCallKeepsItsRoomAndNamesTheDroppedInOneLine) {
+    constexpr std::size_t extraNotes = 300, extraSystem = 40;
+    AUMIDIEventListMixer mixer;
+    HostList host, player;
+    // Host notes in reverse time order, so the sort decides which are taken: the
+    // first MAX_EVENTS met are taken, sorted; the player's then find no room.
+    for (std::size_t i = 0; i < AUMIDIEventListMixer::MAX_EVENTS + extraNotes; ++i) {
+        const auto t = static_cast<AUEventSampleTime>(AUMIDIEventListMixer::MAX_EVENTS + extraNotes - i);
+        host.midi(t, {0x90, static_cast<std::uint8_t>(i % 128), static_cast<std::uint8_t>(1 + i / 128)});
+    }
+    for (std::size_t i = 0; i < AUMIDIEventListMixer::MAX_SPECIAL_EVENTS + extraSystem; ++i)
+        player.midi(static_cast<AUEventSampleTime>(i), {0xF0, static_cast<std::uint8_t>(i % 128), 0xF7},
+                    AURenderEventType::MIDISysEx);
+    player.midi(0, {0x80, 1, 0});
+    HostList tooLong; // a SysEx past the pool's record size is dropped, not cut
+    Bytes longSysEx(AUMIDIEventEx::MAXBYTES + 1, 0x01);
+    longSysEx.front() = 0xF0;
+    longSysEx.back() = 0xF7;
+    tooLong.midi(0, longSysEx, AURenderEventType::MIDISysEx);
+
+    RunLoop::main().drain();
+    moqtest::CaptureStdout out;
+    const auto merged = readList(mixer.mixEvents(host.head(), player.head(), 0, 0));
+    const auto alone = readList(mixer.mixEvents(tooLong.head(), nullptr, 0, 0));
+    mixer.mixEvents(nullptr, nullptr, 0, 0); // nothing new: no line
+    RunLoop::main().drain();
+
+    ASSERT_EQ(merged.size(), AUMIDIEventListMixer::MAX_EVENTS);
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        const std::size_t i = AUMIDIEventListMixer::MAX_EVENTS - 1 - k; // host event i lies at MAX+extra-i
+        ASSERT_EQ(merged[k].time, static_cast<AUEventSampleTime>(AUMIDIEventListMixer::MAX_EVENTS + extraNotes - i));
+        ASSERT_EQ(merged[k].bytes, (Bytes{0x90, static_cast<std::uint8_t>(i % 128), static_cast<std::uint8_t>(1 + i / 128)}));
+    }
+    EXPECT_TRUE(alone.empty());
+    EXPECT_TRUE(mixer.specialEvents.empty());
+    EXPECT_EQ(mixer.droppedEvents(), static_cast<long>(extraNotes + 1 + extraSystem + 1));
+    EXPECT_EQ(out.finish(), "AUMIDIEventListMixer: the events of a render call were too many: " +
+                                std::to_string(extraNotes + 1 + extraSystem) +
+                                " events were dropped.\n"
+                                "AUMIDIEventListMixer: the events of a render call were too many: 1 event was dropped.\n");
+
+    // The pool's records hold the first system messages of the call, in order.
+    mixer.mixEvents(nullptr, player.head(), 0, 0);
+    ASSERT_EQ(mixer.specialEvents.size(), AUMIDIEventListMixer::MAX_SPECIAL_EVENTS);
+    for (std::size_t i = 0; i < mixer.specialEvents.size(); ++i) {
+        ASSERT_EQ(mixer.specialEvents[i]->array(), (Bytes{0xF0, static_cast<std::uint8_t>(i % 128), 0xF7}));
+        ASSERT_EQ(mixer.specialEvents[i]->event().eventSampleTime, static_cast<AUEventSampleTime>(i));
+        ASSERT_EQ(mixer.specialEvents[i]->event().next, nullptr);
+    }
+}
+
 TEST(AUMIDIEventListMixer, MutedChannelsLetOnlyTheHostsPanicControllersThrough) {
     AUMIDIEventListMixer mixer;
     mixer.muteAll();
