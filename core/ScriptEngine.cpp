@@ -155,6 +155,12 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
     std::string code;
     sourceFiles_.clear();
     includedBytes_ = 0;
+    // Only the build needs the files it read; their room is charged to the engine and
+    // is given back at once, not when the engine is torn down.
+    struct ForgetSources {
+        std::vector<std::pair<uint64_t, uint64_t>>& files;
+        ~ForgetSources() { std::vector<std::pair<uint64_t, uint64_t>>().swap(files); }
+    } forget{sourceFiles_};
     if (!ReadScriptFile(scriptEngine, path, code)) return -1;
     std::pair<uint64_t, uint64_t> identity;
     uint64_t size = 0;

@@ -250,7 +250,7 @@ TEST_F(KernelRarePaths, HostEventsDroppedWhileTheEngineWasBusyAreSaidOnce) {
     EXPECT_TRUE(busy.allZero()) << busy.describe();
     EXPECT_TRUE(after.allZero()) << after.describe();
     EXPECT_EQ(dropped, 76 + 24);
-    const auto said = linesWith(console, "dropped");
+    const auto said = linesWith(console, "while the engine was busy");
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "MOQ_Ornitone_Extension_DSPKernel: the events kept while the engine was busy were too many: "
                        "100 events were dropped.");
