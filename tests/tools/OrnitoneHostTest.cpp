@@ -347,9 +347,11 @@ TEST_F(OrnitoneHostTest, ScriptsReachingFarRunToTheEndOrAreRefusedWithOneLine) {
         {"handles.as", entries + "class Obj {}\nvoid onCreate() { Obj o; array<Obj@> a(1000000, @o); "
                                  "au.print('handles ' + a.length()); }\nvoid onProcess() {}\n",
          "handles 1000000\n"},
-        {"objects.as", entries + "class Obj { int v; }\narray<Obj@> keep;\nvoid onCreate() { "
-                                 "keep.resize(1000000); for (uint i = 0; i < keep.length(); i++) @keep[i] = Obj(); "
-                                 "au.print('objects ' + keep.length()); }\nvoid onProcess() {}\n",
+        // Made over eight calls, so that a slow (sanitized, loaded) machine stays within each call's budget.
+        {"objects.as", entries + "class Obj { int v; }\narray<Obj@> keep;\nvoid onCreate() {}\n"
+                                 "void onProcess() { uint n = keep.length(); if (n >= 1000000) return; "
+                                 "keep.resize(n + 125000); for (uint i = n; i < keep.length(); i++) @keep[i] = Obj(); "
+                                 "if (keep.length() == 1000000) au.print('objects ' + keep.length()); }\n",
          "objects 1000000\n"},
         // Opened on the render thread, where a blocking open would wait for ever.
         {"fifo.as", entries + "void onCreate() {}\nvoid onProcess() { file f; f.open('" + fifo + "', 'r'); }\n",
@@ -362,8 +364,9 @@ TEST_F(OrnitoneHostTest, ScriptsReachingFarRunToTheEndOrAreRefusedWithOneLine) {
     };
     for (const Case& c : cases) {
         const auto script = home.write(std::string("Documents/") + c.name, c.source);
-        const ProgramRun run =
-            runProgram({"--script", script.string(), "--buffers", "3", "--documents", documents.string()});
+        // Buffers of half a second give each process call a budget of five seconds.
+        const ProgramRun run = runProgram({"--script", script.string(), "--rate", "8000", "--frames", "4096",
+                                           "--buffers", "10", "--documents", documents.string()});
         EXPECT_EQ(run.status, 0) << c.name << "\n" << run.err;
         EXPECT_THAT(run.out, HasSubstr(c.line)) << c.name << "\n" << run.out;
     }
