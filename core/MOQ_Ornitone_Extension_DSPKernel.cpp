@@ -5,9 +5,7 @@
 #include "platform/dispatch/ConsoleRing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <string_view>
 
 MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
     // Scripts are built on the initialising thread and on the render thread; the
@@ -174,21 +172,12 @@ void MOQ_Ornitone_Extension_DSPKernel::deliverKeptEvents(AUEventSampleTime now, 
     if (deferredCount == 0) reportKeptEventDrops();
 }
 
-// One line for the drops since the last line, once there is room again; a line the
-// console ring refuses is tried again at the next call, with the newer drops added.
+// One line for the drops since the last line, once there is room again.
 void MOQ_Ornitone_Extension_DSPKernel::reportKeptEventDrops() {
-    const long dropped = deferredDropped.load(std::memory_order_relaxed);
-    if (dropped == deferredDropsReported) return;
-    const long count = dropped - deferredDropsReported;
-    constexpr std::string_view START = "MOQ_Ornitone_Extension_DSPKernel: the events kept while the engine was busy "
-                                       "were too many: ";
-    const std::string_view end = count == 1 ? " event was dropped." : " events were dropped.";
-    char line[START.size() + 24 + 24];
-    char* p = std::copy(START.begin(), START.end(), line);
-    p = std::to_chars(p, line + sizeof line, count).ptr;
-    p = std::copy(end.begin(), end.end(), p);
-    if (dispatch::ConsoleRing::shared().write(std::string_view(line, static_cast<size_t>(p - line))))
-        deferredDropsReported = dropped;
+    keptEventDropLine.report(deferredDropped.load(std::memory_order_relaxed),
+                             "MOQ_Ornitone_Extension_DSPKernel: the events kept while the engine was busy were too "
+                             "many: ",
+                             " event was dropped.", " events were dropped.");
 }
 
 // The kept events arrive first, at the start of the cycle, in the order they came.

@@ -278,7 +278,7 @@ private:
     std::array<AURenderEvent, DEFERRED_EVENT_COUNT> deferred{};
     size_t deferredCount = 0;
     std::atomic<long> deferredDropped{0};
-    long deferredDropsReported = 0; // drops already named in a line
+    dispatch::DropLine keptEventDropLine; // render thread only
     ScriptParameterStruct _parameters[PARAMETER_COUNT]{};
     ScriptParameterStruct _parameter{};
 

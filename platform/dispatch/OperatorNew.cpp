@@ -13,22 +13,6 @@
 
 namespace {
 
-void* allocateOrNull(std::size_t size) noexcept {
-    for (;;) {
-        bool refused = false;
-        if (void* block = ScriptMemoryPool::allocateObject(size, refused)) return block;
-        // A budget's refusal is final: the new-handler cannot make room in it.
-        if (refused) return nullptr;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler) return nullptr;
-        try {
-            handler();
-        } catch (...) {
-            return nullptr;
-        }
-    }
-}
-
 void* allocateOrThrow(std::size_t size) {
     for (;;) {
         bool refused = false;
@@ -37,6 +21,14 @@ void* allocateOrThrow(std::size_t size) {
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
+    }
+}
+
+void* allocateOrNull(std::size_t size) noexcept {
+    try {
+        return allocateOrThrow(size);
+    } catch (...) {
+        return nullptr;
     }
 }
 
