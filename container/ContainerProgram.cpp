@@ -71,8 +71,15 @@ int runContainerProgram(int argc, char** argv) {
     delegate.window = window;
     window->show();
 
+    // A plug-in may still be loading on the global queue (a quit soon after the
+    // start): it and what it hands to the main loop finish first, so that a clean-up
+    // finds the plug-in connected and nothing connects after it.
+    auto settle = [] {
+        do dispatch::globalWaitIdle();
+        while (dispatch::RunLoop::main().drain() > 0);
+    };
     // Cleaning up stops playback and disconnects the plug-in; it runs once, unless a
-    // plug-in still loading at the first clean-up was connected after it.
+    // plug-in was connected after it.
     bool cleanedUp = false;
     auto cleanUp = [&] {
         auto manager = controller->audioUnitManager();
@@ -84,6 +91,7 @@ int runContainerProgram(int argc, char** argv) {
     auto finish = [&] {
         if (ended) return;
         ended = true;
+        settle();
         cleanUp();
         dispatch::RunLoop::main().drain();
         delegate.applicationWillTerminate();
@@ -94,11 +102,8 @@ int runContainerProgram(int argc, char** argv) {
     if (options->quitAfterSeconds)
         QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
     app.exec();
-    // A plug-in may still be loading on the global queue (a quit soon after the
-    // start): let it and what it hands to the main loop finish before anything is
-    // released, so that no worker runs while the program's statics are destroyed.
-    do dispatch::globalWaitIdle();
-    while (dispatch::RunLoop::main().drain() > 0);
+    // No worker may run while the program's statics are destroyed.
+    settle();
     cleanUp();
     // The manager and this controller hold each other for the program's life; at
     // its end the hold is let go so that everything is released in order.

@@ -204,25 +204,23 @@ TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
     EXPECT_GE(notes, std::max<long>(1, long(scriptBuffers / 48) - 1)) << scriptBuffers << " buffers\n" << run.out;
 }
 
-TEST(ContainerProgram, AQuitBeforeThePlugInIsConnectedStillDisconnectsItOnce) {
-    // Quit at once: the first clean-up may come before the plug-in has loaded. A
-    // plug-in connected after it is cleaned up then, and only then a second time.
-    moqtest::TempDir dir;
-    const auto run = runProgram("--quit-after 0",
-                                "HOME='" + dir.str() + "' MOQ_COMPONENT_PATH='" + std::string(MOQ_COMPONENTS_DIR) +
-                                    "' MOQ_AUDIO_OUTPUT=null",
-                                dir);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::string attached = "AUEnginePlayer: Audio unit was attached.\n";
-    const std::string detached = "AUEnginePlayer: Audio unit was disconnecting and detaching.\n";
-    const std::string performed = "AUEnginePlayer: Performed audio unit disconnection.\n";
-    const auto firstCleanUp = run.out.find(performed);
-    ASSERT_NE(firstCleanUp, std::string::npos) << run.out;
-    const auto attachedAt = run.out.find(attached);
-    const bool connectedLate = attachedAt != std::string::npos && attachedAt > firstCleanUp;
-    EXPECT_EQ(countOf(run.out, performed), connectedLate ? 2 : 1) << run.out;
-    // Whenever the plug-in came, it was detached before the program ended.
-    EXPECT_EQ(countOf(run.out, detached), countOf(run.out, attached)) << run.out;
+TEST(ContainerProgram, AQuitWhileThePlugInLoadsReportsTheOneDisconnectionThatHappens) {
+    // Quit at once or soon: the plug-in may still be loading when the quit comes.
+    // The program lets it connect, then disconnects it once, and says so once.
+    for (const char* seconds : {"0", "0.05"}) {
+        moqtest::TempDir dir;
+        const auto run = runProgram(std::string("--quit-after ") + seconds,
+                                    "HOME='" + dir.str() + "' MOQ_COMPONENT_PATH='" + std::string(MOQ_COMPONENTS_DIR) +
+                                        "' MOQ_AUDIO_OUTPUT=null",
+                                    dir);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::string attached = "AUEnginePlayer: Audio unit was attached.\n";
+        const std::string detached = "AUEnginePlayer: Audio unit was disconnecting and detaching.\n";
+        const std::string performed = "AUEnginePlayer: Performed audio unit disconnection.\n";
+        EXPECT_EQ(countOf(run.out, performed), 1) << seconds << "\n" << run.out;
+        EXPECT_EQ(countOf(run.out, attached), 1) << seconds << "\n" << run.out;
+        EXPECT_EQ(firstOutOfOrder(run.out, {attached, detached, performed}), "") << seconds << "\n" << run.out;
+    }
 }
 
 TEST(ContainerProgram, OtherArgumentsGiveTheUsageAndStatusTwo) {
