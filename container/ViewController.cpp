@@ -57,6 +57,10 @@ void ViewController::loadView() {
     auto* column = new QVBoxLayout(root.get());
     pluginView = new UIView(root.get());
     pluginView->setObjectName("pluginView");
+    // Hidden or shown, the area keeps its room: the button row stays where it was pressed.
+    QSizePolicy keepsRoom = pluginView->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    pluginView->setSizePolicy(keepsRoom);
     column->addWidget(pluginView, 1);
     auto* row = new QHBoxLayout();
     column->addLayout(row);

@@ -89,10 +89,17 @@ TEST_F(WindowTest, StartsWithPlayAndAHiddenAreaThatUnitToggles) {
     EXPECT_FALSE(window->playButton->isHidden());
     EXPECT_TRUE(window->stopButton->isHidden());
     EXPECT_TRUE(window->pluginView->isHidden());
+    // The button row stays at the bottom, where Unit was pressed, whether the area shows or not.
+    const QRect unitAt = window->buttonUnit->geometry();
+    EXPECT_GT(unitAt.top(), window->view()->height() * 3 / 4);
     window->buttonUnit->click();
+    moqtest::processPendingEvents();
     EXPECT_FALSE(window->pluginView->isHidden()); // empty, but shown
+    EXPECT_EQ(window->buttonUnit->geometry(), unitAt);
     window->buttonUnit->click();
+    moqtest::processPendingEvents();
     EXPECT_TRUE(window->pluginView->isHidden());
+    EXPECT_EQ(window->buttonUnit->geometry(), unitAt);
 
     // Play and Stop follow the player's reports, with no plug-in at all.
     window->playButton->click();
