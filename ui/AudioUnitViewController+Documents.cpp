@@ -25,6 +25,15 @@ std::string listText(const std::vector<URL>& urls) {
     return text + "]";
 }
 
+// Where the pickers open: the plug-in's folder in Documents, where the user's
+// scripts are; Documents itself while that folder is missing.
+std::optional<URL> pickerFolder() {
+    const auto documents = foundation::documentsDirectory();
+    if (!documents) return std::nullopt;
+    const URL own = documents->appendingPathComponent(filenames::PLUGIN_FOLDER);
+    return exists(own.path()) ? own : *documents;
+}
+
 // Moves a file to a name that must still be free: a hard link claims the name or
 // fails when it is taken; across file systems the bytes are copied, again only to
 // a free name. The source goes once the destination holds the file.
@@ -45,6 +54,7 @@ void AudioUnitViewController::openFilePicker() {
     auto picker = UIDocumentPickerViewController::forOpeningContentTypes({UTTypeData}, true);
     picker->delegate = self();
     picker->allowsMultipleSelection = false;
+    picker->directoryURL = pickerFolder();
     present(picker, true, [] {});
 }
 
@@ -52,6 +62,7 @@ void AudioUnitViewController::openFilePicker(const std::vector<URL>& urls) {
     auto picker = UIDocumentPickerViewController::forExportingURLs(urls, true);
     picker->delegate = self();
     picker->shouldShowFileExtensions = true;
+    picker->directoryURL = pickerFolder();
     present(picker, true, [] {});
 }
 

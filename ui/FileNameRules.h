@@ -9,6 +9,7 @@
 namespace filenames {
 
 // Relative to the Documents folder.
+inline const std::string PLUGIN_FOLDER = "MOQ Ornitone";
 inline const std::string USER_SCRIPT_FOLDER = "MOQ Ornitone/User Scripts";
 inline const std::string USER_PRESET_FOLDER = "Presets/User";
 

@@ -56,6 +56,7 @@ void UIDocumentPickerViewController::showPresentation(QWidget* over, bool) {
     dialog->setFileMode(folder ? QFileDialog::Directory
                                : (allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dialog->setWindowTitle(export_ ? "Export" : "Open");
+    if (directoryURL) dialog->setDirectory(QString::fromStdString(directoryURL->path()));
     std::weak_ptr<UIDocumentPickerViewController> weak = self;
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [weak](const QStringList& files) {
         std::vector<foundation::URL> chosen;

@@ -47,6 +47,8 @@ public:
     std::weak_ptr<UIDocumentPickerDelegate> delegate;
     bool allowsMultipleSelection = false;
     bool shouldShowFileExtensions = false;
+    // The folder the dialog opens in; none leaves it to the dialog.
+    std::optional<foundation::URL> directoryURL;
 
     bool isExport() const { return export_; }
     const std::vector<foundation::URL>& exportedURLs() const { return urls_; }

@@ -351,6 +351,8 @@ TEST_F(FileCommands, SaveOffersTheSavedFileToTheExportPicker) {
     ASSERT_EQ(pickers.size(), 1u);
     EXPECT_TRUE(pickers[0]->isExport());
     EXPECT_EQ(pickers[0]->exportedURLs(), std::vector<URL>{URL::fileURLWithPath(file.string())});
+    ASSERT_TRUE(pickers[0]->directoryURL);
+    EXPECT_EQ(pickers[0]->directoryURL->path(), (docs / "MOQ Ornitone").string()) << "where the user's files are";
 
     moqtest::TempDir away;
     const auto log = logged([&] { ASSERT_TRUE(pickers[0]->pick({URL::fileURLWithPath(away.str())})); });
@@ -373,6 +375,7 @@ TEST_F(FileCommands, SaveOffersTheSavedFileToTheExportPicker) {
 }
 
 TEST_F(FileCommands, EditorLoadAndImportOpenTheirScreens) {
+    fs::create_directories(scripts);
     vc->onEditorLoad();
     settle();
     ASSERT_TRUE(screen<FileViewControllerScript>());
@@ -383,6 +386,8 @@ TEST_F(FileCommands, EditorLoadAndImportOpenTheirScreens) {
     ASSERT_EQ(pickers.size(), 1u);
     EXPECT_FALSE(pickers[0]->isExport());
     EXPECT_EQ(pickers[0]->contentTypes(), std::vector<std::string>{UTTypeData});
+    ASSERT_TRUE(pickers[0]->directoryURL);
+    EXPECT_EQ(pickers[0]->directoryURL->path(), (docs / "MOQ Ornitone").string());
     const auto log = logged([&] { pickers[0]->cancel(); });
     EXPECT_EQ(count(log, "The document picker was canceled."), 1u);
 }
