@@ -74,3 +74,13 @@ void AudioUnitViewController::onEditorExport(const std::string& script, const st
         openFilePicker(std::vector<URL>{url});
     });
 }
+
+void AudioUnitViewController::onEditorShown(bool shown) {
+    editorShown_ = shown;
+    if (isViewLoaded()) viewDidLayoutSubviews();
+}
+
+std::optional<QRect> AudioUnitViewController::areaToKeepInView() {
+    if (!logView) return std::nullopt;
+    return QRect(logView->mapToGlobal(QPoint(0, 0)), logView->size());
+}

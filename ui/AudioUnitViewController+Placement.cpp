@@ -4,6 +4,9 @@
 
 #include "ui/PluginViewPlacement.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 void place(QWidget* w, const CGRect& r) { w->setGeometry(QRectF(ui::toQt(r)).toRect()); }
@@ -23,7 +26,10 @@ void AudioUnitViewController::viewDidLayoutSubviews() {
         x += 90;
     }
     if (brightnessSlider) place(brightnessSlider, CGRectMake(x, 8, 160, 28));
-    if (logView) place(logView, CGRectMake(8, h - 92, w - 16, 84));
+    // Under the editor the log takes a third of the window: a compiler's lines, wrapped
+    // in a narrow window, stay in view from the reason to the last.
+    const CGFloat logHeight = editorShown_ ? std::max<CGFloat>(84, std::floor(h / 3)) : 84;
+    if (logView) place(logView, CGRectMake(8, h - 8 - logHeight, w - 16, logHeight));
     if (infoView && infoView->parentWidget() == root && !infoView->isHidden())
         infoView->setFrame(CGRectMake(w / 2 - 160, h / 2 - 40, 320, 80));
     if (!lockAutoLayout) centerpluginView();
@@ -61,8 +67,14 @@ void AudioUnitViewController::onTapGesture(UITapGestureRecognizer&) {
 
 void AudioUnitViewController::onDoubleTapGesture(UITapGestureRecognizer&) {
     touchesLocked = false;
+    if (!currentView) return;
+    // The whole area between the buttons along the top and the log along the bottom,
+    // so that the view lies under neither.
     const CGRect b = view()->bounds();
-    resetpluginView(b.size.width, b.size.height);
+    const CGFloat top = buttonScript ? buttonScript->geometry().bottom() + 1 + 8 : 0;
+    const CGFloat bottom = logView ? logView->geometry().top() - 8 : b.size.height;
+    const CGRect area = CGRectMake(0, top, b.size.width, std::max<CGFloat>(0, bottom - top));
+    currentView->setFrame(placement::pluginViewFrameIn(area, ratio, fitToHeight));
 }
 
 void AudioUnitViewController::onlongPressGesture(UILongPressGestureRecognizer& recognizer) {

@@ -82,6 +82,10 @@ public:
     void onEditorImport() override;
     void onEditorCompile(const std::string& script, const std::optional<URL>& file) override;
     void onEditorExport(const std::string& script, const std::optional<URL>& file) override;
+    // While the editor is up the log is taller and stays in view below it: it says why
+    // a Compile failed.
+    void onEditorShown(bool shown) override;
+    std::optional<QRect> areaToKeepInView() override;
 
     // ---- parameter list --------------------------------------------------------------------
     void onMOQWrappedViewParameter(std::int64_t index, float value) override;
@@ -199,6 +203,7 @@ public:
     static void registerHelpScreen(HelpScreenFactory factory, HelpScreenSetup setup);
 
 private:
+    bool editorShown_ = false;
     std::shared_ptr<AudioUnitViewController> self();
     void linkStep(std::uint64_t generation);
     void link();

@@ -14,6 +14,11 @@ CGRect pluginViewFrame(CGFloat w, CGFloat h, CGFloat inset, CGSize bounds, CGFlo
     return CGRectMake(inset, bounds.height / 2 - height / 2, W, height);
 }
 
+CGRect pluginViewFrameIn(const CGRect& area, CGFloat ratio, bool fitToHeight) {
+    const CGRect r = pluginViewFrame(area.size.width, area.size.height, 0, area.size, ratio, fitToHeight);
+    return translated(r, area.origin);
+}
+
 CGRect scaledAboutCentre(const CGRect& r, CGFloat s) {
     const CGFloat cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height / 2;
     const CGFloat w = r.size.width * s, h = r.size.height * s;

@@ -15,6 +15,10 @@ namespace placement {
 // the area is wider than tall and `fitToHeight`; else to the width, centred vertically.
 CGRect pluginViewFrame(CGFloat w, CGFloat h, CGFloat inset, CGSize bounds, CGFloat ratio, bool fitToHeight);
 
+// The plug-in view's frame filling `area` at height / width `ratio`, as
+// pluginViewFrame() fills a whole window without an inset.
+CGRect pluginViewFrameIn(const CGRect& area, CGFloat ratio, bool fitToHeight);
+
 // `r` scaled by `s` about its own centre.
 CGRect scaledAboutCentre(const CGRect& r, CGFloat s);
 CGRect translated(const CGRect& r, const CGPoint& by);

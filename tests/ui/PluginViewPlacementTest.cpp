@@ -92,9 +92,28 @@ TEST_F(Placement, LayoutPassesPlaceTheViewExceptDuringAPan) {
     vc->view()->resize(1000, 800);
     settle();
     EXPECT_EQ(vc->currentView->frame(), CGRectMake(300, 100, 600, 600));
+}
 
-    vc->onDoubleTapGesture(*vc->doubleTapGesture);
-    EXPECT_EQ(vc->currentView->frame(), CGRectMake(100, 0, 800, 800));
+// A double click on the window fills the area between the buttons along the top
+// and the log along the bottom at once, in a wide and in a tall window.
+TEST_F(Placement, ADoubleClickFillsTheAreaBetweenTheButtonsAndTheLog) {
+    show();
+    struct Case {
+        int w, h;
+        CGRect expected;
+    } cases[] = {{1000, 800, CGRectMake(172, 44, 656, 656)}, {600, 900, CGRectMake(0, 122, 600, 600)}};
+    for (const Case& c : cases) {
+        vc->view()->resize(c.w, c.h);
+        settle();
+        QTest::mouseDClick(vc->view()->windowHandle(), Qt::LeftButton, {}, QPoint(4, c.h / 2));
+        EXPECT_EQ(vc->currentView->frame(), c.expected) << c.w << " x " << c.h;
+        settle(); // no layout pass moves it afterwards
+        const QRect view = vc->currentView->geometry();
+        EXPECT_EQ(view, QRectF(ui::toQt(c.expected)).toRect());
+        EXPECT_FALSE(view.intersects(vc->logView->geometry())) << c.w << " x " << c.h;
+        EXPECT_FALSE(view.intersects(vc->buttonScript->geometry())) << c.w << " x " << c.h;
+        EXPECT_EQ(view.height() == c.h - 144 || view.width() == c.w, true) << "it fills the area at its ratio";
+    }
 }
 
 TEST_F(Placement, FrozenViewIgnoresPanAndPinchButResetsOnDoubleTap) {
@@ -109,7 +128,7 @@ TEST_F(Placement, FrozenViewIgnoresPanAndPinchButResetsOnDoubleTap) {
     vc->pinchGesture->setState(UIGestureRecognizerStateChanged);
     EXPECT_EQ(vc->currentView->frame(), before);
     vc->onDoubleTapGesture(*vc->doubleTapGesture);
-    EXPECT_EQ(vc->currentView->frame(), CGRectMake(100, 0, 800, 800));
+    EXPECT_EQ(vc->currentView->frame(), CGRectMake(172, 44, 656, 656));
 }
 
 TEST_F(Placement, WhileTheSliderIsShownPanIsLockedButPinchWorksAndUnlocks) {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QWindow>
 
@@ -178,6 +179,61 @@ TEST_F(WindowScreens, CompileShowsItsNoteOnTheEditorAndTheNoteComesBackWithIt) {
     EXPECT_EQ(vc->infoView->window(), vc->view());
 }
 
+// A failed Compile says why in the log: the editor, still open, leaves the log's
+// newest lines in view, from the compiler's reason to the last line, whatever the
+// size of the window it is presented over.
+TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEditor) {
+    const fs::path file = scripts / "Broken.as";
+    write(file, "void onCreate() { au.print(\"hello\" }\n");
+    for (const QSize size : {QSize(1000, 800), QSize(640, 420), QSize(1400, 500)}) {
+        vc->view()->resize(size);
+        settle();
+        const auto editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        editor->buttonCompile->click();
+        // The build runs off the GUI thread; its lines reach the log on the timer's ticks.
+        const bool built = moqtest::processEventsUntil(
+            [&] {
+                vc->onTimer();
+                dispatch::RunLoop::main().drain();
+                return logText().find("Script failed to build") != std::string::npos;
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(built) << logText();
+        settle();
+
+        QTextBlock reason = vc->logView->document()->begin();
+        while (reason.isValid() && !reason.text().contains("Expected ')' or ','")) reason = reason.next();
+        ASSERT_TRUE(reason.isValid()) << logText();
+        QTextBlock last = vc->logView->document()->lastBlock();
+        while (last.isValid() && last.text().isEmpty()) last = last.previous();
+        // From the reason's first line to the last line's end, in the log's viewport.
+        const QRect first = vc->logView->cursorRect(QTextCursor(reason));
+        QTextCursor end(last);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect lines = first.united(vc->logView->cursorRect(end));
+        const QString at = QString("%1 x %2").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(vc->logView->viewport()->rect().contains(lines)) << at.toStdString() << ": scrolled out of the log";
+        const QRect onScreen(vc->logView->viewport()->mapToGlobal(lines.topLeft()), lines.size());
+        EXPECT_TRUE(vc->logView->isVisible());
+        EXPECT_TRUE(editor->view()->isVisible());
+        EXPECT_FALSE(editor->view()->frameGeometry().intersects(onScreen))
+            << at.toStdString() << ": the editor at " << editor->view()->frameGeometry().x() << ","
+            << editor->view()->frameGeometry().y() << " covers the log's lines";
+        EXPECT_GE(editor->view()->width(), 480);
+        EXPECT_GE(editor->view()->height(), 240);
+
+        // The editor follows the window when it changes size.
+        vc->view()->resize(size + QSize(0, 60));
+        settle();
+        const QRect logNow(vc->logView->mapToGlobal(QPoint(0, 0)), vc->logView->size());
+        EXPECT_FALSE(editor->view()->frameGeometry().intersects(logNow)) << at.toStdString() << ", taller";
+        editor->buttonClose->click();
+        settle();
+        ASSERT_EQ(presented(), nullptr);
+    }
+}
+
 TEST_F(WindowScreens, EscapeClosesTheEditorOnlyWhileItsTextEqualsTheFile) {
     // Unchanged text closes, whatever the file's line ends or encoding.
     const struct {
@@ -186,6 +242,8 @@ TEST_F(WindowScreens, EscapeClosesTheEditorOnlyWhileItsTextEqualsTheFile) {
     } files[] = {
         {"Lines.as", "void onProcess() {}\n"},
         {"Windows.as", "void onProcess() {}\r\n// two\r\n"},
+        {"OldMac.as", "void onProcess() {}\r// two\r"},
+        {"Mixed.as", "void onProcess() {}\r\n// two\n// three\r// four"},
         {"Latin.as", "// caf\xE9\n"},
         {"Empty.as", ""},
     };
@@ -198,9 +256,10 @@ TEST_F(WindowScreens, EscapeClosesTheEditorOnlyWhileItsTextEqualsTheFile) {
         EXPECT_EQ(presented(), nullptr) << f.name;
     }
 
-    // A typed line keeps the editor open on Escape, the line still there.
+    // A typed line keeps the editor open on Escape, the line still there, whatever
+    // the file's line breaks.
     const fs::path file = scripts / "Riff.as";
-    write(file, "void onProcess() {}\n");
+    write(file, "void onProcess() {}\r");
     auto editor = openEditor(file);
     ASSERT_TRUE(editor && editor->sourceTextView);
     QTextCursor end = editor->sourceTextView->textView()->textCursor();

@@ -4,7 +4,13 @@
 #include "platform/foundation/TextFile.h"
 #include "ui/editor/DefaultSourceCodeTheme.h"
 
+#include "ui/editor/EditorPlacement.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -12,6 +18,50 @@
 
 namespace {
 void printLine(const std::string& line) { dispatch::writeLine(stdout, line); }
+
+// The text with every line break as "\n": the text view keeps lines, not how the
+// file broke them, so a lone "\r" or a mix of breaks reads back as "\n".
+QString withLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
+    return text;
+}
+
+// Asks for a new place, once per turn of the event loop (by then the window's
+// contents are laid out anew), whenever the presenting window moves or changes
+// size, and once when the editor's own window is first shown, framed by the
+// window manager. Moving the editor itself is left to the user.
+class PlaceOnMoves : public QObject {
+public:
+    PlaceOnMoves(std::function<void()> place, QObject* parent) : QObject(parent), place_(std::move(place)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type == QEvent::Expose && watched->isWindowType()) {
+            watched->removeEventFilter(this);
+            schedule();
+        } else if (type == QEvent::Move || type == QEvent::Resize) {
+            schedule();
+        }
+        return false;
+    }
+
+private:
+    void schedule() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            place_();
+        });
+    }
+    std::function<void()> place_;
+    bool pending_ = false;
+};
+
+constexpr QSize PREFERRED_SIZE(900, 600);
+constexpr QSize SMALLEST_SIZE(480, 240); // room for the buttons and a few lines of text
 
 std::string upperCased(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -55,6 +105,43 @@ void EditorViewController::loadView() {
     buttonClose = button("Close", &EditorViewController::onButtoClose);
     column->addLayout(row);
     setView(std::move(root));
+}
+
+void EditorViewController::showPresentation(QWidget* over, bool animated) {
+    UIViewController::showPresentation(over, animated);
+    if (auto d = delegate.lock()) d->onEditorShown(true);
+    if (!over) return;
+    placeClearOfKeptArea();
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    auto* placer = ui::makeChild<PlaceOnMoves>(static_cast<QObject*>(view()), std::function<void()>([weak] {
+        if (auto self = std::static_pointer_cast<EditorViewController>(weak.lock())) self->placeClearOfKeptArea();
+    }));
+    over->installEventFilter(placer);
+    if (QWindow* own = view()->windowHandle()) own->installEventFilter(placer);
+    std::unique_ptr<QObject> previous(placer_.data());
+    placer_ = placer;
+}
+
+void EditorViewController::hidePresentation(bool animated) {
+    std::unique_ptr<QObject> placer(placer_.data()); // stops following before the window goes
+    UIViewController::hidePresentation(animated);
+    if (auto d = delegate.lock()) d->onEditorShown(false);
+}
+
+void EditorViewController::placeClearOfKeptArea() {
+    UIView* v = view();
+    QWidget* over = v->parentWidget() ? v->parentWidget()->window() : nullptr;
+    const auto d = delegate.lock();
+    const auto keep = d ? d->areaToKeepInView() : std::nullopt;
+    if (!over || !keep || !v->isVisible()) return;
+    const QScreen* screen = over->screen();
+    const QRect screenArea = screen ? screen->availableGeometry() : over->frameGeometry().united(*keep);
+    const QRect inner = v->geometry(), outer = v->frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect place = editorplacement::editorGeometry(*keep, over->frameGeometry(), screenArea, PREFERRED_SIZE,
+                                                         v->minimumSizeHint().expandedTo(SMALLEST_SIZE), frame);
+    if (place != inner) v->setGeometry(place);
 }
 
 void EditorViewController::viewDidLoad() {
@@ -140,7 +227,7 @@ bool EditorViewController::textEqualsFile() const {
     if (scriptfile) contents = foundation::readTextFile(*scriptfile);
     const QString text = sourceTextView->text();
     if (!contents) return text.isEmpty(); // no file to compare: only an empty text is nothing to lose
-    return text == QString::fromStdString(contents->text);
+    return withLineFeeds(text) == withLineFeeds(QString::fromStdString(contents->text));
 }
 
 void EditorViewController::dismissByEscape() {

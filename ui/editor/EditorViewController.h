@@ -10,6 +10,8 @@
 #include "ui/editor/TextLexer.h"
 
 #include <QPointer>
+#include <QRect>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,12 @@ public:
     virtual void onEditorCompile(const std::string& script, const std::optional<URL>& file) = 0;
     // Save the text into the file and offer it for export; the editor has closed.
     virtual void onEditorExport(const std::string& script, const std::optional<URL>& file) = 0;
+    // The editor has come up over the delegate's window (true) or gone (false).
+    virtual void onEditorShown(bool shown) { (void)shown; }
+    // What of the window below must stay in view while the editor is up, in screen
+    // coordinates (the log, where Compile's messages go); none: nothing. The editor
+    // places itself clear of it, and again whenever that window moves or changes size.
+    virtual std::optional<QRect> areaToKeepInView() { return std::nullopt; }
 };
 
 class EditorViewController : public UIViewController, public SyntaxTextViewDelegate {
@@ -73,7 +81,14 @@ public:
     // SyntaxTextViewDelegate
     Lexer& lexerForSource(const QString& source) override;
 
+protected:
+    void showPresentation(QWidget* over, bool animated) override;
+    void hidePresentation(bool animated) override;
+
 private:
+    // Moves and sizes the editor's window clear of the delegate's areaToKeepInView().
+    void placeClearOfKeptArea();
+    QPointer<QObject> placer_; // follows the presenting window while the editor is up
     // The text view's complete text, as the delegate receives it.
     std::string currentText() const;
     void dismissThen(std::function<void(EditorViewControllerDelegate&)> call);
