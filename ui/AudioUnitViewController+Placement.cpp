@@ -4,6 +4,8 @@
 
 #include "ui/PluginViewPlacement.h"
 
+#include <QScrollBar>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +31,13 @@ void AudioUnitViewController::viewDidLayoutSubviews() {
     // Under the editor the log takes a third of the window: a compiler's lines, wrapped
     // in a narrow window, stay in view from the reason to the last.
     const CGFloat logHeight = editorShown_ ? std::max<CGFloat>(84, std::floor(h / 3)) : 84;
-    if (logView) place(logView, CGRectMake(8, h - 8 - logHeight, w - 16, logHeight));
+    if (logView) {
+        // A log showing its newest line goes on showing it when its lines wrap anew.
+        const QScrollBar* bar = logView->verticalScrollBar();
+        const bool atEnd = bar->value() == bar->maximum();
+        place(logView, CGRectMake(8, h - 8 - logHeight, w - 16, logHeight));
+        if (atEnd) logView->scrollRangeToVisible(NSRange{logView->length(), 0});
+    }
     if (infoView && infoView->parentWidget() == root && !infoView->isHidden())
         infoView->setFrame(CGRectMake(w / 2 - 160, h / 2 - 40, 320, 80));
     if (!lockAutoLayout) centerpluginView();

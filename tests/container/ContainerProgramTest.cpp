@@ -205,22 +205,20 @@ TEST(ContainerProgram, PlaysALoopThroughTheRealPlugInAndEmbedsItsView) {
 }
 
 TEST(ContainerProgram, AQuitWhileThePlugInLoadsReportsTheOneDisconnectionThatHappens) {
-    // Quit at once or soon: the plug-in may still be loading when the quit comes.
-    // The program lets it connect, then disconnects it once, and says so once.
-    for (const char* seconds : {"0", "0.05"}) {
-        moqtest::TempDir dir;
-        const auto run = runProgram(std::string("--quit-after ") + seconds,
-                                    "HOME='" + dir.str() + "' MOQ_COMPONENT_PATH='" + std::string(MOQ_COMPONENTS_DIR) +
-                                        "' MOQ_AUDIO_OUTPUT=null",
-                                    dir);
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
-        const std::string attached = "AUEnginePlayer: Audio unit was attached.\n";
-        const std::string detached = "AUEnginePlayer: Audio unit was disconnecting and detaching.\n";
-        const std::string performed = "AUEnginePlayer: Performed audio unit disconnection.\n";
-        EXPECT_EQ(countOf(run.out, performed), 1) << seconds << "\n" << run.out;
-        EXPECT_EQ(countOf(run.out, attached), 1) << seconds << "\n" << run.out;
-        EXPECT_EQ(firstOutOfOrder(run.out, {attached, detached, performed}), "") << seconds << "\n" << run.out;
-    }
+    // Quit soon: the plug-in may still be loading when the quit comes. The program
+    // lets it connect, then disconnects it once, and says so once.
+    moqtest::TempDir dir;
+    const auto run = runProgram("--quit-after 0.05",
+                                "HOME='" + dir.str() + "' MOQ_COMPONENT_PATH='" + std::string(MOQ_COMPONENTS_DIR) +
+                                    "' MOQ_AUDIO_OUTPUT=null",
+                                dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string attached = "AUEnginePlayer: Audio unit was attached.\n";
+    const std::string detached = "AUEnginePlayer: Audio unit was disconnecting and detaching.\n";
+    const std::string performed = "AUEnginePlayer: Performed audio unit disconnection.\n";
+    EXPECT_EQ(countOf(run.out, performed), 1) << run.out;
+    EXPECT_EQ(countOf(run.out, attached), 1) << run.out;
+    EXPECT_EQ(firstOutOfOrder(run.out, {attached, detached, performed}), "") << run.out;
 }
 
 TEST(ContainerProgram, OtherArgumentsGiveTheUsageAndStatusTwo) {

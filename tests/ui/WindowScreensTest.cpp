@@ -202,32 +202,34 @@ TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEdit
         ASSERT_TRUE(built) << logText();
         settle();
 
-        QTextBlock reason = vc->logView->document()->begin();
-        while (reason.isValid() && !reason.text().contains("Expected ')' or ','")) reason = reason.next();
-        ASSERT_TRUE(reason.isValid()) << logText();
-        QTextBlock last = vc->logView->document()->lastBlock();
-        while (last.isValid() && last.text().isEmpty()) last = last.previous();
-        // From the reason's first line to the last line's end, in the log's viewport.
-        const QRect first = vc->logView->cursorRect(QTextCursor(reason));
-        QTextCursor end(last);
-        end.movePosition(QTextCursor::EndOfBlock);
-        const QRect lines = first.united(vc->logView->cursorRect(end));
         const QString at = QString("%1 x %2").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(vc->logView->viewport()->rect().contains(lines)) << at.toStdString() << ": scrolled out of the log";
-        const QRect onScreen(vc->logView->viewport()->mapToGlobal(lines.topLeft()), lines.size());
-        EXPECT_TRUE(vc->logView->isVisible());
-        EXPECT_TRUE(editor->view()->isVisible());
-        EXPECT_FALSE(editor->view()->frameGeometry().intersects(onScreen))
-            << at.toStdString() << ": the editor at " << editor->view()->frameGeometry().x() << ","
-            << editor->view()->frameGeometry().y() << " covers the log's lines";
-        EXPECT_GE(editor->view()->width(), 480);
-        EXPECT_GE(editor->view()->height(), 240);
-
-        // The editor follows the window when it changes size.
-        vc->view()->resize(size + QSize(0, 60));
+        // From the reason's first line to the last line's end: in the log's viewport, and
+        // on the screen outside the editor's window.
+        const auto expectReasonInView = [&](const std::string& when) {
+            QTextBlock reason = vc->logView->document()->begin();
+            while (reason.isValid() && !reason.text().contains("Expected ')' or ','")) reason = reason.next();
+            ASSERT_TRUE(reason.isValid()) << logText();
+            QTextBlock last = vc->logView->document()->lastBlock();
+            while (last.isValid() && last.text().isEmpty()) last = last.previous();
+            QTextCursor end(last);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const QRect lines = vc->logView->cursorRect(QTextCursor(reason)).united(vc->logView->cursorRect(end));
+            EXPECT_TRUE(vc->logView->viewport()->rect().contains(lines)) << when << ": scrolled out of the log";
+            const QRect onScreen(vc->logView->viewport()->mapToGlobal(lines.topLeft()), lines.size());
+            EXPECT_TRUE(vc->logView->isVisible()) << when;
+            EXPECT_TRUE(editor->view()->isVisible()) << when;
+            const QRect window = editor->view()->frameGeometry();
+            EXPECT_FALSE(window.intersects(onScreen))
+                << when << ": the editor at " << window.x() << "," << window.y() << " covers the log's lines";
+            EXPECT_GE(editor->view()->width(), 480) << when;
+            EXPECT_GE(editor->view()->height(), 240) << when;
+        };
+        expectReasonInView(at.toStdString());
+        // The editor and the log follow the window when it becomes smaller; the log
+        // keeps its newest line in view.
+        vc->view()->resize(size - QSize(0, 30));
         settle();
-        const QRect logNow(vc->logView->mapToGlobal(QPoint(0, 0)), vc->logView->size());
-        EXPECT_FALSE(editor->view()->frameGeometry().intersects(logNow)) << at.toStdString() << ", taller";
+        expectReasonInView(at.toStdString() + ", resized");
         editor->buttonClose->click();
         settle();
         ASSERT_EQ(presented(), nullptr);
