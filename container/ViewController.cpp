@@ -54,6 +54,8 @@ void ViewController::loadView() {
     root->setWindowTitle("MOQ Ornitone");
     // Large enough for the plug-in to draw its view at its design size or larger.
     root->resize(1000, 820);
+    // No smaller than a plug-in window that shows its buttons, its view and its log.
+    root->setMinimumSize(640, 480);
     auto* column = new QVBoxLayout(root.get());
     pluginView = new UIView(root.get());
     pluginView->setObjectName("pluginView");

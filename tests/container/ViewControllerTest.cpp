@@ -139,9 +139,11 @@ TEST_F(WindowTest, EmbeddedPlugInViewFillsTheAreaAndIsPlacedBySides) {
         CGFloat w, h;
         QRect area, plugin;
     };
+    // The window is no smaller than 640 x 480.
     const Case cases[] = {
-        {400, 300, 400, 800, QRect(-200, 0, 800, 800), QRect(0, 0, 800, 800)},
-        {300, 400, 800, 400, QRect(0, -200, 800, 800), QRect(0, 0, 800, 800)},
+        {640, 480, 400, 800, QRect(-80, 0, 800, 800), QRect(0, 0, 800, 800)},
+        {640, 480, 800, 400, QRect(0, -160, 800, 800), QRect(0, 0, 800, 800)},
+        {700, 900, 800, 400, QRect(0, 50, 800, 800), QRect(0, 0, 800, 800)},
     };
     for (const auto& c : cases) {
         window->view()->resize(c.viewW, c.viewH);

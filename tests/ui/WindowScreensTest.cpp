@@ -181,11 +181,15 @@ TEST_F(WindowScreens, CompileShowsItsNoteOnTheEditorAndTheNoteComesBackWithIt) {
 
 // A failed Compile says why in the log: the editor, still open, leaves the log's
 // newest lines in view, from the compiler's reason to the last line, whatever the
-// size of the window it is presented over.
+// size of the window it is presented over (the container's smallest window gives
+// the plug-in about 640 x 420), also when the window changes size afterwards.
 TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEditor) {
     const fs::path file = scripts / "Broken.as";
     write(file, "void onCreate() { au.print(\"hello\" }\n");
-    for (const QSize size : {QSize(1000, 800), QSize(640, 420), QSize(1400, 500)}) {
+    const struct {
+        QSize size, then;
+    } cases[] = {{{1000, 800}, {640, 420}}, {{640, 420}, {640, 440}}, {{1400, 500}, {1000, 800}}};
+    for (const auto& [size, then] : cases) {
         vc->view()->resize(size);
         settle();
         const auto editor = openEditor(file);
@@ -225,11 +229,12 @@ TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEdit
             EXPECT_GE(editor->view()->height(), 240) << when;
         };
         expectReasonInView(at.toStdString());
-        // The editor and the log follow the window when it becomes smaller; the log
-        // keeps its newest line in view.
-        vc->view()->resize(size - QSize(0, 30));
+        // The editor and the log follow the window; the log's lines wrap anew and its
+        // newest line stays in view.
+        vc->view()->resize(then);
         settle();
-        expectReasonInView(at.toStdString() + ", resized");
+        expectReasonInView(at.toStdString() + ", then " + std::to_string(then.width()) + " x " +
+                           std::to_string(then.height()));
         editor->buttonClose->click();
         settle();
         ASSERT_EQ(presented(), nullptr);

@@ -3,15 +3,14 @@
 #include "platform/dispatch/PrintLine.h"
 #include "platform/foundation/TextFile.h"
 #include "ui/editor/DefaultSourceCodeTheme.h"
-
 #include "ui/editor/EditorPlacement.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
