@@ -293,6 +293,7 @@ TEST_F(ControllerFixture, AScreenReleasedWhileAMenuInsideItRunsIsDeletedAfterThe
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(bar, &event); // returns once the menu's loop has
     watch.stop();
+    EXPECT_FALSE(view.isNull()) << "deleted while the menu inside it ran";
     EXPECT_TRUE(menuWasUp);
     EXPECT_TRUE(releasedInsideTheMenu);
     EXPECT_EQ(main->presentedViewController(), nullptr);
