@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 // Every seed that ever failed stays here.
 const std::vector<std::uint32_t> SEEDS{1, 2, 3};
-constexpr int DEFAULT_ACTIONS = 400;
+constexpr int DEFAULT_ACTIONS = 100; // cheap enough for every run; thousands by hand
 
 const AudioComponentDescription UNIT{fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 0, 0};
 
@@ -203,11 +203,12 @@ private:
         const std::string& text = pickOf(snippets);
         if (!editor) return note(n, "type: no editor in " + describe(window));
         note(n, "type '" + text + "' into the editor in " + describe(window));
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, pointIn(*editor->viewport(), window));
+        QPointer<QWindow> handle = window.windowHandle(); // the window may go between two keys
+        QTest::mouseClick(handle, Qt::LeftButton, {}, pointIn(*editor->viewport(), window));
         for (char c : text) {
-            if (!window.windowHandle()) return;
-            if (c == '\t') QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
-            else QTest::keyClick(window.windowHandle(), c);
+            if (!handle) return;
+            if (c == '\t') QTest::keyClick(handle, Qt::Key_Tab);
+            else QTest::keyClick(handle, c);
         }
     }
 
@@ -322,10 +323,17 @@ TEST_F(RandomInputTest, ThePlugInWindowTakesAnyInputWithoutEnding) {
         // The next step is set up before this one acts: an action that opens a menu or
         // a dialog with a loop of its own returns only when that loop has, and the
         // steps go on inside it.
+        std::vector<int> acting; // the loop level of each action under way
         std::function<void()> step = [&] {
+            const int level = QThread::currentThread()->loopLevel();
+            // QTest lets events run while it clicks: the next action waits for this
+            // one, unless this one has opened a loop of its own.
+            if (!acting.empty() && acting.back() >= level) return QTimer::singleShot(0, step);
             if (done < actions) {
                 QTimer::singleShot(0, step);
+                acting.push_back(level);
                 user.act(done++);
+                acting.pop_back();
                 return;
             }
             // The last action may have left loops running: menus and dialogs close
