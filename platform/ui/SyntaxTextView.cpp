@@ -1,5 +1,6 @@
 #include "platform/ui/SyntaxTextView.h"
 
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -51,8 +52,19 @@ protected:
         QPlainTextEdit::focusInEvent(event);
         if (owner_.delegate) owner_.delegate->textViewDidBeginEditing(owner_);
     }
+    // Paste, primary-selection paste and drop all come here. Qt 6.4 reads the first
+    // format of what it is given without looking whether there is one, so data that
+    // names no format (an empty clipboard, on X11 one nobody owns) pastes nothing.
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return readable(source) && QPlainTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (readable(source)) QPlainTextEdit::insertFromMimeData(source);
+    }
 
 private:
+    static bool readable(const QMimeData* source) { return source && !source->formats().isEmpty(); }
+
     SyntaxTextView& owner_;
 };
 

@@ -140,7 +140,7 @@ void UIAlertController::hidePresentation(bool) {
     dialog_->hide();
     if (isViewLoaded()) view()->setParent(nullptr); // keep the view with the controller
     // Deleted later: the tap that closes it may still be inside one of its signals.
-    dialog_.release()->deleteLater();
+    dialog_.destroyLater();
 }
 
 bool UIAlertController::tap(const std::shared_ptr<UIAlertAction>& action) {

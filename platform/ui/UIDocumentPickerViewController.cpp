@@ -71,10 +71,7 @@ void UIDocumentPickerViewController::showPresentation(QWidget* over, bool) {
 
 void UIDocumentPickerViewController::hidePresentation(bool) {
     onScreen_ = false;
-    if (dialog_) {
-        dialog_->hide();
-        dialog_.release()->deleteLater(); // it may be inside its own signal
-    }
+    dialog_.destroyLater(); // it may be inside its own signal, or run its context menu
 }
 
 std::vector<foundation::URL> UIDocumentPickerViewController::deliver(const std::vector<foundation::URL>& chosen) {

@@ -1,12 +1,23 @@
 #pragma once
 // Owns a widget that Qt may also own once it is given a parent: the widget is
 // deleted with the owner unless Qt deleted it first. GUI thread only.
+//
+// A widget may run event loops of its own (a context menu's exec(), a modal
+// dialog, a drag) that outlive the event which ends the widget's life: deleting it
+// from inside such a loop frees the objects the loop still runs on. So a widget is
+// deleted only once every event loop started since the owner took it has returned.
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 namespace ui {
+
+// How many event loops the calling thread runs now, one inside the other.
+int eventLoopDepth();
+// Hides `widget`, closes the popups opened from it (ending their loops) and deletes
+// it from the event loop once the thread runs no more than `depth` loops.
+void deleteOutsideLoops(QWidget* widget, int depth);
 
 template <class W>
 class WidgetOwner {
@@ -18,9 +29,18 @@ public:
     WidgetOwner& operator=(const WidgetOwner&) = delete;
 
     void reset(std::unique_ptr<W> widget = nullptr) {
-        std::unique_ptr<W> doomed(widget_.data());
+        W* doomed = widget_.data();
+        if (doomed && eventLoopDepth() > depth_) {
+            deleteOutsideLoops(doomed, depth_);
+        } else {
+            std::unique_ptr<W> owned(doomed);
+        }
         widget_ = widget.release();
+        depth_ = eventLoopDepth();
     }
+    // Hides the widget and deletes it from the event loop (it may be inside one of
+    // its own signals), after the loops it runs; owns nothing afterwards.
+    void destroyLater() { deleteOutsideLoops(release(), depth_); }
     // Gives the widget up (to Qt's deleteLater(), say) and owns nothing.
     W* release() {
         W* w = widget_.data();
@@ -40,6 +60,7 @@ public:
 
 private:
     QPointer<W> widget_;
+    int depth_ = 0; // the loops running when the widget was taken
 };
 
 // Makes a widget or layout that its Qt parent owns from birth (Qt deletes children

@@ -5,8 +5,12 @@
 #include "tests/common/qt/UiTestSupport.h"
 #include "platform/ui/UIKit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -84,6 +88,41 @@ TEST_F(PickerFixture, ClosingTheDialogWindowCancelsAndFreesThePresenter) {
     auto next = UIDocumentPickerViewController::forOpeningContentTypes({UTTypeData}, true);
     main->present(next, true, {});
     EXPECT_EQ(main->presentedViewController(), next);
+}
+
+// The file list's context menu runs an event loop of its own inside the dialog; the
+// window closed while it runs takes the menu down and goes once the loop has returned.
+TEST_F(PickerFixture, ClosingTheDialogWhileItsContextMenuRunsFreesItAfterTheMenu) {
+    for (bool exporting : {false, true}) {
+        auto picker = exporting ? UIDocumentPickerViewController::forExportingURLs({}, true)
+                                : UIDocumentPickerViewController::forOpeningContentTypes({UTTypeData}, true);
+        answers->heard.clear();
+        picker->delegate = answers;
+        main->present(picker, true, {});
+        QPointer<QFileDialog> dialog = visibleFileDialog();
+        ASSERT_TRUE(dialog) << exporting;
+        auto* files =
+            dialog->findChild<QAbstractItemView*>(dialog->viewMode() == QFileDialog::Detail ? "treeView" : "listView");
+        ASSERT_NE(files, nullptr);
+        bool menuWasUp = false, menuWentWithTheWindow = false;
+        QTimer::singleShot(0, [&] { // runs inside the menu's loop
+            menuWasUp = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+            dialog->windowHandle()->close(); // as the window manager's close button asks
+            menuWentWithTheWindow = QApplication::activePopupWidget() == nullptr;
+            QTimer::singleShot(0, [] { // a menu left up would keep this test waiting
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            });
+        });
+        emit files->customContextMenuRequested(QPoint(2, 2)); // returns when the menu's loop has
+        EXPECT_TRUE(menuWasUp) << exporting;
+        EXPECT_TRUE(menuWentWithTheWindow) << exporting;
+        EXPECT_TRUE(moqtest::processEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog.isNull();
+        })) << exporting;
+        EXPECT_EQ(answers->heard, std::vector<std::string>{"cancelled"}) << exporting;
+        EXPECT_EQ(main->presentedViewController(), nullptr) << exporting;
+    }
 }
 
 TEST_F(PickerFixture, TheHandedOverCopyLastsUntilTheDelegateHasAnswered) {

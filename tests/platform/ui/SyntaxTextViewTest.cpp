@@ -1,11 +1,16 @@
 #include "tests/common/qt/UiTestSupport.h"
 #include "platform/ui/SyntaxTextView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 TokenRule pattern(TokenType type, const QString& expression,
@@ -186,4 +191,52 @@ TEST_F(ViewFixture, LineBreaksAndNoBreakSpacesComeBackAsGiven) {
         view.setText(c.given);
         EXPECT_EQ(view.text(), c.back) << c.given.toStdString();
     }
+}
+
+// A clipboard that names no format (on X11, one nobody owns) used to end the
+// program inside Qt's paste; every paste path now leaves the text as it was.
+TEST_F(ViewFixture, PastingOrDroppingDataWithoutFormatsLeavesTheTextAndOtherPastesStay) {
+    struct Paste {
+        const char* how;
+        std::function<void(QPlainTextEdit&)> act;
+    };
+    const auto drop = [](QPlainTextEdit& edit) {
+        QMimeData data; // what the drag carries is what the clipboard holds
+        if (const QMimeData* held = QGuiApplication::clipboard()->mimeData())
+            for (const QString& format : held->formats()) data.setData(format, held->data(format));
+        QDragEnterEvent enter(QPoint(1, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &enter);
+        QDropEvent drop(QPointF(1, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &drop);
+    };
+    const std::vector<Paste> pastes{
+        {"Ctrl+V", [](QPlainTextEdit& edit) { QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [](QPlainTextEdit& edit) { QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the editor's paste()", [](QPlainTextEdit& edit) { edit.paste(); }},
+        {"a drop", drop},
+    };
+    struct Held {
+        const char* what;
+        std::function<QMimeData*()> make;
+        QString after;
+    };
+    const std::vector<Held> helds{
+        {"no formats", [] { return new QMimeData; }, "abc"},
+        {"text", [] {
+             auto* data = new QMimeData;
+             data->setText("xy");
+             return data;
+         }, "xyabc"},
+    };
+    view.show();
+    for (const Held& held : helds)
+        for (const Paste& paste : pastes) {
+            view.setText("abc");
+            view.textView()->setFocus();
+            view.textView()->moveCursor(QTextCursor::Start);
+            QGuiApplication::clipboard()->setMimeData(held.make()); // the clipboard takes it
+            paste.act(*view.textView());
+            EXPECT_EQ(view.text(), held.after) << paste.how << " with " << held.what;
+        }
+    QGuiApplication::clipboard()->clear();
 }

@@ -3,6 +3,10 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/UIKit.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <QTimer>
@@ -258,4 +262,43 @@ TEST_F(ControllerFixture, AWindowUnderAModalScreenIsNotClosed) {
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_EQ(main->presentedViewController(), screen);
     main->dismiss(false, {});
+}
+
+// A scroll bar runs its context menu in an event loop of its own: the screen closed
+// through its window and released while the menu is up goes once that loop has returned.
+TEST_F(ControllerFixture, AScreenReleasedWhileAMenuInsideItRunsIsDeletedAfterTheMenu) {
+    auto main = std::make_shared<Screen>("Main");
+    main->view()->show();
+    auto screen = std::make_shared<Screen>("Scrolling");
+    QPointer<QScrollBar> bar = ui::makeChild<QScrollBar>(static_cast<QWidget*>(screen->view()));
+    QPointer<UIView> view = screen->view();
+    main->present(screen, false, {});
+    moqtest::processPendingEvents();
+    const std::weak_ptr<UIViewController> released = screen;
+    screen.reset(); // its presenter holds it alone now
+
+    bool menuWasUp = false, releasedInsideTheMenu = false;
+    int turns = 0;
+    QTimer watch; // turns of the menu's loop
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (turns++ == 0) {
+            menuWasUp = QApplication::activePopupWidget() != nullptr;
+            closeWindow(*view); // as the window manager's close button asks
+        }
+        if (released.expired()) releasedInsideTheMenu = true;
+        if (turns > 1000) // a menu left up would keep this test waiting
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    watch.start(0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(bar, &event); // returns once the menu's loop has
+    watch.stop();
+    EXPECT_FALSE(view.isNull()) << "deleted while the menu inside it ran";
+    EXPECT_TRUE(menuWasUp);
+    EXPECT_TRUE(releasedInsideTheMenu);
+    EXPECT_EQ(main->presentedViewController(), nullptr);
+    EXPECT_TRUE(moqtest::processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.isNull();
+    }));
 }
