@@ -52,10 +52,11 @@ constexpr std::size_t ALIGNMENT = 16;
 // the budget it is charged to. Charged with the block, since the host holds it too.
 constexpr std::size_t BOOKKEEPING_PER_BLOCK = sizeof(std::uint32_t) + sizeof(Account*);
 
-// Freed blocks of this size or more give their pages back to the system (a large text
-// or array buffer does not stay resident once the script has let it go); smaller ones
-// stay resident for the next request of their class.
-constexpr std::size_t TRIMMED_FROM = std::size_t{4} << 20;
+// Blocks of this size or more that are freed off the render thread (an engine torn
+// down) give their pages back to the system; the render thread keeps what it frees
+// resident for its next request of that class, since backing the pages again would
+// cost it a page fault for every 4 KB.
+constexpr std::size_t TRIMMED_FROM = std::size_t{1} << 20;
 
 // One size class: its share of the pool's region and a free list of block indices.
 // Blocks never used yet are handed out in order (`fresh_`), so the system backs a
@@ -105,9 +106,9 @@ public:
         return nullptr;
     }
 
-    void push(void* p) {
+    void push(void* p, bool trim) {
         const auto index = static_cast<std::uint32_t>((static_cast<unsigned char*>(p) - slab_) / blockSize_);
-        if (blockSize_ >= TRIMMED_FROM) ::madvise(p, blockSize_, MADV_DONTNEED);
+        if (trim && blockSize_ >= TRIMMED_FROM) ::madvise(p, blockSize_, MADV_DONTNEED);
         std::uint64_t head = head_.load(std::memory_order_acquire);
         do {
             nextOf(index).store(indexOf(head), std::memory_order_relaxed);
@@ -315,7 +316,7 @@ void release(void* block) {
         for (SizeClass& c : pool().classes)
             if (c.owns(block)) {
                 Account* account = c.owner(block).exchange(nullptr, std::memory_order_relaxed);
-                c.push(block);
+                c.push(block, !onRenderThread);
                 if (account) account->discharge(c.blockSize() + BOOKKEEPING_PER_BLOCK);
                 return;
             }

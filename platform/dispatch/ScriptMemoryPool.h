@@ -2,8 +2,8 @@
 // The memory of script engines. Two doors lead in: the engine library's own pair of
 // process-wide functions (allocate/release), and the process's operator new/delete,
 // which the script library's text (its `string` is std::string) and everything else
-// C++ in the process goes through. Both hand the render thread blocks from
-// preallocated size classes (lock-free, so it never calls the system heap or waits)
+// C++ in the process goes through. Both hand the render thread blocks from size
+// classes reserved at start-up (lock-free, so it never calls the system heap or waits)
 // and every other thread the system heap. Through operator new only a thread that
 // works for a script engine (a ChargeScope names it) is served from the pool; all
 // other requests go to the heap as before. A block is recognised on release from any
