@@ -33,9 +33,7 @@ void ReleaseAndForget(CScriptArray*& array) {
     array = nullptr;
 }
 
-CScriptArray* NewArray(AngelScript::asIScriptEngine* engine, const char* declaration, AngelScript::asUINT length = 0) {
-    if (!engine) return nullptr;
-    asITypeInfo* type = engine->GetTypeInfoByDecl(declaration);
+CScriptArray* NewArray(asITypeInfo* type, AngelScript::asUINT length = 0) {
     return type ? CScriptArray::Create(type, length) : nullptr;
 }
 
@@ -44,13 +42,12 @@ CScriptArray* NewArray(AngelScript::asIScriptEngine* engine, const char* declara
 // object holds it (no allocation on the render thread once its capacity suffices);
 // a script that kept a handle to it keeps that array as it was and gets a new one.
 template <class Event>
-void CopyOccupiedSlots(AngelScript::asIScriptEngine* engine, const char* declaration, const Event* slots,
-                       CScriptArray*& array) {
+void CopyOccupiedSlots(asITypeInfo* type, const Event* slots, CScriptArray*& array) {
     if (array && array->GetRefCount() == 1) {
         array->Resize(0);
     } else {
         ReleaseAndForget(array);
-        array = NewArray(engine, declaration);
+        array = NewArray(type);
     }
     if (!array || !slots) return;
     for (size_t i = 0; i < AudioEngine::SLOT_COUNT && !slots[i].IsEmpty(); ++i) {
@@ -84,6 +81,18 @@ void CopySamples(float* samples, CScriptArray* array, uint32_t frames) {
 
 } // namespace
 
+void AudioEngine::SetEngine(AngelScript::asIScriptEngine* scriptEngine) {
+    engine = scriptEngine;
+    for (size_t i = 0; i < ARRAY_TYPE_COUNT; ++i)
+        arrayTypes[i] = engine ? engine->GetTypeInfoByDecl(ARRAY_DECLARATIONS[i]) : nullptr;
+}
+
+asITypeInfo* AudioEngine::ArrayType(const char* declaration) const {
+    for (size_t i = 0; i < ARRAY_TYPE_COUNT; ++i)
+        if (std::strcmp(ARRAY_DECLARATIONS[i], declaration) == 0) return arrayTypes[i];
+    return nullptr;
+}
+
 void AudioEngine::SetScriptEngineCallback(ScriptCommandCallback callback, void* context) {
     onScriptEngineCallback = callback;
     instance = context;
@@ -103,11 +112,11 @@ const char* AudioEngine::PopPrintedString() {
 // ---- per-segment input -----------------------------------------------------------------
 
 void AudioEngine::PopulateMIDIEvents(const ScriptMIDIMessage* slots) {
-    CopyOccupiedSlots(engine, "array<MIDIMessage>", slots, _midiMessageInputList);
+    CopyOccupiedSlots(ArrayType("array<MIDIMessage>"), slots, _midiMessageInputList);
 }
 
 void AudioEngine::PopulateParameterEvents(const ScriptParameterEvent* slots) {
-    CopyOccupiedSlots(engine, "array<ParameterEvent>", slots, _parameterEventInputList);
+    CopyOccupiedSlots(ArrayType("array<ParameterEvent>"), slots, _parameterEventInputList);
 }
 
 void AudioEngine::SetChannels(float*& left, float*& right, float* newLeft, float* newRight, int32_t frames) {
@@ -156,7 +165,7 @@ float AudioEngine::GetParameterValue(int address) {
 
 CScriptArray* AudioEngine::GetParameters() {
     if (!_parameterList) {
-        _parameterList = NewArray(engine, "array<Parameter>", PARAMETER_COUNT);
+        _parameterList = NewArray(ArrayType("array<Parameter>"), PARAMETER_COUNT);
         if (!_parameterList) return nullptr;
         for (AngelScript::asUINT i = 0; i < _parameterList->GetSize(); ++i) {
             auto* parameter = static_cast<ScriptParameter*>(_parameterList->At(i));
@@ -175,7 +184,7 @@ void AudioEngine::Finalize() {
     ReleaseAndForget(_parameterEventInputList);
     ReleaseBuffers();
     ReleaseAndForget(_fileEvents);
-    engine = nullptr;
+    SetEngine(nullptr);
 }
 
 // ---- script methods ------------------------------------------------------------------
@@ -186,7 +195,7 @@ CScriptArray* AudioEngine::Retained(CScriptArray* array) {
 }
 
 CScriptArray* AudioEngine::CachedOrNew(CScriptArray*& cache, const char* declaration) {
-    if (!cache) cache = NewArray(engine, declaration);
+    if (!cache) cache = NewArray(ArrayType(declaration));
     return Retained(cache);
 }
 
@@ -212,7 +221,7 @@ CScriptArray* AudioEngine::ChannelArray(CScriptArray* (&cache)[2], float* left, 
     const uint32_t index = channel == 1 ? 1 : 0; // any other channel means channel 0
     CScriptArray*& array = cache[index];
     if (!array) {
-        array = NewArray(engine, "array<float>", bufferSize);
+        array = NewArray(ArrayType("array<float>"), bufferSize);
         if (!array) return nullptr;
     }
     if (const float* samples = index == 1 ? right : left) CopySamples(array, samples, currentFrameCount);

@@ -34,7 +34,9 @@ public:
 
     // --- native side: the script host and the kernel -------------------------------
     void SetScriptEngineCallback(ScriptCommandCallback callback, void* context);
-    void SetEngine(AngelScript::asIScriptEngine* scriptEngine) { engine = scriptEngine; }
+    // Also looks up the array types the render thread makes: parsing a declaration
+    // there would take the engine's locks and call the heap.
+    void SetEngine(AngelScript::asIScriptEngine* scriptEngine);
     AngelScript::asIScriptEngine* GetEngine() const { return engine; }
 
     // Writes the text to standard output (through the console ring: never waits)
@@ -90,6 +92,8 @@ public:
 private:
     AngelScript::CScriptArray* Retained(AngelScript::CScriptArray* array);
     AngelScript::CScriptArray* CachedOrNew(AngelScript::CScriptArray*& cache, const char* declaration);
+    // One of ARRAY_DECLARATIONS, as SetEngine looked it up.
+    AngelScript::asITypeInfo* ArrayType(const char* declaration) const;
     AngelScript::CScriptArray* ChannelArray(AngelScript::CScriptArray* (&cache)[2], float* left, float* right,
                                             uint32_t channel);
     void SetChannels(float*& left, float*& right, float* newLeft, float* newRight, int32_t frames);
@@ -98,6 +102,10 @@ private:
     ScriptCommandCallback onScriptEngineCallback = nullptr;
     void* instance = nullptr;
     AngelScript::asIScriptEngine* engine = nullptr;
+    static constexpr size_t ARRAY_TYPE_COUNT = 4;
+    static constexpr const char* ARRAY_DECLARATIONS[ARRAY_TYPE_COUNT] = {
+        "array<MIDIMessage>", "array<ParameterEvent>", "array<Parameter>", "array<float>"};
+    AngelScript::asITypeInfo* arrayTypes[ARRAY_TYPE_COUNT] = {};
     int64_t sampletime = 0;
     std::atomic<float> samplerate{48000.0f}; // set from the threads that configure the unit
     SDO::CString popPrintout; // main thread only

@@ -252,9 +252,11 @@ int32_t ScriptEngine::Execute_Create() {
     }
     int reset = 0;
     {
-        // Global initialisers are script code: held to the budget like the calls.
+        // Global initialisers are script code: held to the budget like the calls. They
+        // run on the entry calls' context, whose stacks the build made: a context of
+        // the engine's own would make its stacks here, on the render thread.
         ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
-        reset = module->ResetGlobalVars(nullptr);
+        reset = module->ResetGlobalVars(runCtx);
     }
     if (memoryBudget->exceeded()) return ReportOutOfMemory("Execute_Create()");
     if (reset < 0) {

@@ -43,7 +43,35 @@ void RegisterMethod(asIScriptEngine* engine, const char* type, const char* decla
     RequireRegistered(engine->RegisterObjectMethod(type, declaration, function, asCALL_GENERIC));
 }
 
+// The string add-on keeps the text of every script's string constants in one cache
+// for the whole process, shared by engines and outliving each: it is nobody's budget.
+// Engines reach the add-on's factory through this one, which charges no engine.
+class UnchargedStringFactory final : public asIStringFactory {
+public:
+    explicit UnchargedStringFactory(asIStringFactory* inner) : inner_(inner) {}
+    const void* GetStringConstant(const char* data, asUINT length) override {
+        ScriptMemoryPool::ChargeScope none(nullptr, false);
+        return inner_->GetStringConstant(data, length);
+    }
+    int ReleaseStringConstant(const void* str) override {
+        ScriptMemoryPool::ChargeScope none(nullptr, false);
+        return inner_->ReleaseStringConstant(str);
+    }
+    int GetRawStringData(const void* str, char* data, asUINT* length) const override {
+        return inner_->GetRawStringData(str, data, length);
+    }
+
+private:
+    asIStringFactory* const inner_;
+};
+
 } // namespace
+
+// The add-on's factory; its class derives from asIStringFactory alone.
+namespace AngelScript {
+class CStdStringFactory;
+CStdStringFactory* GetStdStringFactorySingleton();
+} // namespace AngelScript
 
 int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     Require(scriptEngine != nullptr, "engine");
@@ -57,7 +85,12 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RequireRegistered(e->SetEngineProperty(asEP_INIT_CALL_STACK_SIZE, MAX_CALL_DEPTH));
 
     // Add-ons, in this order. Without the default-array flag, scripts write array<T>.
+    static UnchargedStringFactory* const strings = [] {
+        ScriptMemoryPool::ChargeScope none(nullptr, false); // made once, for the whole process
+        return new UnchargedStringFactory(reinterpret_cast<asIStringFactory*>(GetStdStringFactorySingleton()));
+    }();
     RegisterStdString(e);
+    RequireRegistered(e->RegisterStringFactory("string", strings));
     RegisterScriptArray(e, false);
     RegisterStdStringUtils(e);
     RegisterScriptDictionary_Generic(e);

@@ -13,11 +13,11 @@
 
 namespace {
 
+// Null only when the system has nothing left: a script's budget never refuses here
+// (ScriptMemoryPool.h says why), so no exception of ours leaves a script's library call.
 void* allocateOrThrow(std::size_t size) {
     for (;;) {
-        bool refused = false;
-        if (void* block = ScriptMemoryPool::allocateObject(size, refused)) return block;
-        if (refused) throw std::bad_alloc();
+        if (void* block = ScriptMemoryPool::allocateObject(size)) return block;
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();

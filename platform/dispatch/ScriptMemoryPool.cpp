@@ -7,8 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
+#include <utility>
+
+#include <sys/mman.h>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#define MOQ_HAVE_MALLOC_USABLE_SIZE 1
+#endif
 
 namespace ScriptMemoryPool {
 
@@ -42,23 +48,35 @@ using Account = Budget::Account;
 constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 constexpr std::size_t ALIGNMENT = 16;
 
+// A block's share of its class's bookkeeping: the index of the next free block and
+// the budget it is charged to. Charged with the block, since the host holds it too.
+constexpr std::size_t BOOKKEEPING_PER_BLOCK = sizeof(std::uint32_t) + sizeof(Account*);
+
+// Blocks of this size or more that are freed off the render thread (an engine torn
+// down) give their pages back to the system; the render thread keeps what it frees
+// resident for its next request of that class, since backing the pages again would
+// cost it a page fault for every 4 KB.
+constexpr std::size_t TRIMMED_FROM = std::size_t{1} << 20;
+
 // One size class: its share of the pool's region and a free list of block indices.
-// The list head carries a tag that changes with every operation, so a stale head
-// never wins its compare-and-swap (no ABA).
+// Blocks never used yet are handed out in order (`fresh_`), so the system backs a
+// class's memory only as far as it has been used. The list head carries a tag that
+// changes with every operation, so a stale head never wins its compare-and-swap (no
+// ABA).
 class SizeClass {
 public:
     SizeClass(std::size_t blockSize, std::uint32_t count) : blockSize_(blockSize), count_(count) {}
 
     std::size_t bytes() const { return blockSize_ * count_; }
+    std::size_t bookkeepingBytes() const { return BOOKKEEPING_PER_BLOCK * count_; }
 
-    // Takes its blocks from `slab`, bytes() long.
-    void place(unsigned char* slab) {
+    // Takes its blocks from `slab`, bytes() long, and its bookkeeping from `books`,
+    // bookkeepingBytes() long; both zeroed by the system.
+    void place(unsigned char* slab, unsigned char* books) {
         slab_ = slab;
-        next_ = std::make_unique<std::atomic<std::uint32_t>[]>(count_);
-        owners_ = std::make_unique<std::atomic<Account*>[]>(count_);
-        for (std::uint32_t i = 0; i < count_; ++i)
-            next_[i].store(i + 1 < count_ ? i + 1 : NONE, std::memory_order_relaxed);
-        head_.store(pack(0, 0), std::memory_order_relaxed);
+        owners_ = reinterpret_cast<Account**>(books);
+        next_ = reinterpret_cast<std::uint32_t*>(books + sizeof(Account*) * count_);
+        head_.store(pack(0, NONE), std::memory_order_relaxed);
     }
 
     std::size_t blockSize() const { return blockSize_; }
@@ -69,23 +87,31 @@ public:
 
     void* pop() {
         std::uint64_t head = head_.load(std::memory_order_acquire);
-        for (;;) {
+        while (indexOf(head) != NONE) {
             const std::uint32_t index = indexOf(head);
-            if (index == NONE) return nullptr;
-            const std::uint32_t next = next_[index].load(std::memory_order_relaxed);
+            const std::uint32_t next = nextOf(index).load(std::memory_order_relaxed);
             if (head_.compare_exchange_weak(head, pack(tagOf(head) + 1, next), std::memory_order_acq_rel,
                                             std::memory_order_acquire)) {
                 inUse_.fetch_add(1, std::memory_order_relaxed);
-                return slab_ + static_cast<std::size_t>(index) * blockSize_;
+                return blockAt(index);
             }
         }
+        std::uint32_t fresh = fresh_.load(std::memory_order_relaxed);
+        while (fresh < count_) {
+            if (fresh_.compare_exchange_weak(fresh, fresh + 1, std::memory_order_relaxed)) {
+                inUse_.fetch_add(1, std::memory_order_relaxed);
+                return blockAt(fresh);
+            }
+        }
+        return nullptr;
     }
 
-    void push(void* p) {
+    void push(void* p, bool trim) {
         const auto index = static_cast<std::uint32_t>((static_cast<unsigned char*>(p) - slab_) / blockSize_);
+        if (trim && blockSize_ >= TRIMMED_FROM) ::madvise(p, blockSize_, MADV_DONTNEED);
         std::uint64_t head = head_.load(std::memory_order_acquire);
         do {
-            next_[index].store(indexOf(head), std::memory_order_relaxed);
+            nextOf(index).store(indexOf(head), std::memory_order_relaxed);
         } while (!head_.compare_exchange_weak(head, pack(tagOf(head) + 1, index), std::memory_order_acq_rel,
                                               std::memory_order_acquire));
         inUse_.fetch_sub(1, std::memory_order_relaxed);
@@ -94,40 +120,46 @@ public:
     std::size_t inUse() const { return static_cast<std::size_t>(inUse_.load(std::memory_order_relaxed)); }
 
     // The budget a block in use is charged to (none: no budget).
-    std::atomic<Account*>& owner(const void* p) {
-        return owners_[static_cast<std::size_t>((static_cast<const unsigned char*>(p) - slab_) / blockSize_)];
+    std::atomic_ref<Account*> owner(const void* p) {
+        return std::atomic_ref<Account*>(
+            owners_[static_cast<std::size_t>((static_cast<const unsigned char*>(p) - slab_) / blockSize_)]);
     }
 
 private:
     static std::uint64_t pack(std::uint32_t tag, std::uint32_t index) { return (std::uint64_t(tag) << 32) | index; }
     static std::uint32_t tagOf(std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); }
     static std::uint32_t indexOf(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
+    std::atomic_ref<std::uint32_t> nextOf(std::uint32_t index) { return std::atomic_ref<std::uint32_t>(next_[index]); }
+    void* blockAt(std::uint32_t index) { return slab_ + static_cast<std::size_t>(index) * blockSize_; }
 
     const std::size_t blockSize_;
     const std::uint32_t count_;
     unsigned char* slab_ = nullptr;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> next_;
-    std::unique_ptr<std::atomic<Account*>[]> owners_;
+    Account** owners_ = nullptr;
+    std::uint32_t* next_ = nullptr;
     std::atomic<std::uint64_t> head_{0};
+    std::atomic<std::uint32_t> fresh_{0};
     std::atomic<long> inUse_{0};
 };
 
-// About 6 MB in all: room for the arrays, elements, text and call frames of a
-// script's render cycles, however the script's memory is split between the classes.
-// One region holds every class, so telling a pool block from a heap block on
-// release is one range check.
+// Classes by powers of two from 16 bytes (the engine's objects, call frames, short
+// text) to 256 MB (container buffers, long text), each with room for 512 MB: on the
+// render thread a script may hold its whole default budget in blocks of any one size
+// without calling the system heap. The region is reserved, not committed: the system
+// backs what is used. One region holds every class, so telling a pool block from a
+// heap block on release is one range check.
+constexpr std::size_t CLASS_BYTES = std::size_t{512} << 20;
+constexpr std::size_t SMALLEST_BLOCK = 16;
+constexpr std::size_t LARGEST_BLOCK = std::size_t{256} << 20;
+constexpr std::size_t CLASS_COUNT = 25; // 16 B .. 256 MB
+static_assert((SMALLEST_BLOCK << (CLASS_COUNT - 1)) == LARGEST_BLOCK);
+
+template <std::size_t... I> std::array<SizeClass, sizeof...(I)> makeClasses(std::index_sequence<I...>) {
+    return {{SizeClass(SMALLEST_BLOCK << I, static_cast<std::uint32_t>(CLASS_BYTES / (SMALLEST_BLOCK << I)))...}};
+}
+
 struct Pool {
-    std::array<SizeClass, 11> classes{{{16, 16384},
-                                      {32, 16384},
-                                      {64, 8192},
-                                      {128, 4096},
-                                      {256, 2048},
-                                      {512, 1024},
-                                      {1024, 512},
-                                      {2048, 256},
-                                      {4096, 256},
-                                      {8192, 64},
-                                      {16384, 32}}};
+    std::array<SizeClass, CLASS_COUNT> classes = makeClasses(std::make_index_sequence<CLASS_COUNT>());
     std::atomic<long> fallbacks{0};
 
     Pool();
@@ -138,18 +170,28 @@ struct Pool {
 constinit std::atomic<const unsigned char*> regionBegin{nullptr};
 constinit std::atomic<const unsigned char*> regionEnd{nullptr};
 
+// Reserved address space the system backs page by page as it is first written.
+unsigned char* reserve(std::size_t bytes) {
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) std::abort(); // at start-up: nothing can run without it
+    return static_cast<unsigned char*>(at);
+}
+
 Pool::Pool() {
-    std::size_t total = 0;
-    for (const SizeClass& c : classes) total += c.bytes();
-    auto* region = static_cast<unsigned char*>(std::aligned_alloc(ALIGNMENT, total));
-    if (!region) std::abort(); // at start-up: nothing can run without it
-    unsigned char* at = region;
-    for (SizeClass& c : classes) {
-        c.place(at);
-        at += c.bytes();
+    std::size_t total = 0, books = 0;
+    for (const SizeClass& c : classes) {
+        total += c.bytes();
+        books += c.bookkeepingBytes();
     }
-    regionEnd.store(region + total, std::memory_order_relaxed);
-    regionBegin.store(region, std::memory_order_release);
+    unsigned char* region = reserve(total);
+    unsigned char* bookkeeping = reserve(books);
+    for (SizeClass& c : classes) {
+        c.place(region, bookkeeping);
+        region += c.bytes();
+        bookkeeping += c.bookkeepingBytes();
+    }
+    regionEnd.store(region, std::memory_order_relaxed);
+    regionBegin.store(region - total, std::memory_order_release);
 }
 
 constinit thread_local bool onRenderThread = false;
@@ -181,20 +223,33 @@ bool inPool(const void* block) {
     return begin && b >= begin && b < regionEnd.load(std::memory_order_relaxed);
 }
 
-// Heap blocks carry their budget and size in front; the header keeps the block's
-// 16-byte alignment.
+// Heap blocks carry their budget and the bytes charged for them in front; the header
+// keeps the block's 16-byte alignment.
 struct alignas(ALIGNMENT) HeapHeader {
     Account* account;
-    std::size_t size;
+    std::size_t charged;
 };
 static_assert(sizeof(HeapHeader) == ALIGNMENT);
 
-// Past its limit, a budget stops the script that is running (it ends at its next
-// instruction). Only a large request is refused as well: large blocks are the
-// buffers of script containers and long text, whose owners tell the script it is
-// out of memory, while the engine's own small blocks must never come back null. So
-// the budget is overrun by at most one large request and what the script does
-// before it stops.
+// What the heap holds for a block of `requested` bytes at `raw`: its usable size,
+// rounding included, and the allocator's own word in front of it.
+std::size_t heldByHeap(void* raw, [[maybe_unused]] std::size_t requested) {
+#ifdef MOQ_HAVE_MALLOC_USABLE_SIZE
+    return ::malloc_usable_size(raw) + sizeof(std::size_t);
+#else
+    return (requested + sizeof(std::size_t) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
+#endif
+}
+
+// Past its limit, a budget stops the script that is running: it ends at its next
+// instruction, and whatever library call it is in runs to its end first. Only the
+// engine's door refuses a request, a large one: large engine blocks are the buffers
+// of script containers, whose owners tell the script it is out of memory, while the
+// engine's own small blocks must never come back null. Through operator new (text,
+// the add-ons' own containers) a request is always granted: it has no way to say
+// no but an exception, and no exception may unwind through the script library's
+// frames (a half-made return value would be destroyed as if made). So the budget is
+// overrun by what the script's last library call makes before it stops.
 constexpr std::size_t LARGEST_GRANTED_PAST_LIMIT = std::size_t{1} << 20;
 
 void stopRunningScript(Account* account) {
@@ -204,25 +259,34 @@ void stopRunningScript(Account* account) {
     stoppingScript = false;
 }
 
-void* take(std::size_t size, bool fromPool, bool& refusedByBudget) {
-    refusedByBudget = false;
+// The first class whose blocks hold `size` bytes, or null.
+SizeClass* classFor(Pool& p, std::size_t size) {
+    for (SizeClass& c : p.classes)
+        if (c.blockSize() >= size) return &c;
+    return nullptr;
+}
+
+void* take(std::size_t size, bool fromPool, bool mayRefuse) {
     Account* account = chargedAccount;
-    if (account && enforceLimit && !stoppingScript &&
-        size > account->limit - std::min(account->limit, account->used.load(std::memory_order_relaxed))) {
-        account->refused.store(true, std::memory_order_relaxed);
-        stopRunningScript(account);
-        if (size >= LARGEST_GRANTED_PAST_LIMIT) {
-            refusedByBudget = true;
-            return nullptr;
+    SizeClass* first = fromPool && size <= LARGEST_BLOCK ? classFor(pool(), size) : nullptr;
+    if (account && enforceLimit && !stoppingScript) {
+        const std::size_t held = first ? first->blockSize() + BOOKKEEPING_PER_BLOCK
+                                       : size + sizeof(HeapHeader) + sizeof(std::size_t);
+        const std::size_t used = account->used.load(std::memory_order_relaxed);
+        if (held > account->limit - std::min(account->limit, used)) {
+            account->refused.store(true, std::memory_order_relaxed);
+            stopRunningScript(account);
+            if (mayRefuse && size >= LARGEST_GRANTED_PAST_LIMIT) return nullptr;
         }
     }
     if (fromPool) {
         Pool& p = pool();
-        for (SizeClass& c : p.classes) {
-            if (c.blockSize() < size) continue;
-            if (void* block = c.pop()) {
-                c.owner(block).store(account, std::memory_order_relaxed);
-                if (account) account->charge(c.blockSize());
+        // The class that fits, or the next one: a block several times its request
+        // would make a script's budget buy far less than it says.
+        for (SizeClass* c = first; c && c < p.classes.data() + p.classes.size() && c <= first + 1; ++c) {
+            if (void* block = c->pop()) {
+                c->owner(block).store(account, std::memory_order_relaxed);
+                if (account) account->charge(c->blockSize() + BOOKKEEPING_PER_BLOCK);
                 return block;
             }
         }
@@ -235,21 +299,16 @@ void* take(std::size_t size, bool fromPool, bool& refusedByBudget) {
     auto* header = static_cast<HeapHeader*>(std::malloc(sizeof(HeapHeader) + size));
     if (!header) return nullptr;
     header->account = account;
-    header->size = size;
-    if (account) account->charge(size);
+    header->charged = heldByHeap(header, sizeof(HeapHeader) + size);
+    if (account) account->charge(header->charged);
     return header + 1;
 }
 
 } // namespace
 
-void* allocate(std::size_t size) {
-    bool refused = false;
-    return take(size, onRenderThread, refused);
-}
+void* allocate(std::size_t size) { return take(size, onRenderThread, true); }
 
-void* allocateObject(std::size_t size, bool& refusedByBudget) {
-    return take(size, onRenderThread && chargedAccount, refusedByBudget);
-}
+void* allocateObject(std::size_t size) { return take(size, onRenderThread && chargedAccount, false); }
 
 void release(void* block) {
     if (!block) return;
@@ -257,17 +316,16 @@ void release(void* block) {
         for (SizeClass& c : pool().classes)
             if (c.owns(block)) {
                 Account* account = c.owner(block).exchange(nullptr, std::memory_order_relaxed);
-                const std::size_t size = c.blockSize();
-                c.push(block);
-                if (account) account->discharge(size);
+                c.push(block, !onRenderThread);
+                if (account) account->discharge(c.blockSize() + BOOKKEEPING_PER_BLOCK);
                 return;
             }
     }
     auto* header = static_cast<HeapHeader*>(block) - 1;
     Account* account = header->account;
-    const std::size_t size = header->size;
+    const std::size_t charged = header->charged;
     std::free(header);
-    if (account) account->discharge(size);
+    if (account) account->discharge(charged);
 }
 
 void* allocateAligned(std::size_t size, std::size_t alignment) {

@@ -2,24 +2,29 @@
 // The memory of script engines. Two doors lead in: the engine library's own pair of
 // process-wide functions (allocate/release), and the process's operator new/delete,
 // which the script library's text (its `string` is std::string) and everything else
-// C++ in the process goes through. Both hand the render thread blocks from
-// preallocated size classes (lock-free, so it never calls the system heap or waits)
+// C++ in the process goes through. Both hand the render thread blocks from size
+// classes reserved at start-up (lock-free, so it never calls the system heap or waits)
 // and every other thread the system heap. Through operator new only a thread that
 // works for a script engine (a ChargeScope names it) is served from the pool; all
 // other requests go to the heap as before. A block is recognised on release from any
 // thread: pool blocks by their address, heap blocks by the header in front of them.
-// A render-thread request no class can serve falls back to the heap; the first such
-// fall-back is reported once through the console ring and all are counted.
+// The classes run from 16 bytes to 256 MB and are reserved address space, backed by
+// the system as they are used, so a script can hold its whole default budget in
+// blocks of one size. A render-thread request no class can serve falls back to the
+// heap; the first such fall-back is reported once through the console ring and all
+// are counted.
 //
 // Every engine has a memory budget: the blocks allocated while a thread works for the
-// engine are charged to it until they are given back, on whichever thread. While the
-// engine runs script code, a request that would take it past its limit stops the
-// running script (through the budget's stop function: it ends at its next
-// instruction), and a large one is refused too (the script's container, or the text
-// that asked, reports it out of memory); the engine's own small blocks are still
-// granted, since it cannot take a refusal. So a runaway script fails long before the
-// process runs out, and the engine can still be torn down (its teardown is charged,
-// never held to the limit).
+// engine are charged to it, with what the host holds for them (a pool block's size
+// and bookkeeping, a heap block's usable size, header and the allocator's word),
+// until they are given back, on whichever thread. While the engine runs script code,
+// a request that would take it past its limit stops the running script (through the
+// budget's stop function: it ends at its next instruction, after the library call it
+// is in). A large request through the engine's door is refused too (the script's
+// container reports it out of memory); every other request is still granted, since
+// neither the engine's small blocks nor operator new may fail for a budget. So a
+// runaway script fails long before the process runs out, and the engine can still be
+// torn down (its teardown is charged, never held to the limit).
 //
 // This lives in moqplatform, which every host links: the plug-in is loaded with
 // RTLD_LOCAL, and only a definition of operator new in the global scope reaches the
@@ -98,9 +103,8 @@ void* allocate(std::size_t size);
 void release(void* block);
 
 // operator new's: from the pool only on the render thread inside a ChargeScope.
-// Null when the heap has nothing left or the budget refused the request
-// (`refusedByBudget` tells which: a refusal must not call the new-handler).
-void* allocateObject(std::size_t size, bool& refusedByBudget);
+// Null only when the heap has nothing left: a budget never refuses it.
+void* allocateObject(std::size_t size);
 // Over-aligned operator new and its delete; never pooled or charged.
 void* allocateAligned(std::size_t size, std::size_t alignment);
 void releaseAligned(void* block, std::size_t alignment);

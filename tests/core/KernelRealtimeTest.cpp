@@ -4,10 +4,13 @@
 // every retired slot is taken, host events dropped while the engine was busy.
 
 #include "tests/core/KernelFixture.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 #include "tests/common/RealtimeGuard.h"
 
 #include <angelscript.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -167,6 +170,59 @@ TEST_F(KernelRarePaths, APrintLongerThanAConsoleRecordIsWholeWithoutAHeapCall) {
     // Whole on the console and in the log.
     EXPECT_EQ(linesWith(console, "long "), std::vector<std::string>(32, text));
     EXPECT_EQ(Drain(), std::vector<std::string>(32, text));
+}
+
+// Taking a script over runs its global initialisers and its create function on the
+// render thread; then each cycle builds text of 16 bytes to 1 MB. None of it calls the
+// heap, and the pool never falls back to it.
+TEST_F(KernelRarePaths, TakingAScriptOverAndTextOfAnySizeCallNoHeap) {
+    // Time enough for a slow (sanitized, loaded) machine to build a megabyte.
+    kernel.setScriptCallBudgets(std::chrono::milliseconds(5000), std::chrono::milliseconds(0));
+    const long fallbacks = ScriptMemoryPool::heapFallbacks();
+    int64_t start = 0;
+    for (const size_t length : {size_t{16}, size_t{1000}, size_t{20000}, size_t{100000}, size_t{1} << 20}) {
+        SCOPED_TRACE(length);
+        const std::string n = std::to_string(length);
+        const std::string path = Script("uint cycle = 0;\nstring kept;\nvoid onCreate() { kept.resize(" + n +
+                                            "); }\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                                            "void onProcess() { string s; s.resize(" + n +
+                                            "); s[0] = 97; string t = s + cycle; kept = t.substr(1); cycle++;\n"
+                                            "  au.print('text ' + t.length() + ' ' + kept.length()); }\n",
+                                        "text" + n + ".as");
+        kernel.loadScript(path.c_str()); // built here; taken over by the next render call
+        Drain();
+        moqtest::RealtimeGuard guard;
+        for (int i = 0; i < 4; ++i) RenderPlain(start += 128);
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        EXPECT_FALSE(kernel.getLoadPending());
+        // The call that took the script over ran its create function; the three after it its cycles.
+        EXPECT_EQ(Drain(), std::vector<std::string>(3, "text " + std::to_string(length + 1) + " " + n));
+    }
+    EXPECT_EQ(ScriptMemoryPool::heapFallbacks(), fallbacks);
+}
+
+// The same for every script the plug-in ships: taken over, created and run for its
+// first cycles without a heap call.
+TEST_F(KernelRarePaths, ShippedScriptsAreTakenOverWithoutAHeapCall) {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::getenv("MOQ_RESOURCES_DIR")))
+        if (e.is_regular_file() && e.path().extension() == ".as") scripts.push_back(e.path());
+    ASSERT_GE(scripts.size(), 7u);
+    const long fallbacks = ScriptMemoryPool::heapFallbacks();
+    int64_t start = 0;
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.string());
+        kernel.loadScript(script.c_str());
+        Drain();
+        moqtest::RealtimeGuard guard;
+        for (int i = 0; i < 4; ++i) RenderPlain(start += 128);
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        EXPECT_EQ(kernel.getLastExecuteSuccess(), 0);
+        Drain();
+    }
+    EXPECT_EQ(ScriptMemoryPool::heapFallbacks(), fallbacks);
 }
 
 TEST_F(KernelRarePaths, ANewScriptWaitsForAFreeRetiredSlotRatherThanFreeingOnTheRenderThread) {

@@ -27,10 +27,12 @@ const HoardCase HOARDS[] = {
     {"ArraysInALoop",
      "array<array<int>@> keep;\nvoid onCreate() {}\nvoid onProcess() { while (true) keep.insertLast(array<int>(4096)); }\n",
      "Execute_Process()", true},
-    // Batches of strings: the array add-on grows a list by one element at a time.
+    // Batches of strings: the array add-on grows a list by one element at a time. The
+    // text is made at run time: the string add-on keeps its constants for the whole
+    // process, outside any one engine.
     {"StringsInALoop",
      "array<array<string>@> keep;\nvoid onCreate() {}\n"
-     "void onProcess() { while (true) keep.insertLast(array<string>(4096, 'sixteen letters.')); }\n",
+     "void onProcess() { string s = 'sixteen'; s += ' letters.'; while (true) keep.insertLast(array<string>(4096, s)); }\n",
      "Execute_Process()", true},
     // Text: one string that grows (refused once a request is large), and many of
     // 64 KB each (granted one by one until the script is stopped).
@@ -88,6 +90,73 @@ TEST_P(ScriptMemoryBudgetTest, RunawayIsStoppedAtTheBudgetAndTornDownWhole) {
 INSTANTIATE_TEST_SUITE_P(Hoards, ScriptMemoryBudgetTest, ::testing::ValuesIn(HOARDS),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whatever library call takes a script past its budget — an operator that makes text,
+// a string function, a container — the script is stopped with the budget line and
+// its engine comes down whole, for pieces below and above 1 MB. The operators that
+// return text by value once ended the process when the request was refused inside them.
+struct LibraryCallCase {
+    const char* name;
+    const char* statement; // run until the budget stops it; `piece` holds the piece's text
+};
+
+const LibraryCallCase LIBRARY_CALLS[] = {
+    {"TextPlusText", "string c = piece + 'x'; keep.insertLast(c);"},
+    {"TextPlusInteger", "keep.insertLast(piece + 5);"},
+    {"IntegerPlusText", "keep.insertLast(5 + piece);"},
+    {"TextPlusDouble", "keep.insertLast(piece + 2.5);"},
+    {"TextPlusBool", "keep.insertLast(piece + true);"},
+    {"AddAssign", "string c = 'x'; c += piece; keep.insertLast(c);"},
+    {"Assignment", "string c; c = piece; keep.insertLast(c);"},
+    {"Substring", "keep.insertLast(piece.substr(1));"},
+    {"Join", "keep.insertLast(join(array<string> = {piece, 'y'}, ','));"},
+    {"Split", "lists.insertLast((piece + ',' + piece).split(','));"},
+    {"FormatInt", "keep.insertLast(formatInt(7, 'l', piece.length()));"},
+    {"FormatUInt", "keep.insertLast(formatUInt(7, '0', piece.length()));"},
+    {"FormatFloat", "keep.insertLast(formatFloat(1.5, '', piece.length(), 2));"},
+    {"ArrayOfText", "lists.insertLast(array<string>(2, piece));"},
+    {"Dictionary", "dictionary d; d.set('k' + keep.length(), piece); dicts.insertLast(d); keep.insertLast('');"},
+    {"DictionaryKeys", "dictionary d; d.set(piece, 1); d.set(piece + 'z', 2); lists.insertLast(d.getKeys());"},
+};
+
+class LibraryCallPastTheBudget
+    : public ScriptHostTest,
+      public ::testing::WithParamInterface<std::tuple<LibraryCallCase, size_t>> {};
+
+TEST_P(LibraryCallPastTheBudget, StopsTheScriptAndTheEngineComesDownWhole) {
+    const auto& [c, pieceBytes] = GetParam();
+    host.SetMemoryBudget(BUDGET);
+    const std::string source = std::string(ENTRIES) +
+                               "array<string> keep;\narray<array<string>@> lists;\narray<dictionary@> dicts;\n"
+                               "string piece;\nvoid onCreate() { piece.resize(" +
+                               std::to_string(pieceBytes) + "); }\nvoid onProcess() { while (true) { " +
+                               c.statement + " } }\n";
+    ASSERT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());
+    Drain();
+    EXPECT_EQ(host.Execute_Process(), -1);
+    EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
+                                                "than its memory budget of 16 MB and was stopped."});
+    EXPECT_TRUE(host.OutOfMemory());
+    // The call that went past the limit ran to its end: at most a few pieces more.
+    EXPECT_LE(host.MemoryInUse(), BUDGET + 4 * pieceBytes + (size_t{1} << 20));
+
+    host.FinalizeScript();
+    AngelScript::asThreadCleanup();
+    EXPECT_EQ(host.MemoryInUse(), 0u);
+    // The host goes on: the next script runs.
+    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\nint onProcess() { string s = 'a'; s += 'b'; "
+                                           "return int(s.length()); }\n"),
+              0);
+    EXPECT_EQ(host.Execute_Process(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, LibraryCallPastTheBudget,
+                         ::testing::Combine(::testing::ValuesIn(LIBRARY_CALLS),
+                                            ::testing::Values(size_t{100} << 10, size_t{2} << 20)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param) >> 10) + "KB";
+                         });
+
 // The kernel switches a script off whichever entry function ran out, as after a
 // timed-out call: the rest of the cycle does not run and the audio passes through.
 // On the render thread, arrays and text alike.
@@ -101,6 +170,11 @@ TEST_F(KernelTest, AScriptOutOfMemoryIsSwitchedOff) {
         // Batches: the array add-on grows a list by one element at a time.
         "array<array<string>@> keep;\n"
         "void onMIDIEvents() { while (true) keep.insertLast(array<string>(4096, 'twenty-one characters')); }\n",
+        // Operators that return text, stopped inside the operator.
+        "array<string> keep;\nvoid onMIDIEvents() { string piece; piece.resize(2097152); "
+        "while (true) { string c = piece + 'x'; keep.insertLast(c); } }\n",
+        "array<string> keep;\nvoid onMIDIEvents() { string big; big.resize(2097152); "
+        "while (true) keep.insertLast(big + 5); }\n",
     };
     int64_t start = 0;
     for (const char* hoard : hoards) {
@@ -119,6 +193,13 @@ TEST_F(KernelTest, AScriptOutOfMemoryIsSwitchedOff) {
         EXPECT_EQ(Drain(), std::vector<std::string>{"Execute_Process() failed."});
         start += 512;
     }
+    // The engines stopped at their budget were torn down as the next ones came in; the
+    // plug-in goes on with the next script.
+    ASSERT_EQ(Load("void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                   "void onProcess() { string s = 'fine'; au.print(s + ' ' + s.length()); }\n"),
+              0);
+    Render(256, start);
+    EXPECT_EQ(Drain(), std::vector<std::string>{"fine 4"});
     kernel.setScriptMemoryBudget(0);
 }
 

@@ -320,6 +320,30 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
     EXPECT_EQ(runProgram({"--script", fine.string(), "--buffers", "3", "--documents", documents.string()}).status, 0);
 }
 
+// Stopped by the memory budget inside an operator that returns text, the script is
+// switched off with the budget line and the host ends with status 1.
+TEST_F(OrnitoneHostTest, AScriptStoppedInsideATextOperatorEndsWithStatusOne) {
+    const std::string entries = "array<string> keep;\nvoid onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"concat.as", entries + "void onProcess() { string piece; piece.resize(2097152); "
+                                "while (true) { string c = piece + 'x'; keep.insertLast(c); } }\n"},
+        {"plusnumber.as",
+         entries + "void onProcess() { string big; big.resize(2097152); while (true) keep.insertLast(big + 5); }\n"},
+    };
+    const auto documents = home.path() / "Documents";
+    for (const auto& [name, source] : cases) {
+        const auto script = home.write(std::string("Documents/") + name, source);
+        // Buffers of half a second give each process call a budget of five seconds.
+        const ProgramRun run = runProgram({"--script", script.string(), "--rate", "8000", "--frames", "4096",
+                                           "--buffers", "2", "--documents", documents.string()});
+        EXPECT_EQ(run.status, 1) << name << "\n" << run.err;
+        EXPECT_THAT(run.err, HasSubstr("moq-host: the script was switched off by an error\n")) << name;
+        EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Process() : ERROR: The script used more than its "
+                                       "memory budget of 256 MB and was stopped."))
+            << name;
+    }
+}
+
 } // namespace
 
 // Scripts that reach past their engine run to the end or are refused with one line;

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,12 +40,16 @@ TEST(ScriptMemoryPoolTest, TextMadeForAScriptIsChargedAndGivenBackOnAnyThread) {
     } cases[] = {
         {"render thread, 16 characters", true, 16},
         {"render thread, 600 characters", true, 600},
-        {"render thread, beyond every size class", true, 100000},
+        {"render thread, 20,000 characters", true, 20000},
+        {"render thread, 1 MB", true, std::size_t{1} << 20},
+        {"render thread, 40 MB", true, std::size_t{40} << 20},
         {"building thread, 100 characters", false, 100},
+        {"building thread, 1 MB", false, std::size_t{1} << 20},
     };
     for (const auto& c : cases) {
-        Budget budget(LIMIT);
+        Budget budget(std::size_t{256} << 20);
         const std::size_t pooledBefore = ScriptMemoryPool::blocksInUse();
+        const long fallbacksBefore = ScriptMemoryPool::heapFallbacks();
         std::unique_ptr<std::string> kept;
         moqtest::RealtimeCounts counts;
         onThread(c.render, [&] {
@@ -55,17 +60,42 @@ TEST(ScriptMemoryPoolTest, TextMadeForAScriptIsChargedAndGivenBackOnAnyThread) {
             counts = guard.counts();
         });
         // The text and the string object: both the script's, both from the pool on the
-        // render thread, unless the text is larger than every block.
-        const bool pooled = c.render && c.length < 16384;
-        EXPECT_GE(budget.used(), c.length + 1 + sizeof(std::string)) << c.name;
+        // render thread, whatever the text's length.
         EXPECT_FALSE(budget.exceeded()) << c.name;
-        EXPECT_EQ(ScriptMemoryPool::blocksInUse() - pooledBefore, c.render ? (pooled ? 2u : 1u) : 0u) << c.name;
-        if (pooled) EXPECT_TRUE(counts.allZero()) << c.name << ": " << counts.describe();
+        EXPECT_EQ(ScriptMemoryPool::blocksInUse() - pooledBefore, c.render ? 2u : 0u) << c.name;
+        EXPECT_EQ(ScriptMemoryPool::heapFallbacks(), fallbacksBefore) << c.name;
+        if (c.render) EXPECT_TRUE(counts.allZero()) << c.name << ": " << counts.describe();
         else EXPECT_GT(counts.heap, 0) << c.name;
+        // Charged what the host holds for both: more than their bytes, by the heap's
+        // header and rounding or the pool block's bookkeeping, never more than double.
+        const std::size_t bytes = c.length + 1 + sizeof(std::string);
+        EXPECT_GE(budget.used(), bytes + 2 * 2 * sizeof(void*)) << c.name;
+        EXPECT_LE(budget.used(), 2 * bytes + 128) << c.name;
 
         kept.reset(); // on this thread, outside any scope
         EXPECT_EQ(budget.used(), 0u) << c.name;
         EXPECT_EQ(ScriptMemoryPool::blocksInUse(), pooledBefore) << c.name;
+    }
+}
+
+// Many small blocks are charged what the host holds for each, not their requested
+// bytes: a script of short strings cannot hold far more than its budget.
+TEST(ScriptMemoryPoolTest, SmallBlocksAreChargedWithTheirOverhead) {
+    ScriptMemoryPool::prepare();
+    constexpr int COUNT = 4096;
+    constexpr std::size_t LENGTH = 20; // past the string's own room: each has a block of 21 bytes
+    for (const bool render : {true, false}) {
+        Budget budget(std::size_t{64} << 20);
+        std::vector<std::string> texts(COUNT);
+        onThread(render, [&] {
+            ChargeScope charge(&budget, true);
+            for (std::string& text : texts) text.assign(LENGTH, 's');
+        });
+        // A heap block holds a header and the allocator's word beside the 21 bytes; a
+        // pool block is 32 bytes, with its free-list entry and owner beside it.
+        EXPECT_GE(budget.used(), COUNT * (LENGTH + 1 + 2 * sizeof(void*))) << render;
+        std::vector<std::string>().swap(texts);
+        EXPECT_EQ(budget.used(), 0u) << render;
     }
 }
 
@@ -86,17 +116,11 @@ TEST(ScriptMemoryPoolTest, OutsideAScopeNothingIsChargedOrPooled) {
 int stopRequests = 0;
 void countStop() { ++stopRequests; }
 
-TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScript) {
+TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScriptAndIsNeverRefused) {
     ScriptMemoryPool::prepare();
-    const struct {
-        const char* name;
-        std::size_t length;
-        bool refused; // large requests are refused; small ones granted, and the script stopped
-    } cases[] = {
-        {"small", 600, false},
-        {"large", std::size_t{2} << 20, true},
-    };
-    for (const auto& c : cases) {
+    // Text is never refused for a budget: operator new could only say so by throwing,
+    // through the script library's frames. The script is stopped instead.
+    for (const std::size_t length : {std::size_t{600}, std::size_t{2} << 20}) {
         for (const bool render : {true, false}) {
             stopRequests = 0;
             Budget budget(LIMIT, &countStop);
@@ -106,18 +130,34 @@ TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScript) {
                 ChargeScope charge(&budget, true);
                 held.assign(LIMIT - 100, 'h');
                 try {
-                    const std::string more(c.length, 'm');
-                    EXPECT_EQ(more.size(), c.length);
+                    const std::string more(length, 'm');
+                    EXPECT_EQ(more.size(), length);
                 } catch (const std::bad_alloc&) {
                     threw = true;
                 }
             });
-            EXPECT_EQ(threw, c.refused) << c.name << (render ? " on the render thread" : "");
-            EXPECT_TRUE(budget.exceeded()) << c.name;
-            EXPECT_EQ(stopRequests, 1) << c.name;
+            EXPECT_FALSE(threw) << length << (render ? " on the render thread" : "");
+            EXPECT_TRUE(budget.exceeded()) << length;
+            EXPECT_GE(stopRequests, 1) << length;
             std::string().swap(held); // gives the text back here
-            EXPECT_EQ(budget.used(), 0u) << c.name;
+            EXPECT_EQ(budget.used(), 0u) << length;
         }
+    }
+    // The engine's door refuses a large request past the limit (its containers report
+    // it), and grants a small one.
+    for (const bool render : {true, false}) {
+        Budget budget(LIMIT, &countStop);
+        onThread(render, [&] {
+            ChargeScope charge(&budget, true);
+            void* most = ScriptMemoryPool::allocate(LIMIT / 2);
+            EXPECT_EQ(ScriptMemoryPool::allocate(LIMIT / 2), nullptr);
+            void* small = ScriptMemoryPool::allocate(64);
+            EXPECT_NE(small, nullptr);
+            ScriptMemoryPool::release(small);
+            ScriptMemoryPool::release(most);
+        });
+        EXPECT_TRUE(budget.exceeded());
+        EXPECT_EQ(budget.used(), 0u);
     }
     // Not enforced (a build, a teardown): charged, never refused.
     Budget budget(LIMIT, &countStop);
