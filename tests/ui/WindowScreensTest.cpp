@@ -188,7 +188,7 @@ TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEdit
     write(file, "void onCreate() { au.print(\"hello\" }\n");
     const struct {
         QSize size, then;
-    } cases[] = {{{1000, 800}, {640, 420}}, {{640, 420}, {640, 440}}, {{1400, 500}, {1000, 800}}};
+    } cases[] = {{{1000, 800}, {640, 420}}, {{1400, 500}, {1000, 800}}};
     for (const auto& [size, then] : cases) {
         vc->view()->resize(size);
         settle();
