@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class MIDISequence16;
@@ -84,6 +85,9 @@ protected:
 
 private:
     void load(Request& request);
+    // The player's one open of a file: the limit's check and the read use the same descriptor.
+    static foundation::FileReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                               std::string& refusal);
     void freeReleased();
     void hand(std::unique_ptr<LoadedFile> file);
 
