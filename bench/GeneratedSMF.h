@@ -52,15 +52,44 @@ inline const std::vector<std::uint8_t>& generatedFile() {
 
 constexpr std::int64_t FILE_EVENTS = std::int64_t(CHUNKS) * EVENTS_PER_CHUNK;
 
-// A format-0 file of `bytes` bytes (give or take two) as dense as a file gets:
-// notes one tick apart in running status, each ended by a note-on of velocity 0,
-// three bytes an event. `events` receives the number of channel events.
-inline std::vector<std::uint8_t> runningStatusNotes(std::size_t bytes, std::int64_t& events) {
-    std::vector<std::uint8_t> body{0, 0x90, 36, 100};
-    const std::size_t room = bytes > 30 ? bytes - 30 : 0;
-    events = 1;
-    while (body.size() + 3 <= room) {
-        body.insert(body.end(), {1, std::uint8_t(36 + (events / 2) % 48), std::uint8_t(events % 2 ? 0 : 100)});
+// The kinds of event a file can be made of, each as densely as a file holds it.
+enum class DenseKind { notes, programs, controllers, sysEx, metas };
+inline const char* kindName(DenseKind kind) {
+    switch (kind) {
+    case DenseKind::notes: return "notes";
+    case DenseKind::programs: return "programs";
+    case DenseKind::controllers: return "controllers";
+    case DenseKind::sysEx: return "sysex";
+    default: return "metas";
+    }
+}
+
+// A format-0 file of at most `bytes` bytes (at most three less) with one tick
+// between events: note-ons in running status that no note-off ends (three bytes,
+// each a note of its own), program changes in running status (two), controllers
+// in running status (three), SysEx messages F0 F7 (four) or empty text events
+// (four). `events` receives the number of events.
+inline std::vector<std::uint8_t> denseFile(DenseKind kind, std::size_t bytes, std::int64_t& events) {
+    constexpr std::size_t FRAME = 14 + 8 + 4; // header, track header, end of track
+    std::vector<std::uint8_t> body;
+    std::vector<std::uint8_t> first, next;
+    switch (kind) {
+    case DenseKind::notes: first = {0x90, 36, 100}; next = {37, 100}; break;
+    case DenseKind::programs: first = {0xC0, 1}; next = {2}; break;
+    case DenseKind::controllers: first = {0xB0, 7, 1}; next = {7, 2}; break;
+    case DenseKind::sysEx: first = next = {0xF0, 1, 0xF7}; break;
+    case DenseKind::metas: first = next = {0xFF, 0x01, 0}; break;
+    }
+    const std::size_t room = bytes > FRAME ? bytes - FRAME : 0;
+    body.reserve(room + 4);
+    events = 0;
+    for (const std::vector<std::uint8_t>* event = &first; body.size() + 1 + event->size() <= room; event = &next) {
+        body.push_back(events == 0 ? 0 : 1);
+        body.insert(body.end(), event->begin(), event->end());
+        // Notes and values move on, so no two neighbours are the same event.
+        if (kind == DenseKind::notes) next[0] = std::uint8_t(36 + (events % 48));
+        if (kind == DenseKind::programs) next[0] = std::uint8_t(events % 128);
+        if (kind == DenseKind::controllers) next[1] = std::uint8_t(events % 128);
         ++events;
     }
     body.insert(body.end(), {0, 0xFF, 0x2F, 0});

@@ -4,7 +4,7 @@
 // script, and of a two-second file that loops, so that its end and its wraps are
 // played too. Counts the render thread's heap calls (the whole malloc family) and
 // the events per buffer; the real-time factor is 10 s over the time spent. Also the
-// memory a file load takes, per event of the file (PlayerLoadBytes).
+// memory of the largest files the player takes, of each kind (PlayerFileAtLimit).
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 #include "bench/BenchReport.h"
@@ -179,54 +179,53 @@ void UnitDenseFile(benchmark::State& state) {
     dispatch::RunLoop::main().drain();
 }
 
-// Memory of a file load: a file of dense running-status notes (three bytes an
-// event, the most events a byte count can hold) read and converted as the player
-// does it, off the render thread. Reports the heap bytes the loaded file holds and
-// the peak growth of the resident set during the load, both per channel event of
-// the file; the file's size is the argument (the player's limit divided by it
-// scales the peak to that of the largest file the player reads).
-void PlayerLoadBytes(benchmark::State& state) {
+// Memory of the largest files the player takes: a file of the player's limit of
+// each kind of event (GeneratedSMF.h), loaded by a player as a script's load does
+// it (read on the main run loop, taken over by the next render call). Reports the
+// heap's peak during the load and what the player holds once it plays, whole and
+// per event of the file, as bench/MemoryUse.h counts them (every heap call).
+void PlayerFileAtLimit(benchmark::State& state) {
     bench::QuietOutput quiet;
+    const auto kind = static_cast<benchsmf::DenseKind>(state.range(0));
+    state.SetLabel(benchsmf::kindName(kind));
     std::int64_t fileEvents = 0;
-    const auto bytes = benchsmf::runningStatusNotes(static_cast<std::size_t>(state.range(0)), fileEvents);
-    const auto path = benchFolder() / "running.mid";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    auto work = PlayerFileWork::create();
+    const auto path = benchFolder() / (std::string(benchsmf::kindName(kind)) + ".mid");
+    {
+        const auto bytes = benchsmf::denseFile(kind, PlayerFileWork::FILE_LIMIT, fileEvents);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
     std::size_t held = 0, peak = 0, renderEvents = 0;
     for (auto _ : state) {
-        const std::size_t heapBefore = bench::heapInUse();
-        const bool peakKnown = bench::resetPeakResident();
-        const std::size_t residentBefore = bench::statusBytes("VmRSS");
-        PlayerFileWork::Request request;
-        request.generation = 1;
-        request.url = std::make_shared<const foundation::URL>(foundation::URL::fileURLWithPath(path.string()));
-        work->request(std::move(request));
-        dispatch::RunLoop::main().drain(); // the load runs here
-        auto loaded = work->takeReady();
-        if (!loaded) {
-            state.SkipWithError("the load gave no result");
-            break;
-        }
-        held = bench::heapInUse() - heapBefore;
-        peak = peakKnown ? bench::statusBytes("VmHWM") - residentBefore : 0;
-        renderEvents = loaded->events.size();
-        work->discard(std::move(loaded));
+        auto player = std::make_unique<AUMIDISequencer>();
+        dispatch::RunLoop::main().drain();
+        const std::size_t before = bench::heapInUse();
+        bench::resetHeapPeak();
+        player->loadMIDIFile(foundation::URL::fileURLWithPath(path.string()), true);
+        player->start(0);
+        dispatch::RunLoop::main().drain(); // the file is read here
+        player->process(0, FRAMES);        // and taken over here
+        dispatch::RunLoop::main().drain(); // what the player let go of is freed here
+        held = bench::heapInUse() - before;
+        peak = bench::heapPeak() - before;
+        renderEvents = player->getFileEventCount(); // none for text events: the player plays no meta event
+        player.reset();
         dispatch::RunLoop::main().drain();
     }
+    constexpr double MB = 1024.0 * 1024.0;
     const auto perEvent = [&](std::size_t n) { return static_cast<double>(n) / static_cast<double>(fileEvents); };
     state.counters["file_events"] = static_cast<double>(fileEvents);
     state.counters["render_events"] = static_cast<double>(renderEvents);
-    state.counters["held_bytes_per_event"] = perEvent(held);
+    state.counters["peak_MB"] = static_cast<double>(peak) / MB;
+    state.counters["held_MB"] = static_cast<double>(held) / MB;
     state.counters["peak_bytes_per_event"] = perEvent(peak);
-    state.counters["peak_MB_at_player_limit"] =
-        perEvent(peak) * static_cast<double>(fileEvents) * static_cast<double>(PlayerFileWork::FILE_LIMIT) /
-        static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["held_bytes_per_event"] = perEvent(held);
+    std::filesystem::remove(path);
 }
 
 } // namespace
 
-BENCHMARK(PlayerLoadBytes)->Arg(256 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PlayerFileAtLimit)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PlayerDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlayerLoopingFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UnitDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,30 +1,23 @@
 #pragma once
-// What a benchmark reads of the process's memory: the bytes the heap holds in use,
-// and the peak of the resident set since it was last reset (as /usr/bin/time -v
-// reports it for a whole run).
+// What a benchmark reads of the process's memory: the bytes the heap holds in use
+// and their peak since it was last reset, counted at every heap call (the whole
+// malloc family and operator new, on every thread) by the interposition in
+// tests/common, so a sanitizer build reports the same figures as a plain one.
+// Programs that include this link `moq_realtimeguard`.
+
+#include "tests/common/HeapBytes.h"
 
 #include <cstddef>
-#include <fstream>
-#include <malloc.h>
-#include <string>
 
 namespace bench {
 
-// Bytes the heap holds in use: small chunks plus separately mapped large ones.
-inline std::size_t heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+// Bytes the heap holds in use. Differences of two readings are the bytes made in between.
+inline std::size_t heapInUse() { return static_cast<std::size_t>(moqtest::heapBytesInUse()); }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
-inline std::size_t statusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stoul(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
+// Starts a new peak at the bytes in use now.
+inline void resetHeapPeak() { moqtest::resetHeapPeak(); }
 
-// Starts a new peak at the current resident set; false where the kernel does not allow it.
-inline bool resetPeakResident() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush); }
+// The most bytes in use since resetHeapPeak().
+inline std::size_t heapPeak() { return static_cast<std::size_t>(moqtest::heapPeakBytes()); }
 
 } // namespace bench

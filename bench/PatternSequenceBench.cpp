@@ -1,6 +1,6 @@
 // The pattern sequence: a save and load of 64 sections with sixteen events in
 // each pattern (goal: round trip under 50 ms), and the heap bytes one empty
-// section holds, as the C library counts them for every allocation call, malloc,
+// section holds, as bench/MemoryUse.h counts them at every allocation call, malloc,
 // calloc, realloc and operator new alike (goal: under 16 KB, so that a
 // grid of 65536 sections stays under 1 GB), and those of a whole grid grown
 // to its last section at once by getPattern (a file is refused long before:
@@ -120,7 +120,7 @@ std::string gridFile(std::uint32_t sections) {
 }
 
 // Loading such a file of `sections` sections: the heap bytes the loaded grid holds
-// and the peak growth of the resident set during the load, per pattern (three
+// and the peak of the heap's growth during the load, per pattern (three
 // events each: prefix, controller and, on channel 0, the section number), and the
 // peak scaled to the full grid of 65536 sections.
 void BM_GridFileBytes(benchmark::State& state) {
@@ -133,13 +133,12 @@ void BM_GridFileBytes(benchmark::State& state) {
         auto grid = MIDIPatternSequence::make();
         dispatch::RunLoop::main().drain();
         const std::size_t heapBefore = heapInUse();
-        const bool peakKnown = bench::resetPeakResident();
-        const std::size_t residentBefore = bench::statusBytes("VmRSS");
+        bench::resetHeapPeak();
         state.ResumeTiming();
         grid->loadFromFile(foundation::URL::fileURLWithPath(path));
         state.PauseTiming();
         held = heapInUse() - heapBefore;
-        peak = peakKnown ? bench::statusBytes("VmHWM") - residentBefore : 0;
+        peak = bench::heapPeak() - heapBefore;
         patterns = 0;
         for (const auto& section : grid->getSections())
             for (std::size_t c = 0; c < section->patterns.size(); ++c)

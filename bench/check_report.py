@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs a benchmark program once, briefly, and checks its report: the program ends
 with status 0 and its standard output is a JSON report with at least one run and
-no run that reported an error. The figures themselves are not judged."""
+no run that reported an error. The figures themselves are not judged, but a
+memory figure (a counter named in bytes or MB) that reads 0 or less fails: no
+load measured holds nothing, so a zero says the counting saw nothing."""
 import json
 import subprocess
 import sys
@@ -22,4 +24,13 @@ if not runs:
 failed = [run["name"] for run in runs if run.get("error_occurred")]
 if failed:
     sys.exit("runs reported an error: " + ", ".join(failed))
+
+def is_memory_figure(name):
+    return "bytes" in name or "MB" in name.split("_")
+
+
+empty = [f"{run['name']}: {key} = {value}" for run in runs for key, value in run.items()
+         if is_memory_figure(key) and isinstance(value, (int, float)) and value <= 0]
+if empty:
+    sys.exit("memory figures that read 0 (the heap counter saw nothing):\n  " + "\n  ".join(empty))
 print(f"{len(runs)} runs: " + ", ".join(run["name"] for run in runs))

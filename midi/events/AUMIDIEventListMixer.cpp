@@ -79,7 +79,13 @@ void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offse
 // A pool record takes the message: the pool's ring holds MAX_SPECIAL_EVENTS of
 // them, so none is handed out twice in one call.
 void AUMIDIEventListMixer::keepSpecial(const AUMIDIEvent& midi) {
-    if (specialEvents.size() == MAX_SPECIAL_EVENTS || midi.length > AUMIDIEventEx::MAXBYTES) {
+    if (midi.length > AUMIDIEventEx::MAXBYTES) {
+        // Dropped for its length, however much room is left: its own line says so.
+        ++tooLong;
+        longest = std::max<std::int64_t>(longest, midi.length);
+        return;
+    }
+    if (specialEvents.size() == MAX_SPECIAL_EVENTS) {
         ++dropped;
         return;
     }
@@ -92,6 +98,19 @@ void AUMIDIEventListMixer::keepSpecial(const AUMIDIEvent& midi) {
 void AUMIDIEventListMixer::reportDrops() {
     dropLine.report(dropped, "AUMIDIEventListMixer: the events of a render call were too many: ",
                     " event was dropped.", " events were dropped.");
+    if (tooLong == 0) return;
+    const auto room = static_cast<std::int64_t>(AUMIDIEventEx::MAXBYTES);
+    if (tooLong == 1)
+        (ConsoleLine("AUMIDIEventListMixer: a system-exclusive message of ")
+         << longest << " bytes was dropped: it is longer than the " << room << " bytes a render call passes on.")
+            .write();
+    else
+        (ConsoleLine("AUMIDIEventListMixer: ")
+         << tooLong << " system-exclusive messages of up to " << longest
+         << " bytes were dropped: they are longer than the " << room << " bytes a render call passes on.")
+            .write();
+    tooLong = 0;
+    longest = 0;
 }
 
 const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2,

@@ -6,7 +6,8 @@
 // construction, calls no heap: one call takes at most MAX_EVENTS channel
 // messages and MAX_SPECIAL_EVENTS system messages (of up to
 // AUMIDIEventEx::MAXBYTES bytes); the others are dropped, counted and reported
-// in one console line per call.
+// in one console line per call, and a longer system message in a line that
+// names its length.
 //
 // The returned list belongs to the mixer and stays valid until its next call
 // (or deallocateRealtimeEventListHead()); readers never relink or free it.
@@ -49,7 +50,7 @@ public:
     const AURenderEvent* mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2, std::int64_t offset1,
                                    std::int64_t offset2, bool noteSplit = false);
     void deallocateRealtimeEventListHead() { lastResult.clear(); }
-    // Every message dropped so far for want of room.
+    // Every message dropped so far for want of room (not those dropped for their length).
     long droppedEvents() const { return dropped; }
 
 private:
@@ -69,4 +70,7 @@ private:
     AUMIDIEventStack specialPool;
     long dropped = 0;
     dispatch::DropLine dropLine;
+    // System messages of this call too long for a pool record, and the longest of them.
+    std::int64_t tooLong = 0;
+    std::int64_t longest = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -241,6 +242,8 @@ public:
     virtual void checkStatus(OSStatus status);
     virtual void saveToFile(const foundation::URL& url);
     virtual void loadFromFile(const foundation::URL& url);
+    // The same for a file's bytes already read (by a reader that opened the file itself).
+    virtual void loadFromData(const std::vector<std::uint8_t>& bytes);
     // What the last saveToFile() of this class ended with: noErr once the file was written.
     OSStatus getLastSaveStatus() const { return lastSaveStatus; }
 
@@ -257,6 +260,9 @@ public:
 
 protected:
     MIDISequence() = default;
+
+    // A fresh music sequence filled by `load`; on failure its lines and a fresh 16-track sequence.
+    void loadWith(const std::function<OSStatus()>& load);
 
     // A numbered track's properties, read before its events: the values only feed
     // diagnostics, a failing getter still prints.

@@ -4,7 +4,17 @@
 
 #include "midi/sequence/SequenceLines.h"
 
+#include <functional>
+
 void MIDISequence::loadFromFile(const foundation::URL& url) {
+    loadWith([&] { return MusicSequenceFileLoad(musicSequence, url, kMusicSequenceFile_MIDIType, loadFlag); });
+}
+
+void MIDISequence::loadFromData(const std::vector<std::uint8_t>& bytes) {
+    loadWith([&] { return MusicSequenceFileLoadData(musicSequence, bytes, kMusicSequenceFile_MIDIType, loadFlag); });
+}
+
+void MIDISequence::loadWith(const std::function<OSStatus()>& load) {
     MusicSequence fresh;
     OSStatus status = NewMusicSequence(&fresh);
     if (status != noErr) {
@@ -12,7 +22,7 @@ void MIDISequence::loadFromFile(const foundation::URL& url) {
         return;
     }
     musicSequence = fresh;
-    status = MusicSequenceFileLoad(musicSequence, url, kMusicSequenceFile_MIDIType, loadFlag);
+    status = load();
     if (status != noErr) {
         sequencelines::error(status, "Die MIDI Datei konnte nicht geladen werden.");
         checkStatus(status);

@@ -12,14 +12,10 @@
 namespace {
 constexpr std::size_t FILE_EVENT_ROOM = AUMIDIMonitor::MAXEVENTS * 4;
 constexpr std::uint8_t CHANNELS = 16;
-// List nodes made up front: a dense buffer needs no heap call for its list.
-constexpr std::size_t LIST_NODE_ROOM = 1024;
-
-void reserveNodes(RenderEventList& list, std::size_t count) {
-    const AUMIDIEvent blank{};
-    for (std::size_t i = 0; i < count; ++i) list.append(blank, nullptr, 0);
-    list.clear(); // the nodes stay with the list for its next appends
-}
+// List nodes made up front, and no more: the notes a stop silences, a full queue
+// of messages and the file events of one call.
+constexpr std::size_t LIST_NODE_ROOM =
+    RunningNoteStore::CAPACITY + RealtimeEventQueue::CAPACITY + AUMIDISequencer::FILE_EVENTS_PER_CALL;
 } // namespace
 
 AUMIDISequencer::AUMIDISequencer() : arranger(std::make_shared<MIDIPhraseArranger>()) {
@@ -28,7 +24,7 @@ AUMIDISequencer::AUMIDISequencer() : arranger(std::make_shared<MIDIPhraseArrange
     channelFilter.reserve(CHANNELS);
     statusFilter.reserve(CHANNELS);
     fileEvents.reserve(FILE_EVENT_ROOM);
-    reserveNodes(lastResult, LIST_NODE_ROOM);
+    lastResult.reserve(LIST_NODE_ROOM, 0); // file events are at most three bytes: no long node
     // The base constructor could only run the base reset(); this one fills the channel filter.
     reset();
 }
@@ -73,6 +69,7 @@ void AUMIDISequencer::clearFileEvents() {
     fileEvents.clear();
     specialCount = 0;
     currentEventIndex = 0;
+    overdueUntil = NONE_OVERDUE;
     sequencerPosition = 0;
     sequencerPositionV = 0;
     updateDurations();
@@ -235,6 +232,7 @@ void AUMIDISequencer::adopt(std::unique_ptr<LoadedFile> file, std::int64_t time)
     file->sequence = sequence.exchange(std::move(file->sequence));
     for (std::size_t c = 0; c < patches.size(); ++c) patches[c] = file->patches[c];
     currentEventIndex = 0;
+    overdueUntil = NONE_OVERDUE;
     sequencerPosition = 0;
     sequencerPositionV = 0;
     updateDurations();

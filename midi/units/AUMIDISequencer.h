@@ -40,6 +40,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -140,6 +141,13 @@ public:
     void dumpout() const;
 
     // -- Render time (render thread) -----------------------------------------
+    // The file events one process() call sends, together with the note-offs and
+    // queued messages already in its list (at least FILE_EVENTS_LEAST of them),
+    // and those it looks at: events due beyond them are overdue and lead the
+    // next calls, in their order, stamped at the start of the buffer.
+    static constexpr std::size_t FILE_EVENTS_PER_CALL = 1024;
+    static constexpr std::size_t FILE_EVENTS_LEAST = 256;
+    static constexpr std::size_t FILE_EVENTS_LOOKED_PER_CALL = 4 * FILE_EVENTS_PER_CALL;
     // Frees the previous list, then returns this buffer's events: note-offs for
     // notes left sounding by a stop or jump, the queued messages, then the file
     // events of the buffer. Null when nothing was produced. The list stays the
@@ -276,4 +284,7 @@ private:
     const std::uint8_t cable = 1;
     std::atomic<std::int64_t> suspendTime{0};
     RenderEventList lastResult;
+    // File events up to this file time that a full call left: they lead the next one.
+    static constexpr std::int64_t NONE_OVERDUE = std::numeric_limits<std::int64_t>::min();
+    std::int64_t overdueUntil = NONE_OVERDUE;
 };

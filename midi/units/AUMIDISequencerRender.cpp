@@ -29,12 +29,16 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         return nullptr;
     }
 
+    std::size_t listed = 0; // nodes of this call's list so far
     // After a stop or a jump the notes still sounding get their note-off (a note-on of velocity 0).
     if (stopped || seeking) {
         sounding.forEach([&](const AUMIDIEvent& note) {
             AUMIDIEvent header = note;
             header.eventSampleTime = time;
-            if (AUMIDIEvent* node = lastResult.append(header, note.data, headerBytes(note))) node->data[2] = 0;
+            if (AUMIDIEvent* node = lastResult.append(header, note.data, headerBytes(note))) {
+                node->data[2] = 0;
+                ++listed;
+            }
         });
         sounding.clear();
         seeking = false;
@@ -44,7 +48,7 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
     realtimeEvents.drain([&](const AUMIDIEvent& queued) {
         AUMIDIEvent header = queued;
         header.eventSampleTime = time + frameCount;
-        lastResult.append(header, queued.data, headerBytes(queued));
+        if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
     });
 
     if (!stopped && suspendTime < time) {
@@ -64,13 +68,26 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
             ended = true;
             return true;
         };
+        // One call sends and looks at a bounded number of file events, so it makes
+        // no node and takes bounded time however many events fall due at once; the
+        // rest are overdue and go first, in their order, at the start of the next calls.
+        std::size_t looked = 0;
+        const std::size_t sendRoom =
+            listed < FILE_EVENTS_PER_CALL - FILE_EVENTS_LEAST ? FILE_EVENTS_PER_CALL - listed : FILE_EVENTS_LEAST;
+        std::size_t sent = 0;
         for (std::int64_t i = std::max<std::int64_t>(currentEventIndex, 0); i <= last; ++i) {
             currentEventIndex = i;
             const AUMIDIEventExRef& event = fileEvents[static_cast<std::size_t>(i)];
             const std::int64_t t = event->pEvent()->eventSampleTime;
             if (t > windowEnd) break; // an event right at the window's end still belongs to this buffer
+            if (looked == FILE_EVENTS_LOOKED_PER_CALL || sent == sendRoom) {
+                overdueUntil = windowEnd;
+                break;
+            }
+            ++looked;
+            const bool overdue = t <= overdueUntil;
             std::int64_t stamp =
-                time + static_cast<std::int64_t>(static_cast<double>(t - positionV) * (1.0 / speed));
+                overdue ? lower : time + static_cast<std::int64_t>(static_cast<double>(t - positionV) * (1.0 / speed));
             const std::uint8_t status = event->pEvent()->data[0];
             if (status < STATUS_NOTEOFF || status == STATUS_SYSEX) {
                 if (endsFile(i, t)) break;
@@ -100,7 +117,7 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
             sounding.track(*event->pEvent());
             AUMIDIEvent header = event->event();
             header.eventSampleTime = stamp;
-            lastResult.append(header, event->data(), event->length());
+            if (lastResult.append(header, event->data(), event->length())) ++sent;
             if (endsFile(i, t)) break;
         }
         if (!ended) sequencerPositionV = windowEnd;

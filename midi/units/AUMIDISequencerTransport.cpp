@@ -118,6 +118,7 @@ void AUMIDISequencer::beginPendingStart(std::int64_t time) {
     currentSampleTime = time;
     sequencerStartTime = time;
     currentEventIndex = 0;
+    overdueUntil = NONE_OVERDUE;
     sequencerPosition = 0;
     sequencerPositionV = 0;
     stopped = false;
@@ -162,6 +163,7 @@ void AUMIDISequencer::rewind() {
 void AUMIDISequencer::seekToPosition(double value) {
     (ConsoleLine("AUMIDISequencer::seek(") << value << ")").write();
     seeking = true;
+    overdueUntil = NONE_OVERDUE;
     // Not-a-number counts as the start: it must not reach the integer conversion.
     const double fraction = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
     const auto position = static_cast<std::int64_t>(fraction * static_cast<double>(getDurationInSamples()));
@@ -183,6 +185,7 @@ void AUMIDISequencer::requestSeek(double value) {
 
 void AUMIDISequencer::seekToEvent(std::int64_t index) {
     seeking = true;
+    overdueUntil = NONE_OVERDUE;
     if (index < 0 || index >= static_cast<std::int64_t>(fileEvents.size())) return;
     currentEventIndex = index;
     sequencerPositionV = fileEvents[static_cast<std::size_t>(index)]->pEvent()->eventSampleTime;

@@ -62,15 +62,24 @@ void PlayerFileWork::runPending() {
     freeReleased();
 }
 
+foundation::FileReadStatus PlayerFileWork::readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                                    std::string& refusal) {
+    // Checked and read through one descriptor: a file swapped in after the check
+    // is never the one read. A FIFO, a folder or a file over the limit is refused
+    // without blocking and without a byte read.
+    std::string contents;
+    const auto status = foundation::readBoundedFile(path, FILE_LIMIT, contents, &refusal);
+    bytes.assign(contents.begin(), contents.end());
+    return status;
+}
+
 void PlayerFileWork::load(Request& request) {
     std::shared_ptr<MIDISequence16> sequence = request.sequence;
     if (!sequence) {
         const std::string path = request.url ? request.url->path() : std::string();
-        // Checked without blocking: a FIFO, a folder or a file over the limit gets a
-        // line naming it, and the load below then refuses it as unreadable.
+        std::vector<std::uint8_t> bytes;
         std::string refusal;
-        const auto status = request.url ? foundation::checkBoundedFile(path, FILE_LIMIT, &refusal)
-                                        : foundation::FileReadStatus::missing;
+        const auto status = request.url ? readFile(path, bytes, refusal) : foundation::FileReadStatus::missing;
         if (status == foundation::FileReadStatus::missing) {
             debugprint("AUMIDISequencer::ERROR: The given MIDI file (" + path + " does not exist.");
             auto expected = request.url;
@@ -83,11 +92,10 @@ void PlayerFileWork::load(Request& request) {
             return;
         }
         debugprint("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + path);
-        if (status != foundation::FileReadStatus::ok) debugprint("AUMIDISequencer::ERROR: " + refusal);
         sequence = MIDISequence::make<MIDISequence16>();
-        // A file over the player's limit is not read at all (the sequence reader's own
-        // limit is higher): the player then holds no events, as after a damaged file.
-        if (status != foundation::FileReadStatus::tooLarge) sequence->loadFromFile(*request.url);
+        // A file refused unread leaves the player without events, as a damaged file does.
+        if (status == foundation::FileReadStatus::ok) sequence->loadFromData(bytes);
+        else debugprint("AUMIDISequencer::ERROR: " + refusal);
     } else {
         sequence->diagnostics();
     }

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class MIDISequence16;
@@ -52,9 +53,12 @@ public:
 
     // The largest Standard MIDI File the player reads. Every event of a file is held
     // several times over while it loads (music sequence, node tree, render events and
-    // their published copies), so the player takes less than the sequence reader does:
-    // a file of this size stays well below 2 GB at the peak of its load.
-    static constexpr std::uint64_t FILE_LIMIT = 8 * foundation::readlimit::MB;
+    // their published copies) and twice while it plays (music sequence and render
+    // events), a few hundred bytes an event, so the player takes far less than the
+    // sequence reader does: the largest file of any kind of event peaks below 1 GB
+    // while it loads and holds below 256 MB while it plays (midiunits_bench,
+    // PlayerFileAtLimit, measures each kind at this size).
+    static constexpr std::uint64_t FILE_LIMIT = 1 * foundation::readlimit::MB;
 
     static std::shared_ptr<PlayerFileWork> create();
     ~PlayerFileWork();
@@ -84,6 +88,9 @@ protected:
 
 private:
     void load(Request& request);
+    // The player's one open of a file: the limit's check and the read use the same descriptor.
+    static foundation::FileReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                               std::string& refusal);
     void freeReleased();
     void hand(std::unique_ptr<LoadedFile> file);
 

@@ -1,6 +1,8 @@
 #include "tests/common/RealtimeGuard.h"
+#include "tests/common/HeapBytes.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -47,6 +49,24 @@ inline void count(std::atomic<long> moqtest::RealtimeGuard::Counters::*which) {
 #endif
 }
 
+// The heap's bytes in use and their peak, kept for every thread at every heap call
+// (benchmarks read them through HeapBytes.h). Signed: a block given back may have
+// been made before the counting began.
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+inline void added(std::size_t bytes) {
+    const long long now = liveBytes.fetch_add(static_cast<long long>(bytes), std::memory_order_relaxed) +
+                          static_cast<long long>(bytes);
+    long long peak = peakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+inline void removed(std::size_t bytes) {
+    liveBytes.fetch_sub(static_cast<long long>(bytes), std::memory_order_relaxed);
+}
+
 bool isConsole(FILE* stream) { return stream == stdout || stream == stderr; }
 
 template <class F> F next(const char* name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
@@ -86,9 +106,17 @@ Next& real() {
 #ifdef MOQ_GUARD_SANITIZER_HOOKS
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 namespace {
-void onMalloc(const volatile void*, size_t) { count(&moqtest::RealtimeGuard::Counters::heap); }
-void onFree(const volatile void*) { count(&moqtest::RealtimeGuard::Counters::heap); }
+void onMalloc(const volatile void*, size_t size) {
+    added(size);
+    count(&moqtest::RealtimeGuard::Counters::heap);
+}
+// Called while the block is still allocated: its size can be asked for.
+void onFree(const volatile void* block) {
+    removed(__sanitizer_get_allocated_size(block));
+    count(&moqtest::RealtimeGuard::Counters::heap);
+}
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
 } // namespace
 #else
@@ -99,33 +127,45 @@ void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
 
+// Blocks are counted by their usable size, as the C library hands them out.
+static void* counted(void* block) {
+    if (block) added(malloc_usable_size(block));
+    return block;
+}
+
 void* malloc(size_t size) {
     count(&moqtest::RealtimeGuard::Counters::heap);
-    return __libc_malloc(size);
+    return counted(__libc_malloc(size));
 }
 void* calloc(size_t n, size_t size) {
     count(&moqtest::RealtimeGuard::Counters::heap);
-    return __libc_calloc(n, size);
+    return counted(__libc_calloc(n, size));
 }
 void* realloc(void* p, size_t size) {
     count(&moqtest::RealtimeGuard::Counters::heap);
-    return __libc_realloc(p, size);
+    const size_t before = p ? malloc_usable_size(p) : 0;
+    void* moved = __libc_realloc(p, size);
+    if (moved || size == 0) removed(before); // a failed realloc keeps the old block
+    return counted(moved);
 }
 void free(void* p) {
-    if (p) count(&moqtest::RealtimeGuard::Counters::heap);
+    if (p) {
+        count(&moqtest::RealtimeGuard::Counters::heap);
+        removed(malloc_usable_size(p));
+    }
     __libc_free(p);
 }
 void* aligned_alloc(size_t alignment, size_t size) {
     count(&moqtest::RealtimeGuard::Counters::heap);
-    return __libc_memalign(alignment, size);
+    return counted(__libc_memalign(alignment, size));
 }
 void* memalign(size_t alignment, size_t size) {
     count(&moqtest::RealtimeGuard::Counters::heap);
-    return __libc_memalign(alignment, size);
+    return counted(__libc_memalign(alignment, size));
 }
 int posix_memalign(void** out, size_t alignment, size_t size) {
     count(&moqtest::RealtimeGuard::Counters::heap);
-    void* p = __libc_memalign(alignment, size);
+    void* p = counted(__libc_memalign(alignment, size));
     if (!p) return ENOMEM;
     *out = p;
     return 0;
@@ -230,6 +270,10 @@ int fflush(FILE* stream) {
 #endif
 
 namespace moqtest {
+
+long long heapBytesInUse() { return liveBytes.load(std::memory_order_relaxed); }
+long long heapPeakBytes() { return peakBytes.load(std::memory_order_relaxed); }
+void resetHeapPeak() { peakBytes.store(liveBytes.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 std::string RealtimeCounts::describe() const {
     return "heap " + std::to_string(heap) + ", locks " + std::to_string(locks) + ", waits " + std::to_string(waits) +

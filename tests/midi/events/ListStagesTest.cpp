@@ -172,11 +172,12 @@ TEST(AUMIDIEventListMixer, AFloodedCallKeepsItsRoomAndNamesTheDroppedInOneLine) 
     }
     EXPECT_TRUE(alone.empty());
     EXPECT_TRUE(mixer.specialEvents.empty());
-    EXPECT_EQ(mixer.droppedEvents(), static_cast<long>(extraNotes + 1 + extraSystem + 1));
+    EXPECT_EQ(mixer.droppedEvents(), static_cast<long>(extraNotes + 1 + extraSystem));
     EXPECT_EQ(out.finish(), "AUMIDIEventListMixer: the events of a render call were too many: " +
                                 std::to_string(extraNotes + 1 + extraSystem) +
                                 " events were dropped.\n"
-                                "AUMIDIEventListMixer: the events of a render call were too many: 1 event was dropped.\n");
+                                "AUMIDIEventListMixer: a system-exclusive message of 257 bytes was dropped: it is "
+                                "longer than the 256 bytes a render call passes on.\n");
 
     // The pool's records hold the first system messages of the call, in order.
     mixer.mixEvents(nullptr, player.head(), 0, 0);
@@ -185,6 +186,46 @@ TEST(AUMIDIEventListMixer, AFloodedCallKeepsItsRoomAndNamesTheDroppedInOneLine) 
         ASSERT_EQ(mixer.specialEvents[i]->array(), (Bytes{0xF0, static_cast<std::uint8_t>(i % 128), 0xF7}));
         ASSERT_EQ(mixer.specialEvents[i]->event().eventSampleTime, static_cast<AUEventSampleTime>(i));
         ASSERT_EQ(mixer.specialEvents[i]->event().next, nullptr);
+    }
+}
+
+// A system message too long for a pool record is dropped for its length, and its
+// line says so, whatever room the call has left; shorter ones pass.
+TEST(AUMIDIEventListMixer, ASystemMessageTooLongIsNamedWithItsLength) {
+    const auto sysEx = [](std::size_t length) {
+        Bytes bytes(length, 0x01);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        return bytes;
+    };
+    const std::string reason = " bytes a render call passes on.\n";
+    const struct {
+        std::vector<std::size_t> lengths;
+        std::size_t kept;
+        std::string line;
+    } cases[] = {
+        {{AUMIDIEventEx::MAXBYTES}, 1, ""},
+        {{AUMIDIEventEx::MAXLENGTH}, 0,
+         "AUMIDIEventListMixer: a system-exclusive message of 65535 bytes was dropped: it is longer than the 256" +
+             reason},
+        {{3, 300, AUMIDIEventEx::MAXLENGTH, 4}, 2,
+         "AUMIDIEventListMixer: 2 system-exclusive messages of up to 65535 bytes were dropped: they are longer "
+         "than the 256" +
+             reason},
+    };
+    for (const auto& c : cases) {
+        AUMIDIEventListMixer mixer;
+        HostList host;
+        for (std::size_t length : c.lengths) host.midi(0, sysEx(length), AURenderEventType::MIDISysEx);
+        RunLoop::main().drain();
+        moqtest::CaptureStdout out;
+        mixer.mixEvents(host.head(), nullptr, 0, 0);
+        const std::size_t kept = mixer.specialEvents.size();
+        mixer.mixEvents(nullptr, nullptr, 0, 0); // nothing new: no line
+        RunLoop::main().drain();
+        EXPECT_EQ(kept, c.kept) << c.lengths.size();
+        EXPECT_EQ(out.finish(), c.line);
+        EXPECT_EQ(mixer.droppedEvents(), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +217,27 @@ TEST_F(LoadFixture, PipesFoldersAndHugeFilesAreRefusedWithALineNamingThem) {
         EXPECT_TRUE(fresh.currentFile().has_value()) << c.path;
         EXPECT_EQ(listener->loads, loadsBefore + 1) << c.path;
     }
+}
+
+// The limit is checked on the descriptor that is then read: a load opens its file
+// once, so a file put in its place after the check can never be the one read.
+TEST_F(LoadFixture, ALoadOpensItsFileOnceForTheCheckAndTheRead) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, song.c_str(), IN_OPEN), 0);
+    logOf([&] { p.loadMIDIFile(url(song), true); });
+    p.process(0, 16);
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->mask & IN_OPEN) ++opens;
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(channelEvents().size(), 5u);
 }
 
 TEST_F(LoadFixture, LoadOutlivingItsPlayerDoesNoHarm) {

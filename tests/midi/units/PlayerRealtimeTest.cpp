@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,52 @@ TEST(PlayerRealtime, SteadyPlaybackOfADenseFileCallsNoHeapAndTakesNoLock) {
     EXPECT_GE(kinds[0x8], 84 * 16);
     EXPECT_GE(kinds[0xB], 84 * 16);
     logOf([] {});
+}
+
+// Far more events fall due in one buffer than a call sends: each call sends a
+// bounded number without a heap call, and the rest follow in the next calls, in
+// file order, none lost; the end of the file comes after the last of them.
+TEST(PlayerRealtime, EventsDueAtOnceGoOutABoundedNumberPerCallInOrderWithoutAHeapCall) {
+    RunLoop::main().drain();
+    TempDir dir;
+    constexpr int COUNT = 5000; // controllers at tick 0: (number, value) numbers them
+    std::string csv = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n";
+    for (int i = 0; i < COUNT; ++i)
+        csv += "1, 0, Control_c, 1, " + std::to_string(i / 128) + ", " + std::to_string(i % 128) + "\n";
+    csv += "1, 0, End_track\n0, 0, End_of_file\n";
+    const std::string mid = dir.str() + "/atonce.mid";
+    ASSERT_EQ(std::system(("csvmidi '" + dir.write("atonce.csv", csv).string() + "' '" + mid + "'").c_str()), 0);
+    AUMIDISequencer p;
+    logOf([&] {
+        p.loadMIDIFile(foundation::URL::fileURLWithPath(mid), true);
+        p.start(0);
+    });
+    std::vector<int> order;
+    order.reserve(COUNT); // the test's own record calls no heap while the guard counts
+    // File events sound at the start of the buffer, the stop's messages at its end.
+    const auto take = [&](const AURenderEvent* e, std::int64_t time) {
+        if (e->MIDI.data[0] == 0xB1 && e->MIDI.eventSampleTime == time)
+            order.push_back(e->MIDI.data[1] * 128 + e->MIDI.data[2]);
+    };
+    std::size_t largest = 0;
+    for (const AURenderEvent* e = p.process(0, 512); e; e = e->head.next, ++largest) take(e, 0); // with the take-over
+    int calls = 0;
+    RealtimeGuard guard;
+    for (std::int64_t time = 512; !p.stopped && calls < 100; time += 512, ++calls) {
+        std::size_t listed = 0;
+        for (const AURenderEvent* e = p.process(time, 512); e; e = e->head.next, ++listed) {
+            take(e, time);
+        }
+        largest = std::max(largest, listed);
+    }
+    guard.disarm();
+    logOf([] {});
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_TRUE(p.stopped); // the end of the file was reached
+    EXPECT_LE(largest, AUMIDISequencer::FILE_EVENTS_PER_CALL);
+    EXPECT_GE(calls, COUNT / static_cast<int>(AUMIDISequencer::FILE_EVENTS_PER_CALL));
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(COUNT));
+    for (int i = 0; i < COUNT; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
 }
 
 TEST(PlayerRealtime, LoadsAreTakenOverWhileThePlayerPlaysAndOthersReadAndRecord) {
