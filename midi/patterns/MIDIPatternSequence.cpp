@@ -17,6 +17,8 @@ const char* const SECTION_INDEX = "Fehler: Die Anzahl der Sektionen ist kleiner 
 
 MIDIPatternSequence::Section::Section() { create(); }
 
+MIDIPatternSequence::Section::Section(Unnamed) { patterns.grow(channelCount); }
+
 MIDIPatternSequence::Section::~Section() { clear(); }
 
 std::shared_ptr<PatternNode>& MIDIPatternSequence::Section::PatternList::made(std::shared_ptr<PatternNode>& slot) {
@@ -51,9 +53,11 @@ std::shared_ptr<MIDIPatternSequence> MIDIPatternSequence::make() {
     return sequence;
 }
 
-void MIDIPatternSequence::createSection() {
+void MIDIPatternSequence::createSection() { appendSection(true); }
+
+void MIDIPatternSequence::appendSection(bool named) {
     if (sections.size() >= maxSections) return;
-    sections.push_back(std::make_shared<Section>());
+    sections.push_back(named ? std::make_shared<Section>() : std::make_shared<Section>(Section::Unnamed{}));
     if (pattern_delegate) pattern_delegate->onSectionCreated(static_cast<std::uint32_t>(sections.size()));
 }
 
@@ -97,16 +101,16 @@ void MIDIPatternSequence::clearAllSections() {
 }
 
 std::shared_ptr<PatternNode> MIDIPatternSequence::getPattern(std::uint16_t sectionIndex, std::uint8_t channelIndex) {
-    return patternGrowing(sectionIndex, channelIndex, true);
+    return patternGrowing(sectionIndex, channelIndex, false);
 }
 
 std::shared_ptr<PatternNode> MIDIPatternSequence::patternGrowing(std::uint16_t sectionIndex, std::uint8_t channelIndex,
-                                                                 bool warnOnGrowth) {
+                                                                 bool fromFile) {
     if (sectionIndex >= sections.size()) {
-        if (warnOnGrowth) printLine("Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.");
+        if (!fromFile) printLine("Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.");
         // Counted in 32 bits: section 65535 makes 65536 sections.
         const std::uint32_t wanted = std::uint32_t{sectionIndex} + 1;
-        while (sections.size() < wanted) createSection();
+        while (sections.size() < wanted) appendSection(!fromFile);
     }
     if (channelIndex >= channelCount) {
         printLine(NO_SUCH_CHANNEL);

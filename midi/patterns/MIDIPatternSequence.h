@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,7 +43,10 @@ public:
         };
 
         static constexpr std::uint8_t channelCount = 16;
+        // Chooses the section that names nothing: the reader's own, for a file gives the names.
+        struct Unnamed {};
         Section();
+        explicit Section(Unnamed);
         // The patterns lose their events even when a caller still holds one.
         ~Section();
         Section(const Section&) = delete;
@@ -77,7 +81,10 @@ public:
     virtual std::shared_ptr<PatternNode> getCurrentPattern() const { return currentPattern; }
     virtual void setCurrentPattern(std::shared_ptr<PatternNode> value) { currentPattern = std::move(value); }
 
-    // Reading: the grid starts again from one fresh section.
+    // Reading: the grid holds the file's sections and patterns, and nothing the file does not give (the
+    // sections the reader makes name nothing). A file that the grid could not save whole is refused with
+    // one line: the grid is then one fresh section in a fresh sequence. A grid that the file gives nothing
+    // is one fresh section too.
     virtual void musicTrackToPatterns();
     virtual void patternsToMusicSequence();
 
@@ -105,8 +112,9 @@ public:
     virtual void muteTrack(std::uint8_t index);
     virtual void soloTrack(std::uint8_t index);
 
-    // Writing: every written pattern gets a new track of its own, and no other track stays. A grid
-    // that would write more tracks than the reader takes back (maxTracks) is not saved.
+    // Writing: every written pattern gets a new track of its own, and no other track stays; the tempo
+    // track keeps its tempo changes and takes the grid's events that were read from it, as they are now.
+    // A grid that would write more tracks than the reader takes back (maxTracks) is not saved.
     virtual void updateSequence();
     virtual void updateSection(std::uint16_t sectionIndex);
     virtual void updateTrack(std::uint8_t channelIndex);
@@ -133,10 +141,11 @@ private:
     // The Channel Prefix and Sequence Number events that the writer puts in front of a pattern.
     static bool isSelector(const EventNode& event);
     // A pattern is written when it holds an event that its track carries: one besides the selectors and
-    // what the reader took from the tempo track (looked for from `from` on).
-    bool holdsContent(const PatternNode::EventList& events, std::size_t from = 0) const;
-    // The tempo track is saved as the file had it: its events in the grid are not written once more.
-    bool isFromTempoTrack(const std::shared_ptr<EventNode>& event) const;
+    // what the reader took from the tempo track into this pattern.
+    bool holdsContent(const PatternNode& pattern) const;
+    // The event was read from the tempo track into this pattern (and is saved in the tempo track while it
+    // stays there; put into another pattern, it is that pattern's event).
+    bool isFromTempoTrack(const std::shared_ptr<EventNode>& event, const PatternNode& pattern) const;
     std::size_t patternsToWrite() const;
     // What a file holds and the reader takes back: maxTracks, within maxPatternTracks.
     std::size_t patternTrackLimit() const;
@@ -144,24 +153,53 @@ private:
     void unlinkPatterns();
     // Deletes every track but the tempo track; no pattern keeps a link.
     void removeAllTracks();
-    // A read grid that could not be saved and read back: one line, then a fresh grid and no tracks.
-    void refuseReadGrid();
-    // The reader names every section it makes; a pattern that the file fills drops that name again.
-    void dropNamesTheFileGives();
+    // The tempo track as the grid now has it: its tempo changes stay, every other event goes, and the grid's
+    // events read from it that still stand in their pattern are written into it in the order they were
+    // read. noErr, or the status of the call that failed (the tempo track is then as it was).
+    OSStatus writeTempoTrack();
+    // Writes the tempo track's tempo changes and then the grid's tempo-track events into `into`.
+    OSStatus fillTempoTrack(MusicTrack tempoTrack, MusicTrack into);
+    // Forgets the tempo-track events that no longer stand in the pattern they were read into.
+    void keepTempoTrackEventsInPlace();
 
-    // Set while a file is read: the grid grew past patternTrackLimit(), or the path for the refusal.
-    bool readGridRefused_ = false;
+    // Reading. The first reason the grid cannot take the file whole ends the read; the grid is then refused.
+    void refuseRead(const std::string& reason);
+    // The reason a grid with more patterns with events than patternTrackLimit() is refused.
+    std::string gridTooLarge() const;
+    bool readRefused() const { return !readRefusal_.empty(); }
+    // A refused read: one line naming the file and the reason, then a fresh sequence and grid.
+    void refuseReadGrid();
+    // The file or, without one, the sequence, as a refusal or warning names it.
+    std::string readSource() const;
+    // Sections at the grid's end that hold nothing but selectors go: a save would not keep them.
+    void dropEmptyLastSections();
+
+    // Set while a file is read: why it is refused (empty while it is not), the path for the lines, the
+    // patterns that hold events the file gives them, and the events that no pattern could take.
+    std::string readRefusal_;
     std::string readingFrom_;
-    // Grid events read from the tempo track (held, so that no other node can take an address of theirs).
+    std::string readingTrack_;
+    std::unordered_set<const PatternNode*> patternsWithContent_;
+    std::size_t eventsWithoutChannel_ = 0;
+    // The grid events read from the tempo track, in the order read, each with the pattern it was put in (held,
+    // so that no other node can take an address of theirs), and where each stands in that list.
+    struct TempoTrackEvent {
+        std::shared_ptr<EventNode> event;
+        std::weak_ptr<PatternNode> pattern;
+    };
     bool readingTempoTrack_ = false;
-    std::unordered_set<std::shared_ptr<EventNode>> tempoTrackEvents_;
+    std::vector<TempoTrackEvent> tempoTrackEvents_;
+    std::unordered_map<const EventNode*, std::size_t> tempoTrackIndex_;
+    void forgetTempoTrackEvents();
 
     // True when the grid has the slot; otherwise says which index is out of it (the grid never grows here).
     bool isSlot(std::uint16_t sectionIndex, std::uint8_t channelIndex) const;
-    // getPattern's work: grows the grid up to the section, saying so only when asked
-    // (a file's sequence numbers grow it silently: every one of them is valid).
+    // getPattern's work: grows the grid up to the section, with a warning and named sections; a file's
+    // sequence numbers grow it silently (every one of them is valid) with sections that name nothing.
     std::shared_ptr<PatternNode> patternGrowing(std::uint16_t sectionIndex, std::uint8_t channelIndex,
-                                                bool warnOnGrowth);
+                                                bool fromFile);
+    // Appends a section, named or not, and tells the delegate.
+    void appendSection(bool named);
     // Deletes the pattern's track and empties it; a pattern without a track stays as it is.
     void unlinkAndClear(PatternNode& pattern);
     // Header pair in front, channel, offset, a new track, then the events.
@@ -170,7 +208,14 @@ private:
     void readEvent(std::int64_t index, double time, MusicEventType type, const void* record, std::uint32_t size);
     void readMeta(double time, const void* record, std::uint32_t size);
     void readChannelMessage(double time, const void* record, std::uint32_t size);
-    // The pattern of the current selection takes the node; false when the read is refused.
+    // True when a meta or system-exclusive payload of `length` bytes fits a node; otherwise the read is
+    // refused (a node would hold it cut).
+    bool payloadFits(std::uint32_t length);
+    // Writes one grid event into a music track: a meta event of a type without a class of its own as it
+    // came, every other through the event factory.
+    void writeGridEvent(const std::shared_ptr<EventNode>& event, MusicTrack track);
+    // The pattern of the current selection takes the node; false when the read is refused or the selected
+    // channel is none (the node is then counted as left out).
     bool putInGrid(const std::shared_ptr<EventNode>& node);
     // Put in the grid, then the delegate hears of it.
     template <class Node>

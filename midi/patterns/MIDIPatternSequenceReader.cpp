@@ -38,39 +38,84 @@ void MIDIPatternSequence::loadFromFile(const foundation::URL& url) {
     readingFrom_.clear();
 }
 
+std::string MIDIPatternSequence::readSource() const {
+    return readingFrom_.empty() ? "The sequence" : "The file '" + readingFrom_ + "'";
+}
+
 void MIDIPatternSequence::musicTrackToPatterns() {
-    clearAllSections();
-    readGridRefused_ = false;
-    tempoTrackEvents_.clear();
+    // The read starts from no section: every section is the file's, and names only what the file names.
+    for (std::size_t i = sections.size(); i-- > 0;) deleteSection(static_cast<std::uint16_t>(i));
+    readRefusal_.clear();
+    patternsWithContent_.clear();
+    eventsWithoutChannel_ = 0;
+    forgetTempoTrackEvents();
     musicSequenceToSequenceNode();
+    patternsWithContent_.clear();
     // What is read must save and read back: refused here, before the user works on it.
-    if (readGridRefused_ || patternsToWrite() > patternTrackLimit()) {
+    if (!readRefused() && patternsToWrite() > patternTrackLimit()) refuseRead(gridTooLarge());
+    if (readRefused()) {
         refuseReadGrid();
         return;
     }
-    dropNamesTheFileGives();
+    if (eventsWithoutChannel_ > 0)
+        printLine("MIDIPatternSequence::WARNING: " + readSource() + " was read without " +
+                  std::to_string(eventsWithoutChannel_) + (eventsWithoutChannel_ == 1 ? " event" : " events") +
+                  ": a Channel Prefix of 16 or more selects no pattern, a pattern's channel is 0 to 15.");
+    eventsWithoutChannel_ = 0;
+    dropEmptyLastSections();
+    // A file that gives the grid nothing leaves it as a fresh one.
+    if (sections.empty()) createSection();
+}
+
+std::string MIDIPatternSequence::gridTooLarge() const {
+    const std::string limit = std::to_string(patternTrackLimit());
+    return "its grid needs more than " + limit +
+           " tracks, one for each pattern with events, and a pattern file holds at most " + limit;
+}
+
+void MIDIPatternSequence::refuseRead(const std::string& reason) {
+    if (readRefusal_.empty()) readRefusal_ = reason;
 }
 
 void MIDIPatternSequence::refuseReadGrid() {
-    const std::string what = readingFrom_.empty() ? "The sequence" : "The file '" + readingFrom_ + "'";
-    const std::string limit = std::to_string(patternTrackLimit());
-    printLine("MIDIPatternSequence::ERROR: " + what + " was not read: its grid needs more than " + limit +
-              " tracks, one for each pattern with events, and a pattern file holds at most " + limit + ".");
-    readGridRefused_ = false;
-    tempoTrackEvents_.clear();
-    removeAllTracks();
-    clearAllSections();
+    printLine("MIDIPatternSequence::ERROR: " + readSource() + " was not read: " + readRefusal_ + ".");
+    readRefusal_.clear();
+    eventsWithoutChannel_ = 0;
+    forgetTempoTrackEvents();
+    // Nothing of the file stays: not its tracks, its tempo track or the nodes read so far.
+    unlinkPatterns();
+    for (std::size_t i = sections.size(); i-- > 0;) deleteSection(static_cast<std::uint16_t>(i));
+    MusicSequence fresh;
+    if (NewMusicSequence(&fresh) == noErr) {
+        setMusicSequenceField(fresh);
+    } else {
+        removeAllTracks();
+    }
+    if (sequenceNode) sequenceNode->clear();
+    sequenceLength = 0.0;
+    currentPattern = nullptr;
+    currentPatternIndex = 0;
+    currentChannelIndex = 0;
+    createSection();
 }
 
-void MIDIPatternSequence::dropNamesTheFileGives() {
-    // Every section here was made for this read, its name first in pattern 0. Where the file gives
-    // that pattern events of its own, the file's track is the pattern: the made-up name would be
-    // written beside the file's and come back once more with every load and save.
-    for (const auto& section : sections) {
-        auto& events = section->patterns[0]->events;
-        if (!events.empty() && std::dynamic_pointer_cast<MetaTrackNameEvent>(events[0]) && holdsContent(events, 1))
-            events.erase(events.begin());
-    }
+void MIDIPatternSequence::dropEmptyLastSections() {
+    const auto holdsEvents = [](const Section& section) {
+        for (std::size_t c = 0; c < section.patterns.size(); ++c) {
+            if (!section.patterns.isMade(c)) continue;
+            const auto& events = section.patterns[c]->events;
+            if (std::any_of(events.begin(), events.end(), [](const auto& e) { return e && !isSelector(*e); }))
+                return true;
+        }
+        return false;
+    };
+    while (!sections.empty() && !holdsEvents(*sections.back()))
+        deleteSection(static_cast<std::uint16_t>(sections.size() - 1));
+}
+
+void MIDIPatternSequence::forgetTempoTrackEvents() {
+    tempoTrackEvents_.clear();
+    tempoTrackIndex_.clear();
 }
 
 void MIDIPatternSequence::musicSequenceToSequenceNode() {
@@ -104,12 +149,12 @@ void MIDIPatternSequence::musicSequenceToSequenceNode() {
         checkStatus(status);
         count = 0;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (i >= maxTracks) {
-            printLine("Warnung: Die Anzahl der Spuren in der Sequenz ist größer als das Maximum: " +
-                      std::to_string(maxTracks) + ".");
-            break;
-        }
+    // More tracks than a pattern file holds: the file is refused whole, none of its tracks is read.
+    if (count > patternTrackLimit())
+        refuseRead("it holds " + std::to_string(count) +
+                   " tracks besides the tempo track, and a pattern file holds at most " +
+                   std::to_string(patternTrackLimit()));
+    for (std::uint32_t i = 0; i < count && !readRefused(); ++i) {
         MusicTrack track;
         status = MusicSequenceGetIndTrack(sequence, i, &track);
         if (status != noErr) {
@@ -129,8 +174,10 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
         printLine("Fehler: Die Spur ist undefiniert.");
         return;
     }
-    // Grid events of the tempo track (the index -1 names it) are marked as they are placed.
+    // Grid events of the tempo track (the index -1 names it) are marked as they are placed. The tracks
+    // after it count from 1 in a refusal, as in that of a file with too many.
     readingTempoTrack_ = index < 0;
+    readingTrack_ = index < 0 ? "its tempo track" : "its track " + std::to_string(index + 1);
     OSStatus status = noErr;
     ScopedEventIterator iterator(track, status);
     if (status != noErr) {
@@ -145,7 +192,8 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
                  ". \nEs konnte nicht festgestellt werden, ob sich Daten in der Spur befinden.");
         return;
     }
-    while (hasEvent) {
+    // A refused read reads no further: nothing of the file will stay.
+    while (hasEvent && !readRefused()) {
         MusicTimeStamp time = 0.0;
         MusicEventType type = 0;
         const void* record = nullptr;
@@ -172,18 +220,35 @@ void MIDIPatternSequence::iterateEvents(MusicTrack track, std::int64_t index) {
     }
 }
 
+bool MIDIPatternSequence::payloadFits(std::uint32_t length) {
+    if (length <= MIDIRawDataExtension::capacity) return true;
+    // A node holds no more: cut, the event would be saved shorter than the file has it. (A system-exclusive
+    // message counts its F0.)
+    refuseRead("an event of " + readingTrack_ + " holds " + std::to_string(length) +
+               " bytes, and an event in a pattern holds at most " +
+               std::to_string(MIDIRawDataExtension::capacity));
+    return false;
+}
+
 bool MIDIPatternSequence::putInGrid(const std::shared_ptr<EventNode>& node) {
-    // Past the grid's bound the file is refused whole; the grid does not grow for it.
-    if (readGridRefused_ || currentPatternIndex >= patternTrackLimit()) {
-        readGridRefused_ = true;
+    if (readRefused()) return false;
+    // A channel prefix of 16 or more selects no pattern: the node is kept nowhere, and the grid does not
+    // grow for it. The line after the read counts such nodes.
+    if (currentChannelIndex >= channelCount) {
+        ++eventsWithoutChannel_;
         return false;
     }
-    // A channel prefix of 16 or more selects no pattern: the node is kept nowhere. Sections a
-    // valid file skips are made quietly.
-    currentPattern = patternGrowing(currentPatternIndex, currentChannelIndex, false);
-    if (currentPattern) {
-        currentPattern->addEvent(node);
-        if (readingTempoTrack_) tempoTrackEvents_.insert(node);
+    // Sections a valid file skips are made quietly, and name nothing.
+    currentPattern = patternGrowing(currentPatternIndex, currentChannelIndex, true);
+    if (!currentPattern) return false;
+    currentPattern->addEvent(node);
+    if (readingTempoTrack_) {
+        tempoTrackIndex_.emplace(node.get(), tempoTrackEvents_.size());
+        tempoTrackEvents_.push_back({node, currentPattern});
+    } else if (!isSelector(*node) && patternsWithContent_.insert(currentPattern.get()).second &&
+               patternsWithContent_.size() > patternTrackLimit()) {
+        // One pattern past the bound ends the read: the grid could not be saved whole.
+        refuseRead(gridTooLarge());
     }
     return true;
 }
@@ -243,6 +308,7 @@ void MIDIPatternSequence::readEvent(std::int64_t index, double time, MusicEventT
             printLine("MIDISequence::Error: Sysex event pointer is nil.");
             return;
         }
+        if (!payloadFits(buffer.length)) return;
         placeInGrid(sysExNode(buffer, time), &D::foundSysExEvent);
         return;
     }
@@ -277,10 +343,13 @@ void MIDIPatternSequence::readMeta(double time, const void* record, std::uint32_
         printLine(NULL_RECORD);
         return;
     }
+    if (!payloadFits(working.dataLength)) return;
     metakinds::visit(working.metaEventType, [&](auto node, auto found) {
         node->position = time;
         node->length = working.dataLength;
         fillMetaData(working, *node);
+        // A kind without a class of its own keeps its type: the writer writes it back as it came.
+        if (metakinds::isUnknown(*node)) node->type = working.metaEventType;
         // The selecting kinds select before they are placed: each lands in the pattern it names.
         if (auto number = std::dynamic_pointer_cast<MetaSequenceNumberEvent>(node))
             currentPatternIndex = number->getSequenceNumber();

@@ -68,18 +68,21 @@ TEST_F(PatternReader, SequenceNumbersAreReadMostSignificantByteFirst) {
     moqtest::TempDir dir;
     Loaded wide;
     wide.load(midiFileFromCsv(dir, "wide", csvFile(2,
-        "2, 0, Start_track\n2, 0, Sequence_number, 256\n2, 0, End_track\n")));
+        "2, 0, Start_track\n2, 0, Sequence_number, 256\n2, 0, Control_c, 0, 7, 1\n2, 0, End_track\n")));
     EXPECT_EQ(wide.sequence->getSections().size(), 257u);
-    ASSERT_EQ(wide.at(256, 0).size(), 2u); // the new section's name, then the number
-    EXPECT_TRUE(is<MetaSequenceNumberEvent>(wide.at(256, 0)[1]));
+    // Sections the reader makes name nothing: the number, then the file's controller.
+    ASSERT_EQ(wide.at(256, 0).size(), 2u);
+    EXPECT_TRUE(is<MetaSequenceNumberEvent>(wide.at(256, 0)[0]));
+    EXPECT_TRUE(is<MidiControllerEvent>(wide.at(256, 0)[1]));
+    EXPECT_TRUE(wide.at(0, 0).empty());
 
     Loaded empty;
     empty.load(midiFileFromCsv(dir, "empty", csvFile(2,
-        "2, 0, Start_track\n2, 0, Unknown_meta_event, 0, 0\n2, 0, End_track\n")));
+        "2, 0, Start_track\n2, 0, Unknown_meta_event, 0, 0\n2, 0, Control_c, 0, 7, 1\n2, 0, End_track\n")));
     EXPECT_EQ(empty.sequence->getSections().size(), 1u);
     EXPECT_EQ(countLine(empty.lines, "Fehler: Das Sequenznummer Event ist nicht initialisiert."), 1u);
-    ASSERT_EQ(empty.at(0, 0).size(), 2u); // "New Pattern" of the fresh section, then the number
-    EXPECT_TRUE(is<MetaSequenceNumberEvent>(empty.at(0, 0)[1]));
+    ASSERT_EQ(empty.at(0, 0).size(), 2u); // the number, then the controller
+    EXPECT_TRUE(is<MetaSequenceNumberEvent>(empty.at(0, 0)[0]));
 }
 
 TEST_F(PatternReader, GridEventsBeforeAnySelectorAndInALaterTrackFollowTheLastSelection) {
@@ -157,7 +160,7 @@ TEST_F(PatternReader, EveryEventTypeBecomesItsNode) {
     EXPECT_TRUE(is<MetaDeviceNameEvent>(grid[1]));
     EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[1])->type, 0x09);
     ASSERT_TRUE(is<MetaUnknownEvent>(grid[2]));
-    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[2])->type, 0xFF);
+    EXPECT_EQ(std::static_pointer_cast<MetaEvent>(grid[2])->type, 0x60); // kept, to be written back
     EXPECT_TRUE(is<UnknownEvent>(grid[3]));
     const auto bend = std::dynamic_pointer_cast<MidiPitchBendEvent>(grid[4]);
     ASSERT_TRUE(bend);
@@ -175,7 +178,7 @@ TEST_F(PatternReader, EveryEventTypeBecomesItsNode) {
                                         "UnknownEvent", "PitchBendEvent", "UserEvent"}));
 }
 
-TEST_F(PatternReader, TracksPastTheMaximumAreNotRead) {
+TEST_F(PatternReader, ASequenceWithMoreTracksThanTheMaximumIsNotReadAtAll) {
     auto s = quietPatternSequence();
     linesPrintedBy([&] { s->clearAllSections(); });
     for (int i = 0; i < 5; ++i) {
@@ -186,10 +189,13 @@ TEST_F(PatternReader, TracksPastTheMaximumAreNotRead) {
     }
     s->setMaxTracks(3);
     const Lines lines = linesPrintedBy([&] { s->musicTrackToPatterns(); });
-    EXPECT_EQ(countLine(lines, "Warnung: Die Anzahl der Spuren in der Sequenz ist größer als das Maximum: 3."), 1u);
-    EXPECT_EQ(s->getSections()[0]->patterns[0]->getControllers(7).size(), 3u);
-    const auto warning = std::find(lines.begin(), lines.end(), "Warnung: Die Anzahl der Spuren in der Sequenz ist größer als das Maximum: 3.");
-    EXPECT_EQ(std::find(warning, lines.end(), STOP) - warning, 3); // "\nDiagnose:" is two lines
+    EXPECT_EQ(countLine(lines, "MIDIPatternSequence::ERROR: The sequence was not read: it holds 5 tracks besides the "
+                               "tempo track, and a pattern file holds at most 3."),
+              1u);
+    // Not one of the tracks is read: one fresh section in a fresh sequence.
+    ASSERT_EQ(s->getSections().size(), 1u);
+    EXPECT_TRUE(s->getSections()[0]->patterns[0]->getControllers(7).empty());
+    EXPECT_EQ(s->getNumberOfTracks(), 0);
 }
 
 TEST_F(PatternReader, AnUnloadableFileEndsWithOneFreshSection) {
@@ -234,4 +240,70 @@ TEST_F(PatternReader, AWrittenGridReadsBackIntoItsPatterns) {
     EXPECT_TRUE(r.at(0, 2).empty());
     EXPECT_EQ(r.at(1, 9)[2]->position, 0.5);
     EXPECT_EQ(std::static_pointer_cast<MidiControllerEvent>(r.at(1, 2)[2])->value, 4);
+}
+
+namespace {
+
+struct PrefixCase {
+    const char* name;
+    std::string body;     // the file's tracks after the tempo track
+    int tracks;           // the header's count
+    std::size_t dropped;  // the events no pattern takes
+    std::size_t sections; // the grid after the read
+};
+
+} // namespace
+
+// A Channel Prefix of 16 or more selects no pattern: what follows it until the next prefix is left out, and
+// one line names the file, how many events and why. The rest loads, and saves and reads back unchanged.
+TEST_F(PatternReader, EventsAfterAChannelPrefixPastFifteenAreLeftOutWithOneLineNamingTheFile) {
+    const PrefixCase cases[] = {
+        {"prefix16",
+         "2, 0, Start_track\n2, 0, Channel_prefix, 2\n2, 0, Control_c, 2, 7, 1\n2, 0, Channel_prefix, 16\n"
+         "2, 0, Sequence_number, 3\n2, 0, Control_c, 0, 7, 2\n2, 0, Note_on_c, 0, 60, 90\n2, 240, Note_off_c, 0, 60, 0\n"
+         "2, 240, End_track\n",
+         2, 4, 1},
+        {"prefix255InALaterTrack",
+         "2, 0, Start_track\n2, 0, Channel_prefix, 1\n2, 0, Control_c, 1, 7, 1\n2, 0, End_track\n"
+         "3, 0, Start_track\n3, 0, Channel_prefix, 255\n3, 0, Control_c, 0, 7, 2\n3, 0, Channel_prefix, 4\n"
+         "3, 0, Control_c, 4, 7, 3\n3, 0, End_track\n",
+         3, 2, 1},
+        {"oneEvent",
+         "2, 0, Start_track\n2, 0, Control_c, 0, 7, 1\n2, 0, Channel_prefix, 20\n2, 0, End_track\n", 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        moqtest::TempDir dir;
+        const std::string path = midiFileFromCsv(dir, c.name, csvFile(c.tracks, c.body));
+        Loaded r;
+        r.load(path);
+        Lines said;
+        for (const auto& line : r.lines)
+            if (line.find("Fehler") != std::string::npos || line.find("Warnung") != std::string::npos ||
+                line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos)
+                said.push_back(line);
+        EXPECT_EQ(said, Lines{"MIDIPatternSequence::WARNING: The file '" + path + "' was read without " +
+                              std::to_string(c.dropped) + (c.dropped == 1 ? " event" : " events") +
+                              ": a Channel Prefix of 16 or more selects no pattern, a pattern's channel is 0 to 15."});
+        EXPECT_EQ(r.sequence->getSections().size(), c.sections);
+
+        // What was read saves and reads back into the same patterns, without a line.
+        const std::string saved = dir.str() + "/saved.mid";
+        const auto count = [](const MIDIPatternSequence& s) {
+            std::size_t events = 0;
+            for (const auto& section : s.getSections())
+                for (std::size_t ch = 0; ch < section->patterns.size(); ++ch)
+                    if (section->patterns.isMade(ch))
+                        for (const auto& e : section->patterns[ch]->events)
+                            events += e && !is<MetaChannelPrefixEvent>(e) && !is<MetaSequenceNumberEvent>(e) ? 1 : 0;
+            return events;
+        };
+        const std::size_t events = count(*r.sequence);
+        linesPrintedBy([&] { r.sequence->saveToFile(foundation::URL::fileURLWithPath(saved)); });
+        Loaded back;
+        back.load(saved);
+        for (const auto& line : back.lines) EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+        EXPECT_EQ(back.sequence->getSections().size(), c.sections);
+        EXPECT_EQ(count(*back.sequence), events);
+    }
 }

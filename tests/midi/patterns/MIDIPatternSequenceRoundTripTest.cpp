@@ -5,8 +5,10 @@
 #include "tests/midi/patterns/PatternTestHelpers.h"
 
 #include "midi/model/EventNodes.h"
+#include "platform/sequence/MusicSequenceTestHooks.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -81,13 +83,19 @@ const std::string NAME = "0, Title_t, \"New Pattern\"";
 struct RoundTripCase {
     const char* name;
     std::vector<PatternTrack> file;
-    // What the first save writes: the file's tracks, and a named first pattern for every
-    // section that the file leaves without one.
+    // What the first save writes: the file's tracks, but none that holds nothing besides its selectors.
     std::vector<PatternTrack> saved;
     std::size_t sections;
     // Rows of the file's tempo track after its tempo; a save keeps the track as it is.
     Lines tempoRows = {};
 };
+
+// A System_exclusive row of `bytes` data bytes (its closing F7 among them).
+std::string sysEx(int bytes) {
+    std::string row = "System_exclusive, " + std::to_string(bytes);
+    for (int i = 1; i < bytes; ++i) row += ", " + std::to_string(i % 128);
+    return row + ", 247";
+}
 
 std::vector<RoundTripCase> roundTripCases() {
     const PatternTrack named0{0, 0, {NAME}};
@@ -98,13 +106,11 @@ std::vector<RoundTripCase> roundTripCases() {
         {1, 2, {"480, Pitch_bend_c, 2, 8192", "960, Text_t, \"fill\"", "960, Channel_aftertouch_c, 2, 90"}},
         {1, 15, {"0, Marker_t, \"A\"", "120, System_exclusive, 3, 126, 127, 247"}},
     };
+    // Sections the file skips are made, but name nothing and are not written.
     const std::vector<PatternTrack> gaps = {named0, {3, 4, {"0, Control_c, 4, 7, 1"}}};
-    const std::vector<PatternTrack> gapsSaved = {named0, {1, 0, {NAME}}, {2, 0, {NAME}}, {3, 0, {NAME}},
-                                                 {3, 4, {"0, Control_c, 4, 7, 1"}}};
-    // A first pattern without a name keeps none; one with only its selectors is empty and gets one.
+    // A first pattern without a name keeps none; one with only its selectors is empty and not written.
     const std::vector<PatternTrack> unnamed = {{0, 0, {"0, Control_c, 0, 1, 2"}}, {1, 0, {}}, {1, 1, {"0, Control_c, 1, 1, 3"}}};
-    const std::vector<PatternTrack> unnamedSaved = {{0, 0, {"0, Control_c, 0, 1, 2"}}, {1, 0, {NAME}},
-                                                    {1, 1, {"0, Control_c, 1, 1, 3"}}};
+    const std::vector<PatternTrack> unnamedSaved = {unnamed[0], unnamed[2]};
     // Notes, overlapping and on several channels, with a release velocity; section 2 holds notes alone.
     const std::vector<PatternTrack> notes = {
         {0, 0, {NAME, "0, Note_on_c, 0, 60, 100", "240, Note_off_c, 0, 60, 0"}},
@@ -113,7 +119,6 @@ std::vector<RoundTripCase> roundTripCases() {
         {2, 9, {"0, Note_on_c, 9, 36, 127", "0, Note_on_c, 9, 42, 60", "60, Note_off_c, 9, 36, 0",
                 "60, Note_off_c, 9, 42, 0"}},
     };
-    const std::vector<PatternTrack> notesSaved = {notes[0], {1, 0, {NAME}}, notes[1], {2, 0, {NAME}}, notes[2]};
     // A foreign file's tempo track with metas and a note besides its tempo: the reader puts them in
     // pattern 0 of section 0, and the saved tempo track holds them, each once; no pattern track gets a copy.
     const Lines tempoMetas = {"0, Time_signature, 3, 2, 24, 8", "0, Key_signature, -2, \"major\"",
@@ -121,18 +126,39 @@ std::vector<RoundTripCase> roundTripCases() {
                               "240, Note_off_c, 0, 50, 0",      "1920, Marker_t, \"B\""};
     const std::vector<PatternTrack> foreign = {{0, 0, {"0, Control_c, 0, 7, 100"}},
                                                {1, 2, {"480, Note_on_c, 2, 62, 70", "720, Note_off_c, 2, 62, 0"}}};
-    const std::vector<PatternTrack> foreignSaved = {foreign[0], {1, 0, {NAME}}, foreign[1]};
-    // Without a track of its own, pattern 0 of section 0 holds the tempo track's metas and its name.
+    // Without a track of its own, pattern 0 of section 0 holds only the tempo track's events.
     const std::vector<PatternTrack> noFirst = {foreign[1]};
-    const std::vector<PatternTrack> noFirstSaved = {named0, {1, 0, {NAME}}, foreign[1]};
+    // A tempo track that selects a section: its events stand in that section, and the track keeps the number.
+    const Lines tempoSelects = {"0, Sequence_number, 2", "0, Time_signature, 6, 3, 24, 8", "960, Text_t, \"two\""};
+    // Far section numbers in small files: the grid grows to them, and the save is as small as the file.
+    const std::vector<PatternTrack> farApart = {{0, 0, {"0, Control_c, 0, 7, 1"}}, {20000, 0, {"0, Control_c, 0, 7, 2"}}};
+    const std::vector<PatternTrack> farOnly = {{5000, 0, {"0, Control_c, 0, 7, 2"}}};
+    const std::vector<PatternTrack> lastSection = {{65535, 15, {"0, Note_on_c, 15, 60, 100", "480, Note_off_c, 15, 60, 0"}}};
+    // Sections past the last one with events hold nothing a save keeps: the grid ends before them.
+    const std::vector<PatternTrack> trailing = {named0, {7, 3, {}}, {65535, 0, {}}};
+    // Meta types without a class of their own, in a pattern and in the tempo track, and payloads at the bound.
+    const std::vector<PatternTrack> unknownMetas = {
+        {0, 0, {"0, Unknown_meta_event, 96, 2, 1, 2"}},
+        {0, 1, {"0, Unknown_meta_event, 255, 0", "0, Control_c, 1, 7, 3"}},
+    };
+    const Lines unknownTempoMetas = {"0, Unknown_meta_event, 10, 1, 65"};
+    const std::vector<PatternTrack> longest = {
+        {0, 0, {"0, Text_t, \"" + std::string(1024, 'a') + "\"", "0, " + sysEx(1023)}}}; // the message with its F0: 1024 bytes
     return {
         {"OneNamedSection", {named0}, {named0}, 1},
-        {"NotesInPatterns", notes, notesSaved, 3},
-        {"TempoTrackMetas", foreign, foreignSaved, 2, tempoMetas},
-        {"TempoTrackMetasWithoutAFirstPattern", noFirst, noFirstSaved, 2, tempoMetas},
+        {"MetaTypesWithoutAClass", unknownMetas, unknownMetas, 1, unknownTempoMetas},
+        {"PayloadsOf1024Bytes", longest, longest, 1},
+        {"NotesInPatterns", notes, notes, 3},
+        {"TempoTrackMetas", foreign, foreign, 2, tempoMetas},
+        {"TempoTrackMetasWithoutAFirstPattern", noFirst, noFirst, 2, tempoMetas},
+        {"TempoTrackSelectsASection", foreign, foreign, 3, tempoSelects},
         {"EventKindsOnSeveralChannels", kinds, kinds, 2},
-        {"SectionsTheFileSkips", gaps, gapsSaved, 4},
+        {"SectionsTheFileSkips", gaps, gaps, 4},
         {"FirstPatternsWithoutName", unnamed, unnamedSaved, 2},
+        {"TwoPatternsFarApart", farApart, farApart, 20001},
+        {"OnePatternAtSection5000", farOnly, farOnly, 5001},
+        {"TheLastSection", lastSection, lastSection, 65536},
+        {"SelectorsPastTheLastEvents", trailing, {named0}, 1},
     };
 }
 
@@ -147,6 +173,11 @@ TEST_P(PatternRoundTripTable, LoadsAndSavesKeepEveryPatternAndTheFile) {
     moqtest::TempDir dir;
     std::string path = midiFileFromCsv(dir, "input", csvFile(c.file, c.tempoRows));
     const std::string expected = csvFile(c.saved, c.tempoRows);
+    // The file as csvmidi writes what a save should give: the save is no larger but for the status byte of
+    // each event, which csvmidi leaves out where the status runs on.
+    std::size_t events = c.tempoRows.size();
+    for (const auto& track : c.saved) events += track.rows.size();
+    const std::size_t expectedSize = fileBytes(midiFileFromCsv(dir, "expected", expected)).size() + events;
     auto s = quietPatternSequence();
     // One sequence loads and saves in turn, as an editor does.
     for (int cycle = 0; cycle < 4; ++cycle) {
@@ -158,6 +189,7 @@ TEST_P(PatternRoundTripTable, LoadsAndSavesKeepEveryPatternAndTheFile) {
                         "save " + std::to_string(cycle));
         ASSERT_EQ(s->getLastSaveStatus(), noErr);
         EXPECT_EQ(midicsv(path), expected) << "cycle " << cycle;
+        EXPECT_LE(fileBytes(path).size(), expectedSize) << "cycle " << cycle;
         EXPECT_EQ(s->getNumberOfTracks(), static_cast<std::int64_t>(c.saved.size())) << "cycle " << cycle;
     }
 }
@@ -202,37 +234,62 @@ TEST_F(PatternRoundTrip, AThousandSectionGridWithNotesStaysTheSameThroughTwentyS
 
 namespace {
 
-std::string readRefusal(const std::string& path) {
-    return "MIDIPatternSequence::ERROR: The file '" + path +
-           "' was not read: its grid needs more than 10000 tracks, one for each pattern with events, and a pattern "
-           "file holds at most 10000.";
+std::string readRefusal(const std::string& path, const std::string& reason) {
+    return "MIDIPatternSequence::ERROR: The file '" + path + "' was not read: " + reason + ".";
 }
 
-// One track that selects the given section: the grid grows to it, every section with its name.
-std::string lastSectionFile(int section) {
-    return csvFile({{section, 0, {"0, Control_c, 0, 7, 1"}}});
+const std::string GRID_TOO_LARGE =
+    "its grid needs more than 10000 tracks, one for each pattern with events, and a pattern file holds at most 10000";
+
+// `count` patterns of one controller each, channel by channel through the sections, one track each.
+std::vector<PatternTrack> patternTracks(int count) {
+    std::vector<PatternTrack> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.push_back({i / 16, i % 16, {"0, Control_c, " + std::to_string(i % 16) + ", 7, " + std::to_string(i % 128)}});
+    return tracks;
+}
+
+// Sixteen tracks, one per channel, each selecting the sections 0 to sections - 1 in turn with a controller
+// in each: sixteen patterns per section in few tracks.
+std::vector<PatternTrack> channelTracks(int sections) {
+    std::vector<PatternTrack> channels;
+    for (int c = 0; c < 16; ++c) {
+        PatternTrack t{0, c, {}};
+        for (int section = 0; section < sections; ++section) {
+            t.rows.push_back(std::to_string(section) + ", Sequence_number, " + std::to_string(section));
+            t.rows.push_back(std::to_string(section) + ", Control_c, " + std::to_string(c) + ", 7, 1");
+        }
+        channels.push_back(t);
+    }
+    return channels;
+}
+
+// What a fresh grid saves: its one named section.
+std::string freshGridFile(const moqtest::TempDir& dir) {
+    auto fresh = quietPatternSequence();
+    const std::string path = dir.str() + "/fresh.mid";
+    linesPrintedBy([&] { fresh->saveToFile(foundation::URL::fileURLWithPath(path)); });
+    return midicsv(path);
 }
 
 } // namespace
 
 TEST_F(PatternRoundTrip, TheLargestGridThatLoadsSavesAndReadsBack) {
     moqtest::TempDir dir;
+    // 10000 tracks of a pattern each: as many tracks and patterns as a pattern file holds.
+    const std::string input = midiFileFromCsv(dir, "largest", csvFile(patternTracks(10000)));
     auto s = quietPatternSequence();
-    Lines lines = linesPrintedBy(
-        [&] { s->loadFromFile(foundation::URL::fileURLWithPath(midiFileFromCsv(dir, "last", lastSectionFile(9999)))); });
+    Lines lines = linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(input)); });
     expectNoFailure(lines, "load");
-    ASSERT_EQ(s->getSections().size(), 10000u);
+    ASSERT_EQ(s->getSections().size(), 625u);
     const std::string first = dir.str() + "/first.mid";
     expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); }), "save");
     ASSERT_EQ(s->getLastSaveStatus(), noErr);
-    const std::string csv = midicsv(first);
-    EXPECT_NE(csv.find("0, 0, Header, 1, 10001, 480\n"), std::string::npos);
-    EXPECT_NE(csv.find("10001, 0, Channel_prefix, 0\n10001, 0, Sequence_number, 9999\n10001, 0, Control_c, 0, 7, 1\n"),
-              std::string::npos);
+    EXPECT_EQ(midicsv(first), csvFile(patternTracks(10000)));
 
     expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(first)); }), "reload");
-    ASSERT_EQ(s->getSections().size(), 10000u);
-    const auto& last = s->getSections()[9999]->patterns[0]->events;
+    ASSERT_EQ(s->getSections().size(), 625u);
+    const auto& last = s->getSections()[624]->patterns[15]->events;
     ASSERT_FALSE(last.empty());
     EXPECT_TRUE(std::dynamic_pointer_cast<MidiControllerEvent>(last.back()));
     const std::string second = dir.str() + "/second.mid";
@@ -240,47 +297,174 @@ TEST_F(PatternRoundTrip, TheLargestGridThatLoadsSavesAndReadsBack) {
     EXPECT_EQ(fileBytes(second), fileBytes(first));
 
     // An edit that gives the full grid one more pattern is refused at the save; the file and the grid stay.
-    s->getPattern(0, 1)->addEvent(controller(0.0, 1));
+    s->getPattern(625, 0)->addEvent(controller(0.0, 0));
     lines = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); });
-    EXPECT_EQ(lines, Lines{"MIDIPatternSequence::ERROR: The grid was not saved to '" + first +
-                           "': it needs 10001 tracks, one for each pattern with events, and a pattern file holds at "
-                           "most 10000."});
+    Lines failures;
+    for (const auto& line : lines)
+        if (line.find("ERROR") != std::string::npos) failures.push_back(line);
+    EXPECT_EQ(failures, Lines{"MIDIPatternSequence::ERROR: The grid was not saved to '" + first +
+                              "': it needs 10001 tracks, one for each pattern with events, and a pattern file holds at "
+                              "most 10000."});
     EXPECT_EQ(s->getLastSaveStatus(), paramErr);
     EXPECT_EQ(fileBytes(first), fileBytes(second));
-    EXPECT_EQ(s->getSections().size(), 10000u);
+    EXPECT_EQ(s->getSections().size(), 626u);
 }
 
-TEST_F(PatternRoundTrip, AFileWhoseGridCouldNotBeSavedIsRefusedWithOneLine) {
+// Files past the bound, each refused whole with one line naming it and the bound: the grid is then one
+// fresh section in a fresh sequence, and its save is that of a fresh grid. Checked with midicsv.
+TEST_F(PatternRoundTrip, AFilePastABoundIsRefusedWholeWithOneLine) {
     moqtest::TempDir dir;
-    // Sixteen channels over 700 sections: few sections, but more patterns than a file holds.
-    std::vector<PatternTrack> channels;
-    for (int c = 0; c < 16; ++c) {
-        PatternTrack t{0, c, {}};
-        for (int section = 0; section < 700; ++section) {
-            t.rows.push_back(std::to_string(section) + ", Sequence_number, " + std::to_string(section));
-            t.rows.push_back(std::to_string(section) + ", Control_c, " + std::to_string(c) + ", 7, 1");
-        }
-        channels.push_back(t);
-    }
     const struct {
         const char* name;
         std::string csv;
+        std::string reason;
     } files[] = {
-        {"section10000", lastSectionFile(10000)},
-        {"section65533", lastSectionFile(65533)},
-        {"channels", csvFile(channels)},
+        // One track more than a file holds, each of them a pattern.
+        {"tracks10001", csvFile(patternTracks(10001)),
+         "it holds 10001 tracks besides the tempo track, and a pattern file holds at most 10000"},
+        // Few tracks and sections, but more patterns than a file holds: 16 channels over 626 sections.
+        {"patterns10016", csvFile(channelTracks(626)), GRID_TOO_LARGE},
+        {"patterns11200", csvFile(channelTracks(700)), GRID_TOO_LARGE},
+        // Payloads a pattern's event cannot hold whole: loaded, they would be saved cut.
+        {"text1025", csvFile({{0, 0, {"0, Control_c, 0, 7, 1"}}, {0, 1, {"0, Text_t, \"" + std::string(1025, 'a') + "\""}}}),
+         "an event of its track 2 holds 1025 bytes, and an event in a pattern holds at most 1024"},
+        {"sysEx4096InTheTempoTrack", csvFile({{0, 0, {"0, Control_c, 0, 7, 1"}}}, {"0, " + sysEx(4096)}),
+         "an event of its tempo track holds 4097 bytes, and an event in a pattern holds at most 1024"},
     };
+    const std::string fresh = freshGridFile(dir);
     for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
         const std::string path = midiFileFromCsv(dir, f.name, f.csv);
         auto s = quietPatternSequence();
         const Lines lines = linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(path)); });
         Lines failures;
         for (const auto& line : lines)
-            if (line.find("ERROR") != std::string::npos || line.find("Fehler") != std::string::npos)
+            if (line.find("ERROR") != std::string::npos || line.find("Fehler") != std::string::npos ||
+                line.find("Warnung") != std::string::npos || line.find("WARNING") != std::string::npos)
                 failures.push_back(line);
-        EXPECT_EQ(failures, Lines{readRefusal(path)}) << f.name;
-        // As after a file that does not load: one fresh section, and nothing of the file to save.
-        EXPECT_EQ(s->getSections().size(), 1u) << f.name;
-        EXPECT_EQ(s->getNumberOfTracks(), 0) << f.name;
+        EXPECT_EQ(failures, Lines{readRefusal(path, f.reason)});
+        // Nothing of the file stays: one fresh section, no track, an empty tempo track and node tree.
+        ASSERT_EQ(s->getSections().size(), 1u);
+        EXPECT_EQ(s->getSections()[0]->patterns[0]->events.size(), 1u);
+        EXPECT_EQ(s->getNumberOfTracks(), 0);
+        EXPECT_TRUE(s->getSequenceNode()->getTempoTrack()->eventChildren().empty());
+        const std::string saved = dir.str() + "/" + f.name + "-saved.mid";
+        expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(saved)); }), "save");
+        EXPECT_EQ(midicsv(saved), fresh);
     }
+}
+
+namespace {
+
+// A foreign file whose tempo track holds more than its tempo: the reader puts those events in pattern 0
+// of section 0.
+const Lines TEMPO_ROWS = {"0, Time_signature, 3, 2, 24, 8", "0, Key_signature, -2, \"major\"", "0, Text_t, \"intro\"",
+                          "0, Note_on_c, 0, 50, 80", "240, Note_off_c, 0, 50, 0", "1920, Marker_t, \"B\""};
+const std::vector<PatternTrack> TEMPO_PATTERNS = {{0, 0, {"0, Control_c, 0, 7, 100"}},
+                                                  {1, 2, {"480, Note_on_c, 2, 62, 70", "720, Note_off_c, 2, 62, 0"}}};
+
+template <class T>
+std::shared_ptr<T> first(const PatternNode& pattern) {
+    for (const auto& event : pattern.events)
+        if (auto match = std::dynamic_pointer_cast<T>(event)) return match;
+    return nullptr;
+}
+
+struct TempoEditCase {
+    const char* name;
+    std::function<void(MIDIPatternSequence&)> edit;
+    Lines tempoRows;                    // the saved tempo track after its tempo
+    std::vector<PatternTrack> patterns; // the saved pattern tracks
+};
+
+std::vector<TempoEditCase> tempoEditCases() {
+    const auto firstPattern = [](MIDIPatternSequence& s) -> PatternNode& { return *s.getSections()[0]->patterns[0]; };
+    return {
+        {"Unedited", [](MIDIPatternSequence&) {}, TEMPO_ROWS, TEMPO_PATTERNS},
+        {"TextChanged", [=](MIDIPatternSequence& s) { first<MetaTextEvent>(firstPattern(s))->setText("verse"); },
+         {TEMPO_ROWS[0], TEMPO_ROWS[1], "0, Text_t, \"verse\"", TEMPO_ROWS[3], TEMPO_ROWS[4], TEMPO_ROWS[5]},
+         TEMPO_PATTERNS},
+        {"MarkerMoved", [=](MIDIPatternSequence& s) { first<MetaMarkerEvent>(firstPattern(s))->position = 8.0; },
+         {TEMPO_ROWS[0], TEMPO_ROWS[1], TEMPO_ROWS[2], TEMPO_ROWS[3], TEMPO_ROWS[4], "3840, Marker_t, \"B\""},
+         TEMPO_PATTERNS},
+        {"NoteChanged", [=](MIDIPatternSequence& s) { first<MidiNoteEvent>(firstPattern(s))->velocity = 30; },
+         {TEMPO_ROWS[0], TEMPO_ROWS[1], TEMPO_ROWS[2], "0, Note_on_c, 0, 50, 30", TEMPO_ROWS[4], TEMPO_ROWS[5]},
+         TEMPO_PATTERNS},
+        {"KeySignatureRemoved",
+         [=](MIDIPatternSequence& s) { firstPattern(s).removeEvent(first<MetaKeySignatureEvent>(firstPattern(s))); },
+         {TEMPO_ROWS[0], TEMPO_ROWS[2], TEMPO_ROWS[3], TEMPO_ROWS[4], TEMPO_ROWS[5]}, TEMPO_PATTERNS},
+        // Taken into another pattern, the event is that pattern's, and written in its track.
+        {"TextMovedToAnotherPattern",
+         [=](MIDIPatternSequence& s) {
+             const auto text = first<MetaTextEvent>(firstPattern(s));
+             firstPattern(s).removeEvent(text);
+             s.getPattern(1, 2)->addEvent(text);
+         },
+         {TEMPO_ROWS[0], TEMPO_ROWS[1], TEMPO_ROWS[3], TEMPO_ROWS[4], TEMPO_ROWS[5]},
+         {TEMPO_PATTERNS[0],
+          {1, 2, {"0, Text_t, \"intro\"", "480, Note_on_c, 2, 62, 70", "720, Note_off_c, 2, 62, 0"}}}},
+        // An event added beside them is the pattern's own.
+        {"EventAddedBeside",
+         [=](MIDIPatternSequence& s) { firstPattern(s).addEvent(std::make_shared<MetaCuePointEvent>(1.0, "cue")); },
+         TEMPO_ROWS, {{0, 0, {"0, Control_c, 0, 7, 100", "480, Cue_point_t, \"cue\""}}, TEMPO_PATTERNS[1]}},
+    };
+}
+
+void PrintTo(const TempoEditCase& c, std::ostream* os) { *os << c.name; }
+
+class TempoTrackEdits : public SequenceCoreTest, public ::testing::WithParamInterface<TempoEditCase> {};
+
+} // namespace
+
+// A grid event read from the tempo track is saved as the grid holds it: edited, moved or deleted. The file
+// then reads back into the same grid and saves the same bytes.
+TEST_P(TempoTrackEdits, AreSavedAndReadBack) {
+    const TempoEditCase& c = GetParam();
+    moqtest::TempDir dir;
+    const std::string input = midiFileFromCsv(dir, "input", csvFile(TEMPO_PATTERNS, TEMPO_ROWS));
+    auto s = quietPatternSequence();
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(input)); }), "load");
+    c.edit(*s);
+    const std::string first = dir.str() + "/first.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); }), "save");
+    ASSERT_EQ(s->getLastSaveStatus(), noErr);
+    EXPECT_EQ(midicsv(first), csvFile(c.patterns, c.tempoRows));
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(first)); }), "reload");
+    const std::string second = dir.str() + "/second.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(second)); }), "second save");
+    EXPECT_TRUE(fileBytes(second) == fileBytes(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TempoTrackEdits, ::testing::ValuesIn(tempoEditCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// When the tempo track cannot be written, nothing is: the save fails with the status and one line, and the
+// file on disk stays as it was.
+TEST_F(PatternRoundTrip, ATempoTrackThatCannotBeWrittenFailsTheSave) {
+    moqtest::TempDir dir;
+    const std::string input = midiFileFromCsv(dir, "input", csvFile(TEMPO_PATTERNS, TEMPO_ROWS));
+    auto s = quietPatternSequence();
+    linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(input)); });
+    first<MetaTextEvent>(*s->getSections()[0]->patterns[0])->setText("verse");
+    const std::string path = dir.str() + "/kept.mid";
+    const std::string before = dir.write("kept.mid", "old bytes").string();
+    for (const char* function : {"MusicTrackClear", "MusicTrackNewExtendedTempoEvent", "MusicEventIteratorGetEventInfo",
+                                 "MusicEventIteratorNextEvent"}) {
+        SCOPED_TRACE(function);
+        MusicSequenceTestHooks::failNextCalls(function, 1, -7);
+        const Lines lines = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(path)); });
+        MusicSequenceTestHooks::reset();
+        Lines failures;
+        for (const auto& line : lines)
+            if (line.find("ERROR") != std::string::npos || line.find("Fehler") != std::string::npos) failures.push_back(line);
+        EXPECT_EQ(failures, Lines{"MIDIPatternSequence::ERROR: The grid was not saved to '" + path +
+                                  "': its tempo track could not be written (status -7)."});
+        EXPECT_EQ(s->getLastSaveStatus(), -7);
+        EXPECT_EQ(fileBytes(before), "old bytes");
+    }
+    // Without a failure the same grid saves, the edit with it.
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(path)); }), "save");
+    EXPECT_EQ(s->getLastSaveStatus(), noErr);
+    EXPECT_EQ(midicsv(path), csvFile(TEMPO_PATTERNS, {TEMPO_ROWS[0], TEMPO_ROWS[1], "0, Text_t, \"verse\"",
+                                                     TEMPO_ROWS[3], TEMPO_ROWS[4], TEMPO_ROWS[5]}));
 }
