@@ -119,17 +119,10 @@ namespace {
 // than a few dozen characters, so the error stays one readable line.
 std::string quotedFromFile(std::string_view text) {
     constexpr std::size_t SHOWN = 32;
-    static const char digits[] = "0123456789ABCDEF";
     std::string quoted = "'";
     for (const char c : text.substr(0, SHOWN)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            quoted += c;
-        } else {
-            quoted += "\\x";
-            quoted += digits[byte >> 4];
-            quoted += digits[byte & 0x0F];
-        }
+        const auto byte = static_cast<std::uint8_t>(c);
+        quoted += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : "\\x" + hexBytes(&byte, 1);
     }
     if (text.size() > SHOWN) quoted += "…";
     return quoted + "'";

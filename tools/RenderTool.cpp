@@ -97,12 +97,14 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             maxLengthGiven = true;
         }
     }
-    // Checked once the rate is known: the default hour may exceed a WAV at a high
-    // rate and is then lowered to what the file holds, a length given is refused.
+    // Checked once the rate is known. At a high rate the default hour is more than a
+    // WAV file holds and is lowered to that (renderFrameLimit); a length the user
+    // gives past it is refused, so that the bound never differs from what was asked.
     if (maxLengthGiven && options.maxSeconds * options.sampleRate > static_cast<double>(RENDER_WAV_MAX_FRAMES))
         refuseOption("--max-length: a WAV file holds at most " + std::to_string(RENDER_WAV_MAX_FRAMES) + " frames, " +
                      foundation::formatC("%.0f", std::floor(RENDER_WAV_MAX_FRAMES / options.sampleRate)) + " s at " +
-                     foundation::formatC("%g", options.sampleRate) + " Hz, not " + foundation::formatC("%g", options.maxSeconds) + " s");
+                     foundation::formatC("%g", options.sampleRate) + " Hz, not " +
+                     foundation::formatC("%g", options.maxSeconds) + " s");
     if (!haveMIDI) refuseOption("--midi is required");
     if (!haveOut) refuseOption("--out is required");
     if (sameFile(options.midiPath, options.outputPath)) refuseOption("--out would overwrite the input " + options.midiPath);
