@@ -35,7 +35,7 @@ public:
     bool wasCut() const { return markSize_ > 0; }
 
     // Copies bytes [from, from + count) of the output to `out`; answers how many.
-    // Fastest when called with rising `from`, as records are filled piece by piece.
+    // Fastest when called with rising `from`, as records are filled cell by cell.
     std::size_t copy(std::size_t from, std::size_t count, char* out) const;
 
 private:
