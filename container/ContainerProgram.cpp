@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,11 @@ bool hasDisplay() {
 
 std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>& arguments) {
     ProgramOptions options;
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+        std::fputs(USAGE, stdout);
+        options.help = true;
+        return options;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& a = arguments[i];
         if (a == "--play") {
@@ -54,6 +60,7 @@ std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>
 int runContainerProgram(int argc, char** argv) {
     const auto options = parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) return 2;
+    if (options->help) return 0;
     if (!hasDisplay()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::fputs("MOQ_Ornitone: no display found; running on the offscreen platform.\n", stderr);

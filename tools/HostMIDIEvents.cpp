@@ -113,13 +113,25 @@ void HostMIDIEventList::sortByTime() {
     if (!std::is_sorted(order_.begin(), order_.end(), earlier)) std::sort(order_.begin(), order_.end(), earlier);
 }
 
-HostMIDIEventList parseHostMIDIEvents(const std::string& text, const std::string& sourceName) {
-    HostMIDIEventList events;
-    // Room for every line and for the longest SysEx messages the text can hold (three
-    // characters a byte), so the lists grow no further while the lines are read.
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    events.order_.reserve(lines);
-    events.slots_.reserve(lines + text.size() / (3 * sizeof(AUMIDIEvent)) + 1 + recordsFor(sizeof(AURenderEvent)));
+namespace {
+// The file's own text in an error line: printable ASCII as it is, any other byte
+// (a NUL, a control character, a byte of another encoding) as \xHH, and no more
+// than a few dozen characters, so the error stays one readable line.
+std::string quotedFromFile(std::string_view text) {
+    constexpr std::size_t SHOWN = 32;
+    std::string quoted = "'";
+    for (const char c : text.substr(0, SHOWN)) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        quoted += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : "\\x" + hexBytes(&byte, 1);
+    }
+    if (text.size() > SHOWN) quoted += "…";
+    return quoted + "'";
+}
+
+// Calls take(offset, bytes, length) for each event line in file order. Throws
+// HostUsageError naming `sourceName` and the line on a bad line.
+template <typename Take>
+void forEachEventLine(const std::string& text, const std::string& sourceName, Take&& take) {
     std::vector<std::uint8_t> bytes;
     std::size_t lineNumber = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -146,21 +158,39 @@ HostMIDIEventList parseHostMIDIEvents(const std::string& text, const std::string
             digitsOnly = digitsOnly && c >= '0' && c <= '9';
             if (digitsOnly) offset = offset * 10 + (c - '0');
         }
-        if (!digitsOnly)
-            fail("the sample offset must be a whole number of 0 or more, not '" + std::string(offsetText) + "'");
+        if (!digitsOnly) fail("the sample offset must be a whole number of 0 or more, not " + quotedFromFile(offsetText));
         bytes.clear();
         for (std::string_view token = nextToken(); !token.empty(); token = nextToken()) {
             const auto byte = parseHexByte(token);
-            if (!byte) fail("'" + std::string(token) + "' is not a hex byte");
+            if (!byte) fail(quotedFromFile(token) + " is not a hex byte");
             bytes.push_back(*byte);
         }
         if (bytes.empty()) fail("no MIDI bytes after the sample offset");
         if (const std::string problem = checkMessage(bytes); !problem.empty()) fail(problem);
-        events.append(offset, bytes.data(), bytes.size());
+        take(offset, bytes.data(), bytes.size());
     }
-    events.sortByTime();
+}
+} // namespace
+
+HostMIDIEventList parseHostMIDIEvents(const std::string& text, const std::string& sourceName) {
+    // The lines are read twice: once to count what the events need, once to keep
+    // them, so the lists hold that and no more (blank lines take nothing) and never
+    // grow by copying while they fill.
+    std::size_t eventCount = 0, recordCount = 0;
+    forEachEventLine(text, sourceName, [&](AUEventSampleTime, const std::uint8_t*, std::size_t length) {
+        ++eventCount;
+        recordCount += recordsFor(length);
+    });
+    HostMIDIEventList events;
     // A reader may take the last record for a whole render event, which is larger.
-    events.slots_.resize(events.slots_.size() + recordsFor(sizeof(AURenderEvent)), AUMIDIEvent{});
+    const std::size_t trailing = recordsFor(sizeof(AURenderEvent));
+    events.order_.reserve(eventCount);
+    events.slots_.reserve(recordCount + trailing);
+    forEachEventLine(text, sourceName, [&](AUEventSampleTime offset, const std::uint8_t* bytes, std::size_t length) {
+        events.append(offset, bytes, length);
+    });
+    events.sortByTime();
+    events.slots_.resize(events.slots_.size() + trailing, AUMIDIEvent{});
     return events;
 }
 

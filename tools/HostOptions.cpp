@@ -33,6 +33,22 @@ HostParameterSetting parseParameter(const std::string& text) {
     return setting;
 }
 
+// A Documents folder that is not there yet is made when the unit installs its
+// folder, as the default one is; what stands in its place, or in the place of a
+// folder above it, must be a folder.
+void requireFolderOrPlaceForOne(const std::string& path) {
+    std::error_code error;
+    for (std::filesystem::path at = std::filesystem::absolute(path, error).lexically_normal(); !at.empty();
+         at = at.parent_path()) {
+        const auto status = std::filesystem::status(at, error);
+        if (std::filesystem::exists(status)) {
+            if (!std::filesystem::is_directory(status)) refuse("--documents: " + at.string() + " is no folder");
+            return;
+        }
+        if (at == at.parent_path()) return;
+    }
+}
+
 } // namespace
 
 std::uint64_t hostRenderedFrames(const HostOptions& options) {
@@ -93,8 +109,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--param") {
             options.parameters.push_back(parseParameter(value));
         } else if (option == "--documents") {
-            std::error_code error;
-            if (!std::filesystem::is_directory(value, error)) refuse("--documents: no such folder: " + value);
+            requireFolderOrPlaceForOne(value);
             options.documentsPath = value;
         }
     }

@@ -3,12 +3,14 @@
 #include "tools/HostMIDIEvents.h"
 #include "tools/HostRenderer.h"
 #include "tools/HostWavFiles.h"
+#include "tools/OptionChecks.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/CLocale.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -47,8 +49,9 @@ void requireParameterInRange(const HostParameterSetting& setting, bool exists, d
                              " for address " + std::to_string(setting.address));
 }
 
-int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
-            const HostParameterCheck& checkParameter) {
+namespace {
+int host(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
+         const HostParameterCheck& checkParameter) {
     HostOptions options;
     HostMIDIEventList events;
     HostAudio input;
@@ -82,6 +85,8 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
         std::fflush(stdout);
         std::fprintf(stderr, "moq-host: %s\n", error.what());
         return HOST_EXIT_USAGE;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         return report(HOST_EXIT_FAILED, error.what());
     }
@@ -149,6 +154,9 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
     } catch (const HostUsageError& error) {
         release();
         return report(HOST_EXIT_USAGE, error.what());
+    } catch (const std::bad_alloc&) {
+        release();
+        throw;
     } catch (const std::exception& error) {
         release();
         return report(HOST_EXIT_FAILED, error.what());
@@ -156,4 +164,18 @@ int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& ma
     if (scriptProblem) return report(HOST_EXIT_FAILED, *scriptProblem);
     std::fflush(stdout);
     return HOST_EXIT_OK;
+}
+} // namespace
+
+int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
+            const HostParameterCheck& checkParameter) {
+    if (asksForHelp(arguments)) {
+        std::fputs(hostUsageText(), stdout);
+        return HOST_EXIT_OK;
+    }
+    try {
+        return host(arguments, makeUnit, checkParameter);
+    } catch (const std::bad_alloc&) {
+        return reportOutOfMemory("moq-host");
+    }
 }

@@ -40,7 +40,7 @@ using HostUnitFactory = std::function<HostedUnit()>;
 
 // Exit statuses.
 constexpr int HOST_EXIT_OK = 0;
-constexpr int HOST_EXIT_FAILED = 1;    // the unit could not be made, allocated or rendered, or its script failed
+constexpr int HOST_EXIT_FAILED = 1;    // the unit could not be made, allocated or rendered, its script failed, or memory ran out
 constexpr int HOST_EXIT_USAGE = 2;     // bad options or unreadable input; nothing written
 
 // Checks a --param setting before the unit exists, so that a refused option
@@ -53,6 +53,7 @@ using HostParameterCheck = std::function<void(const HostParameterSetting&)>;
 // within [minValue, maxValue].
 void requireParameterInRange(const HostParameterSetting& setting, bool exists, double minValue, double maxValue);
 
-// Runs the host with argv[1...]. Messages go to stderr prefixed "moq-host: ".
+// Runs the host with argv[1...]. Messages go to stderr prefixed "moq-host: ";
+// "--help" prints the usage on stdout and ends with status 0.
 int runHost(const std::vector<std::string>& arguments, const HostUnitFactory& makeUnit,
             const HostParameterCheck& checkParameter = {});

@@ -3,7 +3,9 @@
 #include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/CLocale.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +15,17 @@
 #include <unistd.h>
 
 [[noreturn]] void refuseOption(const std::string& message) { throw HostUsageError(message); }
+
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    return std::find(arguments.begin(), arguments.end(), "--help") != arguments.end();
+}
+
+int reportOutOfMemory(const char* program) {
+    // Plain stdio on an unbuffered stream: no allocation where none is left.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: out of memory\n", program);
+    return 1;
+}
 
 // A whole unsigned decimal number within [min, max]; anything else is refused.
 std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max) {

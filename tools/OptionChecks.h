@@ -8,8 +8,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 [[noreturn]] void refuseOption(const std::string& message);
+// True when "--help" is one of the arguments: the program then prints its usage on
+// standard output and ends with status 0, doing nothing else.
+bool asksForHelp(const std::vector<std::string>& arguments);
+// For a std::bad_alloc that reached the program's top: one line on standard error
+// ("<program>: out of memory"); answers the exit status, 1.
+int reportOutOfMemory(const char* program);
 // A whole unsigned decimal number within [min, max].
 std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max);
 // A finite decimal number in the C locale, the whole text used; none otherwise.

@@ -17,8 +17,14 @@
 #include <filesystem>
 
 const char* renderUsageText() {
-    return "usage: moq-render --midi FILE --out WAV [--rate HZ] [--frames N] [--tail S] [--soundfont PATH]\n"
-           "                  [--volume X] [--pregain DB] [--no-limiter]\n";
+    return "usage: moq-render --midi FILE --out WAV [--rate HZ] [--frames N] [--tail S] [--max-length S]\n"
+           "                  [--soundfont PATH] [--volume X] [--pregain DB] [--no-limiter]\n";
+}
+
+std::uint64_t renderFrameLimit(const RenderOptions& options) {
+    const double frames = std::floor(options.maxSeconds * options.sampleRate);
+    return frames >= static_cast<double>(RENDER_WAV_MAX_FRAMES) ? RENDER_WAV_MAX_FRAMES
+                                                                 : static_cast<std::uint64_t>(frames);
 }
 
 namespace {
@@ -40,7 +46,7 @@ std::string soundBankPath(const std::string& value) {
 
 RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     RenderOptions options;
-    bool haveMIDI = false, haveOut = false;
+    bool haveMIDI = false, haveOut = false, maxLengthGiven = false;
     std::vector<std::string> seen;
     auto number = [](const std::string& option, const std::string& text, double min, double max) {
         const auto value = parseNumber(text);
@@ -58,8 +64,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             options.limiter = false;
             continue;
         }
-        static const char* const known[] = {"--midi", "--out", "--rate", "--frames", "--tail",
-                                            "--soundfont", "--volume", "--pregain"};
+        static const char* const known[] = {"--midi",      "--out",    "--rate",    "--frames",    "--tail",
+                                            "--soundfont", "--volume", "--pregain", "--max-length"};
         bool isKnown = false;
         for (const char* name : known) isKnown = isKnown || option == name;
         if (!isKnown) refuseOption(option.rfind("--", 0) == 0 ? "unknown option '" + option + "'"
@@ -86,8 +92,19 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             options.volume = static_cast<float>(number(option, value, 0.0, 1000.0));
         } else if (option == "--pregain") {
             options.preGain = number(option, value, -40.0, 40.0);
+        } else if (option == "--max-length") {
+            options.maxSeconds = number(option, value, 0.0, 1e9);
+            maxLengthGiven = true;
         }
     }
+    // Checked once the rate is known. At a high rate the default hour is more than a
+    // WAV file holds and is lowered to that (renderFrameLimit); a length the user
+    // gives past it is refused, so that the bound never differs from what was asked.
+    if (maxLengthGiven && options.maxSeconds * options.sampleRate > static_cast<double>(RENDER_WAV_MAX_FRAMES))
+        refuseOption("--max-length: a WAV file holds at most " + std::to_string(RENDER_WAV_MAX_FRAMES) + " frames, " +
+                     foundation::formatC("%.0f", std::floor(RENDER_WAV_MAX_FRAMES / options.sampleRate)) + " s at " +
+                     foundation::formatC("%g", options.sampleRate) + " Hz, not " +
+                     foundation::formatC("%g", options.maxSeconds) + " s");
     if (!haveMIDI) refuseOption("--midi is required");
     if (!haveOut) refuseOption("--out is required");
     if (sameFile(options.midiPath, options.outputPath)) refuseOption("--out would overwrite the input " + options.midiPath);
@@ -106,7 +123,8 @@ int fail(const std::string& message) {
 }
 } // namespace
 
-int runRenderTool(const std::vector<std::string>& arguments) {
+namespace {
+int render(const std::vector<std::string>& arguments) {
     RenderOptions options;
     HostMIDIEventList events;
     try {
@@ -116,6 +134,17 @@ int runRenderTool(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "moq-render: %s\n%s", e.what(), renderUsageText());
         return 2;
     }
+    // Until the last event plus the tail, in whole buffers, within the limit.
+    const AUEventSampleTime lastEvent = events.empty() ? 0 : events.sampleOffset(events.size() - 1);
+    const auto wanted = static_cast<std::uint64_t>(lastEvent) +
+                        static_cast<std::uint64_t>(std::ceil(options.tailSeconds * options.sampleRate));
+    const std::uint64_t buffers = std::max<std::uint64_t>(1, (wanted + options.framesPerBuffer - 1) / options.framesPerBuffer);
+    if (const std::uint64_t limit = renderFrameLimit(options); buffers * options.framesPerBuffer > limit)
+        return fail("the render would take " + std::to_string(buffers * options.framesPerBuffer) +
+                    " frames (the last event at sample " + std::to_string(lastEvent) +
+                    ", then the tail), more than its limit of " + std::to_string(limit) + " frames (" +
+                    foundation::formatC("%g", static_cast<double>(limit) / options.sampleRate) + " s at " +
+                    foundation::formatC("%g", options.sampleRate) + " Hz; --max-length sets it)");
     if (options.soundFontPath) ::setenv(foundation::SOUND_BANK_SETTING, options.soundFontPath->c_str(), 1);
     const std::string bank = foundation::systemSoundBankURL().path();
 
@@ -149,12 +178,6 @@ int runRenderTool(const std::vector<std::string>& arguments) {
         synth->destroy();
         return fail("the engine does not start (status " + std::to_string(error.code) + ")");
     }
-
-    // Until the last event plus the tail, in whole buffers.
-    const AUEventSampleTime lastEvent = events.empty() ? 0 : events.sampleOffset(events.size() - 1);
-    const auto wanted = static_cast<std::uint64_t>(lastEvent) +
-                        static_cast<std::uint64_t>(std::ceil(options.tailSeconds * options.sampleRate));
-    const std::uint64_t buffers = std::max<std::uint64_t>(1, (wanted + options.framesPerBuffer - 1) / options.framesPerBuffer);
 
     std::unique_ptr<HostWavWriter> writer;
     try {
@@ -196,4 +219,17 @@ int runRenderTool(const std::vector<std::string>& arguments) {
                 decibels(std::sqrt(sumSquares / (2.0 * static_cast<double>(frames)))).c_str());
     std::fflush(stdout);
     return 0;
+}
+} // namespace
+
+int runRenderTool(const std::vector<std::string>& arguments) {
+    if (asksForHelp(arguments)) {
+        std::fputs(renderUsageText(), stdout);
+        return 0;
+    }
+    try {
+        return render(arguments);
+    } catch (const std::bad_alloc&) {
+        return reportOutOfMemory("moq-render");
+    }
 }

@@ -1,10 +1,11 @@
 // moq-make-loops: writes the container's audio loops "<n>.m4a" into a folder.
-//   moq-make-loops FOLDER [FIRST [LAST]]   (default: 1 to 80)
+//   moq-make-loops FOLDER [FIRST [LAST]]   (default: 1 to 80); --help prints the usage
 #include "tools/LoopSynth.h"
 #include "tools/M4AEncoder.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -18,14 +19,28 @@ bool parseNumber(const char* text, int& value) {
     return true;
 }
 
+constexpr const char* USAGE = "usage: moq-make-loops FOLDER [FIRST [LAST]]\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Options come before anything is made: "--help" answers, any other word that
+    // starts with '-' is refused rather than taken for a folder (./-name is one).
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "moq-make-loops: unknown option '%s'\n%s", argv[i], USAGE);
+            return 2;
+        }
     int first = 1;
     int last = loops::LOOP_COUNT;
     if (argc < 2 || argc > 4 || (argc >= 3 && !parseNumber(argv[2], first)) ||
         (argc == 4 && !parseNumber(argv[3], last)) || (argc == 3 && (last = first, false)) || first > last) {
-        std::fprintf(stderr, "usage: moq-make-loops FOLDER [FIRST [LAST]]\n");
+        std::fputs(USAGE, stderr);
         return 2;
     }
     const std::filesystem::path folder(argv[1]);

@@ -75,7 +75,10 @@ void scanFolder(const std::string& folder, std::vector<AudioComponent>& found) {
 
 std::vector<AudioComponent> scanFolders() {
     std::vector<AudioComponent> found;
-    for (const auto& folder : audioComponentFolders()) scanFolder(folder, found);
+    std::vector<std::string> unused;
+    const auto folders = audioComponentFolders(&unused);
+    for (const auto& line : unused) std::fprintf(stderr, "AudioComponentRegistry: %s\n", line.c_str());
+    for (const auto& folder : folders) scanFolder(folder, found);
     return found;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// A log text bounded for a preallocated record: a text within the limit is kept
-// as it is; a longer one keeps its front, cut at a character boundary, followed
-// by a mark that says how many bytes were cut ("… (N bytes cut)"). Kept and mark
-// together never exceed the limit. No heap call: the mark lives in the object.
+// A log text made fit for a preallocated record: it comes out as UTF-8, each byte
+// that is no part of a valid UTF-8 character replaced by U+FFFD, so that a text of
+// another encoding keeps all its readable parts; a text that fits the limit after
+// that is kept whole; a longer one keeps its front, cut between characters,
+// followed by a mark that says how many of the text's own bytes were cut
+// ("… (N bytes cut)"). Kept and mark together never exceed the limit. No heap
+// call: the mark lives in the object and replacements are made while copying.
 //
 // Any thread; the text must outlive the object.
 
-#include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <string_view>
 
@@ -17,50 +18,45 @@ class CutText {
 public:
     // Room the mark may take ("… (" + 20 digits + " bytes cut)").
     static constexpr std::size_t MARK_ROOM = 40;
+    // What stands for a byte that is no part of a valid character.
+    static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
     // `limit` must be larger than MARK_ROOM.
-    CutText(std::string_view text, std::size_t limit) : kept_(text) {
-        if (text.size() <= limit) return;
-        std::size_t cut = limit - MARK_ROOM;
-        // A UTF-8 character is cut whole: never before one of its continuation bytes.
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        kept_ = text.substr(0, cut);
-        constexpr std::string_view OPEN = "… (", CLOSE = " bytes cut)";
-        char* end = std::copy(OPEN.begin(), OPEN.end(), mark_);
-        end = std::to_chars(end, mark_ + sizeof mark_, text.size() - cut).ptr;
-        end = std::copy(CLOSE.begin(), CLOSE.end(), end);
-        markSize_ = static_cast<std::size_t>(end - mark_);
-    }
+    CutText(std::string_view text, std::size_t limit);
     CutText(const CutText&) = delete;
     CutText& operator=(const CutText&) = delete;
 
-    std::string_view kept() const { return kept_; }
+    // Bytes of the text that are kept (before replacements).
+    std::size_t keptBytes() const { return keptIn_; }
     // Empty when nothing was cut.
     std::string_view mark() const { return {mark_, markSize_}; }
-    std::size_t size() const { return kept_.size() + markSize_; }
+    // Bytes of the output: the kept text with its replacements, then the mark.
+    std::size_t size() const { return keptOut_ + markSize_; }
     bool wasCut() const { return markSize_ > 0; }
 
-    // Copies bytes [from, from + count) of kept + mark to `out`; answers how many.
-    std::size_t copy(std::size_t from, std::size_t count, char* out) const {
-        std::size_t copied = 0;
-        if (from < kept_.size()) {
-            const std::size_t n = std::min(count, kept_.size() - from);
-            std::copy_n(kept_.data() + from, n, out);
-            copied = n;
-        }
-        const std::size_t markFrom = from + copied - kept_.size();
-        if (copied < count && markFrom < markSize_) {
-            const std::size_t n = std::min(count - copied, markSize_ - markFrom);
-            std::copy_n(mark_ + markFrom, n, out + copied);
-            copied += n;
-        }
-        return copied;
-    }
+    // Copies bytes [from, from + count) of the output to `out`; answers how many.
+    // Fastest when called with rising `from`, as records are filled cell by cell.
+    std::size_t copy(std::size_t from, std::size_t count, char* out) const;
 
 private:
-    std::string_view kept_;
+    // The bytes of the output unit that starts at input byte `at`, and how many
+    // input bytes it stands for.
+    std::string_view unitAt(std::size_t at, std::size_t& inputBytes) const;
+
+    std::string_view text_;
+    std::size_t keptIn_ = 0;     // bytes of text_ kept
+    std::size_t keptOut_ = 0;    // bytes they come out as
+    bool replaces_ = false;      // some kept byte is replaced
     char mark_[MARK_ROOM] = {};
     std::size_t markSize_ = 0;
+    // Where the last copy stopped: the start of a unit, in input and output bytes.
+    mutable std::size_t cursorIn_ = 0;
+    mutable std::size_t cursorOut_ = 0;
 };
+
+// Bytes of the valid UTF-8 character at the front of `text`: 1 to 4, or 0 when
+// its first byte starts none (a stray continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, a character cut short).
+std::size_t utf8CharacterLength(std::string_view text);
 
 } // namespace dispatch

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace {
@@ -230,6 +232,18 @@ TEST(ContainerProgram, OtherArgumentsGiveTheUsageAndStatusTwo) {
         EXPECT_EQ(run.out, "") << arguments;
     }
     EXPECT_TRUE(container::parseProgramOptions({"--play", "--quit-after", "0.5"}));
+}
+
+TEST(ContainerProgram, HelpPrintsTheUsageOnStandardOutputAndDoesNothingElse) {
+    moqtest::TempDir dir;
+    for (const char* arguments : {"--help", "--play --help", "--bogus --help"}) {
+        const auto run = runProgram(arguments, "HOME='" + dir.str() + "'", dir);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out, "usage: MOQ_Ornitone [--play] [--quit-after SECONDS]\n") << arguments;
+        EXPECT_EQ(run.err, "") << arguments; // not even the offscreen note: no window is made
+    }
+    // The captured standard error is the only file there.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

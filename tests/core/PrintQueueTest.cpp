@@ -100,6 +100,16 @@ TEST(PrintQueue, LinesLongerThanASlotArriveWholeOrCutWithAMark) {
     }
 }
 
+TEST(PrintQueue, BytesThatAreNoUTF8AreReplacedAcrossSlots) {
+    // Replacements grow the line: it spans more slots than the text alone would.
+    const std::string R = "\xEF\xBF\xBD";
+    PrintQueue queue;
+    ASSERT_TRUE(queue.Push(">: ", "caf\xE9 " + std::string(400, '\xFF')));
+    std::string expected = ">: caf" + R + " ";
+    for (int i = 0; i < 400; ++i) expected += R;
+    EXPECT_EQ(pop(queue), expected);
+}
+
 TEST(PrintQueue, ALongLineTakesTheFirstRunOfFreeSlotsLongEnough) {
     constexpr std::size_t SLOT = PrintQueue::SLOT_CAPACITY;
     PrintQueue queue;

@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <filesystem>
 
 using ::testing::HasSubstr;
 
@@ -40,6 +42,9 @@ TEST(HostOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(all.parameters[1].address, 0u);
     EXPECT_EQ(all.parameters[1].value, -2.0f);
     EXPECT_EQ(all.documentsPath, dir.str());
+    // A Documents folder that is not there yet is made by the unit, as the default one is.
+    EXPECT_EQ(parseHostOptions({"--documents", dir.str() + "/new/Documents"}).documentsPath, dir.str() + "/new/Documents");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new"));
 }
 
 TEST(HostOptions, RefusesBadCommandLines) {
@@ -47,7 +52,7 @@ TEST(HostOptions, RefusesBadCommandLines) {
     const auto input = dir.write("in.wav", "x").string();
     const struct {
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--bogus", "1"}, "unknown option '--bogus'"},
         {{"stray"}, "unexpected argument 'stray'"},
@@ -68,7 +73,8 @@ TEST(HostOptions, RefusesBadCommandLines) {
         {{"--script", dir.str() + "/missing.as"}, "no such file"},
         {{"--script", dir.str()}, "is no regular file"},
         {{"--midi", dir.str() + "/missing.txt"}, "no such file"},
-        {{"--documents", dir.str() + "/nowhere"}, "no such folder"},
+        {{"--documents", input}, input + " is no folder"},
+        {{"--documents", input + "/sub/folder"}, input + " is no folder"},
         {{"--out", dir.str() + "/nowhere/out.wav"}, "no such folder"},
         {{"--out", dir.str()}, "is a folder"},
         {{"--in", input, "--out", input}, "would overwrite the input"},
@@ -103,9 +109,10 @@ TEST(HostMIDIEvents, ParsesLinesInTimeOrder) {
 }
 
 TEST(HostMIDIEvents, RefusesBadLinesNamingThem) {
+    using namespace std::string_literals;
     const struct {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     } cases[] = {
         {"-5 90 3C 64", "line 1: the sample offset must be a whole number"},
         {"1.5 90 3C 64", "the sample offset must be a whole number"},
@@ -119,14 +126,27 @@ TEST(HostMIDIEvents, RefusesBadLinesNamingThem) {
         {"0 F0 01 02", "must end with F7"},
         {"0 F0 01 90 F7", "data bytes must lie below 80"},
         {"0 F7", "stray status byte F7"},
+        // The file's own bytes are quoted as text that a terminal shows as it is,
+        // and briefly: other bytes as \xHH, a long token cut.
+        {"0 90 3\0C 64"s, "'3\\x00C' is not a hex byte"},
+        {"0 90 \x1B[2J 64", "'\\x1B[2J' is not a hex byte"},
+        {"0 90 \xC3\xA9\xFF 64", "'\\xC3\\xA9\\xFF' is not a hex byte"},
+        {"1\x7F 90 3C 64", "not '1\\x7F'"},
+        {"0 90 " + std::string(100000, 'z'), "'" + std::string(32, 'z') + "…' is not a hex byte"},
     };
     for (const auto& c : cases) {
         try {
             parseHostMIDIEvents(c.text, "in.txt");
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const HostUsageError& error) {
-            EXPECT_THAT(error.what(), HasSubstr(std::string("in.txt, line ")));
-            EXPECT_THAT(error.what(), HasSubstr(c.message)) << c.text;
+            const std::string message = error.what();
+            EXPECT_THAT(message, HasSubstr(std::string("in.txt, line ")));
+            EXPECT_THAT(message, HasSubstr(c.message)) << c.text;
+            // One line of printable text, the "…" of a cut token aside.
+            std::string rest = message;
+            if (const auto at = rest.find("…"); at != std::string::npos) rest.erase(at, std::string("…").size());
+            EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+                << message;
         }
     }
 }

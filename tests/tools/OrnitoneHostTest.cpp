@@ -230,6 +230,23 @@ TEST_F(OrnitoneHostTest, AnOutputThatCannotBeCreatedIsRefusedBeforeTheUnitInstal
     }
 }
 
+// A Documents folder given that is not there yet is made as the default one is; a
+// file in its place is named as such.
+TEST_F(OrnitoneHostTest, TheDocumentsFolderGivenIsMadeWhenItIsNotThereYet) {
+    const auto made = home.path() / "new" / "Documents";
+    const ProgramRun run = runProgram({"--buffers", "1", "--documents", made.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(made / "MOQ Ornitone"));
+
+    const auto file = home.write("file", "x");
+    for (const auto& documents : {file, file / "Documents"}) {
+        const ProgramRun refused = runProgram({"--buffers", "1", "--documents", documents.string()});
+        EXPECT_EQ(refused.status, 2) << documents;
+        EXPECT_THAT(refused.err, HasSubstr("moq-host: --documents: " + file.string() + " is no folder\n"));
+        EXPECT_THAT(refused.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
+    }
+}
+
 TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten) {
     struct Case { std::string setting, message; };
     const Case cases[] = {
@@ -420,6 +437,9 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
         {(home.path() / "empty").string(), "moq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},
         {(home.path() / "broken").string(),
          "moq-host: the audio unit could not be loaded: " + (broken / "libMOQ_Ornitone_Extension.so").string()},
+        // Only absolute folders are read: a relative one is named, not dropped unsaid.
+        {"comps", "AudioComponentRegistry: MOQ_COMPONENT_PATH entry 'comps' is not used: it is a relative folder, and "
+                  "only absolute ones are read\nmoq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},
     };
     for (const auto& c : cases) {
         moqtest::ScopedEnv path("MOQ_COMPONENT_PATH", c.componentPath);

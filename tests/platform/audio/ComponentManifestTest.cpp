@@ -101,8 +101,22 @@ TEST(ComponentManifest, RefusesWhatCannotBeLoadedSafely) {
 
 TEST(ComponentFolders, OverrideAloneElseTheProgramsTreeThenTheUsersDataFolder) {
     {
-        moqtest::ScopedEnv path(COMPONENT_PATH_SETTING, "/a/components::relative/folder:/b/x/../components");
-        EXPECT_EQ(audioComponentFolders(), (std::vector<std::string>{"/a/components", "/b/components"}));
+        // Every entry that is not read is named once, with its reason; the others keep their order.
+        moqtest::TempDir dir;
+        const std::string a = dir.str() + "/a/components", b = dir.str() + "/b/components";
+        std::filesystem::create_directories(a);
+        std::filesystem::create_directories(b);
+        const std::string file = dir.write("file", "x").string();
+        moqtest::ScopedEnv path(COMPONENT_PATH_SETTING, a + "::relative/folder:" + dir.str() + "/b/x/../components:" +
+                                                            dir.str() + "/missing:" + file);
+        std::vector<std::string> unused;
+        EXPECT_EQ(audioComponentFolders(&unused), (std::vector<std::string>{a, b}));
+        EXPECT_EQ(unused, (std::vector<std::string>{
+                              "MOQ_COMPONENT_PATH entry '' is not used: it is empty",
+                              "MOQ_COMPONENT_PATH entry 'relative/folder' is not used: it is a relative folder, and "
+                              "only absolute ones are read",
+                              "MOQ_COMPONENT_PATH entry '" + dir.str() + "/missing' is not used: no such folder",
+                              "MOQ_COMPONENT_PATH entry '" + file + "' is not used: it is no folder"}));
     }
     moqtest::ScopedEnv path(COMPONENT_PATH_SETTING, std::nullopt);
     const auto executable = std::filesystem::read_symlink("/proc/self/exe");

@@ -270,6 +270,53 @@ TEST(ConsoleRing, ACutNeverSplitsACharacter) {
     EXPECT_EQ(line.substr(markAt), "… (" + std::to_string(text.size() - markAt) + " bytes cut)");
 }
 
+// Text of another encoding, or broken UTF-8, keeps every byte that can be read;
+// each byte that is no part of a valid character comes out as U+FFFD.
+TEST(ConsoleRing, BytesThatAreNoUTF8AreReplacedAndTheRestIsKept) {
+    const std::string R = "\xEF\xBF\xBD"; // U+FFFD
+    const struct {
+        std::string text, line;
+    } cases[] = {
+        {"caf\xE9 cr\xE8me", "caf" + R + " cr" + R + "me"},        // Latin-1
+        {"a\xFF\xFE" "b", "a" + R + R + "b"},
+        {"\xE2\x82" "x", R + R + "x"},                              // a character cut short
+        {"\xC0\xAF \xE0\x80\xAF", R + R + " " + R + R + R},        // overlong forms
+        {"\xED\xA0\x80", R + R + R},                               // a surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},                        // past U+10FFFF
+        {"\x80\xBF", R + R},                                      // stray continuation bytes
+        {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 " + R, "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 " + R}, // valid, kept
+        {"end \xF0\x9F\x8E", "end " + R + R + R},                   // cut short at the end
+    };
+    for (const auto& c : cases) {
+        ConsoleRing ring;
+        ASSERT_TRUE(ring.write(c.text));
+        EXPECT_EQ(flushed(ring), c.line + "\n") << c.text;
+    }
+}
+
+TEST(ConsoleRing, ALongRecordOfInvalidBytesKeepsAsMuchAsFitsReplaced) {
+    // Three letters, then bytes that are no UTF-8: the letters and every replacement
+    // that fits are kept, and the mark counts the text's own bytes left out.
+    const std::string R = "\xEF\xBF\xBD";
+    const std::string text = "abc" + std::string(39'997, '\x80');
+    ConsoleRing ring;
+    moqtest::RealtimeGuard guard;
+    ASSERT_TRUE(ring.write(text));
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    const std::string line = linesOf(flushed(ring)).at(0);
+    const std::size_t markAt = line.rfind("… (");
+    ASSERT_NE(markAt, std::string::npos);
+    ASSERT_EQ((markAt - 3) % R.size(), 0u);
+    const std::size_t replaced = (markAt - 3) / R.size();
+    std::string expected = "abc";
+    for (std::size_t i = 0; i < replaced; ++i) expected += R;
+    EXPECT_EQ(line.substr(0, markAt), expected);
+    EXPECT_EQ(line.substr(markAt), "… (" + std::to_string(text.size() - 3 - replaced) + " bytes cut)");
+    EXPECT_LE(line.size(), ConsoleRing::LONGEST_RECORD);
+    EXPECT_GT(line.size(), ConsoleRing::LONGEST_RECORD - 64);
+}
+
 TEST(ConsoleRing, ALongRecordThatFindsTooFewCellsIsDroppedAndSaid) {
     ConsoleRing ring;
     for (std::size_t i = 0; i + 2 < ConsoleRing::CAPACITY; ++i) ASSERT_TRUE(ring.write("x"));

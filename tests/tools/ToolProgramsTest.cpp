@@ -1,0 +1,176 @@
+// The tools as programs: each answers --help with its usage on standard output and
+// refuses an unknown option with the usage on standard error, before it writes
+// anything; moq-render refuses a render past its limit the same way; the hosts end
+// an allocation failure with one line and status 1.
+
+#include "tests/common/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` in `workDir` with HOME there too, so that anything it writes shows;
+// `environment` holds env's options and settings.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const moqtest::TempDir& workDir,
+               const std::string& environment = "") {
+    moqtest::TempDir capture;
+    const auto errFile = capture.path() / "stderr.txt";
+    std::string command = "cd " + quoted(workDir.str()) + " && env " + environment + " HOME=" + quoted(workDir.str()) +
+                          " " + quoted(program);
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    command += " 2>" + quoted(errFile.string());
+    ProgramRun run;
+    int wait = -1;
+    run.out = moqtest::commandOutput(command, &wait);
+    run.status = wait >= 0 && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.err = moqtest::readFile(errFile);
+    return run;
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
+const struct Program {
+    const char* path;
+    const char* usage;
+} PROGRAMS[] = {
+    {MOQ_HOST_PROGRAM, "usage: moq-host "},
+    {MOQ_RENDER_PROGRAM, "usage: moq-render "},
+    {MOQ_MAKE_LOOPS_PROGRAM, "usage: moq-make-loops "},
+};
+
+TEST(ToolPrograms, HelpAnswersOnStandardOutputAndAnUnknownOptionIsRefusedWithTheUsage) {
+    for (const Program& program : PROGRAMS) {
+        SCOPED_TRACE(program.path);
+        moqtest::TempDir work;
+        // Wherever --help stands, and whatever else is given: the usage and nothing else.
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--help"}, std::vector<std::string>{"loops", "--help"}}) {
+            const ProgramRun help = runProgram(program.path, arguments, work);
+            EXPECT_EQ(help.status, 0);
+            EXPECT_THAT(help.out, StartsWith(program.usage));
+            EXPECT_EQ(help.err, "");
+        }
+        const ProgramRun unknown = runProgram(program.path, {"--bogus"}, work);
+        EXPECT_EQ(unknown.status, 2);
+        EXPECT_EQ(unknown.out, "");
+        EXPECT_THAT(unknown.err, HasSubstr("unknown option '--bogus'"));
+        EXPECT_THAT(unknown.err, HasSubstr(program.usage));
+        EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{});
+    }
+}
+
+// A render lasts until the last event plus its tail, at most an hour unless
+// --max-length says otherwise, and never more than a WAV file holds.
+TEST(ToolPrograms, ARenderPastItsLimitIsRefusedWithOneLineBeforeAnythingIsWritten) {
+    const struct Case {
+        const char* midi;
+        std::vector<std::string> options;
+        int status;
+        std::string line; // on standard error
+    } cases[] = {
+        // One event 23 hours in: an hour is 172 800 000 frames at 48 kHz.
+        {"0 90 3C 64\n4000000000 80 3C 00\n", {}, 2,
+         "moq-render: the render would take 4000048128 frames (the last event at sample 4000000000, then the tail), "
+         "more than its limit of 172800000 frames (3600 s at 48000 Hz; --max-length sets it)\n"},
+        {"0 90 3C 64\n48000 80 3C 00\n", {"--max-length", "1"}, 2,
+         "moq-render: the render would take 96256 frames (the last event at sample 48000, then the tail), more than "
+         "its limit of 48000 frames (1 s at 48000 Hz; --max-length sets it)\n"},
+        {"0 90 3C 64\n48000 80 3C 00\n", {"--max-length", "2.01"}, 0, ""},
+        // A WAV file holds less than 4 GB: 536 870 399 frames of stereo float.
+        {"0 90 3C 64\n", {"--max-length", "11185"}, 2,
+         "moq-render: --max-length: a WAV file holds at most 536870399 frames, 11184 s at 48000 Hz, not 11185 s\n"},
+        {"0 90 3C 64\n", {"--max-length", "1399", "--rate", "384000"}, 2,
+         "moq-render: --max-length: a WAV file holds at most 536870399 frames, 1398 s at 384000 Hz, not 1399 s\n"},
+    };
+    for (const Case& c : cases) {
+        moqtest::TempDir work;
+        const auto midi = work.write("in.txt", c.midi);
+        std::vector<std::string> arguments{"--midi", midi.string(), "--out", (work.path() / "out.wav").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = runProgram(MOQ_RENDER_PROGRAM, arguments, work, "-u MOQ_SOUNDFONT");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(std::filesystem::exists(work.path() / "out.wav"), c.status == 0) << c.line;
+        if (c.status == 0) {
+            EXPECT_THAT(run.out, HasSubstr("rendered 96256 frames at 48000 Hz"));
+            continue;
+        }
+        EXPECT_EQ(run.out, "") << c.line;
+        EXPECT_THAT(run.err, StartsWith(c.line));
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer refuses every single allocation larger than max_allocation_size_mb,
+// and with allocator_may_return_null the refusal reaches the program as one of its own.
+std::string allocationsUpTo(int megabytes) {
+    return "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(megabytes);
+}
+
+// What a program wrote to standard error, without the sanitizer's own warnings.
+std::string ownLines(const std::string& err) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < err.size()) {
+        std::size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.compare(at, 2, "==") != 0) kept += err.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+TEST(ToolPrograms, AnAllocationFailureEndsWithOneLineAndStatusOne) {
+    moqtest::TempDir work;
+    // 400 000 events need 9.6 MB of records, the text 2 MB.
+    std::string lines;
+    for (int i = 0; i < 400000; ++i) lines += "0 F8\n";
+    const auto midi = work.write("clock.txt", lines).string();
+    const ProgramRun host = runProgram(MOQ_HOST_PROGRAM, {"--midi", midi, "--buffers", "1", "--documents", work.str()}, work,
+                                allocationsUpTo(4));
+    EXPECT_EQ(host.status, 1);
+    EXPECT_EQ(ownLines(host.err), "moq-host: out of memory\n");
+    const ProgramRun render = runProgram(MOQ_RENDER_PROGRAM, {"--midi", midi, "--out", work.str() + "/out.wav"}, work,
+                                  allocationsUpTo(4));
+    EXPECT_EQ(render.status, 1);
+    EXPECT_EQ(ownLines(render.err), "moq-render: out of memory\n");
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "out.wav"));
+}
+
+// What the events need is kept, not what the lines of the file could hold.
+TEST(ToolPrograms, BlankLinesTakeNoMemoryForEvents) {
+    moqtest::TempDir work;
+    // Four million lines: room for an event each would take some 100 MB in one block.
+    const auto midi = work.write("blank.txt", std::string(4'000'000, '\n') + "0 90 3C 64\n").string();
+    const ProgramRun host = runProgram(MOQ_HOST_PROGRAM, {"--midi", midi, "--buffers", "1", "--documents", work.str()}, work,
+                                allocationsUpTo(64));
+    EXPECT_EQ(host.status, 0) << host.err;
+}
+#endif
+
+} // namespace
