@@ -28,6 +28,10 @@ void deleteOutsideLoops(QWidget* widget, int depth) {
         widget->deleteLater();
         return;
     }
+    // Its owner may be gone already: until it is deleted, the widget and what it
+    // holds tell nobody anything.
+    widget->blockSignals(true);
+    for (QObject* inside : widget->findChildren<QObject*>()) inside->blockSignals(true);
     // Every turn of every loop wakes the dispatcher: the first turn of a loop no
     // deeper than `depth` comes after the widget's own loops have returned.
     QPointer<QWidget> guarded(widget);

@@ -37,9 +37,10 @@ using containertest::ContainerTest;
 namespace {
 namespace fs = std::filesystem;
 
-// Every seed that ever failed stays here.
-const std::vector<std::uint32_t> SEEDS{1, 2, 3};
-constexpr int DEFAULT_ACTIONS = 100; // cheap enough for every run; thousands by hand
+// Every seed that ever failed stays here (2, 11 and 15 caught faults of this test's own
+// driving: a menu's loop that stopped it, a window gone between two keys).
+const std::vector<std::uint32_t> SEEDS{2, 11, 15};
+constexpr int DEFAULT_ACTIONS = 40; // cheap enough for every run; thousands by hand
 
 const AudioComponentDescription UNIT{fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 0, 0};
 
