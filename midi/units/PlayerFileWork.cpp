@@ -69,7 +69,8 @@ void PlayerFileWork::load(Request& request) {
         // Checked without blocking: a FIFO, a folder or a file over the limit gets a
         // line naming it, and the load below then refuses it as unreadable.
         std::string refusal;
-        const auto status = request.url ? foundation::checkBoundedFile(path, FILE_LIMIT, &refusal)
+        const auto status = request.url ? foundation::checkBoundedFile(path, FILE_LIMIT, &refusal,
+                                                                       foundation::PathSource::script)
                                         : foundation::FileReadStatus::missing;
         if (status == foundation::FileReadStatus::missing) {
             debugprint("AUMIDISequencer::ERROR: The given MIDI file (" + path + " does not exist.");
@@ -87,7 +88,9 @@ void PlayerFileWork::load(Request& request) {
         sequence = MIDISequence::make<MIDISequence16>();
         // A file over the player's limit is not read at all (the sequence reader's own
         // limit is higher): the player then holds no events, as after a damaged file.
-        if (status != foundation::FileReadStatus::tooLarge) sequence->loadFromFile(*request.url);
+        // Nor is a file of a pseudo file system (proc, sys and the like) ever opened.
+        if (status != foundation::FileReadStatus::tooLarge && status != foundation::FileReadStatus::pseudoFile)
+            sequence->loadFromFile(*request.url);
     } else {
         sequence->diagnostics();
     }
