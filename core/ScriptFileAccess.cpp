@@ -1,4 +1,5 @@
 #include "core/ScriptFileAccess.h"
+#include "platform/foundation/Descriptor.h"
 
 #include "core/ScriptEngine.h"
 #include "platform/foundation/BoundedFile.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace AngelScript;
+using foundation::Descriptor;
 
 namespace {
 
@@ -33,24 +35,6 @@ std::string NamesOf(const foundation::WritablePlaces& places) {
     return names;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/ScriptEngine.h"
 #include "core/ScriptFileAccess.h"
+#include "platform/foundation/Descriptor.h"
 
 #include <aswrappedcall.h>
 #include <scriptarray.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace AngelScript;
+using foundation::Descriptor;
 
 namespace {
 
@@ -28,19 +30,6 @@ std::string Resolved(asIScriptGeneric* gen, const std::string& path) {
     return ScriptFileAccess::absolute(path, Self(gen)->GetCurrentPath());
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A change of one entry inside a place: its folder is opened beneath the place and
 // the change is made by name in that folder, so a link or a rename elsewhere on the

@@ -1,5 +1,6 @@
 #include "platform/foundation/BoundedFile.h"
 
+#include "platform/foundation/Descriptor.h"
 #include "platform/foundation/SandboxFiles.h"
 
 #include <algorithm>
@@ -12,19 +13,6 @@
 namespace foundation {
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 FileReadStatus fail(FileReadStatus status, std::string* error, std::string text) {
     if (error) *error = std::move(text);

@@ -1,5 +1,6 @@
 #include "platform/foundation/SandboxFiles.h"
 
+#include "platform/foundation/Descriptor.h"
 #include "platform/foundation/Folders.h"
 
 #include <algorithm>
@@ -80,22 +81,6 @@ bool within(const std::string& path, const std::string& folder, std::string& res
     return true;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { reset(-1); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
