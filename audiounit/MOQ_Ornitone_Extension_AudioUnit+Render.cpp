@@ -20,11 +20,6 @@ namespace {
 // Lines of the render block go through the console ring: no heap call, no console write.
 constexpr std::string_view kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
-// The kernel answers "(null*)" (or nothing) while the script has given no path.
-std::optional<foundation::URL> pendingURL(const std::string& path) {
-    if (path.empty() || path == "(null*)") return std::nullopt;
-    return foundation::URL::fileURLWithPath(path);
-}
 } // namespace
 
 AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
@@ -123,9 +118,15 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
     MOQ_Ornitone_ExtensionDSPKernelAdapter& kernel = *kernelAdapter;
     while (const char* command = kernel.popScriptMessageQueueLocked()) {
         dispatch::ConsoleRing::shared().write(command); // a line of its own, in order
+        // Each load and save comes with its own path (or none).
+        const char* path = kernel.poppedPathLocked();
+        const bool named = path && *path;
 
         if (std::strcmp(command, "SEQUENCER_LOAD") == 0) {
-            if (auto url = pendingURL(kernel.pendingMIDIFileLocked())) loadMIDIFile(*url);
+            if (named)
+                loadMIDIFile(foundation::URL::fileURLWithPath(path));
+            else
+                ConsoleLine("AUMIDISequencer::ERROR: No MIDI file was named: nothing was loaded.").write();
         } else if (std::strcmp(command, "SEQUENCER_START") == 0) {
             startSequencer();
         } else if (std::strcmp(command, "SEQUENCER_STOP") == 0) {
@@ -136,7 +137,7 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
             stopRecorder();
         } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
             // Without a path the recorder says so, and keeps the take.
-            saveRecorder(pendingURL(kernel.pendingRecordingFileLocked()).value_or(foundation::URL()));
+            saveRecorder(named ? foundation::URL::fileURLWithPath(path) : foundation::URL());
         }
         // "HELLO" and every other text: the printed line is all.
     }

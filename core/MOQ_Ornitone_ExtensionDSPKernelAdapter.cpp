@@ -68,19 +68,11 @@ ScriptRunState MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunState() { return
 std::optional<std::string> MOQ_Ornitone_ExtensionDSPKernelAdapter::getScript() const {
     return _kernel.getCurrentScript();
 }
-std::string MOQ_Ornitone_ExtensionDSPKernelAdapter::getPendingMIDIFile() { return _kernel.getPendingMIDIFile(); }
-std::string MOQ_Ornitone_ExtensionDSPKernelAdapter::getPendingRecordingFile() {
-    return _kernel.getPendingRecordingFile();
-}
+std::optional<std::string> MOQ_Ornitone_ExtensionDSPKernelAdapter::getPoppedPath() { return _kernel.getPoppedPath(); }
 const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::popScriptMessageQueueLocked() {
     return _kernel.popScriptMessageQueueLocked();
 }
-const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::pendingMIDIFileLocked() const {
-    return _kernel.pendingMIDIFileLocked();
-}
-const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::pendingRecordingFileLocked() const {
-    return _kernel.pendingRecordingFileLocked();
-}
+const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::poppedPathLocked() const { return _kernel.poppedPathLocked(); }
 
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameter(const AUParameter& parameter, AUValue value) {
     _kernel.setParameter(parameter.address(), value);

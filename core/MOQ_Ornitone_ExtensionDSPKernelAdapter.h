@@ -107,18 +107,16 @@ public:
     ScriptRunState scriptRunState();
     std::optional<std::string> popPrintedString();
     std::optional<std::string> popScriptMessageQueue();
-    // "(null*)" when no path has been given.
-    std::string getPendingMIDIFile();
-    std::string getPendingRecordingFile();
+    // The path the command popped last came with; none when it had none.
+    std::optional<std::string> getPoppedPath();
 
     std::optional<std::vector<ScriptParameterInfo>> getScriptParameters();
     std::optional<ScriptParameterInfo> getScriptParameter(int32_t address);
 
-    // Render thread, inside the engine critical section: the script's commands and
-    // their paths ("(null*)" when none), valid until the next script cycle.
+    // Render thread, inside the engine critical section: the script's commands in
+    // order, and the path each came with (null when none), valid until the next pop.
     const char* popScriptMessageQueueLocked();
-    const char* pendingMIDIFileLocked() const;
-    const char* pendingRecordingFileLocked() const;
+    const char* poppedPathLocked() const;
 
     // A thread that rendered or built scripts calls this before it ends: the script
     // engine keeps data for every thread that used it.

@@ -14,9 +14,8 @@ MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
     AngelScript::asPrepareMultithread();
     for (auto& value : fParameters) value.store(0.0f, std::memory_order_relaxed);
     resetScriptEvents();
-    // The render thread writes the command paths: their room is made here.
-    pendingMIDIFile.reserve(PATH_CAPACITY);
-    pendingRecordingFile.reserve(PATH_CAPACITY);
+    // The render thread writes the commands and their paths: their room is made here.
+    commandQueue = std::make_unique<std::array<ScriptCommand, QUEUE_SLOT_COUNT>>();
     e = makeEngine();
 }
 

@@ -38,6 +38,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // One script parameter as the kernel hands it out. The name is borrowed from the
 // script's parameter list: valid while the engine lock is held and the script lives.
@@ -58,7 +59,8 @@ public:
     static constexpr size_t QUEUE_SLOT_COUNT = 128;
     // Host events kept while the engine is busy, for the next cycle.
     static constexpr size_t DEFERRED_EVENT_COUNT = 1024;
-    // Bytes of a command name and of a command's path kept without a heap call.
+    // Bytes of a command name and of a command's path (its ending zero included) kept
+    // without a heap call.
     static constexpr size_t COMMAND_CAPACITY = 32;
     static constexpr size_t PATH_CAPACITY = 4096;
     // Segments that report a stopped script before it falls silent.
@@ -162,18 +164,22 @@ public:
     std::optional<std::string> getCurrentScript() const;
 
     static void scriptEngineCallback(void* context, const char* command, const char* argument);
-    void pushScriptMessageQueue(const char* command);
+    // Queues a command and the path it came with, if any: the queue keeps each
+    // command's own path, in order, for up to QUEUE_SLOT_COUNT commands. A command
+    // that finds the queue full, or a path of PATH_CAPACITY bytes or more, is refused
+    // with one line of its own through the running script's printer. Whichever thread
+    // runs the script; no heap call.
+    void pushScriptMessageQueue(const char* command, const char* path = nullptr);
     // The oldest queued command, valid until the next pop; null when the queue is empty
     // (or the engine is busy being reset or initialised: the commands then wait).
     const char* popScriptMessageQueue();
-    // The path of the last "SEQUENCER_LOAD" / "RECORDER_SAVE", "(null*)" when none.
-    std::string getPendingMIDIFile();
-    std::string getPendingRecordingFile();
+    // The path the command popped last came with, as a copy (none when it had none;
+    // none, too, while a reset or initialisation holds the engine).
+    std::optional<std::string> getPoppedPath();
     // The same for the render thread inside its locked render call: the queue is
-    // written and read there only. The paths stay valid until the next script cycle.
+    // written and read there only. The path stays valid until the next pop.
     const char* popScriptMessageQueueLocked();
-    const char* pendingMIDIFileLocked() const { return pendingPathLocked(pendingMIDIFile); }
-    const char* pendingRecordingFileLocked() const { return pendingPathLocked(pendingRecordingFile); }
+    const char* poppedPathLocked() const { return popped.hasPath ? popped.path.data() : nullptr; }
 
     // Bytes of a MIDI message with this status byte (running status and unknown
     // bytes count as 3).
@@ -220,8 +226,8 @@ private:
     void makeScriptEvent(int32_t address, AUValue value);
     void resetScriptEvents();
     void sendMIDI();
-    std::string pendingPath(const std::string& path);
-    static const char* pendingPathLocked(const std::string& path);
+    // One line for a command that was not queued, through the running script's printer.
+    void refuseCommand(const char* command, const char* path, std::string_view reason);
 
     std::atomic<int32_t> numChannels{2};
     AudioBufferList* inBufferListPtr = nullptr;
@@ -251,10 +257,17 @@ private:
     std::atomic<int32_t> errorCount{0};
     std::atomic<int32_t> lastExecuteSuccess{0};
     SDO::CString currentScript;
-    std::array<char, COMMAND_CAPACITY> lastMessageQueue{};
-    std::array<std::array<char, COMMAND_CAPACITY>, QUEUE_SLOT_COUNT> scriptMessageQeue{};
-    std::string pendingMIDIFile;      // capacity reserved: the render thread writes it
-    std::string pendingRecordingFile;
+    // The script's commands, in order: a ring of QUEUE_SLOT_COUNT commands, each with
+    // room for its own path, made with the kernel (the render thread fills it).
+    struct ScriptCommand {
+        std::array<char, COMMAND_CAPACITY> name{};
+        bool hasPath = false;
+        std::array<char, PATH_CAPACITY> path{};
+    };
+    std::unique_ptr<std::array<ScriptCommand, QUEUE_SLOT_COUNT>> commandQueue;
+    size_t commandHead = 0;  // oldest command
+    size_t commandCount = 0;
+    ScriptCommand popped; // the command popped last
 
     // Script builds: builders serialise on buildMutex; the render thread takes the
     // ready engine, and leaves the one it replaces in a free retired slot. Every load

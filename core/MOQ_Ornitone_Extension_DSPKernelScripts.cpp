@@ -10,7 +10,10 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace {
 void consoleWrite(std::string_view text) { dispatch::ConsoleRing::shared().write(text); }
@@ -204,38 +207,98 @@ std::optional<std::string> MOQ_Ornitone_Extension_DSPKernel::getCurrentScript() 
 // ---- command queue ----------------------------------------------------------------------------
 // Written and read on the thread that runs the script: no heap call, no lock.
 
-void MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback(void* context, const char* command, const char* argument) {
-    if (!context || !command) return;
-    auto* kernel = static_cast<MOQ_Ornitone_Extension_DSPKernel*>(context);
-    kernel->pushScriptMessageQueue(command);
-    if (!argument) return;
-    if (std::strcmp(command, "SEQUENCER_LOAD") == 0)
-        kernel->pendingMIDIFile.assign(argument);
-    else if (std::strcmp(command, "RECORDER_SAVE") == 0)
-        kernel->pendingRecordingFile.assign(argument);
+namespace {
+// The script function that sends a command, for the lines about it.
+const char* scriptFunctionOf(const char* command) {
+    if (std::strcmp(command, "SEQUENCER_LOAD") == 0) return "au.loadSequencer()";
+    if (std::strcmp(command, "RECORDER_SAVE") == 0) return "au.saveRecorder()";
+    if (std::strcmp(command, "SEQUENCER_START") == 0) return "au.startSequencer()";
+    if (std::strcmp(command, "SEQUENCER_STOP") == 0) return "au.stopSequencer()";
+    if (std::strcmp(command, "RECORDER_START") == 0) return "au.startRecorder()";
+    if (std::strcmp(command, "RECORDER_STOP") == 0) return "au.stopRecorder()";
+    return nullptr;
 }
 
-void MOQ_Ornitone_Extension_DSPKernel::pushScriptMessageQueue(const char* command) {
-    if (!command || !*command) return;
-    for (auto& slot : scriptMessageQeue) {
-        if (slot[0] == '\0') {
-            std::strncpy(slot.data(), command, slot.size() - 1);
-            slot.back() = '\0';
-            return;
-        }
+// A line put together on the stack.
+template <size_t CAPACITY>
+class StackLine {
+public:
+    StackLine& operator<<(std::string_view text) {
+        const size_t n = std::min(text.size(), sizeof text_ - size_);
+        std::memcpy(text_ + size_, text.data(), n);
+        size_ += n;
+        return *this;
     }
-    // all slots taken: the command is dropped
+    StackLine& operator<<(size_t value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        return *this << std::string_view(digits, static_cast<size_t>(end - digits));
+    }
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    char text_[CAPACITY];
+    size_t size_ = 0;
+};
+} // namespace
+
+void MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback(void* context, const char* command, const char* argument) {
+    if (!context || !command) return;
+    static_cast<MOQ_Ornitone_Extension_DSPKernel*>(context)->pushScriptMessageQueue(command, argument);
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::refuseCommand(const char* command, const char* path, std::string_view reason) {
+    StackLine<PATH_CAPACITY + 512> line;
+    const char* function = scriptFunctionOf(command);
+    line << "MOQ_Ornitone::" << (function ? function : "au") << " : ERROR: ";
+    if (function) {
+        line << "The command";
+    } else {
+        line << "The command '" << std::string_view(command, strnlen(command, COMMAND_CAPACITY)) << "'";
+    }
+    if (path) {
+        const size_t length = strnlen(path, PATH_CAPACITY);
+        // A path too long to keep is named by its first bytes.
+        const size_t shown = length < PATH_CAPACITY ? length : 64;
+        line << " for '" << std::string_view(path, shown) << (length < PATH_CAPACITY ? "'" : "…'");
+    }
+    line << " " << reason;
+    if (e) e->PrintString(line.view());
+}
+
+void MOQ_Ornitone_Extension_DSPKernel::pushScriptMessageQueue(const char* command, const char* path) {
+    if (!command || !*command) return;
+    if (path && strnlen(path, PATH_CAPACITY) >= PATH_CAPACITY) {
+        StackLine<256> reason;
+        reason << "was refused: the path is longer than " << (PATH_CAPACITY - 1) << " bytes.";
+        refuseCommand(command, path, reason.view());
+        return;
+    }
+    if (commandCount == QUEUE_SLOT_COUNT) {
+        StackLine<256> reason;
+        reason << "was dropped: the script sent more than " << QUEUE_SLOT_COUNT
+               << " commands before the unit could carry them out.";
+        refuseCommand(command, path, reason.view());
+        return;
+    }
+    ScriptCommand& slot = (*commandQueue)[(commandHead + commandCount) % QUEUE_SLOT_COUNT];
+    const size_t nameLength = strnlen(command, COMMAND_CAPACITY - 1);
+    std::memcpy(slot.name.data(), command, nameLength);
+    slot.name[nameLength] = '\0';
+    slot.hasPath = path != nullptr;
+    if (path) std::memcpy(slot.path.data(), path, std::strlen(path) + 1); // shorter than PATH_CAPACITY
+    ++commandCount;
 }
 
 const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueueLocked() {
-    for (auto& slot : scriptMessageQeue) {
-        if (slot[0] != '\0') {
-            lastMessageQueue = slot;
-            slot[0] = '\0';
-            return lastMessageQueue.data();
-        }
-    }
-    return nullptr;
+    if (commandCount == 0) return nullptr;
+    const ScriptCommand& slot = (*commandQueue)[commandHead];
+    std::memcpy(popped.name.data(), slot.name.data(), std::strlen(slot.name.data()) + 1);
+    popped.hasPath = slot.hasPath;
+    if (slot.hasPath) std::memcpy(popped.path.data(), slot.path.data(), std::strlen(slot.path.data()) + 1);
+    commandHead = (commandHead + 1) % QUEUE_SLOT_COUNT;
+    --commandCount;
+    return popped.name.data();
 }
 
 const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueue() {
@@ -243,15 +306,9 @@ const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueue() {
     return lock ? popScriptMessageQueueLocked() : nullptr;
 }
 
-const char* MOQ_Ornitone_Extension_DSPKernel::pendingPathLocked(const std::string& path) {
-    return path.empty() ? "(null*)" : path.c_str();
-}
-
-std::string MOQ_Ornitone_Extension_DSPKernel::pendingPath(const std::string& path) {
-    // While a reset or initialisation holds the engine, the path reads as not given.
+std::optional<std::string> MOQ_Ornitone_Extension_DSPKernel::getPoppedPath() {
     auto lock = tryLockEngine();
-    return lock ? std::string(pendingPathLocked(path)) : std::string("(null*)");
+    const char* path = lock ? poppedPathLocked() : nullptr;
+    if (!path) return std::nullopt;
+    return std::string(path);
 }
-
-std::string MOQ_Ornitone_Extension_DSPKernel::getPendingMIDIFile() { return pendingPath(pendingMIDIFile); }
-std::string MOQ_Ornitone_Extension_DSPKernel::getPendingRecordingFile() { return pendingPath(pendingRecordingFile); }

@@ -55,12 +55,15 @@ std::string ExceptionReport(asIScriptContext* ctx) {
 // Reads a script or an include: a regular file of at most the script limit, so
 // the build neither blocks on a FIFO nor reads something endless. A refusal is
 // the builder's own message for a file it cannot open, or, for a file too
-// large, the sentence that says so.
-bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::string& code) {
+// large, the sentence that says so. An include, whose path the script names, is
+// refused on a pseudo file system (proc, sys and the like) with the sentence too.
+bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::string& code,
+                    foundation::PathSource source = foundation::PathSource::user) {
     std::string why;
-    const auto status = foundation::readBoundedFile(path, foundation::readlimit::SCRIPT, code, &why);
+    const auto status = foundation::readBoundedFile(path, foundation::readlimit::SCRIPT, code, &why, source);
     if (status == foundation::FileReadStatus::ok) return true;
-    const std::string message = status == foundation::FileReadStatus::tooLarge
+    const std::string message = status == foundation::FileReadStatus::tooLarge ||
+                                        status == foundation::FileReadStatus::pseudoFile
                                     ? why
                                     : "Failed to open script file '" + AbsolutePath(path) + "'";
     engine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
@@ -217,7 +220,7 @@ int ScriptEngine::IncludeCallback(const char* include, const char* from, CScript
     // A file over the limit on its own gets the reader's own line.
     if (known && size > left && size <= foundation::readlimit::SCRIPT) return refuseTotal();
     std::string code;
-    if (!ReadScriptFile(builder->GetEngine(), path, code)) return -1;
+    if (!ReadScriptFile(builder->GetEngine(), path, code, foundation::PathSource::script)) return -1;
     if (code.size() > left) return refuseTotal(); // it grew or changed since it was looked at
     self->includedBytes_ += code.size();
     if (known) self->sourceFiles_.push_back(identity);

@@ -10,7 +10,6 @@
 #include <datetime.h>
 #include <scriptarray.h>
 #include <scriptdictionary.h>
-#include <scriptfilesystem.h>
 #include <scripthelper.h>
 #include <scriptmath.h>
 #include <scriptstdstring.h>
@@ -97,7 +96,7 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RegisterScriptMath_Generic(e);
     RegisterScriptDateTime(e);
     RegisterCheckedScriptFile(e, this);
-    RegisterScriptFileSystem(e);
+    RegisterCheckedScriptFileSystem(e, this);
     RegisterExceptionRoutines(e);
 
     // A reference type without handles: the one instance is the global `au`, and a

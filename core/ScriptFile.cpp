@@ -1,6 +1,7 @@
 #include "core/ScriptFile.h"
 
 #include "core/ScriptEngine.h"
+#include "core/ScriptFileAccess.h"
 
 #include <aswrappedcall.h>
 #include <scriptfile.h>
@@ -18,21 +19,26 @@ using namespace AngelScript;
 
 namespace {
 
-// The add-on keeps its stream protected and opens it with a blocking fopen: a FIFO
-// would hold the calling thread (the render thread, from a render call) until a
-// writer came. The stream is opened here instead and handed to the add-on's object.
+// The add-on keeps its stream and count protected and opens the stream with a
+// blocking fopen: a FIFO would hold the calling thread (the render thread, from a
+// render call) until a writer came. The stream is opened here instead and handed to
+// the add-on's object.
 struct StreamAccess : CScriptFile {
     static FILE*& of(CScriptFile& file) { return file.*(&StreamAccess::file); }
+    static int& refs(CScriptFile& file) { return file.*(&StreamAccess::refCount); }
 };
 
-// One line naming the file, made on the stack: a render call may be the one refused.
-void PrintRefusal(ScriptEngine* host, const std::string& path, const char* reason) {
-    char line[4352];
-    const int n = std::snprintf(line, sizeof line, "file::open() : ERROR: The file '%s' %s", path.c_str(), reason);
-    if (n > 0) host->PrintString(std::string_view(line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1)));
+ScriptFileAccess* AccessOf(asIScriptGeneric* gen) { return static_cast<ScriptFileAccess*>(gen->GetAuxiliary()); }
+
+// Closes the file, giving its place among the script's open files back.
+int CloseCounted(CScriptFile* file, ScriptFileAccess* access) {
+    if (!StreamAccess::of(*file)) return file->Close();
+    access->giveBackOpenFile();
+    return file->Close();
 }
 
-int OpenChecked(CScriptFile* file, const std::string& path, const std::string& mode, ScriptEngine* host) {
+int OpenChecked(CScriptFile* file, const std::string& path, const std::string& mode, ScriptFileAccess* access) {
+    static const char* const FUNCTION = "file::open()";
     int flags = 0;
     const char* streamMode = nullptr;
     if (mode == "r") {
@@ -45,42 +51,24 @@ int OpenChecked(CScriptFile* file, const std::string& path, const std::string& m
         flags = O_WRONLY | O_CREAT | O_APPEND;
         streamMode = "ab";
     } else {
-        return file->Open(path, mode); // the add-on refuses every other mode itself
+        CloseCounted(file, access); // as the add-on does before it refuses every other mode
+        return -1;
     }
-    file->Close();
+    CloseCounted(file, access);
+    if (!access->takeOpenFile(FUNCTION, path)) return -1;
 
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        // A FIFO without a reader, or a folder opened for writing; anything else
-        // (nothing there, no permission) fails quietly, as the add-on's open does.
-        if (errno == ENXIO) PrintRefusal(host, path, "could not be opened: it is not a regular file.");
-        if (errno == EISDIR) PrintRefusal(host, path, "could not be opened: it is a folder.");
-        return -1;
-    }
-    struct stat info {};
-    const char* refusal = nullptr;
-    char tooLarge[96];
-    if (::fstat(fd, &info) != 0) {
-        refusal = "could not be opened.";
-    } else if (S_ISDIR(info.st_mode)) {
-        refusal = "could not be opened: it is a folder.";
-    } else if (!S_ISREG(info.st_mode)) {
-        refusal = "could not be opened: it is not a regular file.";
-    } else if (flags == O_RDONLY && static_cast<std::uint64_t>(info.st_size) > scriptfile::READ_LIMIT) {
-        std::snprintf(tooLarge, sizeof tooLarge, "was not read: it is larger than %llu MB.",
-                      static_cast<unsigned long long>(scriptfile::READ_LIMIT >> 20));
-        refusal = tooLarge;
-    }
-    if (refusal) {
-        ::close(fd);
-        PrintRefusal(host, path, refusal);
-        return -1;
-    }
+    // Read anywhere (a regular file on no pseudo file system, of at most the read
+    // limit); written only inside the places the sandbox grants.
+    const std::string absolute = ScriptFileAccess::absolute(path);
+    const int fd = flags == O_RDONLY ? access->openForReading(FUNCTION, path, absolute, scriptfile::READ_LIMIT)
+                                     : access->openForWriting(FUNCTION, path, absolute, flags);
     FILE* stream = nullptr;
-    if ((mode != "w" || ::ftruncate(fd, 0) == 0) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    if (fd >= 0 && (mode != "w" || ::ftruncate(fd, 0) == 0) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
         stream = ::fdopen(fd, streamMode);
     if (!stream) {
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
+        access->giveBackOpenFile();
         return -1;
     }
     StreamAccess::of(*file) = stream;
@@ -91,7 +79,77 @@ void OpenGeneric(asIScriptGeneric* gen) {
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     const auto* path = static_cast<const std::string*>(gen->GetArgAddress(0));
     const auto* mode = static_cast<const std::string*>(gen->GetArgAddress(1));
-    gen->SetReturnDWord(static_cast<asDWORD>(OpenChecked(file, *path, *mode, static_cast<ScriptEngine*>(gen->GetAuxiliary()))));
+    gen->SetReturnDWord(static_cast<asDWORD>(OpenChecked(file, *path, *mode, AccessOf(gen))));
+}
+
+void CloseGeneric(asIScriptGeneric* gen) {
+    gen->SetReturnDWord(static_cast<asDWORD>(CloseCounted(static_cast<CScriptFile*>(gen->GetObject()), AccessOf(gen))));
+}
+
+// The last reference closes the file (the add-on's destructor does): its place is
+// given back first.
+void ReleaseGeneric(asIScriptGeneric* gen) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    if (StreamAccess::refs(*file) == 1 && StreamAccess::of(*file)) AccessOf(gen)->giveBackOpenFile();
+    file->Release();
+}
+
+// Writes count against the script's bound before they are made; a write past it
+// makes nothing and answers -1. The add-on's binary writes take at most 8 bytes
+// (it writes more only from past the end of its buffer).
+void WriteStringGeneric(asIScriptGeneric* gen) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    const auto* text = static_cast<const std::string*>(gen->GetArgAddress(0));
+    int result = -1;
+    if (StreamAccess::of(*file) && AccessOf(gen)->mayWrite("file::writeString()", text->size())) {
+        result = file->WriteString(*text);
+        if (result > 0) AccessOf(gen)->wrote(static_cast<std::uint64_t>(result));
+    }
+    gen->SetReturnDWord(static_cast<asDWORD>(result));
+}
+
+template <typename Value>
+int WriteCounted(asIScriptGeneric* gen, const char* function, asUINT bytes,
+                 int (CScriptFile::*write)(Value, asUINT), Value value) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    bytes = std::min<asUINT>(bytes, 8);
+    if (!StreamAccess::of(*file)) return 0;
+    if (!AccessOf(gen)->mayWrite(function, bytes)) return -1;
+    const int result = (file->*write)(value, bytes);
+    if (result > 0) AccessOf(gen)->wrote(bytes);
+    return result;
+}
+
+void WriteIntGeneric(asIScriptGeneric* gen) {
+    const auto value = static_cast<asINT64>(gen->GetArgQWord(0));
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        WriteCounted<asINT64>(gen, "file::writeInt()", gen->GetArgDWord(1), &CScriptFile::WriteInt, value)));
+}
+
+void WriteUIntGeneric(asIScriptGeneric* gen) {
+    const asQWORD value = gen->GetArgQWord(0);
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        WriteCounted<asQWORD>(gen, "file::writeUInt()", gen->GetArgDWord(1), &CScriptFile::WriteUInt, value)));
+}
+
+template <typename Value>
+int WriteFixed(asIScriptGeneric* gen, const char* function, int (CScriptFile::*write)(Value), Value value) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    if (!StreamAccess::of(*file)) return 0;
+    if (!AccessOf(gen)->mayWrite(function, sizeof(Value))) return -1;
+    const int result = (file->*write)(value);
+    if (result > 0) AccessOf(gen)->wrote(sizeof(Value));
+    return result;
+}
+
+void WriteFloatGeneric(asIScriptGeneric* gen) {
+    gen->SetReturnDWord(
+        static_cast<asDWORD>(WriteFixed<float>(gen, "file::writeFloat()", &CScriptFile::WriteFloat, gen->GetArgFloat(0))));
+}
+
+void WriteDoubleGeneric(asIScriptGeneric* gen) {
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        WriteFixed<double>(gen, "file::writeDouble()", &CScriptFile::WriteDouble, gen->GetArgDouble(0))));
 }
 
 // The add-on sizes the string to the length asked for before it reads: a length past
@@ -120,13 +178,15 @@ void Method(asIScriptEngine* e, const char* declaration, const asSFuncPtr& funct
 } // namespace
 
 void RegisterCheckedScriptFile(asIScriptEngine* e, ScriptEngine* host) {
+    ScriptFileAccess* access = ScriptFileAccess::attach(e, host);
     // The add-on's declarations, one for one: scripts see the type they always saw.
     Require(e->RegisterObjectType("file", 0, asOBJ_REF));
     Require(e->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", WRAP_FN(Factory), asCALL_GENERIC));
     Require(e->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", WRAP_MFN(CScriptFile, AddRef), asCALL_GENERIC));
-    Require(e->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", WRAP_MFN(CScriptFile, Release), asCALL_GENERIC));
-    Method(e, "int open(const string &in, const string &in)", asFUNCTION(OpenGeneric), host);
-    Method(e, "int close()", WRAP_MFN(CScriptFile, Close));
+    Require(e->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asFUNCTION(ReleaseGeneric), asCALL_GENERIC,
+                                       access));
+    Method(e, "int open(const string &in, const string &in)", asFUNCTION(OpenGeneric), access);
+    Method(e, "int close()", asFUNCTION(CloseGeneric), access);
     Method(e, "int getSize() const", WRAP_MFN(CScriptFile, GetSize));
     Method(e, "bool isEndOfFile() const", WRAP_MFN(CScriptFile, IsEOF));
     Method(e, "string readString(uint)", WRAP_OBJ_FIRST(ReadString));
@@ -135,11 +195,11 @@ void RegisterCheckedScriptFile(asIScriptEngine* e, ScriptEngine* host) {
     Method(e, "uint64 readUInt(uint)", WRAP_MFN(CScriptFile, ReadUInt));
     Method(e, "float readFloat()", WRAP_MFN(CScriptFile, ReadFloat));
     Method(e, "double readDouble()", WRAP_MFN(CScriptFile, ReadDouble));
-    Method(e, "int writeString(const string &in)", WRAP_MFN(CScriptFile, WriteString));
-    Method(e, "int writeInt(int64, uint)", WRAP_MFN(CScriptFile, WriteInt));
-    Method(e, "int writeUInt(uint64, uint)", WRAP_MFN(CScriptFile, WriteUInt));
-    Method(e, "int writeFloat(float)", WRAP_MFN(CScriptFile, WriteFloat));
-    Method(e, "int writeDouble(double)", WRAP_MFN(CScriptFile, WriteDouble));
+    Method(e, "int writeString(const string &in)", asFUNCTION(WriteStringGeneric), access);
+    Method(e, "int writeInt(int64, uint)", asFUNCTION(WriteIntGeneric), access);
+    Method(e, "int writeUInt(uint64, uint)", asFUNCTION(WriteUIntGeneric), access);
+    Method(e, "int writeFloat(float)", asFUNCTION(WriteFloatGeneric), access);
+    Method(e, "int writeDouble(double)", asFUNCTION(WriteDoubleGeneric), access);
     Method(e, "int getPos() const", WRAP_MFN(CScriptFile, GetPos));
     Method(e, "int setPos(int)", WRAP_MFN(CScriptFile, SetPos));
     Method(e, "int movePos(int)", WRAP_MFN(CScriptFile, MovePos));

@@ -3,6 +3,7 @@
 #include "support/Extensions.h"
 #include "midi/model/MIDIConstants.h"
 #include "midi/sequence/MIDIRecorder.h"
+#include "platform/foundation/SandboxFiles.h"
 
 #include <string>
 #include <thread>
@@ -80,6 +81,13 @@ void AUMIDIRecorder::save(const foundation::URL& url) {
     }
     if (url.isEmpty()) {
         reportNotSaved(url, reasonFor(paramErr));
+        return;
+    }
+    // A folder of proc, sys and the like takes no file (the write checks the file it
+    // made as well): said here with its reason.
+    const std::string folder = url.deletingLastPathComponent().path();
+    if (const char* fileSystem = foundation::pseudoFileSystemAt(folder.empty() ? "." : folder)) {
+        reportNotSaved(url, std::string("it is on a pseudo file system (") + fileSystem + ")");
         return;
     }
     // In time order, equal times in recorded order; the copy is taken under the

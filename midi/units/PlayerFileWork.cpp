@@ -68,7 +68,9 @@ foundation::FileReadStatus PlayerFileWork::readFile(const std::string& path, std
     // is never the one read. A FIFO, a folder or a file over the limit is refused
     // without blocking and without a byte read.
     std::string contents;
-    const auto status = foundation::readBoundedFile(path, FILE_LIMIT, contents, &refusal);
+    // Named by a script: a file of a pseudo file system (proc, sys and the like) is never opened.
+    const auto status =
+        foundation::readBoundedFile(path, FILE_LIMIT, contents, &refusal, foundation::PathSource::script);
     bytes.assign(contents.begin(), contents.end());
     return status;
 }

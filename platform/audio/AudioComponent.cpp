@@ -44,7 +44,8 @@ std::optional<ComponentManifest> readManifestFile(const fs::path& path) {
     case foundation::FileReadStatus::tooLarge:
         skipManifest(path, "the manifest is larger than " + std::to_string(COMPONENT_MANIFEST_MAX_BYTES) + " bytes");
         return std::nullopt;
-    case foundation::FileReadStatus::unreadable: skipManifest(path, "cannot read it"); return std::nullopt;
+    case foundation::FileReadStatus::unreadable:
+    case foundation::FileReadStatus::pseudoFile: skipManifest(path, "cannot read it"); return std::nullopt;
     }
     std::string why;
     auto manifest = readComponentManifest(bytes, &why);

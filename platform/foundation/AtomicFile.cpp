@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/SandboxFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +25,13 @@ bool writeFileAtomically(const URL& destination, const std::string& bytes, std::
     std::string temp = folder + "/." + destination.lastPathComponent() + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail("cannot create a temporary file in " + folder);
+    // Files of a pseudo file system (proc, sys, ...) are the kernel's, not stored bytes.
+    if (const char* fileSystem = pseudoFileSystemOf(fd)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = EACCES;
+        return fail(folder + " is on a pseudo file system (" + fileSystem + ")");
+    }
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

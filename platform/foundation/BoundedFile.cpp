@@ -1,5 +1,8 @@
 #include "platform/foundation/BoundedFile.h"
 
+#include "platform/foundation/Descriptor.h"
+#include "platform/foundation/SandboxFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,19 +13,6 @@
 namespace foundation {
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 FileReadStatus fail(FileReadStatus status, std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -46,33 +36,45 @@ FileReadStatus judge(const struct stat& info, const std::string& path, std::uint
     return FileReadStatus::ok;
 }
 
+FileReadStatus pseudo(const char* fileSystem, const std::string& path, std::string* error) {
+    return fail(FileReadStatus::pseudoFile, error,
+                "The file '" + path + "' could not be opened: it is on a pseudo file system (" + fileSystem + ").");
+}
+
 // The file opened for reading, or the refusal. stat() comes first so that a FIFO
 // is never opened at all; O_NONBLOCK keeps open() from waiting should the path
-// have been swapped for one in between, and fstat() judges what was opened.
+// have been swapped for one in between, and fstat() judges what was opened. A
+// script's path is looked at the same way for its file system.
 FileReadStatus openChecked(const std::string& path, std::uint64_t limit, int& fd, struct stat& info,
-                           std::string* error) {
+                           std::string* error, PathSource source) {
     fd = -1;
     if (::stat(path.c_str(), &info) != 0) return failErrno(errno, path, "opened", error);
+    if (source == PathSource::script)
+        if (const char* fileSystem = pseudoFileSystemAt(path)) return pseudo(fileSystem, path, error);
     if (FileReadStatus s = judge(info, path, limit, error); s != FileReadStatus::ok) return s;
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failErrno(errno, path, "opened", error);
     if (::fstat(fd, &info) != 0) return failErrno(errno, path, "opened", error);
+    if (source == PathSource::script)
+        if (const char* fileSystem = pseudoFileSystemOf(fd)) return pseudo(fileSystem, path, error);
     return judge(info, path, limit, error);
 }
 
 } // namespace
 
-FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, std::string* error) {
+FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, std::string* error,
+                                PathSource source) {
     int fd = -1;
     struct stat info {};
-    const FileReadStatus status = openChecked(path, limit, fd, info, error);
+    const FileReadStatus status = openChecked(path, limit, fd, info, error, source);
     Descriptor closer(fd);
     return status;
 }
 
-FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int& fd, std::string* error) {
+FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int& fd, std::string* error,
+                               PathSource source) {
     struct stat info {};
-    const FileReadStatus status = openChecked(path, limit, fd, info, error);
+    const FileReadStatus status = openChecked(path, limit, fd, info, error, source);
     if (status != FileReadStatus::ok && fd >= 0) {
         ::close(fd);
         fd = -1;
@@ -81,11 +83,11 @@ FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int
 }
 
 FileReadStatus readBoundedFile(const std::string& path, std::uint64_t limit, std::string& contents,
-                               std::string* error) {
+                               std::string* error, PathSource source) {
     contents.clear();
     int fd = -1;
     struct stat info {};
-    const FileReadStatus status = openChecked(path, limit, fd, info, error);
+    const FileReadStatus status = openChecked(path, limit, fd, info, error, source);
     Descriptor closer(fd);
     if (status != FileReadStatus::ok) return status;
 

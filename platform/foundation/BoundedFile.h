@@ -35,22 +35,30 @@ enum class FileReadStatus {
     notRegularFile, // a folder, FIFO, socket or device
     tooLarge,       // more bytes than the reader's limit
     unreadable,     // no permission, or the read itself failed
+    pseudoFile,     // on a pseudo file system (proc, sys and the like): refused for a script's paths only
 };
+
+// Who named the path. A path a script named is refused, too, when it leads to a
+// file on a pseudo file system (SandboxFiles.h): neither the path nor the opened
+// descriptor may lie on one, so the file is not even opened.
+enum class PathSource { user, script };
 
 // Reads the whole file into `contents` when it is a regular file of at most
 // `limit` bytes. Otherwise `contents` is left empty and `error`, when given,
 // receives one sentence that names the file and the reason.
 FileReadStatus readBoundedFile(const std::string& path, std::uint64_t limit, std::string& contents,
-                               std::string* error = nullptr);
+                               std::string* error = nullptr, PathSource source = PathSource::user);
 
 // The same checks without reading: the file is opened (without blocking) and
 // closed again, so a library given the path afterwards meets a regular file.
-FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, std::string* error = nullptr);
+FileReadStatus checkBoundedFile(const std::string& path, std::uint64_t limit, std::string* error = nullptr,
+                                PathSource source = PathSource::user);
 
 // The same checks, and the file stays open: `fd` receives a read-only descriptor
 // that the caller closes, or -1 when the file is refused. For readers that keep
 // what they checked, so that the path is never opened a second time.
-FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int& fd, std::string* error = nullptr);
+FileReadStatus openBoundedFile(const std::string& path, std::uint64_t limit, int& fd, std::string* error = nullptr,
+                               PathSource source = PathSource::user);
 
 // A limit as people read it: "64 MB", "3 KB", "100 bytes".
 std::string byteCountText(std::uint64_t bytes);

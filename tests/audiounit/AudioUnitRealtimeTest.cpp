@@ -352,7 +352,7 @@ TEST_F(UnitRealtime, FilePlayerPlayingWhileTheRecorderRecords) {
 TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine) {
     const std::string file = denseFile(home, 1);
     const std::string folder = home.str();
-    // One load and one save per buffer: the kernel keeps one path of each kind per cycle.
+    // One load and one save per buffer.
     start(scriptWith("", "  const uint64 buffer = au.getSampleTime() / 128;\n"
                          "  if (n < 20 && buffer >= 8 && buffer != last) { last = buffer; au.loadSequencer(\"" + file +
                              "\"); au.saveRecorder(\"" + folder + "/take\" + n + \".mid\"); n++; }",

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -181,6 +182,55 @@ TEST_F(Render, LoadAndStartInOneCycle) {
     EXPECT_TRUE(unit->recorder->isRecording());
     EXPECT_EQ(unit->recorder->getStartTime(), 0);
     EXPECT_EQ(unit->currentSampletime, 4096);
+}
+
+// Two saves and two loads in one script cycle are four commands, each with its own
+// path, carried out in order: each one is done or refused with its own line.
+TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
+    const std::string smf("MThd\0\0\0\6\0\0\0\1\1\xE0"
+                          "MTrk\0\0\0\x0D\0\x90\x3C\x64\x83\x60\x80\x3C\0\0\xFF\x2F\0",
+                          35);
+    const std::string good = home.write("good.mid", smf).string();
+    const std::string big = home.write("big.mid", "").string();
+    std::filesystem::resize_file(big, (std::uint64_t{8} << 20) + 1);
+    const std::string take5 = home.str() + "/take5.mid";
+    start(scriptWith("", "if (calls == 1) {\n"
+                         "  au.saveRecorder('/proc/nope/y.mid'); au.saveRecorder('/proc/self/y.mid');\n"
+                         "  au.saveRecorder('" + take5 + "');\n"
+                         "  au.loadSequencer('" + big + "'); au.loadSequencer('" + good + "');\n"
+                         "}\ncalls++;",
+                     kOnce));
+    unit->startRecorder();
+    HostEvents note;
+    note.midi(600, {0x90, 60, 100});
+    ASSERT_EQ(render(512, 256, note.head()), noErr);
+    dispatch::RunLoop::main().drain();
+    ASSERT_EQ(unit->getRecorderCount(), 1);
+    CaptureStdout capture;
+    ASSERT_EQ(render(768, 256), noErr);  // the script sends the commands
+    ASSERT_EQ(render(1024, 256), noErr); // and they are carried out
+    for (int i = 0; i < 10; ++i) dispatch::RunLoop::main().drain();
+    const auto lines = drainLines(capture);
+    auto at = [&](const std::string& line) {
+        return static_cast<long>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    };
+    const long end = static_cast<long>(lines.size());
+    const auto kept = [](const std::string& path, const std::string& reason) {
+        return "AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + path + "' (" + reason +
+               "); it was kept and can be saved to another file.";
+    };
+    const long missing = at(kept("/proc/nope/y.mid", "its folder does not exist"));
+    const long pseudo = at(kept("/proc/self/y.mid", "it is on a pseudo file system (proc)"));
+    const long tooLarge = at("AUMIDISequencer::ERROR: The file '" + big + "' was not read: it is larger than 8 MB.");
+    const long loaded = at("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good);
+    EXPECT_LT(missing, pseudo) << ::testing::PrintToString(lines);
+    EXPECT_LT(pseudo, end);
+    EXPECT_LT(tooLarge, loaded);
+    EXPECT_LT(loaded, end);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "RECORDER_SAVE"), 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SEQUENCER_LOAD"), 2);
+    EXPECT_TRUE(std::filesystem::exists(take5));
+    EXPECT_EQ(unit->sequencer->currentFile(), foundation::URL::fileURLWithPath(good));
 }
 
 TEST_F(Render, RecordingTakesTheMergedTraffic) {

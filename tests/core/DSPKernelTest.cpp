@@ -446,35 +446,69 @@ TEST_F(KernelTest, NullPathIsNotUndoneByACycleThatWasRunning) {
     EXPECT_NE(kernel.getLastExecuteSuccess(), 0);
 }
 
-TEST_F(KernelTest, CommandsQueueInOrderWithTheLastPathOfEachKind) {
-    EXPECT_EQ(kernel.getPendingMIDIFile(), "(null*)");
-    EXPECT_EQ(kernel.getPendingRecordingFile(), "(null*)");
-    ASSERT_EQ(Load("void onCreate() {}\n"
+// Each command keeps the path it came with: two loads or two saves in one cycle
+// are two commands with two paths, in the order the script sent them.
+TEST_F(KernelTest, CommandsQueueInOrderEachWithItsOwnPath) {
+    EXPECT_EQ(kernel.getPoppedPath(), std::nullopt);
+    ASSERT_EQ(Load("void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
                    "void onProcess() {\n"
                    "  au.loadSequencer('/m/a.mid'); au.startSequencer(); au.stopSequencer();\n"
+                   "  au.loadSequencer('/m/b.mid');\n"
                    "  au.startRecorder(); au.stopRecorder();\n"
-                   "  au.saveRecorder('/r/one.mid'); au.saveRecorder('/r/two.mid');\n"
+                   "  au.saveRecorder('/proc/nope/y.mid'); au.saveRecorder('take5.mid'); au.saveRecorder('');\n"
                    "}\n"),
               0);
     Render(16, 0);
-    std::vector<std::string> popped;
-    while (const char* command = kernel.popScriptMessageQueue()) popped.emplace_back(command);
-    EXPECT_EQ(popped, (Lines{"SEQUENCER_LOAD", "SEQUENCER_START", "SEQUENCER_STOP", "RECORDER_START",
-                             "RECORDER_STOP", "RECORDER_SAVE", "RECORDER_SAVE"}));
-    EXPECT_EQ(kernel.getPendingMIDIFile(), "/m/a.mid");
-    EXPECT_EQ(kernel.getPendingRecordingFile(), "/r/two.mid");
+    using Popped = std::pair<std::string, std::optional<std::string>>;
+    std::vector<Popped> popped;
+    while (const char* command = kernel.popScriptMessageQueue()) popped.emplace_back(command, kernel.getPoppedPath());
+    EXPECT_EQ(popped, (std::vector<Popped>{{"SEQUENCER_LOAD", "/m/a.mid"},
+                                           {"SEQUENCER_START", std::nullopt},
+                                           {"SEQUENCER_STOP", std::nullopt},
+                                           {"SEQUENCER_LOAD", "/m/b.mid"},
+                                           {"RECORDER_START", std::nullopt},
+                                           {"RECORDER_STOP", std::nullopt},
+                                           {"RECORDER_SAVE", "/proc/nope/y.mid"},
+                                           {"RECORDER_SAVE", "take5.mid"},
+                                           {"RECORDER_SAVE", ""}}));
+    EXPECT_EQ(Drain(), Lines{});
 }
 
-TEST_F(KernelTest, QueueHolds128Commands) {
-    ASSERT_EQ(Load("void onCreate() {}\n"
-                   "void onProcess() { for (int i = 0; i < 130; i++) au.loadSequencer('/p' + i); }\n"),
+// The queue keeps 128 commands, each with a path of up to 4095 bytes; a command past
+// that, or a longer path, is refused with one line of its own, and the rest keep theirs.
+TEST_F(KernelTest, QueueHolds128CommandsWithTheirPathsAndRefusesTheRestWithALineEach) {
+    const std::string longest(4095, 'p');
+    ASSERT_EQ(Load("void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                   "void onProcess() {\n"
+                   "  string longest = '" + longest + "';\n"
+                   "  au.saveRecorder('/' + longest);\n" // 4096 bytes: refused
+                   "  for (int i = 0; i < 127; i++) au.loadSequencer(i == 0 ? longest : '/p' + i);\n"
+                   "  au.saveRecorder('/last.mid');\n"
+                   "  au.saveRecorder('/one-too-many.mid'); au.startSequencer();\n"
+                   "}\n"),
               0);
     Render(16, 0);
-    int count = 0;
-    while (kernel.popScriptMessageQueue()) ++count;
-    EXPECT_EQ(count, 128);
-    EXPECT_EQ(kernel.getPendingMIDIFile(), "/p129"); // dropped commands still set their path
+    std::vector<std::pair<std::string, std::string>> popped;
+    while (const char* command = kernel.popScriptMessageQueue())
+        popped.emplace_back(command, kernel.getPoppedPath().value_or("(none)"));
+    ASSERT_EQ(popped.size(), 128u);
+    EXPECT_EQ(popped[0], (std::pair<std::string, std::string>{"SEQUENCER_LOAD", longest}));
+    for (int i = 1; i < 127; ++i) EXPECT_EQ(popped[i].second, "/p" + std::to_string(i));
+    EXPECT_EQ(popped[127], (std::pair<std::string, std::string>{"RECORDER_SAVE", "/last.mid"}));
     EXPECT_EQ(kernel.popScriptMessageQueue(), nullptr);
+    EXPECT_EQ(Drain(), (Lines{"MOQ_Ornitone::au.saveRecorder() : ERROR: The command for '/" + longest.substr(0, 63) +
+                                  "…' was refused: the path is longer than 4095 bytes.",
+                              "MOQ_Ornitone::au.saveRecorder() : ERROR: The command for '/one-too-many.mid' was "
+                              "dropped: the script sent more than 128 commands before the unit could carry them out.",
+                              "MOQ_Ornitone::au.startSequencer() : ERROR: The command was dropped: the script sent "
+                              "more than 128 commands before the unit could carry them out."}));
+    // Emptied, the queue takes the next cycle's commands, in order.
+    Render(16, 16);
+    EXPECT_STREQ(kernel.popScriptMessageQueue(), "SEQUENCER_LOAD");
+    EXPECT_EQ(kernel.getPoppedPath(), longest);
+    EXPECT_STREQ(kernel.popScriptMessageQueue(), "SEQUENCER_LOAD");
+    EXPECT_EQ(kernel.getPoppedPath(), "/p1");
+    EXPECT_EQ(Drain().size(), 3u);
 }
 
 TEST_F(KernelTest, CallbackWithoutContextOrArgumentChangesNothing) {
@@ -482,8 +516,10 @@ TEST_F(KernelTest, CallbackWithoutContextOrArgumentChangesNothing) {
     MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback(&kernel, "SEQUENCER_LOAD", nullptr);
     MOQ_Ornitone_Extension_DSPKernel::scriptEngineCallback(&kernel, "ANYTHING", "/y");
     EXPECT_STREQ(kernel.popScriptMessageQueue(), "SEQUENCER_LOAD");
+    EXPECT_EQ(kernel.getPoppedPath(), std::nullopt);
     EXPECT_STREQ(kernel.popScriptMessageQueue(), "ANYTHING");
-    EXPECT_EQ(kernel.getPendingMIDIFile(), "(null*)");
+    EXPECT_EQ(kernel.getPoppedPath(), "/y");
+    EXPECT_EQ(kernel.popScriptMessageQueue(), nullptr);
 }
 
 TEST_F(KernelTest, ScriptParametersAreExportedWhileTheEngineLives) {

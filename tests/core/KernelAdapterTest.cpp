@@ -193,8 +193,7 @@ TEST_F(AdapterTest, MIDIOutputBlockInUseIsTheOneStoredAtTheCall) {
 }
 
 TEST_F(AdapterTest, TextsAndParameters) {
-    EXPECT_EQ(adapter->getPendingMIDIFile(), "(null*)");
-    EXPECT_EQ(adapter->getPendingRecordingFile(), "(null*)");
+    EXPECT_EQ(adapter->getPoppedPath(), std::nullopt);
     EXPECT_EQ(adapter->popScriptMessageQueue(), std::nullopt);
     EXPECT_EQ(adapter->loadScript(nullptr), -1);
     EXPECT_EQ(adapter->getScript(), std::nullopt);

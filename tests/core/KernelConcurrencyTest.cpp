@@ -51,7 +51,7 @@ TEST(KernelConcurrency, RenderingWhileOtherThreadsChangeEverything) {
         AudioTimeStamp ts{};
         while (!stop.load() || rendered.load() < 200) {
             while (auto command = adapter.popScriptMessageQueue()) {
-                if (*command == "SEQUENCER_LOAD" && adapter.getPendingMIDIFile() != "(null*)") ++commands;
+                if (*command == "SEQUENCER_LOAD" && adapter.getPoppedPath() == "/seq.mid") ++commands;
             }
             for (int c = 0; c < 2; ++c) list.list()->mBuffers[c] = AudioBuffer{1, 256 * 4, out[c].data()};
             if (adapter.render(nullptr, &ts, 256, 0, list.list(), nullptr, &pull) != noErr) ++failures;

@@ -225,6 +225,53 @@ TEST_F(KernelRarePaths, ShippedScriptsAreTakenOverWithoutAHeapCall) {
     EXPECT_EQ(ScriptMemoryPool::heapFallbacks(), fallbacks);
 }
 
+// Loads and saves queue each with its own path, and a path too long to keep is
+// refused with its line, without a heap call.
+TEST_F(KernelRarePaths, CommandsKeepTheirOwnPathsWithoutAHeapCall) {
+    ASSERT_EQ(Load("string longPath;\n"
+                   "void onCreate() { for (int i = 0; i < 500; i++) longPath += 'xxxxxxxxxx'; }\n"
+                   "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                   "void onProcess() {\n"
+                   "  au.loadSequencer('/m/a.mid'); au.saveRecorder('/r/one.mid');\n"
+                   "  au.saveRecorder(longPath); au.saveRecorder('/r/two.mid'); au.startSequencer();\n"
+                   "}\n"),
+              0);
+    using Popped = std::pair<std::string, std::string>;
+    std::vector<Popped> popped;
+    popped.reserve(32 * 4 + 16);
+    const auto popAll = [&] {
+        while (const char* command = kernel.popScriptMessageQueueLocked()) {
+            const char* path = kernel.poppedPathLocked();
+            popped.emplace_back(command, path ? path : "-");
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        RenderPlain(i * 128);
+        popAll();
+    }
+    Drain();
+    popped.clear();
+    moqtest::RealtimeGuard guard;
+    for (int i = 4; i < 36; ++i) {
+        RenderPlain(i * 128);
+        guard.disarm(); // the test's own copies of what was popped are not the kernel's
+        popAll();
+        guard.arm();
+    }
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    ASSERT_EQ(popped.size(), 32u * 4);
+    EXPECT_EQ((std::vector<Popped>(popped.begin(), popped.begin() + 4)),
+              (std::vector<Popped>{{"SEQUENCER_LOAD", "/m/a.mid"},
+                                   {"RECORDER_SAVE", "/r/one.mid"},
+                                   {"RECORDER_SAVE", "/r/two.mid"},
+                                   {"SEQUENCER_START", "-"}}));
+    const auto lines = Drain();
+    ASSERT_EQ(lines.size(), 32u);
+    EXPECT_EQ(lines[0], "MOQ_Ornitone::au.saveRecorder() : ERROR: The command for '" + std::string(64, 'x') +
+                            "…' was refused: the path is longer than 4095 bytes.");
+}
+
 TEST_F(KernelRarePaths, ANewScriptWaitsForAFreeRetiredSlotRatherThanFreeingOnTheRenderThread) {
     const auto version = [](int n) {
         return "void onCreate() { au.print('created " + std::to_string(n) +

@@ -64,7 +64,10 @@ TEST_F(ScriptFileTest, WhatIsNoRegularFileIsRefusedWithOneLineAndNeverWaitedFor)
         {fifo, "w", Refusal(fifo, "could not be opened: it is not a regular file.")},
         {fifo, "a", Refusal(fifo, "could not be opened: it is not a regular file.")},
         {"/dev/zero", "r", Refusal("/dev/zero", "could not be opened: it is not a regular file.")},
-        {"/dev/null", "w", Refusal("/dev/null", "could not be opened: it is not a regular file.")},
+        // No device lies inside a place a script may write to (ScriptSandboxTest has the places).
+        {"/dev/null", "w",
+         Refusal("/dev/null", "was not opened for writing: it is outside the folders a script may change "
+                              "(Documents/MOQ Ornitone, Downloads, Music and the temp folder).")},
         {dir.str(), "r", Refusal(dir.str(), "could not be opened: it is a folder.")},
         {dir.str(), "w", Refusal(dir.str(), "could not be opened: it is a folder.")},
         {large, "r", Refusal(large, "was not read: it is larger than 16 MB.")},

@@ -46,6 +46,7 @@ FolderDescription readFolderDescription(const std::string& path) {
         return {std::nullopt,
                 {cannotOpen + " because it is larger than " + foundation::byteCountText(foundation::readlimit::SCRIPT) + "."}};
     case foundation::FileReadStatus::unreadable:
+    case foundation::FileReadStatus::pseudoFile: // the browser's own paths never ask for this refusal
         return {std::nullopt, {cannotOpen + " because you don\xE2\x80\x99t have permission to view it."}};
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);

@@ -1,0 +1,100 @@
+#pragma once
+// What one script engine's `file` and `filesystem` objects may do with the file
+// system, and how much of it they hold. Made with the engine (ConfigureEngine) and
+// kept as the engine's user data, so it outlives every script object of the engine.
+//
+// - No file a script names is opened on a pseudo file system (proc, sys and the like).
+// - What a script writes, makes, deletes or moves lies inside the places the sandbox
+//   grants the plug-in (foundation::WritablePlaces): its folder in Documents, the
+//   Downloads folder, the Music folder and the temp folder, resolved beneath the
+//   place's folder so that neither a link nor a rename made meanwhile leads out.
+//   Reading regular files elsewhere stays allowed.
+// - A script holds at most MAX_OPEN_FILES open files (and the scripts of the process
+//   together MAX_OPEN_FILES_TOGETHER), and writes at most MAX_WRITTEN_BYTES while
+//   it is loaded, so that what the unit opens and writes itself never fails for it.
+//
+// Every refusal is one line naming the file and the reason, through the script host.
+// Used on whichever thread runs the script, one at a time.
+
+#include "platform/foundation/SandboxFiles.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace AngelScript {
+class asIScriptEngine;
+}
+class ScriptEngine;
+
+class ScriptFileAccess {
+public:
+    static constexpr unsigned MAX_OPEN_FILES = 32;
+    static constexpr unsigned MAX_OPEN_FILES_TOGETHER = 256;
+    static constexpr std::uint64_t MAX_WRITTEN_BYTES = std::uint64_t{64} << 20;
+    // The plug-in's own folder in Documents.
+    static constexpr const char* DOCUMENTS_FOLDER = "MOQ Ornitone";
+
+    // The access of `engine`'s scripts, made from the environment's places when the
+    // engine has none yet; it ends with the engine.
+    static ScriptFileAccess* attach(AngelScript::asIScriptEngine* engine, ScriptEngine* host);
+    ScriptFileAccess(ScriptEngine* host, foundation::WritablePlaces places);
+    ~ScriptFileAccess();
+    ScriptFileAccess(const ScriptFileAccess&) = delete;
+    ScriptFileAccess& operator=(const ScriptFileAccess&) = delete;
+
+    // One line: "<function> : ERROR: The <noun> '<path>' <reason>".
+    void refuse(const char* function, const char* noun, const std::string& path, std::string_view reason) const;
+
+    // The path as the script named it, made absolute against `base` (the working
+    // folder when empty) and resolved as text.
+    static std::string absolute(const std::string& path, const std::string& base = {});
+
+    // A change at `path` (made absolute already): the folder it lies in, opened
+    // beneath its place, and its last name. False, with the refusal line when the
+    // sandbox refuses it and quietly when the folder is not there (errno tells).
+    // `what` is the refusal's "was not …" part: "was not made", "was not deleted".
+    struct Entry {
+        int folder = -1; // O_PATH descriptor the caller closes
+        std::string name;
+    };
+    bool openEntry(const char* function, const char* noun, const char* what, const std::string& shown,
+                   const std::string& path, Entry& entry) const;
+
+    // Opens the file at `path` (made absolute already) for writing beneath its place:
+    // a regular file with one name, on no pseudo file system. -1 with the refusal
+    // line (or quietly for a missing folder).
+    int openForWriting(const char* function, const std::string& shown, const std::string& path, int flags) const;
+
+    // Opens a file for reading anywhere, without blocking: a regular file on no pseudo
+    // file system, of at most `limit` bytes. -1 with the refusal line (or quietly when
+    // nothing is there).
+    int openForReading(const char* function, const std::string& shown, const std::string& path,
+                       std::uint64_t limit) const;
+
+    // Open files: take one before opening (false, with one line the first time the
+    // bound is met, when the script holds its most); give it back when it closes.
+    bool takeOpenFile(const char* function, const std::string& shown);
+    void giveBackOpenFile();
+    unsigned openFiles() const { return openFiles_; }
+    static unsigned openFilesTogether();
+
+    // Bytes written: true when `bytes` more fit, else false with one line (the first
+    // time only: every later write fails the same way).
+    bool mayWrite(const char* function, std::uint64_t bytes);
+    void wrote(std::uint64_t bytes) { written_ += bytes; }
+    std::uint64_t written() const { return written_; }
+    std::uint64_t writable() const { return MAX_WRITTEN_BYTES - written_; }
+
+    const foundation::WritablePlaces& places() const { return places_; }
+
+private:
+    ScriptEngine* host_;
+    foundation::WritablePlaces places_;
+    std::string placeNames_; // "Documents/MOQ Ornitone, Downloads, Music and temp"
+    unsigned openFiles_ = 0;
+    bool openBoundSaid_ = false;
+    std::uint64_t written_ = 0;
+    bool writeBoundSaid_ = false;
+};

@@ -1,0 +1,203 @@
+#include "platform/foundation/SandboxFiles.h"
+
+#include "platform/foundation/Descriptor.h"
+#include "platform/foundation/Folders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+
+namespace foundation {
+namespace {
+
+// File systems whose files are views of the kernel, a process or a device's state
+// rather than stored bytes. Writing one can change the process (proc's mem), the
+// machine (sys, debugfs, cgroups) or another program's terminal (devpts); reading
+// one can block or be endless.
+struct PseudoFileSystem {
+    unsigned long magic;
+    const char* name;
+};
+constexpr PseudoFileSystem PSEUDO_FILE_SYSTEMS[] = {
+    {0x9fa0, "proc"},           {0x62656572, "sysfs"},     {0x64626720, "debugfs"},
+    {0x74726163, "tracefs"},    {0x73636673, "securityfs"}, {0xf97cff8c, "selinuxfs"},
+    {0x43415d53, "smackfs"},    {0x5a3c69f0, "apparmorfs"}, {0x27e0eb, "cgroup"},
+    {0x63677270, "cgroup2"},    {0x7655821, "resctrl"},    {0xcafe4a11, "bpf"},
+    {0x6165676C, "pstore"},     {0xde5e81e4, "efivarfs"},  {0x62656570, "configfs"},
+    {0x65735543, "fusectl"},    {0x19800202, "mqueue"},    {0x1cd1, "devpts"},
+    {0x42494e4d, "binfmt_misc"}, {0x6e736673, "nsfs"},     {0x50495045, "pipefs"},
+    {0x534F434B, "sockfs"},     {0x09041934, "anon_inodefs"}, {0x6c6f6f70, "binderfs"},
+    {0x9fa1, "openpromfs"},     {0x9fa2, "usbdevfs"},      {0xabba1974, "xenfs"},
+    {0x62646576, "bdevfs"},     {0x444d4142, "dmabuf"},    {0x5345434d, "secretmem"},
+    {0x454d444d, "devmem"},
+};
+
+const char* pseudoName(const struct statfs& info) {
+    const auto magic = static_cast<unsigned long>(static_cast<unsigned int>(info.f_type));
+    for (const PseudoFileSystem& fs : PSEUDO_FILE_SYSTEMS)
+        if (fs.magic == magic) return fs.name;
+    return nullptr;
+}
+
+std::optional<std::string> env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+// An absolute setting, or below $HOME; none when neither is there.
+std::optional<std::string> userFolder(const char* variable, const char* belowHome) {
+    if (auto value = env(variable)) {
+        if ((*value)[0] != '/') return std::nullopt;
+        return lexicallyAbsolute("/", *value);
+    }
+    auto home = env("HOME");
+    if (!home || (*home)[0] != '/') return std::nullopt;
+    return lexicallyAbsolute("/", *home + "/" + belowHome);
+}
+
+bool within(const std::string& path, const std::string& folder, std::string& rest) {
+    if (folder == "/") {
+        rest = path.size() > 1 ? path.substr(1) : std::string();
+        return true;
+    }
+    if (path.compare(0, folder.size(), folder) != 0) return false;
+    if (path.size() == folder.size()) {
+        rest.clear();
+        return true;
+    }
+    if (path[folder.size()] != '/') return false;
+    rest = path.substr(folder.size() + 1);
+    return true;
+}
+
+
+} // namespace
+
+const char* pseudoFileSystemOf(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return nullptr;
+    return pseudoName(info);
+}
+
+const char* pseudoFileSystemAt(const std::string& path) {
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) != 0) return nullptr;
+    return pseudoName(info);
+}
+
+std::string lexicallyAbsolute(const std::string& base, const std::string& path) {
+    const std::string whole = !path.empty() && path[0] == '/' ? path : base + "/" + path;
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at <= whole.size()) {
+        std::size_t end = whole.find('/', at);
+        if (end == std::string::npos) end = whole.size();
+        const std::string_view part(whole.data() + at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    return out.empty() ? "/" : out;
+}
+
+WritablePlaces WritablePlaces::fromEnvironment(const std::string& folderInDocuments) {
+    std::vector<WritablePlace> places;
+    if (auto documents = documentsDirectory(); documents && !documents->path().empty() && documents->path()[0] == '/')
+        places.push_back({"Documents/" + folderInDocuments,
+                          lexicallyAbsolute("/", documents->path() + "/" + folderInDocuments)});
+    if (auto downloads = userFolder("XDG_DOWNLOAD_DIR", "Downloads")) places.push_back({"Downloads", *downloads});
+    if (auto music = userFolder("XDG_MUSIC_DIR", "Music")) places.push_back({"Music", *music});
+    const auto temp = env("TMPDIR");
+    places.push_back({"temp", temp && (*temp)[0] == '/' ? lexicallyAbsolute("/", *temp) : std::string("/tmp")});
+    return WritablePlaces(std::move(places));
+}
+
+WritablePlaces::WritablePlaces(std::vector<WritablePlace> places) : places_(std::move(places)) {
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        places_[i].folder = lexicallyAbsolute("/", places_[i].folder);
+        prefixes_.push_back({places_[i].folder, i});
+        // Reached through its real path, the folder is the same place.
+        if (char* real = ::realpath(places_[i].folder.c_str(), nullptr)) {
+            if (places_[i].folder != real) prefixes_.push_back({real, i});
+            std::free(real);
+        }
+    }
+    // The deepest folder first: a place inside another is its own.
+    std::stable_sort(prefixes_.begin(), prefixes_.end(),
+                     [](const Prefix& a, const Prefix& b) { return a.text.size() > b.text.size(); });
+}
+
+std::optional<WritablePlaces::Location> WritablePlaces::locate(const std::string& absolutePath) const {
+    const std::string path = lexicallyAbsolute("/", absolutePath);
+    std::string rest;
+    for (const Prefix& prefix : prefixes_)
+        if (within(path, prefix.text, rest)) return Location{&places_[prefix.place], rest};
+    return std::nullopt;
+}
+
+int openBeneath(int folderFd, const std::string& relative, int flags, mode_t mode) {
+    struct open_how how {};
+    how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const char* path = relative.empty() ? "." : relative.c_str();
+    for (;;) {
+        const long fd = ::syscall(SYS_openat2, folderFd, path, &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno != ENOSYS) return -1;
+        return openBeneathByComponents(folderFd, relative, flags, mode);
+    }
+}
+
+int openBeneathByComponents(int folderFd, const std::string& relative, int flags, mode_t mode) {
+    if (!relative.empty() && relative[0] == '/') {
+        errno = EXDEV;
+        return -1;
+    }
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= relative.size()) {
+        std::size_t end = relative.find('/', at);
+        if (end == std::string::npos) end = relative.size();
+        std::string part = relative.substr(at, end - at);
+        if (part == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        at = end + 1;
+    }
+    if (parts.empty()) return ::openat(folderFd, ".", flags | O_CLOEXEC, mode);
+    Descriptor current(-1);
+    int folder = folderFd;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(folder, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return -1;
+        current.reset(next);
+        folder = next;
+    }
+    // No link is followed, whatever it leads to (O_PATH alone would take the link itself).
+    return ::openat(folder, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+} // namespace foundation
