@@ -192,7 +192,7 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
                           35);
     const std::string good = home.write("good.mid", smf).string();
     const std::string big = home.write("big.mid", "").string();
-    std::filesystem::resize_file(big, (std::uint64_t{8} << 20) + 1);
+    std::filesystem::resize_file(big, (std::uint64_t{1} << 20) + 1);
     const std::string take5 = home.str() + "/take5.mid";
     start(scriptWith("", "if (calls == 1) {\n"
                          "  au.saveRecorder('/proc/nope/y.mid'); au.saveRecorder('/proc/self/y.mid');\n"
@@ -221,7 +221,7 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     };
     const long missing = at(kept("/proc/nope/y.mid", "its folder does not exist"));
     const long pseudo = at(kept("/proc/self/y.mid", "it is on a pseudo file system (proc)"));
-    const long tooLarge = at("AUMIDISequencer::ERROR: The file '" + big + "' was not read: it is larger than 8 MB.");
+    const long tooLarge = at("AUMIDISequencer::ERROR: The file '" + big + "' was not read: it is larger than 1 MB.");
     const long loaded = at("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good);
     EXPECT_LT(missing, pseudo) << ::testing::PrintToString(lines);
     EXPECT_LT(pseudo, end);
