@@ -84,12 +84,12 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RequireRegistered(e->SetEngineProperty(asEP_INIT_CALL_STACK_SIZE, MAX_CALL_DEPTH));
 
     // Add-ons, in this order. Without the default-array flag, scripts write array<T>.
-    static UnchargedStringFactory* const strings = [] {
+    static UnchargedStringFactory strings([] {
         ScriptMemoryPool::ChargeScope none(nullptr, false); // made once, for the whole process
-        return new UnchargedStringFactory(reinterpret_cast<asIStringFactory*>(GetStdStringFactorySingleton()));
-    }();
+        return reinterpret_cast<asIStringFactory*>(GetStdStringFactorySingleton());
+    }());
     RegisterStdString(e);
-    RequireRegistered(e->RegisterStringFactory("string", strings));
+    RequireRegistered(e->RegisterStringFactory("string", &strings));
     RegisterScriptArray(e, false);
     RegisterStdStringUtils(e);
     RegisterScriptDictionary_Generic(e);

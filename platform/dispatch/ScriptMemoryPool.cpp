@@ -11,6 +11,11 @@
 #include <utility>
 
 #include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define MOQ_LEAK_CHECKED 1
+#endif
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #define MOQ_HAVE_MALLOC_USABLE_SIZE 1
@@ -76,6 +81,7 @@ public:
         slab_ = slab;
         owners_ = reinterpret_cast<Account**>(books);
         next_ = reinterpret_cast<std::uint32_t*>(books + sizeof(Account*) * count_);
+
         head_.store(pack(0, NONE), std::memory_order_relaxed);
     }
 
@@ -243,14 +249,18 @@ std::size_t heldByHeap(void* raw, [[maybe_unused]] std::size_t requested) {
 
 // Past its limit, a budget stops the script that is running: it ends at its next
 // instruction, and whatever library call it is in runs to its end first. Only the
-// engine's door refuses a request, a large one: large engine blocks are the buffers
-// of script containers, whose owners tell the script it is out of memory, while the
-// engine's own small blocks must never come back null. Through operator new (text,
-// the add-ons' own containers) a request is always granted: it has no way to say
-// no but an exception, and no exception may unwind through the script library's
-// frames (a half-made return value would be destroyed as if made). So the budget is
-// overrun by what the script's last library call makes before it stops.
+// engine's door refuses a request, a large one that would take the budget further
+// past its limit than ALLOWANCE_PAST_LIMIT: large engine blocks are the buffers of
+// script containers, which report a refusal as out of memory, but add-ons that fill
+// an array for the script (a dictionary's keys, split) write into it unchecked, so a
+// buffer within the allowance is granted. The engine's own small blocks must never
+// come back null. Through operator new (text, the add-ons' own containers) a request
+// is always granted: it has no way to say no but an exception, and no exception may
+// unwind through the script library's frames (a half-made return value would be
+// destroyed as if made). So the budget is overrun by what the script's last library
+// call makes before it stops.
 constexpr std::size_t LARGEST_GRANTED_PAST_LIMIT = std::size_t{1} << 20;
+constexpr std::size_t ALLOWANCE_PAST_LIMIT = std::size_t{16} << 20;
 
 void stopRunningScript(Account* account) {
     if (!account->stopScript) return;
@@ -276,7 +286,9 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
         if (held > account->limit - std::min(account->limit, used)) {
             account->refused.store(true, std::memory_order_relaxed);
             stopRunningScript(account);
-            if (mayRefuse && size >= LARGEST_GRANTED_PAST_LIMIT) return nullptr;
+            const std::size_t allowed = account->limit + ALLOWANCE_PAST_LIMIT;
+            if (mayRefuse && size >= LARGEST_GRANTED_PAST_LIMIT && held > allowed - std::min(allowed, used))
+                return nullptr;
         }
     }
     if (fromPool) {
@@ -350,7 +362,13 @@ void useOnThisThread() { onRenderThread = true; }
 HeapScope::HeapScope() : saved_(onRenderThread) { onRenderThread = false; }
 HeapScope::~HeapScope() { onRenderThread = saved_; }
 
-Budget::Budget(std::size_t limitBytes, void (*stopScript)()) : account_(new Account(limitBytes, stopScript)) {}
+Budget::Budget(std::size_t limitBytes, void (*stopScript)()) : account_(new Account(limitBytes, stopScript)) {
+#ifdef MOQ_LEAK_CHECKED
+    // A budget lives on while a block charged to it does; a pool block's owner sits in
+    // reserved memory the leak checker does not read, so it would take it for lost.
+    __lsan_ignore_object(account_);
+#endif
+}
 Budget::~Budget() { account_->drop(); }
 std::size_t Budget::limit() const { return account_->limit; }
 std::size_t Budget::used() const { return account_->used.load(std::memory_order_relaxed); }

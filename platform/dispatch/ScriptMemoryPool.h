@@ -20,9 +20,10 @@
 // until they are given back, on whichever thread. While the engine runs script code,
 // a request that would take it past its limit stops the running script (through the
 // budget's stop function: it ends at its next instruction, after the library call it
-// is in). A large request through the engine's door is refused too (the script's
-// container reports it out of memory); every other request is still granted, since
-// neither the engine's small blocks nor operator new may fail for a budget. So a
+// is in). A large request through the engine's door that would go more than 16 MB
+// past the limit is refused too (the script's container reports it out of memory);
+// every other request is still granted, since neither the engine's small blocks,
+// the arrays add-ons fill unchecked nor operator new may fail for a budget. So a
 // runaway script fails long before the process runs out, and the engine can still be
 // torn down (its teardown is charged, never held to the limit).
 //

@@ -80,7 +80,9 @@ TEST_P(ScriptMemoryBudgetTest, RunawayIsStoppedAtTheBudgetAndTornDownWhole) {
     if (c.holds) {
         EXPECT_GT(host.MemoryInUse(), BUDGET / 2);
     }
-    EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{2} << 20));
+    // A large engine block is granted up to 16 MB past the limit (add-ons fill some
+    // arrays unchecked); only a larger one is refused.
+    EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{16} << 20));
 
     host.FinalizeScript();
     AngelScript::asThreadCleanup();
@@ -116,6 +118,9 @@ const LibraryCallCase LIBRARY_CALLS[] = {
     {"ArrayOfText", "lists.insertLast(array<string>(2, piece));"},
     {"Dictionary", "dictionary d; d.set('k' + keep.length(), piece); dicts.insertLast(d); keep.insertLast('');"},
     {"DictionaryKeys", "dictionary d; d.set(piece, 1); d.set(piece + 'z', 2); lists.insertLast(d.getKeys());"},
+    // The keys' array is larger than 1 MB and comes when the budget is nearly spent.
+    {"ManyDictionaryKeys", "if (many.isEmpty()) for (uint i = 0; i < 140000; i++) many.set('' + i, i); "
+                           "lists.insertLast(many.getKeys());"},
 };
 
 class LibraryCallPastTheBudget
@@ -126,7 +131,7 @@ TEST_P(LibraryCallPastTheBudget, StopsTheScriptAndTheEngineComesDownWhole) {
     const auto& [c, pieceBytes] = GetParam();
     host.SetMemoryBudget(BUDGET);
     const std::string source = std::string(ENTRIES) +
-                               "array<string> keep;\narray<array<string>@> lists;\narray<dictionary@> dicts;\n"
+                               "array<string> keep;\narray<array<string>@> lists;\narray<dictionary@> dicts;\ndictionary many;\n"
                                "string piece;\nvoid onCreate() { piece.resize(" +
                                std::to_string(pieceBytes) + "); }\nvoid onProcess() { while (true) { " +
                                c.statement + " } }\n";
@@ -136,8 +141,8 @@ TEST_P(LibraryCallPastTheBudget, StopsTheScriptAndTheEngineComesDownWhole) {
     EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
                                                 "than its memory budget of 16 MB and was stopped."});
     EXPECT_TRUE(host.OutOfMemory());
-    // The call that went past the limit ran to its end: at most a few pieces more.
-    EXPECT_LE(host.MemoryInUse(), BUDGET + 4 * pieceBytes + (size_t{1} << 20));
+    // The call that went past the limit ran to its end: within the stated margin.
+    EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{16} << 20));
 
     host.FinalizeScript();
     AngelScript::asThreadCleanup();

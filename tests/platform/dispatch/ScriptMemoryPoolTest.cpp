@@ -143,17 +143,20 @@ TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScriptAndIsNeverRefus
             EXPECT_EQ(budget.used(), 0u) << length;
         }
     }
-    // The engine's door refuses a large request past the limit (its containers report
-    // it), and grants a small one.
+    // The engine's door refuses a large request that would go more than 16 MB past the
+    // limit (its containers report it), and grants a smaller one, small or large.
     for (const bool render : {true, false}) {
         Budget budget(LIMIT, &countStop);
         onThread(render, [&] {
             ChargeScope charge(&budget, true);
             void* most = ScriptMemoryPool::allocate(LIMIT / 2);
-            EXPECT_EQ(ScriptMemoryPool::allocate(LIMIT / 2), nullptr);
+            EXPECT_EQ(ScriptMemoryPool::allocate(std::size_t{32} << 20), nullptr);
+            void* within = ScriptMemoryPool::allocate(LIMIT / 2);
+            EXPECT_NE(within, nullptr);
             void* small = ScriptMemoryPool::allocate(64);
             EXPECT_NE(small, nullptr);
             ScriptMemoryPool::release(small);
+            ScriptMemoryPool::release(within);
             ScriptMemoryPool::release(most);
         });
         EXPECT_TRUE(budget.exceeded());
