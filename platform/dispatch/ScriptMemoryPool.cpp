@@ -73,6 +73,9 @@ public:
     SizeClass(std::size_t blockSize, std::uint32_t count) : blockSize_(blockSize), count_(count) {}
 
     std::size_t bytes() const { return blockSize_ * count_; }
+
+    // Keeps 1/2^shift of the class's blocks (none, for the largest, past a point).
+    void shrink(unsigned shift) { count_ = shift >= 32 ? 0 : count_ >> shift; }
     std::size_t bookkeepingBytes() const { return BOOKKEEPING_PER_BLOCK * count_; }
 
     // Takes its blocks from `slab`, bytes() long, and its bookkeeping from `books`,
@@ -139,7 +142,7 @@ private:
     void* blockAt(std::uint32_t index) { return slab_ + static_cast<std::size_t>(index) * blockSize_; }
 
     const std::size_t blockSize_;
-    const std::uint32_t count_;
+    std::uint32_t count_;
     unsigned char* slab_ = nullptr;
     Account** owners_ = nullptr;
     std::uint32_t* next_ = nullptr;
@@ -176,28 +179,46 @@ struct Pool {
 constinit std::atomic<const unsigned char*> regionBegin{nullptr};
 constinit std::atomic<const unsigned char*> regionEnd{nullptr};
 
-// Reserved address space the system backs page by page as it is first written.
+// Reserved address space the system backs page by page as it is first written;
+// null where the process may not map that much (an address-space limit).
 unsigned char* reserve(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
     void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (at == MAP_FAILED) std::abort(); // at start-up: nothing can run without it
-    return static_cast<unsigned char*>(at);
+    return at == MAP_FAILED ? nullptr : static_cast<unsigned char*>(at);
 }
 
+// Under an address-space limit (ulimit -v) the full region cannot be reserved: each
+// class then keeps half its room, and half again, until the region fits. A process
+// that cannot map even the smallest region runs on the system heap alone.
+constexpr unsigned MAX_SHRINK = 12;
+
 Pool::Pool() {
-    std::size_t total = 0, books = 0;
-    for (const SizeClass& c : classes) {
-        total += c.bytes();
-        books += c.bookkeepingBytes();
+    for (unsigned shift = 0; shift <= MAX_SHRINK; ++shift) {
+        std::size_t total = 0, books = 0;
+        for (SizeClass& c : classes) {
+            if (shift > 0) c.shrink(1);
+            total += c.bytes();
+            books += c.bookkeepingBytes();
+        }
+        unsigned char* region = reserve(total);
+        unsigned char* bookkeeping = region ? reserve(books) : nullptr;
+        if (!region || !bookkeeping) {
+            if (region) ::munmap(region, total);
+            continue;
+        }
+        for (SizeClass& c : classes) {
+            c.place(region, bookkeeping);
+            region += c.bytes();
+            bookkeeping += c.bookkeepingBytes();
+        }
+        regionEnd.store(region, std::memory_order_relaxed);
+        regionBegin.store(region - total, std::memory_order_release);
+        return;
     }
-    unsigned char* region = reserve(total);
-    unsigned char* bookkeeping = reserve(books);
-    for (SizeClass& c : classes) {
-        c.place(region, bookkeeping);
-        region += c.bytes();
-        bookkeeping += c.bookkeepingBytes();
+    for (SizeClass& c : classes) { // no blocks: every request goes to the heap
+        c.shrink(32);
+        c.place(nullptr, nullptr);
     }
-    regionEnd.store(region, std::memory_order_relaxed);
-    regionBegin.store(region - total, std::memory_order_release);
 }
 
 constinit thread_local bool onRenderThread = false;
