@@ -375,6 +375,9 @@ TEST_F(KernelTest, FailedBuildWithNoScriptRunningSwitchesTheScriptOff) {
 // 0.25) or the one segment of a take-over (passed through, gain 1): the running script
 // goes on while the next one builds, and nothing says it failed.
 TEST_F(KernelTest, LoadsWhileRenderingKeepTheRunningScriptUntilTheNewOneIsTakenOver) {
+    // On a loaded machine the render thread may be off its core longer than a cycle's
+    // budget of ten 64-frame buffers; what is checked here is the take-over, not the watchdog.
+    kernel.setScriptCallBudgets(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
     std::string functions;
     for (int i = 0; i < 2000; ++i)
         functions += "int f" + std::to_string(i) + "(int x) { return x + " + std::to_string(i) + "; }\n";
