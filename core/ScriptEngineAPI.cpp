@@ -4,6 +4,7 @@
 
 #include "core/ScriptEngine.h"
 #include "core/ScriptFile.h"
+#include "core/ScriptStringLists.h"
 
 #include <aswrappedcall.h>
 #include <contextmgr.h>
@@ -91,7 +92,7 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RegisterStdString(e);
     RequireRegistered(e->RegisterStringFactory("string", &strings));
     RegisterScriptArray(e, false);
-    RegisterStdStringUtils(e);
+    RegisterBoundedStringLists(e);
     RegisterScriptDictionary_Generic(e);
     RegisterScriptMath_Generic(e);
     RegisterScriptDateTime(e);
