@@ -55,11 +55,17 @@ protected:
     // Paste, primary-selection paste and drop all come here. Qt 6.4 reads the first
     // format of what it is given without looking whether there is one, so data that
     // names no format (an empty clipboard, on X11 one nobody owns) pastes nothing.
+    // On X11 the clipboard's data is asked of its owner at every look, and an owner
+    // may give it up between two looks: the text is read once, and Qt is given a
+    // copy of it, which cannot change. A plain-text editor inserts text alone.
     bool canInsertFromMimeData(const QMimeData* source) const override {
         return readable(source) && QPlainTextEdit::canInsertFromMimeData(source);
     }
     void insertFromMimeData(const QMimeData* source) override {
-        if (readable(source)) QPlainTextEdit::insertFromMimeData(source);
+        if (!source) return;
+        QMimeData copy;
+        copy.setText(source->text());
+        if (!copy.text().isEmpty()) QPlainTextEdit::insertFromMimeData(&copy);
     }
 
 private:

@@ -220,8 +220,29 @@ TEST_F(ViewFixture, PastingOrDroppingDataWithoutFormatsLeavesTheTextAndOtherPast
         std::function<QMimeData*()> make;
         QString after;
     };
+    // Data whose owner gives it up after the first look: formats and text are gone.
+    struct VanishingData : QMimeData {
+        mutable bool looked = false;
+        QStringList formats() const override {
+            if (looked) return {};
+            looked = true;
+            return {"text/plain"};
+        }
+        bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+    protected:
+        QVariant retrieveData(const QString& format, QMetaType type) const override {
+            return looked ? QVariant() : QMimeData::retrieveData(format, type);
+        }
+    };
     const std::vector<Held> helds{
         {"no formats", [] { return new QMimeData; }, "abc"},
+        // Read once before it vanished, the text is pasted whole; read after, nothing is.
+        {"data that vanishes after one look", [] {
+             auto* data = new VanishingData;
+             data->setText("xy");
+             return data;
+         }, "abc|xyabc"},
         {"text", [] {
              auto* data = new QMimeData;
              data->setText("xy");
@@ -236,7 +257,8 @@ TEST_F(ViewFixture, PastingOrDroppingDataWithoutFormatsLeavesTheTextAndOtherPast
             view.textView()->moveCursor(QTextCursor::Start);
             QGuiApplication::clipboard()->setMimeData(held.make()); // the clipboard takes it
             paste.act(*view.textView());
-            EXPECT_EQ(view.text(), held.after) << paste.how << " with " << held.what;
+            EXPECT_TRUE(QString(held.after).split('|').contains(view.text()))
+                << paste.how << " with " << held.what << ": " << view.text().toStdString();
         }
     QGuiApplication::clipboard()->clear();
 }
