@@ -12,9 +12,11 @@
 #include "ui/browsers/ScriptBrowserRow.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 bool exists(const std::string& path) { return fsquery::fileExists(path).exists; }
@@ -26,12 +28,22 @@ std::string listText(const std::vector<URL>& urls) {
 }
 
 // Where the pickers open: the plug-in's folder in Documents, where the user's
-// scripts are; Documents itself while that folder is missing.
+// scripts are; while that is no folder, Documents, else HOME. A dialog told to open
+// in a file or a missing path shows an empty "Look in".
 std::optional<URL> pickerFolder() {
-    const auto documents = foundation::documentsDirectory();
-    if (!documents) return std::nullopt;
-    const URL own = documents->appendingPathComponent(filenames::PLUGIN_FOLDER);
-    return exists(own.path()) ? own : *documents;
+    const auto isFolder = [](const URL& url) {
+        std::error_code ec;
+        return std::filesystem::is_directory(url.path(), ec);
+    };
+    std::vector<URL> tried;
+    if (const auto documents = foundation::documentsDirectory()) {
+        tried.push_back(documents->appendingPathComponent(filenames::PLUGIN_FOLDER));
+        tried.push_back(*documents);
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) tried.push_back(URL::fileURLWithPath(home));
+    for (const URL& url : tried)
+        if (isFolder(url)) return url;
+    return std::nullopt;
 }
 
 // Moves a file to a name that must still be free: a hard link claims the name or

@@ -10,6 +10,7 @@
 #include "ui/support/HelpViewController.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -390,6 +391,31 @@ TEST_F(FileCommands, EditorLoadAndImportOpenTheirScreens) {
     EXPECT_EQ(pickers[0]->directoryURL->path(), (docs / "MOQ Ornitone").string());
     const auto log = logged([&] { pickers[0]->cancel(); });
     EXPECT_EQ(count(log, "The document picker was canceled."), 1u);
+}
+
+// A name that is a file, not a folder, passes the pickers on to the next folder out.
+TEST_F(FileCommands, PickersStartInTheNearestFolder) {
+    const fs::path own = docs / "MOQ Ornitone";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        fs::path expected;
+    } cases[] = {
+        {"the plug-in's folder", [] {}, own},
+        {"the plug-in's folder missing: Documents", [&] { fs::remove_all(own); }, docs},
+        {"the plug-in's folder a file: Documents", [&] { write(own); }, docs},
+        {"Documents a file too: HOME", [&] { fs::remove_all(docs); write(docs); }, home.path()},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        vc->onEditorImport();
+        settle();
+        ASSERT_FALSE(pickers.empty()) << c.what;
+        ASSERT_TRUE(pickers.back()->directoryURL) << c.what;
+        EXPECT_EQ(pickers.back()->directoryURL->path(), c.expected.string()) << c.what;
+        pickers.back()->cancel();
+        settle();
+    }
 }
 
 TEST_F(FileCommands, PresetSelectSaveAndRefusal) {

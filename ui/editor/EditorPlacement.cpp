@@ -9,6 +9,14 @@ constexpr int GAP = 8; // between the editor and what it leaves in view
 // A start for `size` units within [lo, hi): `pos` where it fits, else moved in, else lo.
 int within(int pos, int size, int lo, int hi) { return std::max(lo, std::min(pos, hi - size)); }
 
+// `r` no larger than `area` and moved into it.
+QRect movedInto(QRect r, const QRect& area) {
+    r.setSize(r.size().boundedTo(area.size()));
+    r.moveTo(within(r.x(), r.width(), area.x(), area.x() + area.width()),
+             within(r.y(), r.height(), area.y(), area.y() + area.height()));
+    return r;
+}
+
 struct Candidate {
     QRect inner;
     bool fits = false;
@@ -17,22 +25,24 @@ struct Candidate {
 };
 } // namespace
 
-QRect editorGeometry(const QRect& keep, const QRect& window, const QRect& screen, QSize preferred, QSize minimum,
-                     QMargins frame) {
+QRect editorGeometry(const QRect& keep, const QRect& window, QMargins windowFrame, const QRect& screen,
+                     QSize preferred, QSize minimum, QMargins frame) {
     const int fw = frame.left() + frame.right(), fh = frame.top() + frame.bottom();
     const int screenRight = screen.x() + screen.width(), screenBottom = screen.y() + screen.height();
     const int keepBottom = keep.y() + keep.height();
+    const QRect client = window.marginsRemoved(windowFrame);
     const auto fitsMinimum = [&](int w, int h) { return w >= minimum.width() && h >= minimum.height(); };
 
-    // Over and below the window: as wide as the window, centred on it, on the screen.
-    const int wide = std::max(minimum.width(), std::min(window.width() - fw, screen.width() - fw));
+    // Over and below the window: as wide as its client area, centred on it, on the screen.
+    const int wide = std::max(minimum.width(), std::min(client.width(), screen.width()) - fw);
     const int wideLeft =
-        within(window.x() + window.width() / 2 - (wide + fw) / 2, wide + fw, screen.x(), screenRight) + frame.left();
+        within(client.x() + client.width() / 2 - (wide + fw) / 2, wide + fw, screen.x(), screenRight) + frame.left();
 
     Candidate above;
     {
-        const int top = std::max(window.y(), screen.y());
-        const int h = keep.y() - GAP - top - fh;
+        // Below the window's title bar, which keeps moving and closing the window at hand.
+        const int top = std::max(client.y(), screen.y());
+        const int h = std::min(keep.y() - GAP, screenBottom) - top - fh;
         above = {QRect(wideLeft, top + frame.top(), wide, h), fitsMinimum(wide, h), Candidate::bottom};
     }
     Candidate beside;
@@ -54,24 +64,36 @@ QRect editorGeometry(const QRect& keep, const QRect& window, const QRect& screen
         below = {QRect(wideLeft, top + frame.top(), wide, h), fitsMinimum(wide, h), Candidate::top};
     }
 
+    const Candidate* chosen = nullptr;
     for (const Candidate* c : {&above, &beside, &below})
-        if (c->fits) return c->inner;
-    // Nowhere is room enough: the largest, grown to the minimum away from `keep`.
-    const auto area = [](const Candidate* c) {
-        return qint64(std::max(0, c->inner.width())) * std::max(0, c->inner.height());
-    };
-    const Candidate* best = &above;
-    for (const Candidate* c : {&beside, &below})
-        if (area(c) > area(best)) best = c;
-    QRect r = best->inner;
-    const int w = std::max(r.width(), minimum.width()), h = std::max(r.height(), minimum.height());
-    switch (best->anchor) {
-    case Candidate::bottom: r = QRect(r.x(), r.y() + r.height() - h, w, h); break;
-    case Candidate::top: r = QRect(r.x(), r.y(), w, h); break;
-    case Candidate::left: r = QRect(r.x(), r.y(), w, h); break;
-    case Candidate::right: r = QRect(r.x() + r.width() - w, r.y(), w, h); break;
+        if (!chosen && c->fits) chosen = c;
+    QRect r;
+    if (chosen) {
+        r = chosen->inner;
+    } else {
+        // Nowhere is room enough: the largest, grown to the minimum away from `keep`.
+        const auto area = [](const Candidate* c) {
+            return qint64(std::max(0, c->inner.width())) * std::max(0, c->inner.height());
+        };
+        const Candidate* best = &above;
+        for (const Candidate* c : {&beside, &below})
+            if (area(c) > area(best)) best = c;
+        r = best->inner;
+        const int w = std::max(r.width(), minimum.width()), h = std::max(r.height(), minimum.height());
+        switch (best->anchor) {
+        case Candidate::bottom: r = QRect(r.x(), r.y() + r.height() - h, w, h); break;
+        case Candidate::top: r = QRect(r.x(), r.y(), w, h); break;
+        case Candidate::left: r = QRect(r.x(), r.y(), w, h); break;
+        case Candidate::right: r = QRect(r.x() + r.width() - w, r.y(), w, h); break;
+        }
     }
-    return r;
+
+    // Grown upwards it may reach the title bar: it goes below it, over the log if it must.
+    QRect outer = r.marginsAdded(frame);
+    const QRect titleBar(window.topLeft(), QSize(window.width(), windowFrame.top()));
+    if (outer.intersects(titleBar)) outer.moveTop(client.y());
+    // Its buttons stay on the screen, whatever the window's size and place.
+    return movedInto(outer, screen).marginsRemoved(frame);
 }
 
 } // namespace editorplacement

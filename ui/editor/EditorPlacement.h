@@ -10,14 +10,17 @@
 namespace editorplacement {
 
 // The editor window's inner rectangle (without `frame`, the window manager's title
-// bar and borders). In order of preference:
-// - over `window`, above `keep`: as wide as the window and as tall as the room above;
+// bar and borders). `window` is the presenting window's outer rectangle, `windowFrame`
+// its title bar and borders. In order of preference:
+// - over `window`'s client area, above `keep`: as wide as that area and as tall as the
+//   room between its top and `keep`;
 // - beside `window`, on the side with more room, level with the bottom of `keep`;
 // - below `keep`.
 // The first that gives the editor `minimum` wins; without one, the largest, no
-// smaller than `minimum`. Each lies within `screen` as far as the room allows;
-// `preferred` caps the size beside and below.
-QRect editorGeometry(const QRect& keep, const QRect& window, const QRect& screen, QSize preferred, QSize minimum,
-                     QMargins frame);
+// smaller than `minimum`. `preferred` caps the size beside and below. The editor
+// never covers `window`'s title bar (while it is on `screen`), and its frame lies
+// within `screen`, smaller than `minimum` if the screen is.
+QRect editorGeometry(const QRect& keep, const QRect& window, QMargins windowFrame, const QRect& screen,
+                     QSize preferred, QSize minimum, QMargins frame);
 
 } // namespace editorplacement

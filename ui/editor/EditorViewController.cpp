@@ -59,6 +59,13 @@ private:
     bool pending_ = false;
 };
 
+// A window's title bar and borders, as the window manager drew them.
+QMargins frameMargins(const QWidget& w) {
+    const QRect inner = w.geometry(), outer = w.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
 constexpr QSize PREFERRED_SIZE(900, 600);
 constexpr QSize SMALLEST_SIZE(480, 240); // room for the buttons and a few lines of text
 
@@ -135,12 +142,10 @@ void EditorViewController::placeClearOfKeptArea() {
     if (!over || !keep || !v->isVisible()) return;
     const QScreen* screen = over->screen();
     const QRect screenArea = screen ? screen->availableGeometry() : over->frameGeometry().united(*keep);
-    const QRect inner = v->geometry(), outer = v->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    const QRect place = editorplacement::editorGeometry(*keep, over->frameGeometry(), screenArea, PREFERRED_SIZE,
-                                                         v->minimumSizeHint().expandedTo(SMALLEST_SIZE), frame);
-    if (place != inner) v->setGeometry(place);
+    const QRect place =
+        editorplacement::editorGeometry(*keep, over->frameGeometry(), frameMargins(*over), screenArea, PREFERRED_SIZE,
+                                        v->minimumSizeHint().expandedTo(SMALLEST_SIZE), frameMargins(*v));
+    if (place != v->geometry()) v->setGeometry(place);
 }
 
 void EditorViewController::viewDidLoad() {
