@@ -175,11 +175,13 @@ private:
     void dropEmptyLastSections();
 
     // Set while a file is read: why it is refused (empty while it is not), the path for the lines, the
-    // patterns that hold events the file gives them, and the events that no pattern could take.
+    // patterns that hold events the file gives them (and whether the tempo track filled one of them), and
+    // the events that no pattern could take.
     std::string readRefusal_;
     std::string readingFrom_;
     std::string readingTrack_;
     std::unordered_set<const PatternNode*> patternsWithContent_;
+    bool tempoTrackCounted_ = false;
     std::size_t eventsWithoutChannel_ = 0;
     // The grid events read from the tempo track, in the order read, each with the pattern it was put in (held,
     // so that no other node can take an address of theirs), and where each stands in that list.
