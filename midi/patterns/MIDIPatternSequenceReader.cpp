@@ -239,9 +239,10 @@ bool MIDIPatternSequence::payloadFits(std::uint32_t length) {
 bool MIDIPatternSequence::putInGrid(const std::shared_ptr<EventNode>& node) {
     if (readRefused()) return false;
     // A channel prefix of 16 or more selects no pattern: the node is kept nowhere, and the grid does not
-    // grow for it. The line after the read counts such nodes.
+    // grow for it. The line after the read counts the events left out for it, not the prefixes that are
+    // its reason.
     if (currentChannelIndex >= channelCount) {
-        ++eventsWithoutChannel_;
+        if (!dynamic_cast<const MetaChannelPrefixEvent*>(node.get())) ++eventsWithoutChannel_;
         return false;
     }
     // Sections a valid file skips are made quietly, and name nothing.
