@@ -147,6 +147,9 @@ private:
     // stays there; put into another pattern, it is that pattern's event).
     bool isFromTempoTrack(const std::shared_ptr<EventNode>& event, const PatternNode& pattern) const;
     std::size_t patternsToWrite() const;
+    // The patterns holding an event that a save writes, in their track or in the tempo track: what the reader
+    // counts toward the bound.
+    std::size_t patternsWithSavedEvents() const;
     // What a file holds and the reader takes back: maxTracks, within maxPatternTracks.
     std::size_t patternTrackLimit() const;
     // No pattern keeps a link; the tracks stay.

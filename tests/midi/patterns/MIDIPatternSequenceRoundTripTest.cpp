@@ -377,6 +377,36 @@ TEST_F(PatternRoundTrip, AFilePastABoundIsRefusedWholeWithOneLine) {
     }
 }
 
+// The save counts as the reader does: a grid whose patterns with events, those the tempo track fills among
+// them, pass the bound is not saved, for it would not read back. Shown with a bound of 3.
+TEST_F(PatternRoundTrip, PatternsTheTempoTrackFillsCountTowardTheBoundAtTheSaveAsAtTheRead) {
+    moqtest::TempDir dir;
+    // The tempo track fills (1, 0) and (1, 1), the pattern track (0, 0): three, at the bound.
+    const std::string input =
+        midiFileFromCsv(dir, "three", csvFile({{0, 0, {"0, Control_c, 0, 7, 1"}}}, tempoSelections(1, 2, true)));
+    auto s = quietPatternSequence();
+    s->setMaxTracks(3);
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(input)); }), "load");
+    ASSERT_EQ(s->getSections().size(), 2u);
+    const std::string saved = dir.str() + "/saved.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(saved)); }), "save");
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(saved)); }), "reload");
+    ASSERT_EQ(s->getSections().size(), 2u);
+
+    // One pattern more needs one track only, yet four patterns with events: refused, the file kept.
+    const std::string before = fileBytes(saved);
+    s->getPattern(2, 0)->addEvent(controller(0.0, 0));
+    const Lines lines = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(saved)); });
+    Lines failures;
+    for (const auto& line : lines)
+        if (line.find("ERROR") != std::string::npos) failures.push_back(line);
+    EXPECT_EQ(failures, Lines{"MIDIPatternSequence::ERROR: The grid was not saved to '" + saved +
+                              "': it needs 4 patterns with events, a track each or events of its tempo track, and a "
+                              "pattern file holds at most 3."});
+    EXPECT_EQ(s->getLastSaveStatus(), paramErr);
+    EXPECT_EQ(fileBytes(saved), before);
+}
+
 namespace {
 
 // A foreign file whose tempo track holds more than its tempo: the reader puts those events in pattern 0
