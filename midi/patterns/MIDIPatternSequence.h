@@ -147,6 +147,9 @@ private:
     // stays there; put into another pattern, it is that pattern's event).
     bool isFromTempoTrack(const std::shared_ptr<EventNode>& event, const PatternNode& pattern) const;
     std::size_t patternsToWrite() const;
+    // The patterns holding an event that a save writes, in their track or in the tempo track: what the reader
+    // counts toward the bound.
+    std::size_t patternsWithSavedEvents() const;
     // What a file holds and the reader takes back: maxTracks, within maxPatternTracks.
     std::size_t patternTrackLimit() const;
     // No pattern keeps a link; the tracks stay.
@@ -175,11 +178,13 @@ private:
     void dropEmptyLastSections();
 
     // Set while a file is read: why it is refused (empty while it is not), the path for the lines, the
-    // patterns that hold events the file gives them, and the events that no pattern could take.
+    // patterns that hold events the file gives them (and whether the tempo track filled one of them), and
+    // the events that no pattern could take.
     std::string readRefusal_;
     std::string readingFrom_;
     std::string readingTrack_;
     std::unordered_set<const PatternNode*> patternsWithContent_;
+    bool tempoTrackCounted_ = false;
     std::size_t eventsWithoutChannel_ = 0;
     // The grid events read from the tempo track, in the order read, each with the pattern it was put in (held,
     // so that no other node can take an address of theirs), and where each stands in that list.

@@ -47,6 +47,7 @@ void MIDIPatternSequence::musicTrackToPatterns() {
     for (std::size_t i = sections.size(); i-- > 0;) deleteSection(static_cast<std::uint16_t>(i));
     readRefusal_.clear();
     patternsWithContent_.clear();
+    tempoTrackCounted_ = false;
     eventsWithoutChannel_ = 0;
     forgetTempoTrackEvents();
     musicSequenceToSequenceNode();
@@ -69,6 +70,11 @@ void MIDIPatternSequence::musicTrackToPatterns() {
 
 std::string MIDIPatternSequence::gridTooLarge() const {
     const std::string limit = std::to_string(patternTrackLimit());
+    // Patterns that only the tempo track fills need no track of their own: the line says what was counted.
+    if (tempoTrackCounted_)
+        return "its grid needs more than " + limit +
+               " patterns with events, a track each or events of its tempo track, and a pattern file holds at most " +
+               limit;
     return "its grid needs more than " + limit +
            " tracks, one for each pattern with events, and a pattern file holds at most " + limit;
 }
@@ -233,9 +239,10 @@ bool MIDIPatternSequence::payloadFits(std::uint32_t length) {
 bool MIDIPatternSequence::putInGrid(const std::shared_ptr<EventNode>& node) {
     if (readRefused()) return false;
     // A channel prefix of 16 or more selects no pattern: the node is kept nowhere, and the grid does not
-    // grow for it. The line after the read counts such nodes.
+    // grow for it. The line after the read counts the events left out for it, not the prefixes that are
+    // its reason.
     if (currentChannelIndex >= channelCount) {
-        ++eventsWithoutChannel_;
+        if (!dynamic_cast<const MetaChannelPrefixEvent*>(node.get())) ++eventsWithoutChannel_;
         return false;
     }
     // Sections a valid file skips are made quietly, and name nothing.
@@ -245,10 +252,15 @@ bool MIDIPatternSequence::putInGrid(const std::shared_ptr<EventNode>& node) {
     if (readingTempoTrack_) {
         tempoTrackIndex_.emplace(node.get(), tempoTrackEvents_.size());
         tempoTrackEvents_.push_back({node, currentPattern});
-    } else if (!isSelector(*node) && patternsWithContent_.insert(currentPattern.get()).second &&
-               patternsWithContent_.size() > patternTrackLimit()) {
+    }
+    // A pattern counts toward the bound once it holds an event that a save writes back: from a pattern track
+    // any but the selectors (the writer writes its own), from the tempo track every one, selectors too (they
+    // are written back there). Counted as the read goes, so that a tempo track selecting pattern after
+    // pattern is refused before the grid grows for it.
+    if ((readingTempoTrack_ || !isSelector(*node)) && patternsWithContent_.insert(currentPattern.get()).second) {
+        if (readingTempoTrack_) tempoTrackCounted_ = true;
         // One pattern past the bound ends the read: the grid could not be saved whole.
-        refuseRead(gridTooLarge());
+        if (patternsWithContent_.size() > patternTrackLimit()) refuseRead(gridTooLarge());
     }
     return true;
 }

@@ -21,11 +21,17 @@ using nodetext::printLine;
 
 void MIDIPatternSequence::saveToFile(const foundation::URL& url) {
     // Refused before anything is written: the old file stays, and so does the grid.
+    // The reader counts the patterns that the tempo track's events stand in as well: a grid past that count
+    // would be saved but not read back.
     const std::size_t patterns = patternsToWrite();
-    if (patterns > patternTrackLimit()) {
-        printLine("MIDIPatternSequence::ERROR: The grid was not saved to '" + url.path() + "': it needs " +
-                  std::to_string(patterns) + " tracks, one for each pattern with events, and a pattern file holds at most " +
-                  std::to_string(patternTrackLimit()) + ".");
+    const std::size_t withTempoTrack = patternsWithSavedEvents();
+    if (patterns > patternTrackLimit() || withTempoTrack > patternTrackLimit()) {
+        const std::string needs = patterns > patternTrackLimit()
+                                      ? std::to_string(patterns) + " tracks, one for each pattern with events"
+                                      : std::to_string(withTempoTrack) +
+                                            " patterns with events, a track each or events of its tempo track";
+        printLine("MIDIPatternSequence::ERROR: The grid was not saved to '" + url.path() + "': it needs " + needs +
+                  ", and a pattern file holds at most " + std::to_string(patternTrackLimit()) + ".");
         lastSaveStatus = paramErr;
         return;
     }
@@ -61,6 +67,20 @@ std::size_t MIDIPatternSequence::patternsToWrite() const {
     for (const auto& section : sections)
         for (std::size_t c = 0; c < section->patterns.size(); ++c)
             if (section->patterns.isMade(c) && holdsContent(*section->patterns[c])) ++count;
+    return count;
+}
+
+std::size_t MIDIPatternSequence::patternsWithSavedEvents() const {
+    std::size_t count = 0;
+    for (const auto& section : sections)
+        for (std::size_t c = 0; c < section->patterns.size(); ++c) {
+            if (!section->patterns.isMade(c)) continue;
+            const auto& pattern = *section->patterns[c];
+            if (std::any_of(pattern.events.begin(), pattern.events.end(), [&](const auto& event) {
+                    return event && (!isSelector(*event) || isFromTempoTrack(event, pattern));
+                }))
+                ++count;
+        }
     return count;
 }
 

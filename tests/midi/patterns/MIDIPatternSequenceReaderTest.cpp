@@ -255,21 +255,26 @@ struct PrefixCase {
 } // namespace
 
 // A Channel Prefix of 16 or more selects no pattern: what follows it until the next prefix is left out, and
-// one line names the file, how many events and why. The rest loads, and saves and reads back unchanged.
+// one line names the file, how many events besides the prefixes and why (none, no line). The rest loads, and saves and reads back unchanged.
 TEST_F(PatternReader, EventsAfterAChannelPrefixPastFifteenAreLeftOutWithOneLineNamingTheFile) {
     const PrefixCase cases[] = {
         {"prefix16",
          "2, 0, Start_track\n2, 0, Channel_prefix, 2\n2, 0, Control_c, 2, 7, 1\n2, 0, Channel_prefix, 16\n"
          "2, 0, Sequence_number, 3\n2, 0, Control_c, 0, 7, 2\n2, 0, Note_on_c, 0, 60, 90\n2, 240, Note_off_c, 0, 60, 0\n"
          "2, 240, End_track\n",
-         2, 4, 1},
+         2, 3, 1},
         {"prefix255InALaterTrack",
          "2, 0, Start_track\n2, 0, Channel_prefix, 1\n2, 0, Control_c, 1, 7, 1\n2, 0, End_track\n"
          "3, 0, Start_track\n3, 0, Channel_prefix, 255\n3, 0, Control_c, 0, 7, 2\n3, 0, Channel_prefix, 4\n"
          "3, 0, Control_c, 4, 7, 3\n3, 0, End_track\n",
-         3, 2, 1},
-        {"oneEvent",
-         "2, 0, Start_track\n2, 0, Control_c, 0, 7, 1\n2, 0, Channel_prefix, 20\n2, 0, End_track\n", 2, 1, 1},
+         3, 1, 1},
+        // The prefixes are the reason, not events left out: one note, however many prefixes led to it.
+        {"oneNote",
+         "2, 0, Start_track\n2, 0, Note_on_c, 0, 60, 90\n2, 0, Channel_prefix, 16\n2, 0, Channel_prefix, 20\n"
+         "2, 0, Note_on_c, 0, 62, 90\n2, 240, Note_off_c, 0, 62, 0\n2, 240, Note_off_c, 0, 60, 0\n2, 240, End_track\n",
+         2, 1, 1},
+        {"onlyThePrefix",
+         "2, 0, Start_track\n2, 0, Control_c, 0, 7, 1\n2, 0, Channel_prefix, 20\n2, 0, End_track\n", 2, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,9 +287,10 @@ TEST_F(PatternReader, EventsAfterAChannelPrefixPastFifteenAreLeftOutWithOneLineN
             if (line.find("Fehler") != std::string::npos || line.find("Warnung") != std::string::npos ||
                 line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos)
                 said.push_back(line);
-        EXPECT_EQ(said, Lines{"MIDIPatternSequence::WARNING: The file '" + path + "' was read without " +
-                              std::to_string(c.dropped) + (c.dropped == 1 ? " event" : " events") +
-                              ": a Channel Prefix of 16 or more selects no pattern, a pattern's channel is 0 to 15."});
+        const Lines expected{"MIDIPatternSequence::WARNING: The file '" + path + "' was read without " +
+                             std::to_string(c.dropped) + (c.dropped == 1 ? " event" : " events") +
+                             ": a Channel Prefix of 16 or more selects no pattern, a pattern's channel is 0 to 15."};
+        EXPECT_EQ(said, c.dropped == 0 ? Lines{} : expected);
         EXPECT_EQ(r.sequence->getSections().size(), c.sections);
 
         // What was read saves and reads back into the same patterns, without a line.

@@ -264,6 +264,22 @@ std::vector<PatternTrack> channelTracks(int sections) {
     return channels;
 }
 
+// Tempo-track rows selecting `count` patterns channel by channel from section `from` on, each with an empty
+// text when `text` (otherwise the selectors alone).
+Lines tempoSelections(int from, int count, bool text) {
+    Lines rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back("0, Sequence_number, " + std::to_string(from + i / 16));
+        rows.push_back("0, Channel_prefix, " + std::to_string(i % 16));
+        if (text) rows.push_back("0, Text_t, \"\"");
+    }
+    return rows;
+}
+
+const std::string GRID_TOO_LARGE_WITH_TEMPO_TRACK =
+    "its grid needs more than 10000 patterns with events, a track each or events of its tempo track, and a pattern "
+    "file holds at most 10000";
+
 // What a fresh grid saves: its one named section.
 std::string freshGridFile(const moqtest::TempDir& dir) {
     auto fresh = quietPatternSequence();
@@ -325,6 +341,13 @@ TEST_F(PatternRoundTrip, AFilePastABoundIsRefusedWholeWithOneLine) {
         // Few tracks and sections, but more patterns than a file holds: 16 channels over 626 sections.
         {"patterns10016", csvFile(channelTracks(626)), GRID_TOO_LARGE},
         {"patterns11200", csvFile(channelTracks(700)), GRID_TOO_LARGE},
+        // Patterns the tempo track fills count as well (its selectors too: they are saved with it), alone and
+        // beside those of the pattern tracks.
+        {"tempoTrackTexts10001", csvFile({{0, 0, {"0, Control_c, 0, 7, 1"}}}, tempoSelections(0, 10001, true)),
+         GRID_TOO_LARGE_WITH_TEMPO_TRACK},
+        {"tempoTrackSelectors10001", csvFile({}, tempoSelections(0, 10001, false)), GRID_TOO_LARGE_WITH_TEMPO_TRACK},
+        {"tempoTrack5008AndPatterns5008", csvFile(channelTracks(313), tempoSelections(1000, 5008, true)),
+         GRID_TOO_LARGE_WITH_TEMPO_TRACK},
         // Payloads a pattern's event cannot hold whole: loaded, they would be saved cut.
         {"text1025", csvFile({{0, 0, {"0, Control_c, 0, 7, 1"}}, {0, 1, {"0, Text_t, \"" + std::string(1025, 'a') + "\""}}}),
          "an event of its track 2 holds 1025 bytes, and an event in a pattern holds at most 1024"},
@@ -352,6 +375,36 @@ TEST_F(PatternRoundTrip, AFilePastABoundIsRefusedWholeWithOneLine) {
         expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(saved)); }), "save");
         EXPECT_EQ(midicsv(saved), fresh);
     }
+}
+
+// The save counts as the reader does: a grid whose patterns with events, those the tempo track fills among
+// them, pass the bound is not saved, for it would not read back. Shown with a bound of 3.
+TEST_F(PatternRoundTrip, PatternsTheTempoTrackFillsCountTowardTheBoundAtTheSaveAsAtTheRead) {
+    moqtest::TempDir dir;
+    // The tempo track fills (1, 0) and (1, 1), the pattern track (0, 0): three, at the bound.
+    const std::string input =
+        midiFileFromCsv(dir, "three", csvFile({{0, 0, {"0, Control_c, 0, 7, 1"}}}, tempoSelections(1, 2, true)));
+    auto s = quietPatternSequence();
+    s->setMaxTracks(3);
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(input)); }), "load");
+    ASSERT_EQ(s->getSections().size(), 2u);
+    const std::string saved = dir.str() + "/saved.mid";
+    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(saved)); }), "save");
+    expectNoFailure(linesPrintedBy([&] { s->loadFromFile(foundation::URL::fileURLWithPath(saved)); }), "reload");
+    ASSERT_EQ(s->getSections().size(), 2u);
+
+    // One pattern more needs one track only, yet four patterns with events: refused, the file kept.
+    const std::string before = fileBytes(saved);
+    s->getPattern(2, 0)->addEvent(controller(0.0, 0));
+    const Lines lines = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(saved)); });
+    Lines failures;
+    for (const auto& line : lines)
+        if (line.find("ERROR") != std::string::npos) failures.push_back(line);
+    EXPECT_EQ(failures, Lines{"MIDIPatternSequence::ERROR: The grid was not saved to '" + saved +
+                              "': it needs 4 patterns with events, a track each or events of its tempo track, and a "
+                              "pattern file holds at most 3."});
+    EXPECT_EQ(s->getLastSaveStatus(), paramErr);
+    EXPECT_EQ(fileBytes(saved), before);
 }
 
 namespace {
