@@ -33,20 +33,18 @@ HostParameterSetting parseParameter(const std::string& text) {
     return setting;
 }
 
-// A Documents folder that is not there yet is made when the unit installs its
-// folder, as the default one is; what stands in its place, or in the place of a
-// folder above it, must be a folder.
-void requireFolderOrPlaceForOne(const std::string& path) {
-    std::error_code error;
-    for (std::filesystem::path at = std::filesystem::absolute(path, error).lexically_normal(); !at.empty();
-         at = at.parent_path()) {
+// The first of `folder` and the folders above it that exists and is no folder, if any.
+std::optional<std::filesystem::path> notAFolderOnTheWay(const std::filesystem::path& folder) {
+    for (std::filesystem::path at = folder.lexically_normal(); !at.empty(); at = at.parent_path()) {
+        std::error_code error;
         const auto status = std::filesystem::status(at, error);
         if (std::filesystem::exists(status)) {
-            if (!std::filesystem::is_directory(status)) refuse("--documents: " + at.string() + " is no folder");
-            return;
+            if (std::filesystem::is_directory(status)) return std::nullopt;
+            return at;
         }
-        if (at == at.parent_path()) return;
+        if (at == at.parent_path()) break;
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -62,6 +60,23 @@ std::uint64_t hostInputAudioLimit(const HostOptions& options) {
 const char* hostUsageText() {
     return "usage: moq-host [--script PATH] [--rate HZ] [--frames N] [--buffers N] [--midi FILE]\n"
            "                [--in WAV] [--out WAV] [--param ADDR=VALUE]... [--documents DIR]\n";
+}
+
+std::string makeHostDocumentsFolder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(path, error);
+    if (error) refuse("--documents: cannot make " + path + " (" + error.message() + ")");
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        if (const auto file = notAFolderOnTheWay(folder)) refuse("--documents: " + file->string() + " is no folder");
+        refuse("--documents: cannot make " + path + " (" + error.message() + ")");
+    }
+    // The unit makes its own folder in it; a folder that takes none (a read-only
+    // file system, /proc) would only show as the unit's failed copies later.
+    std::string probe = (folder / ".moq-host-XXXXXX").string();
+    if (!::mkdtemp(probe.data())) refuse("--documents: cannot write into " + path + " (" + std::strerror(errno) + ")");
+    ::rmdir(probe.c_str());
+    return folder.string();
 }
 
 HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
@@ -109,8 +124,8 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--param") {
             options.parameters.push_back(parseParameter(value));
         } else if (option == "--documents") {
-            requireFolderOrPlaceForOne(value);
-            options.documentsPath = value;
+            if (value.empty()) refuse("--documents: no folder given (the path is empty)");
+            options.documentsPath = value; // made once every other option is checked
         }
     }
     if (options.inputWavPath) requireReadableFile("--in", *options.inputWavPath, hostInputAudioLimit(options));

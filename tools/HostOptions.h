@@ -53,5 +53,11 @@ std::uint64_t hostInputAudioLimit(const HostOptions& options);
 // Parses argv[1...]; throws HostUsageError naming the offending option.
 HostOptions parseHostOptions(const std::vector<std::string>& arguments);
 
+// Makes the --documents folder and the folders above it, as the unit makes its
+// default one, and answers its absolute path. Throws HostUsageError naming the
+// path and the reason when it cannot be made or written into, or when a file
+// stands in its place.
+std::string makeHostDocumentsFolder(const std::string& path);
+
 // The usage text printed with every refusal.
 const char* hostUsageText();

@@ -67,14 +67,12 @@ int host(const std::vector<std::string>& arguments, const HostUnitFactory& makeU
                                      foundation::formatC("%g", input.sampleRate) + " Hz, the host at " +
                                      foundation::formatC("%g", options.sampleRate) + " Hz (use --rate)");
         }
+        // The first thing written, once nothing else can be refused; the unit finds
+        // the folder through the environment when it is created.
+        if (options.documentsPath)
+            ::setenv("XDG_DOCUMENTS_DIR", makeHostDocumentsFolder(*options.documentsPath).c_str(), 1);
     } catch (const HostUsageError& error) {
         return report(HOST_EXIT_USAGE, error.what());
-    }
-
-    // The unit finds its Documents folder through the environment when it is created.
-    if (options.documentsPath) {
-        const std::string folder = std::filesystem::absolute(*options.documentsPath).string();
-        ::setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
     }
 
     HostedUnit hosted;

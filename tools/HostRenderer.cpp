@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <optional>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -134,10 +136,15 @@ void HostRenderer::run(const HostAudio* input, HostWavWriter* output) {
                                                AUAudioFrameCount frameCount, NSInteger bus, AudioBufferList* data) {
         return pullInput(frameCount, bus, data);
     };
-    RenderThread thread([&] {
-        AudioUnitRenderActionFlags flags = 0;
-        status = render(&flags, &timestamp, frames, 0, outputList_.list(), events, &pull);
-    }, settings_.renderThreadExit);
+    std::optional<RenderThread> thread;
+    try {
+        thread.emplace([&] {
+            AudioUnitRenderActionFlags flags = 0;
+            status = render(&flags, &timestamp, frames, 0, outputList_.list(), events, &pull);
+        }, settings_.renderThreadExit);
+    } catch (const std::system_error& error) {
+        throw HostRenderError("resources ran out: the render thread could not start (" + error.code().message() + ")");
+    }
 
     for (std::uint64_t index = 0; index < settings_.bufferCount; ++index) {
         const auto start = static_cast<AUEventSampleTime>(index * frames);
@@ -154,7 +161,7 @@ void HostRenderer::run(const HostAudio* input, HostWavWriter* output) {
         timestamp.mFlags = kAudioTimeStampSampleTimeValid;
         events = events_.eventsForBuffer(start, frames);
 
-        thread.renderOnce();
+        thread->renderOnce();
         renderedSamples_ = start + frames;
         finishBuffer(index, status == noErr ? output : nullptr);
         if (status != noErr)

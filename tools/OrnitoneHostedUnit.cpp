@@ -7,6 +7,7 @@
 #include "platform/dispatch/RunLoop.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,13 @@ HostedUnit makeOrnitoneHostedUnit() {
     dispatch::RunLoop::main().drain();
 
     std::lock_guard lock(loading->mutex);
+    // Running out of memory or of threads is no fault of the unit: status 1, not 2.
+    if (!loading->unit && loading->error && loading->error->domain == NSPOSIXErrorDomain &&
+        (loading->error->code == ENOMEM || loading->error->code == EAGAIN))
+        throw HostRenderError("the audio unit could not be made: " +
+                              std::string(loading->error->code == ENOMEM ? "memory ran out"
+                                                                         : "resources ran out (" +
+                                                                               loading->error->localizedDescription() + ")"));
     if (!loading->unit)
         throw HostUnitUnavailable("the audio unit could not be loaded: " +
                                   (loading->error ? loading->error->localizedDescription() : std::string("no unit")));

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 const char* renderUsageText() {
     return "usage: moq-render --midi FILE --out WAV [--rate HZ] [--frames N] [--tail S] [--max-length S]\n"
@@ -231,5 +232,12 @@ int runRenderTool(const std::vector<std::string>& arguments) {
         return render(arguments);
     } catch (const std::bad_alloc&) {
         return reportOutOfMemory("moq-render");
+    } catch (const std::system_error& error) {
+        // A thread of the engine or the synthesizer that would not start.
+        if (error.code() != std::errc::resource_unavailable_try_again && error.code() != std::errc::not_enough_memory)
+            throw;
+        std::fflush(stdout);
+        std::fprintf(stderr, "moq-render: resources ran out (%s)\n", error.what());
+        return 1;
     }
 }

@@ -5,6 +5,11 @@
 #include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/audio/ComponentWorker.h"
 
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
 // Defined here so that hosts and plug-ins share one type identity for principals.
 AUAudioUnitFactory::~AUAudioUnitFactory() = default;
 
@@ -13,7 +18,26 @@ void AUAudioUnit::instantiateWithComponentDescription(const AudioComponentDescri
                                                       AUAudioUnitInstantiationCompletion completion) {
     runOnComponentWorker([description, options, completion = std::move(completion)] {
         NSError error;
-        auto unit = AudioComponentRegistry::shared().instantiateFirstMatch(description, options, &error);
+        std::shared_ptr<AUAudioUnit> unit;
+        // A unit's constructor may throw; nothing on this thread could catch it, so it
+        // completes the request as an error instead: a lack of memory or of another
+        // resource (a thread that would not start) as a POSIX error, anything else as
+        // a component that could not be made, with the exception's text.
+        try {
+            unit = AudioComponentRegistry::shared().instantiateFirstMatch(description, options, &error);
+        } catch (const std::bad_alloc&) {
+            error = NSError{NSPOSIXErrorDomain, ENOMEM, "out of memory"};
+        } catch (const std::system_error& failure) {
+            const auto& category = failure.code().category();
+            if (category == std::generic_category() || category == std::system_category())
+                error = NSError{NSPOSIXErrorDomain, failure.code().value(), failure.what()};
+            else
+                error = NSError{NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent, failure.what()};
+        } catch (const std::exception& failure) {
+            error = NSError{NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent, failure.what()};
+        } catch (...) {
+            error = NSError{NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent, "an exception of unknown type"};
+        }
         if (!completion) return;
         if (unit)
             completion(std::move(unit), nullptr);

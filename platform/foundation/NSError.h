@@ -8,6 +8,7 @@
 
 inline const std::string NSOSStatusErrorDomain = "NSOSStatusErrorDomain";
 inline const std::string NSURLErrorDomain = "NSURLErrorDomain";
+inline const std::string NSPOSIXErrorDomain = "NSPOSIXErrorDomain"; // the code is an errno value
 
 // Codes of URL loading failures.
 enum : std::int64_t {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -42,9 +44,55 @@ TEST(HostOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(all.parameters[1].address, 0u);
     EXPECT_EQ(all.parameters[1].value, -2.0f);
     EXPECT_EQ(all.documentsPath, dir.str());
-    // A Documents folder that is not there yet is made by the unit, as the default one is.
+    // The Documents folder is made only once every option has been checked.
     EXPECT_EQ(parseHostOptions({"--documents", dir.str() + "/new/Documents"}).documentsPath, dir.str() + "/new/Documents");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new"));
+}
+
+// The folder is made as the default one is; where it cannot be, the one line says
+// which path and why.
+TEST(HostOptions, TheDocumentsFolderIsMadeOrRefusedWithItsReason) {
+    moqtest::TempDir dir;
+    const auto made = dir.str() + "/new/Documents";
+    EXPECT_EQ(makeHostDocumentsFolder(made), made);
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+    EXPECT_EQ(makeHostDocumentsFolder(made), made); // already there
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(made), {}), 0); // the write check leaves nothing
+
+    const auto file = dir.write("file", "x").string();
+    std::filesystem::create_symlink("loop", dir.path() / "loop");
+    const std::string tooLong = dir.str() + "/" + std::string(4200, 'd');
+    struct Case {
+        std::string path, message;
+    };
+    std::vector<Case> cases = {
+        {file, "--documents: " + file + " is no folder"},
+        {file + "/sub/folder", "--documents: " + file + " is no folder"},
+        {dir.str() + "/loop", "--documents: cannot make " + dir.str() + "/loop (Too many levels of symbolic links)"},
+        {dir.str() + "/loop/sub", "--documents: cannot make " + dir.str() + "/loop/sub (Too many levels of symbolic links)"},
+        {tooLong, "--documents: cannot make " + tooLong + " (File name too long)"},
+        {"/proc/moq-docs", "--documents: cannot make /proc/moq-docs ("},
+        {"/proc", "--documents: cannot write into /proc ("},
+    };
+    // Permission bits bind only a user without privileges.
+    if (::geteuid() != 0) {
+        const auto locked = dir.path() / "locked";
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({(locked / "Documents").string(),
+                         "--documents: cannot make " + (locked / "Documents").string() + " (Permission denied)"});
+    }
+    for (const Case& c : cases) {
+        try {
+            makeHostDocumentsFolder(c.path);
+            ADD_FAILURE() << "made: " << c.path.substr(0, 200);
+        } catch (const HostUsageError& error) {
+            EXPECT_THAT(error.what(), ::testing::StartsWith(c.message)) << c.path.substr(0, 200);
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+        }
+    }
+    std::error_code ignored; // so that the folder can be removed
+    std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all, ignored);
 }
 
 TEST(HostOptions, RefusesBadCommandLines) {
@@ -73,8 +121,7 @@ TEST(HostOptions, RefusesBadCommandLines) {
         {{"--script", dir.str() + "/missing.as"}, "no such file"},
         {{"--script", dir.str()}, "is no regular file"},
         {{"--midi", dir.str() + "/missing.txt"}, "no such file"},
-        {{"--documents", input}, input + " is no folder"},
-        {{"--documents", input + "/sub/folder"}, input + " is no folder"},
+        {{"--documents", ""}, "--documents: no folder given"},
         {{"--out", dir.str() + "/nowhere/out.wav"}, "no such folder"},
         {{"--out", dir.str()}, "is a folder"},
         {{"--in", input, "--out", input}, "would overwrite the input"},

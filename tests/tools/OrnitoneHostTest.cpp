@@ -230,8 +230,9 @@ TEST_F(OrnitoneHostTest, AnOutputThatCannotBeCreatedIsRefusedBeforeTheUnitInstal
     }
 }
 
-// A Documents folder given that is not there yet is made as the default one is; a
-// file in its place is named as such.
+// A Documents folder given that is not there yet is made as the default one is, and
+// only once nothing else can be refused; one that cannot be made ends the program
+// with one line and status 2 before the unit exists.
 TEST_F(OrnitoneHostTest, TheDocumentsFolderGivenIsMadeWhenItIsNotThereYet) {
     const auto made = home.path() / "new" / "Documents";
     const ProgramRun run = runProgram({"--buffers", "1", "--documents", made.string()});
@@ -239,12 +240,25 @@ TEST_F(OrnitoneHostTest, TheDocumentsFolderGivenIsMadeWhenItIsNotThereYet) {
     EXPECT_TRUE(std::filesystem::is_directory(made / "MOQ Ornitone"));
 
     const auto file = home.write("file", "x");
-    for (const auto& documents : {file, file / "Documents"}) {
-        const ProgramRun refused = runProgram({"--buffers", "1", "--documents", documents.string()});
-        EXPECT_EQ(refused.status, 2) << documents;
-        EXPECT_THAT(refused.err, HasSubstr("moq-host: --documents: " + file.string() + " is no folder\n"));
+    // The reasons one by one are the options' own test; here, that each ends the program.
+    struct Case {
+        std::string documents, line;
+    };
+    const Case cases[] = {
+        {(file / "Documents").string(), "moq-host: --documents: " + file.string() + " is no folder\n"},
+        {"", "moq-host: --documents: no folder given (the path is empty)\n"},
+        {"/proc", "moq-host: --documents: cannot write into /proc ("},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun refused = runProgram({"--buffers", "1", "--documents", c.documents});
+        EXPECT_EQ(refused.status, 2) << c.documents;
+        EXPECT_THAT(refused.err, ::testing::StartsWith(c.line));
         EXPECT_THAT(refused.out, Not(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::init()")));
     }
+    // Nothing is made while another option can still be refused.
+    const auto later = home.path() / "later";
+    EXPECT_EQ(runProgram({"--documents", later.string(), "--param", "3=1.5"}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(later));
 }
 
 TEST_F(OrnitoneHostTest, ParameterOutsideTheUnitIsRefusedBeforeAnythingIsWritten) {

@@ -15,7 +15,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <stdexcept>
+#include <system_error>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +211,45 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
     EXPECT_EQ(instantiate("fail").error->code, -10875);
     // Nothing matches: the invalid-component error.
     EXPECT_EQ(instantiate("none").error->code, kAudioComponentErr_InvalidComponent);
+}
+
+// A unit whose constructor throws ends the request with an error, not the worker
+// thread (and the process) with it: a lack of memory or threads as its errno.
+TEST_F(ComponentRegistryTest, AUnitThatThrowsWhileItIsMadeEndsTheRequestWithAnError) {
+    struct Case {
+        const char* subtype;
+        std::function<void()> fail;
+        std::string domain;
+        std::int64_t code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"memo", [] { throw std::bad_alloc(); }, NSPOSIXErrorDomain, ENOMEM, "out of memory"},
+        {"thrd", [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+         NSPOSIXErrorDomain, EAGAIN, "Resource temporarily unavailable"},
+        {"logi", [] { throw std::logic_error("no such mode"); }, NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent,
+         "no such mode"},
+        {"othr", [] { throw 7; }, NSOSStatusErrorDomain, kAudioComponentErr_InvalidComponent, "unknown type"},
+    };
+    for (const Case& c : cases)
+        registry.registerComponent({{TYPE_FX, code(c.subtype), MAKER, 0, 0}, c.subtype, "MOQ", 1,
+                                    [fail = c.fail](const AudioComponentDescription&, AudioComponentInstantiationOptions,
+                                                    NSError*) -> std::shared_ptr<AUAudioUnit> {
+                                        fail();
+                                        return nullptr;
+                                    }});
+    for (const Case& c : cases) {
+        const Answer answer = instantiate(c.subtype);
+        EXPECT_FALSE(answer.unit) << c.subtype;
+        ASSERT_TRUE(answer.error) << c.subtype;
+        EXPECT_EQ(answer.error->domain, c.domain) << c.subtype;
+        EXPECT_EQ(answer.error->code, c.code) << c.subtype;
+        EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.text)) << c.subtype;
+    }
+    // The worker goes on taking requests.
+    registry.registerComponent({{TYPE_FX, fourCharCode("thru"), MAKER, 0, 0}, "Thru", "MOQ", 1,
+                                audioComponentFactory<PlainUnit>()});
+    EXPECT_TRUE(instantiate("thru").unit);
 }
 
 TEST_F(ComponentRegistryTest, ViewRequestAnswersOnceWithThePrincipalOrNull) {
