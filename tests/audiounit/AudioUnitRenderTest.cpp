@@ -233,6 +233,38 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     EXPECT_EQ(unit->sequencer->currentFile(), foundation::URL::fileURLWithPath(good));
 }
 
+// A cycle may queue as many saves, or loads, as the kernel's queue takes: every one
+// is carried out, none is lost on the way to the recorder or the file player.
+TEST_F(Render, AFullQueueOfSavesOrLoadsIsCarriedOutWhole) {
+    const std::string smf("MThd\0\0\0\6\0\0\0\1\1\xE0"
+                          "MTrk\0\0\0\x0D\0\x90\x3C\x64\x83\x60\x80\x3C\0\0\xFF\x2F\0",
+                          35);
+    const std::string good = home.write("good.mid", smf).string();
+    const std::string takes = home.str() + "/take";
+    start(scriptWith("", "if (calls == 1) for (int i = 0; i < 128; i++) au.saveRecorder('" + takes + "' + i + '.mid');\n"
+                         "if (calls == 3) for (int i = 0; i < 128; i++) au.loadSequencer('" + good + "');\n"
+                         "calls++;",
+                     kOnce));
+    unit->startRecorder();
+    HostEvents note;
+    note.midi(600, {0x90, 60, 100});
+    ASSERT_EQ(render(512, 256, note.head()), noErr);
+    dispatch::RunLoop::main().drain();
+    CaptureStdout capture;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(render(768 + 256 * i, 256), noErr);
+        for (int j = 0; j < 4; ++j) dispatch::RunLoop::main().drain();
+    }
+    const auto lines = drainLines(capture);
+    const auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(count("RECORDER_SAVE"), 128);
+    EXPECT_EQ(count("SEQUENCER_LOAD"), 128);
+    EXPECT_EQ(count("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good), 128)
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("oo many"), std::string::npos) << line;
+    for (int i = 0; i < 128; ++i) EXPECT_TRUE(std::filesystem::exists(takes + std::to_string(i) + ".mid")) << i;
+}
+
 TEST_F(Render, RecordingTakesTheMergedTraffic) {
     start(scriptWith("", "if (calls == 0) au.startRecorder(); calls++;", kOnce));
     ASSERT_EQ(render(512, 256), noErr);
