@@ -4,6 +4,7 @@
 
 #include "audiounit/UnitRenderHandoff.h"
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
+#include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 #include "midi/events/AUMIDIEventListMixer.h"
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
@@ -17,6 +18,11 @@
 #include <limits>
 
 namespace {
+
+// Every load and save a script's cycle queues is carried out: the rings that take
+// them over hold as many as the kernel's queue.
+static_assert(PlayerFileWork::RING >= MOQ_Ornitone_Extension_DSPKernel::QUEUE_SLOT_COUNT);
+static_assert(UnitRenderHandoff::COMMANDS >= MOQ_Ornitone_Extension_DSPKernel::QUEUE_SLOT_COUNT);
 // Lines of the render block go through the console ring: no heap call, no console write.
 constexpr std::string_view kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 

@@ -6,6 +6,7 @@
 #include "midi/units/AUMIDIRecorder.h"
 
 #include "platform/dispatch/ConsoleRing.h"
+#include "support/ConsoleLine.h"
 
 #include <cstring>
 
@@ -29,15 +30,22 @@ bool UnitRenderHandoff::pushEvent(const AUMIDIEvent& event) {
 }
 
 bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::shared_ptr<const foundation::URL> url) {
+    // The line is made before the file's reference moves into the ring.
+    ConsoleLine refusal("MOQ_Ornitone_Extension_AudioUnit: too many recorder commands are waiting: ");
+    switch (kind) {
+    case Kind::RecorderStart: refusal << "the recorder was not started."; break;
+    case Kind::RecorderStop: refusal << "the recorder was not stopped."; break;
+    case Kind::RecorderSave:
+        refusal << "the take was not saved to '" << (url ? std::string_view(url->path()) : std::string_view()) << "'.";
+        break;
+    }
     const bool pushed = commands_.emplace([&](Command& slot) {
         slot.kind = kind;
         slot.time = time;
         slot.url = std::move(url);
         slot.mark = eventsPushed_;
     });
-    if (!pushed)
-        dispatch::ConsoleRing::shared().write(
-            "MOQ_Ornitone_Extension_AudioUnit: too many recorder commands are waiting: one was dropped.");
+    if (!pushed) refusal.write();
     return pushed;
 }
 

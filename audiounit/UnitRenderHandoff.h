@@ -20,12 +20,15 @@ class MOQ_Ornitone_Extension_AudioUnit;
 class UnitRenderHandoff {
 public:
     static constexpr std::size_t EVENT_BYTES = 1024;   // longer events are dropped and counted
+    // Recorder commands that may wait at once: as many as a script may send in one cycle.
+    static constexpr std::size_t COMMANDS = 128;
 
     // ---- render thread ----
     // False (and counted) when the ring is full or the event too long.
     bool pushEvent(const AUMIDIEvent& event);
     // The recorder's commands, carried out on the main thread between the events
-    // handed over before and after them. False (with a log line) when the ring is full.
+    // handed over before and after them. False (with a log line naming the command,
+    // and a save's file) when the ring is full.
     bool pushRecorderStart(AUEventSampleTime time);
     bool pushRecorderStop();
     bool pushRecorderSave(std::shared_ptr<const foundation::URL> url);
@@ -57,7 +60,7 @@ private:
         std::uint8_t bytes[EVENT_BYTES];
     };
     dispatch::SpscRing<Event, 512> events_;
-    dispatch::SpscRing<Command, 64> commands_;
+    dispatch::SpscRing<Command, COMMANDS> commands_;
     std::uint64_t eventsPushed_ = 0;   // render thread
     std::uint64_t eventsDrained_ = 0;  // main thread
     std::optional<Command> heldCommand_; // main thread: taken, waiting for its events

@@ -94,6 +94,18 @@ void ReleaseGeneric(asIScriptGeneric* gen) {
     file->Release();
 }
 
+// What a write of `bytes` counts: the growth of the file when a position past its end
+// leaves a gap that the disk fills. The file's end on disk is compared once what the
+// stream holds is flushed, and only when the write may lie past it.
+std::uint64_t WriteCost(FILE* stream, std::uint64_t bytes) {
+    const long position = std::ftell(stream);
+    if (position < 0) return bytes;
+    const auto at = static_cast<std::uint64_t>(position);
+    if (ScriptFileAccess::cost(::fileno(stream), at, bytes) == bytes) return bytes;
+    if (std::fflush(stream) != 0) return bytes;
+    return ScriptFileAccess::cost(::fileno(stream), at, bytes);
+}
+
 // Writes count against the script's bound before they are made; a write past it
 // makes nothing and answers -1. The add-on's binary writes take at most 8 bytes
 // (it writes more only from past the end of its buffer).
@@ -101,9 +113,12 @@ void WriteStringGeneric(asIScriptGeneric* gen) {
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     const auto* text = static_cast<const std::string*>(gen->GetArgAddress(0));
     int result = -1;
-    if (StreamAccess::of(*file) && AccessOf(gen)->mayWrite("file::writeString()", text->size())) {
-        result = file->WriteString(*text);
-        if (result > 0) AccessOf(gen)->wrote(static_cast<std::uint64_t>(result));
+    if (FILE* stream = StreamAccess::of(*file)) {
+        const std::uint64_t cost = WriteCost(stream, text->size());
+        if (AccessOf(gen)->mayWrite("file::writeString()", cost)) {
+            result = file->WriteString(*text);
+            if (result > 0) AccessOf(gen)->wrote(cost - text->size() + static_cast<std::uint64_t>(result));
+        }
     }
     gen->SetReturnDWord(static_cast<asDWORD>(result));
 }
@@ -114,9 +129,10 @@ int WriteCounted(asIScriptGeneric* gen, const char* function, asUINT bytes,
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     bytes = std::min<asUINT>(bytes, 8);
     if (!StreamAccess::of(*file)) return 0;
-    if (!AccessOf(gen)->mayWrite(function, bytes)) return -1;
+    const std::uint64_t cost = WriteCost(StreamAccess::of(*file), bytes);
+    if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
     const int result = (file->*write)(value, bytes);
-    if (result > 0) AccessOf(gen)->wrote(bytes);
+    if (result > 0) AccessOf(gen)->wrote(cost);
     return result;
 }
 
@@ -136,9 +152,10 @@ template <typename Value>
 int WriteFixed(asIScriptGeneric* gen, const char* function, int (CScriptFile::*write)(Value), Value value) {
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     if (!StreamAccess::of(*file)) return 0;
-    if (!AccessOf(gen)->mayWrite(function, sizeof(Value))) return -1;
+    const std::uint64_t cost = WriteCost(StreamAccess::of(*file), sizeof(Value));
+    if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
     const int result = (file->*write)(value);
-    if (result > 0) AccessOf(gen)->wrote(sizeof(Value));
+    if (result > 0) AccessOf(gen)->wrote(cost);
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -47,7 +48,43 @@ ScriptFileAccess* ScriptFileAccess::attach(asIScriptEngine* engine, ScriptEngine
 }
 
 ScriptFileAccess::ScriptFileAccess(ScriptEngine* host, foundation::WritablePlaces places)
-    : host_(host), places_(std::move(places)), placeNames_(NamesOf(places_)) {}
+    : host_(host), places_(std::move(places)), placeNames_(NamesOf(places_)) {
+    if (host_)
+        for (const std::string& note : places_.notes()) host_->PrintString("filesystem : ERROR: " + note);
+}
+
+int ScriptFileAccess::openPlace(const char* function, const char* noun, const char* what, const std::string& shown,
+                                const foundation::WritablePlace& place) const {
+    const int fd = foundation::WritablePlaces::openPlace(place);
+    if (fd >= 0) return fd;
+    const int code = errno;
+    if (code == ENOENT)
+        refuse(function, noun, shown, std::string(what) + ": the folder " + place.name + " is not there.");
+    else if (code == ELOOP || code == ENOTDIR || code == ESTALE)
+        refuse(function, noun, shown,
+               std::string(what) + ": the folder " + place.name + " is no longer at " + place.real +
+                   " (a link or a rename has put something else there).");
+    else
+        refuse(function, noun, shown, std::string(what) + ": the folder " + place.name + " could not be opened.");
+    errno = code;
+    return -1;
+}
+
+// The sentence for a path that openBeneath refused with `code`; none for a quiet failure.
+std::string ScriptFileAccess::beneathReason(int code, const char* what, const foundation::WritablePlace& place,
+                                            bool missingIsSaid) {
+    switch (code) {
+    case EXDEV:
+        // Also an absolute link that stays inside: only relative links within the place are followed.
+        return std::string(what) + ": a link on its path is not followed (only a relative one that stays inside the folder " +
+               place.name + " is).";
+    case ELOOP: return std::string(what) + ": its path holds a link that is not followed.";
+    case ENAMETOOLONG: return std::string(what) + ": its path or one of its names is too long.";
+    case ENOENT: return missingIsSaid ? std::string(what) + ": the folder it would be in is not there." : std::string();
+    case ENOTDIR: return missingIsSaid ? std::string(what) + ": a name on its path is not a folder." : std::string();
+    default: return {};
+    }
+}
 
 ScriptFileAccess::~ScriptFileAccess() {
     // The engine's files are closed by now; whatever was not given back goes back here.
@@ -93,16 +130,13 @@ bool ScriptFileAccess::openEntry(const char* function, const char* noun, const c
     const std::string& rest = location->rest;
     const std::size_t slash = rest.rfind('/');
     const std::string parent = slash == std::string::npos ? std::string() : rest.substr(0, slash);
-    Descriptor place(::open(location->place->folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (place.get() < 0) return false; // the place's folder is not there: nothing to change
+    Descriptor place(openPlace(function, noun, what, shown, *location->place));
+    if (place.get() < 0) return false;
     Descriptor folder(foundation::openBeneath(place.get(), parent, O_PATH | O_DIRECTORY, 0));
     if (folder.get() < 0) {
         const int code = errno;
-        if (code == EXDEV)
-            refuse(function, noun, shown,
-                   std::string(what) + ": a link on its path leads outside the folder " + location->place->name + ".");
-        else if (code == ELOOP)
-            refuse(function, noun, shown, std::string(what) + ": its path holds a link that is not followed.");
+        const std::string reason = beneathReason(code, what, *location->place, true);
+        if (!reason.empty()) refuse(function, noun, shown, reason);
         errno = code;
         return false;
     }
@@ -118,7 +152,7 @@ bool ScriptFileAccess::openEntry(const char* function, const char* noun, const c
 }
 
 int ScriptFileAccess::openForWriting(const char* function, const std::string& shown, const std::string& path,
-                                     int flags) const {
+                                     int flags) {
     static const char* const WHAT = "was not opened for writing";
     const auto location = places_.locate(path);
     if (!location) {
@@ -126,20 +160,36 @@ int ScriptFileAccess::openForWriting(const char* function, const std::string& sh
                std::string(WHAT) + ": it is outside the folders a script may change (" + placeNames_ + ").");
         return -1;
     }
-    Descriptor place(::open(location->place->folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor place(openPlace(function, "file", WHAT, shown, *location->place));
     if (place.get() < 0) return -1;
-    Descriptor fd(foundation::openBeneath(place.get(), location->rest, flags | O_NONBLOCK | O_NOCTTY, 0666));
+    const auto open = [&](int how) {
+        return foundation::openBeneath(place.get(), location->rest, how | O_NONBLOCK | O_NOCTTY, 0666);
+    };
+    // A file it makes counts as one block against the write bound: made only while one fits.
+    bool made = false;
+    Descriptor fd(-1);
+    if ((flags & O_CREAT) && writable() >= BLOCK) {
+        fd.reset(open(flags | O_EXCL));
+        made = fd.get() >= 0;
+        if (!made && errno == EEXIST) fd.reset(open(flags & ~O_CREAT));
+    } else {
+        fd.reset(open(flags & ~O_CREAT));
+        if (fd.get() < 0 && errno == ENOENT && (flags & O_CREAT)) {
+            mayWrite(function, BLOCK); // says the bound, once
+            return -1;
+        }
+    }
     if (fd.get() < 0) {
         // A FIFO without a reader, a folder, a link out; anything else (nothing there,
         // no permission) fails quietly, as the add-on's open does.
-        if (errno == ENXIO) refuse(function, "file", shown, "could not be opened: it is not a regular file.");
-        if (errno == EISDIR) refuse(function, "file", shown, "could not be opened: it is a folder.");
-        if (errno == EXDEV)
-            refuse(function, "file", shown,
-                   std::string(WHAT) + ": a link on its path leads outside the folder " + location->place->name + ".");
-        if (errno == ELOOP) refuse(function, "file", shown, std::string(WHAT) + ": its path holds a link that is not followed.");
+        const int code = errno;
+        if (code == ENXIO) refuse(function, "file", shown, "could not be opened: it is not a regular file.");
+        if (code == EISDIR) refuse(function, "file", shown, "could not be opened: it is a folder.");
+        const std::string reason = beneathReason(code, WHAT, *location->place, false);
+        if (!reason.empty()) refuse(function, "file", shown, reason);
         return -1;
     }
+    if (made) wrote(BLOCK);
     struct stat info {};
     const char* fileSystem = nullptr;
     if (::fstat(fd.get(), &info) != 0) {
@@ -231,4 +281,11 @@ bool ScriptFileAccess::mayWrite(const char* function, std::uint64_t bytes) {
                            " while it is loaded: this write and every later one fail.");
     writeBoundSaid_ = true;
     return false;
+}
+
+std::uint64_t ScriptFileAccess::cost(int fd, std::uint64_t position, std::uint64_t bytes) {
+    struct stat info {};
+    if ((::fcntl(fd, F_GETFL) & O_APPEND) || ::fstat(fd, &info) != 0) return bytes; // appends leave no gap
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    return position > size ? std::max(bytes, position + bytes - size) : bytes;
 }

@@ -33,6 +33,9 @@ public:
     static constexpr unsigned MAX_OPEN_FILES = 32;
     static constexpr unsigned MAX_OPEN_FILES_TOGETHER = 256;
     static constexpr std::uint64_t MAX_WRITTEN_BYTES = std::uint64_t{64} << 20;
+    // What a file or folder a script makes counts against MAX_WRITTEN_BYTES: what it
+    // takes on disk at least.
+    static constexpr std::uint64_t BLOCK = 4096;
     // The plug-in's own folder in Documents.
     static constexpr const char* DOCUMENTS_FOLDER = "MOQ Ornitone";
 
@@ -65,7 +68,8 @@ public:
     // Opens the file at `path` (made absolute already) for writing beneath its place:
     // a regular file with one name, on no pseudo file system. -1 with the refusal
     // line (or quietly for a missing folder).
-    int openForWriting(const char* function, const std::string& shown, const std::string& path, int flags) const;
+    // A file it makes counts as BLOCK bytes written.
+    int openForWriting(const char* function, const std::string& shown, const std::string& path, int flags);
 
     // Opens a file for reading anywhere, without blocking: a regular file on no pseudo
     // file system, of at most `limit` bytes. -1 with the refusal line (or quietly when
@@ -83,6 +87,9 @@ public:
     // Bytes written: true when `bytes` more fit, else false with one line (the first
     // time only: every later write fails the same way).
     bool mayWrite(const char* function, std::uint64_t bytes);
+    // What a write of `bytes` at `position` of the file `fd` counts: the bytes, or the
+    // growth of the file when that is more (a write past its end fills the gap).
+    static std::uint64_t cost(int fd, std::uint64_t position, std::uint64_t bytes);
     void wrote(std::uint64_t bytes) { written_ += bytes; }
     std::uint64_t written() const { return written_; }
     std::uint64_t writable() const { return MAX_WRITTEN_BYTES - written_; }
@@ -90,6 +97,11 @@ public:
     const foundation::WritablePlaces& places() const { return places_; }
 
 private:
+    int openPlace(const char* function, const char* noun, const char* what, const std::string& shown,
+                  const foundation::WritablePlace& place) const;
+    static std::string beneathReason(int code, const char* what, const foundation::WritablePlace& place,
+                                     bool missingIsSaid);
+
     ScriptEngine* host_;
     foundation::WritablePlaces places_;
     std::string placeNames_; // "Documents/MOQ Ornitone, Downloads, Music and temp"

@@ -8,6 +8,7 @@
 #include <scriptarray.h>
 #include <scriptfilesystem.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -40,13 +41,24 @@ int ChangeEntry(asIScriptGeneric* gen, const char* function, const char* noun, c
     ScriptFileAccess::Entry entry;
     if (!AccessOf(gen)->openEntry(function, noun, what, path, Resolved(gen, path), entry)) return -1;
     Descriptor folder(entry.folder);
-    return change(folder.get(), entry.name.c_str()) == 0 ? 0 : -1;
+    if (change(folder.get(), entry.name.c_str()) == 0) return 0;
+    if (errno == ENAMETOOLONG) AccessOf(gen)->refuse(function, noun, path, std::string(what) + ": its name is too long.");
+    return -1;
 }
 
+// Each folder made counts as one block against the script's write bound.
 void MakeDir(asIScriptGeneric* gen) {
+    static const char* const FUNCTION = "filesystem::makeDir()";
+    ScriptFileAccess* access = AccessOf(gen);
+    if (!access->mayWrite(FUNCTION, ScriptFileAccess::BLOCK)) {
+        gen->SetReturnDWord(static_cast<asDWORD>(-1));
+        return;
+    }
     gen->SetReturnDWord(static_cast<asDWORD>(
-        ChangeEntry(gen, "filesystem::makeDir()", "folder", "was not made", Arg(gen, 0), [](int folder, const char* name) {
-            return ::mkdirat(folder, name, S_IRWXU | S_IRWXG | S_IROTH | S_IXOTH);
+        ChangeEntry(gen, FUNCTION, "folder", "was not made", Arg(gen, 0), [access](int folder, const char* name) {
+            const int made = ::mkdirat(folder, name, S_IRWXU | S_IRWXG | S_IROTH | S_IXOTH);
+            if (made == 0) access->wrote(ScriptFileAccess::BLOCK);
+            return made;
         })));
 }
 

@@ -178,8 +178,14 @@ void AUMIDISequencer::requestLoad(PlayerFileWork::Request&& request) {
     request.cable = cable;
     const std::uint64_t generation = request.generation;
     const bool force = request.force;
+    const std::shared_ptr<const foundation::URL> file = request.url; // named in the refusal
     if (!fileWork->request(std::move(request))) {
-        ConsoleLine("AUMIDISequencer::ERROR: Too many loads are waiting; this one was not carried out.").write();
+        ConsoleLine line("AUMIDISequencer::ERROR: Too many loads are waiting; ");
+        if (file)
+            line << "the file '" << std::string_view(file->path()) << "' was not loaded.";
+        else
+            line << "the sequence handed in was not loaded.";
+        line.write();
         isLoadPending = waitingLoad != nullptr || (waitingAsked > waitingSeen && waitingAsked > voidedBefore);
         return;
     }

@@ -65,6 +65,9 @@ public:
     PlayerFileWork(const PlayerFileWork&) = delete;
     PlayerFileWork& operator=(const PlayerFileWork&) = delete;
 
+    // Loads that may wait at once: as many as a script may send in one cycle.
+    static constexpr std::size_t RING = 128;
+
     // -- player side -----------------------------------------------------------
     // Queues a load; false when too many are waiting (nothing is queued then).
     bool request(Request&& request);
@@ -94,7 +97,6 @@ private:
     void freeReleased();
     void hand(std::unique_ptr<LoadedFile> file);
 
-    static constexpr std::size_t RING = 64;
     std::uint64_t hook_ = 0;
     dispatch::SpscRing<Request, RING> requests_;
     dispatch::SpscRing<LoadedFile*, RING> ready_;

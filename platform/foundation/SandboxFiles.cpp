@@ -81,8 +81,53 @@ bool within(const std::string& path, const std::string& folder, std::string& res
     return true;
 }
 
+// The real path of `folder`; for one not there (yet), that of its deepest existing
+// parent and the rest as written.
+std::string realPathOf(const std::string& folder) {
+    std::string head = folder, tail;
+    for (;;) {
+        if (char* real = ::realpath(head.c_str(), nullptr)) {
+            std::string out = real;
+            std::free(real);
+            if (tail.empty()) return out;
+            return out == "/" ? tail : out + tail;
+        }
+        if (head == "/" || head.empty()) return folder;
+        const std::size_t slash = head.rfind('/');
+        tail = head.substr(slash) + tail;
+        head = slash == 0 ? "/" : head.substr(0, slash);
+    }
+}
 
 } // namespace
+
+int WritablePlaces::openPlace(const WritablePlace& place) {
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, AT_FDCWD, place.real.c_str(), &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    if (fd < 0 && errno == ENOSYS) {
+        Descriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (root.get() < 0) return -1;
+        fd = openBeneathByComponents(root.get(), place.real.substr(1), O_PATH | O_DIRECTORY, 0);
+    }
+    if (fd < 0) return -1;
+    Descriptor opened(static_cast<int>(fd));
+    struct stat info {};
+    if (::fstat(opened.get(), &info) != 0) return -1;
+    if (!S_ISDIR(info.st_mode)) { // the link itself, from the component walk
+        errno = ELOOP;
+        return -1;
+    }
+    if (place.inode != 0 && (info.st_dev != place.device || info.st_ino != place.inode)) {
+        errno = ESTALE;
+        return -1;
+    }
+    return opened.release();
+}
 
 const char* pseudoFileSystemOf(int fd) {
     struct statfs info {};
@@ -123,23 +168,44 @@ WritablePlaces WritablePlaces::fromEnvironment(const std::string& folderInDocume
     std::vector<WritablePlace> places;
     if (auto documents = documentsDirectory(); documents && !documents->path().empty() && documents->path()[0] == '/')
         places.push_back({"Documents/" + folderInDocuments,
-                          lexicallyAbsolute("/", documents->path() + "/" + folderInDocuments)});
-    if (auto downloads = userFolder("XDG_DOWNLOAD_DIR", "Downloads")) places.push_back({"Downloads", *downloads});
-    if (auto music = userFolder("XDG_MUSIC_DIR", "Music")) places.push_back({"Music", *music});
+                          lexicallyAbsolute("/", documents->path() + "/" + folderInDocuments),
+                          env("XDG_DOCUMENTS_DIR") ? "XDG_DOCUMENTS_DIR" : "HOME"});
+    if (auto downloads = userFolder("XDG_DOWNLOAD_DIR", "Downloads"))
+        places.push_back({"Downloads", *downloads, env("XDG_DOWNLOAD_DIR") ? "XDG_DOWNLOAD_DIR" : "HOME"});
+    if (auto music = userFolder("XDG_MUSIC_DIR", "Music"))
+        places.push_back({"Music", *music, env("XDG_MUSIC_DIR") ? "XDG_MUSIC_DIR" : "HOME"});
     const auto temp = env("TMPDIR");
-    places.push_back({"temp", temp && (*temp)[0] == '/' ? lexicallyAbsolute("/", *temp) : std::string("/tmp")});
+    const bool tempSet = temp && (*temp)[0] == '/';
+    places.push_back({"temp", tempSet ? lexicallyAbsolute("/", *temp) : std::string("/tmp"), tempSet ? "TMPDIR" : ""});
     return WritablePlaces(std::move(places));
 }
 
-WritablePlaces::WritablePlaces(std::vector<WritablePlace> places) : places_(std::move(places)) {
+WritablePlaces::WritablePlaces(std::vector<WritablePlace> places) {
+    for (WritablePlace& place : places) {
+        place.folder = lexicallyAbsolute("/", place.folder);
+        place.real = realPathOf(place.folder);
+        const std::string setting = place.variable.empty() ? "The folder " + place.name : place.variable;
+        if (place.real == "/") {
+            notes_.push_back(setting + " names the root folder (" + place.folder +
+                             "): scripts may change nothing there, as it would grant the whole file system.");
+            continue;
+        }
+        if (const char* fileSystem = pseudoFileSystemAt(place.real)) {
+            notes_.push_back(setting + " names a folder on a pseudo file system (" + place.folder + ", " + fileSystem +
+                             "): scripts may change nothing there.");
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(place.real.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            place.device = info.st_dev;
+            place.inode = info.st_ino;
+        }
+        places_.push_back(std::move(place));
+    }
     for (std::size_t i = 0; i < places_.size(); ++i) {
-        places_[i].folder = lexicallyAbsolute("/", places_[i].folder);
         prefixes_.push_back({places_[i].folder, i});
         // Reached through its real path, the folder is the same place.
-        if (char* real = ::realpath(places_[i].folder.c_str(), nullptr)) {
-            if (places_[i].folder != real) prefixes_.push_back({real, i});
-            std::free(real);
-        }
+        if (places_[i].folder != places_[i].real) prefixes_.push_back({places_[i].real, i});
     }
     // The deepest folder first: a place inside another is its own.
     std::stable_sort(prefixes_.begin(), prefixes_.end(),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace foundation {
@@ -22,8 +23,18 @@ const char* pseudoFileSystemAt(const std::string& path);
 
 // A folder the plug-in may change, as the environment names it.
 struct WritablePlace {
-    std::string name;   // as people read it: "Documents/MOQ Ornitone", "Downloads", "Music", "temp"
-    std::string folder; // absolute, without "." or ".." and without a trailing slash
+    WritablePlace(std::string name_, std::string folder_, std::string variable_ = {})
+        : name(std::move(name_)), folder(std::move(folder_)), variable(std::move(variable_)) {}
+
+    std::string name;     // as people read it: "Documents/MOQ Ornitone", "Downloads", "Music", "temp"
+    std::string folder;   // absolute, without "." or ".." and without a trailing slash
+    std::string variable; // the setting it comes from ("XDG_MUSIC_DIR"), for what is said of it
+    // Fixed when the places are read: the folder's real path (links resolved; for a
+    // folder not there yet, that of its deepest existing parent, and the rest as
+    // written). Each use opens it without following any link.
+    std::string real;
+    dev_t device = 0; // the folder's identity then (0, 0 when it was not there)
+    ino_t inode = 0;
 };
 
 class WritablePlaces {
@@ -33,7 +44,14 @@ public:
     // ~/Downloads), $XDG_MUSIC_DIR (else ~/Music), $TMPDIR (else /tmp). Relative
     // settings and those that need an unset $HOME are left out.
     static WritablePlaces fromEnvironment(const std::string& folderInDocuments);
+    // A place whose real path is "/" (it would grant the whole file system) or lies on
+    // a pseudo file system is left out, with a sentence in notes().
     explicit WritablePlaces(std::vector<WritablePlace> places);
+
+    // Opens the place's folder (O_PATH) at its real path, following no link: -1 with
+    // errno ELOOP or ENOTDIR when a link now stands on that path, ESTALE when another
+    // folder was renamed into it since the places were read, ENOENT when it is not there.
+    static int openPlace(const WritablePlace& place);
 
     struct Location {
         const WritablePlace* place = nullptr;
@@ -45,6 +63,8 @@ public:
     std::optional<Location> locate(const std::string& absolutePath) const;
 
     const std::vector<WritablePlace>& places() const { return places_; }
+    // Why places were left out, one sentence each ("TMPDIR names the root folder ...").
+    const std::vector<std::string>& notes() const { return notes_; }
 
 private:
     struct Prefix {
@@ -53,6 +73,7 @@ private:
     };
     std::vector<WritablePlace> places_;
     std::vector<Prefix> prefixes_;
+    std::vector<std::string> notes_;
 };
 
 // `path` made absolute against `base` (when relative) and resolved as text: no "."

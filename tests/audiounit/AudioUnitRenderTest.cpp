@@ -41,6 +41,22 @@ protected:
         ASSERT_EQ(render(0, 512), noErr); // builds the script
         dispatch::RunLoop::main().drain();
     }
+    // Starts a take and records one note into it.
+    void recordANote() {
+        unit->startRecorder();
+        HostEvents note;
+        note.midi(600, {0x90, 60, 100});
+        ASSERT_EQ(render(512, 256, note.head()), noErr);
+        dispatch::RunLoop::main().drain();
+        ASSERT_EQ(unit->getRecorderCount(), 1);
+    }
+    // A short Standard MIDI File of one note, in the test's home.
+    std::string shortMIDIFile() {
+        const std::string smf("MThd\0\0\0\6\0\0\0\1\1\xE0"
+                              "MTrk\0\0\0\x0D\0\x90\x3C\x64\x83\x60\x80\x3C\0\0\xFF\x2F\0",
+                              35);
+        return home.write("good.mid", smf).string();
+    }
 };
 
 TEST_F(Render, HostAndPlayerMIDIMergeInTimeOrderForKernelAndMonitor) {
@@ -187,10 +203,7 @@ TEST_F(Render, LoadAndStartInOneCycle) {
 // Two saves and two loads in one script cycle are four commands, each with its own
 // path, carried out in order: each one is done or refused with its own line.
 TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
-    const std::string smf("MThd\0\0\0\6\0\0\0\1\1\xE0"
-                          "MTrk\0\0\0\x0D\0\x90\x3C\x64\x83\x60\x80\x3C\0\0\xFF\x2F\0",
-                          35);
-    const std::string good = home.write("good.mid", smf).string();
+    const std::string good = shortMIDIFile();
     const std::string big = home.write("big.mid", "").string();
     std::filesystem::resize_file(big, (std::uint64_t{1} << 20) + 1);
     const std::string take5 = home.str() + "/take5.mid";
@@ -200,12 +213,7 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
                          "  au.loadSequencer('" + big + "'); au.loadSequencer('" + good + "');\n"
                          "}\ncalls++;",
                      kOnce));
-    unit->startRecorder();
-    HostEvents note;
-    note.midi(600, {0x90, 60, 100});
-    ASSERT_EQ(render(512, 256, note.head()), noErr);
-    dispatch::RunLoop::main().drain();
-    ASSERT_EQ(unit->getRecorderCount(), 1);
+    recordANote();
     CaptureStdout capture;
     ASSERT_EQ(render(768, 256), noErr);  // the script sends the commands
     ASSERT_EQ(render(1024, 256), noErr); // and they are carried out
@@ -231,6 +239,31 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SEQUENCER_LOAD"), 2);
     EXPECT_TRUE(std::filesystem::exists(take5));
     EXPECT_EQ(unit->sequencer->currentFile(), foundation::URL::fileURLWithPath(good));
+}
+
+// A cycle may queue as many saves, or loads, as the kernel's queue takes: every one
+// is carried out, none is lost on the way to the recorder or the file player.
+TEST_F(Render, AFullQueueOfSavesOrLoadsIsCarriedOutWhole) {
+    const std::string good = shortMIDIFile();
+    const std::string takes = home.str() + "/take";
+    start(scriptWith("", "if (calls == 1) for (int i = 0; i < 128; i++) au.saveRecorder('" + takes + "' + i + '.mid');\n"
+                         "if (calls == 3) for (int i = 0; i < 128; i++) au.loadSequencer('" + good + "');\n"
+                         "calls++;",
+                     kOnce));
+    recordANote();
+    CaptureStdout capture;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(render(768 + 256 * i, 256), noErr);
+        for (int j = 0; j < 4; ++j) dispatch::RunLoop::main().drain();
+    }
+    const auto lines = drainLines(capture);
+    const auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(count("RECORDER_SAVE"), 128);
+    EXPECT_EQ(count("SEQUENCER_LOAD"), 128);
+    EXPECT_EQ(count("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good), 128)
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("oo many"), std::string::npos) << line;
+    for (int i = 0; i < 128; ++i) EXPECT_TRUE(std::filesystem::exists(takes + std::to_string(i) + ".mid")) << i;
 }
 
 TEST_F(Render, RecordingTakesTheMergedTraffic) {

@@ -53,10 +53,12 @@ protected:
                                const std::string& function = "file::open()", const std::string& noun = "file") {
         return Line(function, noun, path, what + ": it is outside the folders a script may change " + PLACES);
     }
-    static std::string LinkOut(const std::string& path, const std::string& place,
+    static std::string LinkRefused(const std::string& path, const std::string& place,
                                const std::string& what = "was not opened for writing",
                                const std::string& function = "file::open()", const std::string& noun = "file") {
-        return Line(function, noun, path, what + ": a link on its path leads outside the folder " + place + ".");
+        return Line(function, noun, path,
+                    what + ": a link on its path is not followed (only a relative one that stays inside the folder " +
+                        place + " is).");
     }
     static std::string Pseudo(const std::string& path, const std::string& fileSystem,
                               const std::string& function = "file::open()") {
@@ -82,6 +84,7 @@ TEST_F(ScriptSandboxTest, FilesAreReadAnywhereButOnPseudoFileSystemsAndWrittenOn
     fs::create_symlink("../outside", temp / "relout");           // relative, out of the place
     fs::create_symlink(outside / "target.txt", temp / "file-link");
     fs::create_symlink("sub", temp / "inner-link");              // stays inside: followed
+    fs::create_symlink(temp / "sub", temp / "absolute-in");      // absolute, though inside: not followed
     fs::create_symlink("/proc/self/fd/1", temp / "magic");
     fs::create_hard_link(outside / "target.txt", temp / "hard.txt");
     const std::string t = temp.string();
@@ -109,10 +112,14 @@ TEST_F(ScriptSandboxTest, FilesAreReadAnywhereButOnPseudoFileSystemsAndWrittenOn
         {(outside / "target.txt").string(), "a", -1, Outside((outside / "target.txt").string())},
         {t + "/../outside/dots.txt", "w", -1, Outside(t + "/../outside/dots.txt")},
         // Links out of a place.
-        {t + "/out/link.txt", "w", -1, LinkOut(t + "/out/link.txt", "temp")},
-        {t + "/relout/link.txt", "a", -1, LinkOut(t + "/relout/link.txt", "temp")},
-        {t + "/file-link", "w", -1, LinkOut(t + "/file-link", "temp")},
-        {t + "/magic", "a", -1, LinkOut(t + "/magic", "temp")},
+        {t + "/out/link.txt", "w", -1, LinkRefused(t + "/out/link.txt", "temp")},
+        {t + "/relout/link.txt", "a", -1, LinkRefused(t + "/relout/link.txt", "temp")},
+        {t + "/file-link", "w", -1, LinkRefused(t + "/file-link", "temp")},
+        {t + "/magic", "a", -1, LinkRefused(t + "/magic", "temp")},
+        {t + "/absolute-in/x.txt", "w", -1, LinkRefused(t + "/absolute-in/x.txt", "temp")},
+        {t + "/" + std::string(4100, 'n'), "w", -1,
+         Line("file::open()", "file", t + "/" + std::string(4100, 'n'),
+              "was not opened for writing: its path or one of its names is too long.")},
         {t + "/hard.txt", "w", -1,
          Line("file::open()", "file", t + "/hard.txt",
               "was not opened for writing: it has other names (hard links) that may lie outside the folder temp.")},
@@ -169,12 +176,17 @@ TEST_F(ScriptSandboxTest, TheFileSystemChangesOnlyInsideThePlaces) {
     const Case cases[] = {
         {"makeDir('" + plugin.string() + "/made')", 0, ""},
         {"makeDir('" + o + "/made')", -1, Outside(o + "/made", "was not made", "filesystem::makeDir()", "folder")},
+        {"makeDir('" + t + "/missing/made')", -1,
+         Line("filesystem::makeDir()", "folder", t + "/missing/made",
+              "was not made: the folder it would be in is not there.")},
+        {"makeDir('" + t + "/" + std::string(300, 'n') + "')", -1,
+         Line("filesystem::makeDir()", "folder", t + "/" + std::string(300, 'n'), "was not made: its name is too long.")},
         {"makeDir('" + t + "/out/made')", -1,
-         LinkOut(t + "/out/made", "temp", "was not made", "filesystem::makeDir()", "folder")},
+         LinkRefused(t + "/out/made", "temp", "was not made", "filesystem::makeDir()", "folder")},
         {"deleteFile('" + o + "/target.txt')", -1,
          Outside(o + "/target.txt", "was not deleted", "filesystem::deleteFile()")},
         {"deleteFile('" + t + "/out/target.txt')", -1,
-         LinkOut(t + "/out/target.txt", "temp", "was not deleted", "filesystem::deleteFile()")},
+         LinkRefused(t + "/out/target.txt", "temp", "was not deleted", "filesystem::deleteFile()")},
         {"deleteFile('" + t + "/file-link')", 0, ""}, // the link itself, which is inside
         {"removeDir('" + o + "/empty')", -1, Outside(o + "/empty", "was not removed", "filesystem::removeDir()", "folder")},
         {"removeDir('" + t + "')", -1,
@@ -185,7 +197,7 @@ TEST_F(ScriptSandboxTest, TheFileSystemChangesOnlyInsideThePlaces) {
         {"move('" + t + "/m.txt', '" + o + "/m.txt')", -1,
          Outside(o + "/m.txt", "was not moved there", "filesystem::move()", "file or folder")},
         {"move('" + t + "/m.txt', '" + t + "/out/m.txt')", -1,
-         LinkOut(t + "/out/m.txt", "temp", "was not moved there", "filesystem::move()", "file or folder")},
+         LinkRefused(t + "/out/m.txt", "temp", "was not moved there", "filesystem::move()", "file or folder")},
         {"move('" + t + "/m.txt', '" + d + "/m.txt')", 0, ""},
         {"copyFile('" + o + "/target.txt', '" + m + "/copy.txt')", 0, ""}, // read from anywhere
         {"copyFile('" + m + "/copy.txt', '" + o + "/copy.txt')", -1,
@@ -238,8 +250,48 @@ TEST_F(ScriptSandboxTest, ARenameMeanwhileLeadsNothingOutOfThePlace) {
     EXPECT_GT(swaps.load(), 0);
     EXPECT_GT(written, 0); // the real folder was in place some of the time
     for (const std::string& line : Drain())
-        EXPECT_NE(line.find("a link on its path leads outside the folder temp."), std::string::npos) << line;
+        EXPECT_NE(line.find("a link on its path is not followed"), std::string::npos) << line;
     EXPECT_EQ(FilesBelow(outside), (std::set<std::string>{"target.txt"}));
+}
+
+// Music lies inside Downloads. Renaming a folder above Music and putting a link in
+// its stead re-points Music: it is refused, not followed out.
+TEST_F(ScriptSandboxTest, APlaceRePointedByARenameIsRefused) {
+    const fs::path home = root / "home";
+    fs::create_directories(home / "sub/Music");
+    fs::create_directories(outside / "Music");
+    fs::create_symlink(outside, home / "proj");
+    moqtest::ScopedEnv downloadsHere{"XDG_DOWNLOAD_DIR", home.string()};
+    moqtest::ScopedEnv musicHere{"XDG_MUSIC_DIR", (home / "sub/Music").string()};
+    const std::string h = home.string(), canary = h + "/sub/Music/CANARY";
+    EXPECT_EQ(Process("filesystem fs; file f;\n"
+                      "if (fs.move('" + h + "/sub', '" + h + "/sub.old') != 0) return -1;\n"
+                      "if (fs.move('" + h + "/proj', '" + h + "/sub') != 0) return -2;\n"
+                      "return f.open('" + canary + "', 'w') + 10 * fs.makeDir('" + h + "/sub/Music/d');"),
+              -11);
+    const std::string why = ": the folder Music is no longer at " + h +
+                            "/sub/Music (a link or a rename has put something else there).";
+    EXPECT_EQ(Drain(), (std::vector<std::string>{Line("file::open()", "file", canary, "was not opened for writing" + why),
+                                                 Line("filesystem::makeDir()", "folder", h + "/sub/Music/d",
+                                                      "was not made" + why)}));
+    EXPECT_EQ(FilesBelow(outside), (std::set<std::string>{"target.txt", "Music"}));
+}
+
+// The root folder as the temp folder grants nothing: said once, when the script is loaded.
+TEST_F(ScriptSandboxTest, TheRootFolderIsNoPlace) {
+    moqtest::ScopedEnv tempRoot{"TMPDIR", "/tmp/../.."};
+    const std::string places = "(Documents/MOQ Ornitone, Downloads and Music).";
+    ASSERT_EQ(Setup(std::string(ENTRIES) +
+                    "int onProcess() { file f; return f.open('/moq-canary', 'w') + f.open('/tmp/moq-canary', 'w'); }\n"),
+              0);
+    EXPECT_EQ(Drain(), (std::vector<std::string>{">: filesystem : ERROR: TMPDIR names the root folder (/): scripts may "
+                                                 "change nothing there, as it would grant the whole file system."}));
+    EXPECT_EQ(host.Execute_Process(), -2);
+    EXPECT_EQ(Drain(), (std::vector<std::string>{
+                           Line("file::open()", "file", "/moq-canary",
+                                "was not opened for writing: it is outside the folders a script may change " + places),
+                           Line("file::open()", "file", "/tmp/moq-canary",
+                                "was not opened for writing: it is outside the folders a script may change " + places)}));
 }
 
 TEST_F(ScriptSandboxTest, AnIncludeOnAPseudoFileSystemIsNotRead) {
@@ -349,20 +401,72 @@ TEST_F(ScriptSandboxTest, AScriptWritesAtMost64MBWhileItIsLoaded) {
                     "  file f; if (f.open('" + big + "', 'w') != 0) return -1;\n"
                     "  int n = 0;\n"
                     "  for (int i = 0; i < 70; i++) if (f.writeString(mb) == int(mb.length())) n++;\n"
+                    "  string rest; rest.resize(mb.length() - 4096);\n" // the file made counts one block
+                    "  if (f.writeString(rest) != int(rest.length())) return -4;\n"
                     "  if (f.writeInt(1, 8) != -1 || f.writeDouble(1) != -1 || f.writeString('x') != -1) return -2;\n"
                     "  filesystem fs; if (fs.copyFile('" + (outside / "target.txt").string() + "', '" +
                     (temp / "copy.txt").string() + "') != -1) return -3;\n"
                     "  return n;\n"
                     "}\n"),
               0);
-    EXPECT_EQ(host.Execute_Process(), 64);
+    EXPECT_EQ(host.Execute_Process(), 63);
     EXPECT_EQ(Drain(), (std::vector<std::string>{">: file::writeString() : ERROR: The script may write 64 MB while it "
                                                  "is loaded: this write and every later one fail."}));
     host.FinalizeScript();
-    EXPECT_EQ(fs::file_size(big), std::uint64_t{64} << 20);
+    EXPECT_EQ(fs::file_size(big), (std::uint64_t{64} << 20) - 4096);
     EXPECT_FALSE(fs::exists(temp / "copy.txt"));
     // A newly loaded script starts again from nothing.
     EXPECT_EQ(Process("file f; f.open('" + big + "', 'w'); return f.writeString('fresh');"), 5);
+}
+
+// What reaches the disk counts, not only the bytes asked for: the gap a write past
+// the end leaves, and each file or folder made.
+TEST_F(ScriptSandboxTest, GapsAndMadeEntriesCountAgainstTheWriteBound) {
+    const std::string t = temp.string();
+    const std::string line = ">: %s : ERROR: The script may write 64 MB while it is loaded: this write and every later one fail.";
+    const auto said = [&](const char* function) {
+        std::string out = line;
+        return std::vector<std::string>{out.replace(out.find("%s"), 2, function)};
+    };
+    struct Case {
+        std::string body;
+        int result;
+        const char* function; // the one that meets the bound
+        std::uint64_t largest; // the largest file below temp afterwards
+    };
+    const Case cases[] = {
+        // 60 MB in, then one byte every 4 KB: the first write counts the 60 MB gap,
+        // each later one 4 KB.
+        {"file f; f.open('" + t + "/sparse', 'w'); int n = 0;\n"
+         "for (int i = 0; i < 2000; i++) { f.setPos((60 << 20) + i * 4096); if (f.writeString('x') == 1) n++; }\n"
+         "return n;",
+         1023, "file::writeString()", (std::uint64_t{60} << 20) + 1022 * 4096 + 1},
+        // One byte 2 GB in.
+        {"file f; f.open('" + t + "/far', 'w'); f.setPos(2000000000); return f.writeDouble(1);", -1,
+         "file::writeDouble()", 0},
+        // Overwriting inside the file counts the bytes only; appending leaves no gap.
+        {"file f; f.open('" + t + "/over', 'w'); string mb; mb.resize(1 << 20);\n"
+         "f.writeString(mb); for (int i = 0; i < 62; i++) { f.setPos(0); f.writeString(mb); }\n"
+         "f.setPos(0); if (f.writeString(mb) != -1) return -1;\n"
+         "file a; a.open('" + t + "/app', 'a'); a.setPos(100000000); return a.writeString('y');",
+         1, "file::writeString()", 1 << 20},
+        // Folders, each one block: five fit once the file made and its gap leave 20 KB.
+        {"file f; f.open('" + t + "/fill', 'w'); f.setPos((64 << 20) - 6 * 4096 - 1); f.writeString('x');\n"
+         "filesystem fs; int n = 0; for (int i = 0; i < 10; i++) if (fs.makeDir('" + t + "/d' + i) == 0) n++;\n"
+         "return n;",
+         5, "filesystem::makeDir()", (std::uint64_t{64} << 20) - 6 * 4096},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Process(c.body), c.result) << c.body;
+        EXPECT_EQ(Drain(), said(c.function)) << c.body;
+        host.FinalizeScript();
+        std::uint64_t largest = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(temp))
+            if (entry.is_regular_file()) largest = std::max<std::uint64_t>(largest, entry.file_size());
+        EXPECT_EQ(largest, c.largest) << c.body;
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+    }
 }
 
 TEST_F(ScriptSandboxTest, ACopyThatDoesNotFitIsNotBegun) {

@@ -103,6 +103,78 @@ TEST(SandboxFiles, ThePlacesComeFromTheEnvironment) {
     }
 }
 
+// A place that would grant the whole file system, or a pseudo one, is left out with
+// a sentence naming its setting.
+TEST(SandboxFiles, TheRootAndPseudoFileSystemsAreNoPlaces) {
+    moqtest::TempDir dir;
+    fs::create_symlink("/", dir.path() / "root-link");
+    moqtest::ScopedEnv home("HOME", dir.str());
+    moqtest::ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
+    moqtest::ScopedEnv downloads("XDG_DOWNLOAD_DIR", std::nullopt);
+    struct Case {
+        const char* variable;
+        std::string value;
+        std::string note; // the start of the one sentence
+    };
+    const Case cases[] = {
+        {"TMPDIR", "/", "TMPDIR names the root folder (/)"},
+        {"TMPDIR", "/tmp/../..", "TMPDIR names the root folder (/)"},
+        {"XDG_MUSIC_DIR", (dir.path() / "root-link").string(),
+         "XDG_MUSIC_DIR names the root folder (" + (dir.path() / "root-link").string() + ")"},
+        {"XDG_MUSIC_DIR", "/proc/self", "XDG_MUSIC_DIR names a folder on a pseudo file system (/proc/self, proc)"},
+    };
+    for (const Case& c : cases) {
+        moqtest::ScopedEnv music("XDG_MUSIC_DIR", std::nullopt);
+        moqtest::ScopedEnv temp("TMPDIR", std::nullopt);
+        moqtest::ScopedEnv setting(c.variable, c.value);
+        const auto places = WritablePlaces::fromEnvironment("Own");
+        ASSERT_EQ(places.places().size(), 3u) << c.value;
+        for (const WritablePlace& place : places.places()) EXPECT_NE(place.real, "/") << c.value;
+        EXPECT_FALSE(places.locate("/etc/passwd").has_value()) << c.value;
+        ASSERT_EQ(places.notes().size(), 1u) << c.value;
+        EXPECT_EQ(places.notes()[0].rfind(c.note, 0), 0u) << places.notes()[0];
+    }
+}
+
+// A place is opened at the real path it had when the places were read, following no
+// link: re-pointed since, by a link or a rename, it is not opened.
+TEST(SandboxFiles, APlaceIsOpenedWhereItWasWhenRead) {
+    moqtest::TempDir dir;
+    fs::create_directories(dir.path() / "home/sub/Music");
+    fs::create_directories(dir.path() / "home/other/Music");
+    fs::create_directories(dir.path() / "outside/Music");
+    fs::create_directories(dir.path() / "real-temp");
+    fs::create_symlink(dir.path() / "real-temp", dir.path() / "temp-link");
+    const WritablePlaces places({{"Music", (dir.path() / "home/sub/Music").string()},
+                                 {"temp", (dir.path() / "temp-link").string()},
+                                 {"Later", (dir.path() / "temp-link/later").string()}});
+    const auto& all = places.places();
+    EXPECT_EQ(all[1].real, (dir.path() / "real-temp").string()); // fixed at its real path
+    EXPECT_EQ(all[2].real, (dir.path() / "real-temp/later").string());
+    const auto opens = [](const WritablePlace& place) {
+        errno = 0;
+        const int fd = WritablePlaces::openPlace(place);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 0 : errno;
+    };
+    EXPECT_EQ(opens(all[0]), 0);
+    EXPECT_EQ(opens(all[1]), 0); // through its real path; the link is not on it
+    EXPECT_EQ(opens(all[2]), ENOENT);
+    fs::create_directories(dir.path() / "real-temp/later");
+    EXPECT_EQ(opens(all[2]), 0);
+    // A link stands where a folder on the way was.
+    fs::rename(dir.path() / "home/sub", dir.path() / "home/sub.old");
+    fs::create_symlink(dir.path() / "outside", dir.path() / "home/sub");
+    EXPECT_EQ(opens(all[0]), ELOOP);
+    // Another folder was renamed into its path.
+    fs::remove(dir.path() / "home/sub");
+    fs::rename(dir.path() / "home/other", dir.path() / "home/sub");
+    EXPECT_EQ(opens(all[0]), ESTALE);
+    fs::rename(dir.path() / "home/sub", dir.path() / "home/other");
+    fs::rename(dir.path() / "home/sub.old", dir.path() / "home/sub");
+    EXPECT_EQ(opens(all[0]), 0);
+}
+
 TEST(SandboxFiles, APathLiesInTheDeepestPlaceItIsWritten) {
     moqtest::TempDir dir;
     fs::create_directories(dir.path() / "real");
