@@ -75,7 +75,11 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         unit->takeRenderTime(timestamp, frameCount);
         const AUEventSampleTime now = unit->internalSampletime.load(std::memory_order_relaxed);
 
-        const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount));
+        // The player sends no more than the script's input slots still take in this
+        // call beside the host's events: the rest of its events wait for the next
+        // calls, in their order, instead of being dropped at the slots.
+        const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount),
+                                                            adapter->scriptMIDIRoomLocked(realtimeEventListHead));
         const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
 
         // Events a busy call kept reach the script first in this cycle: the monitor

@@ -53,22 +53,24 @@ inline const std::vector<std::uint8_t>& generatedFile() {
 constexpr std::int64_t FILE_EVENTS = std::int64_t(CHUNKS) * EVENTS_PER_CHUNK;
 
 // The kinds of event a file can be made of, each as densely as a file holds it.
-enum class DenseKind { notes, programs, controllers, sysEx, metas };
+enum class DenseKind { notes, programs, controllers, sysEx, metas, emptySysEx };
 inline const char* kindName(DenseKind kind) {
     switch (kind) {
     case DenseKind::notes: return "notes";
     case DenseKind::programs: return "programs";
     case DenseKind::controllers: return "controllers";
     case DenseKind::sysEx: return "sysex";
-    default: return "metas";
+    case DenseKind::metas: return "metas";
+    default: return "empty_sysex";
     }
 }
 
 // A format-0 file of at most `bytes` bytes (at most three less) with one tick
 // between events: note-ons in running status that no note-off ends (three bytes,
 // each a note of its own), program changes in running status (two), controllers
-// in running status (three), SysEx messages F0 F7 (four) or empty text events
-// (four). `events` receives the number of events.
+// in running status (three), SysEx messages F0 F7 (four), empty text events
+// (four) or empty SysEx messages (three: the most events a SysEx file holds).
+// `events` receives the number of events.
 inline std::vector<std::uint8_t> denseFile(DenseKind kind, std::size_t bytes, std::int64_t& events) {
     constexpr std::size_t FRAME = 14 + 8 + 4; // header, track header, end of track
     std::vector<std::uint8_t> body;
@@ -79,6 +81,7 @@ inline std::vector<std::uint8_t> denseFile(DenseKind kind, std::size_t bytes, st
     case DenseKind::controllers: first = {0xB0, 7, 1}; next = {7, 2}; break;
     case DenseKind::sysEx: first = next = {0xF0, 1, 0xF7}; break;
     case DenseKind::metas: first = next = {0xFF, 0x01, 0}; break;
+    case DenseKind::emptySysEx: first = next = {0xF0, 0}; break;
     }
     const std::size_t room = bytes > FRAME ? bytes - FRAME : 0;
     body.reserve(room + 4);

@@ -225,7 +225,7 @@ void PlayerFileAtLimit(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PlayerFileAtLimit)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PlayerFileAtLimit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PlayerDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlayerLoopingFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UnitDenseFile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -212,6 +212,10 @@ void MOQ_Ornitone_ExtensionDSPKernelAdapter::deliverKeptEvents(AUEventSampleTime
     _kernel.deliverKeptEvents(now, frameCount, &listener);
 }
 
+size_t MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptMIDIRoomLocked(const AURenderEvent* hostEvents) const {
+    return _kernel.scriptMIDIRoom(hostEvents);
+}
+
 AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderLocked(
     AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
     AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,

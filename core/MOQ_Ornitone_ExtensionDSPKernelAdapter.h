@@ -96,6 +96,9 @@ public:
     // Render thread, engine held: the events a busy call kept reach the script's slots
     // now, and the listener hears of each MIDI event among them, in order.
     void deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount, const KeptEventListener& listener);
+    // Render thread, engine held: the script's MIDI input slots left in this call
+    // beside the host's events (MOQ_Ornitone_Extension_DSPKernel::scriptMIDIRoom).
+    size_t scriptMIDIRoomLocked(const AURenderEvent* hostEvents) const;
     // A render block bound to the MIDI output block stored now; it always pulls.
     AUInternalRenderBlock internalRenderBlock();
     int32_t render2(AUAudioFrameCount frameCount, AudioBufferList* outputData);

@@ -282,6 +282,25 @@ void MOQ_Ornitone_Extension_DSPKernel::makeScriptMIDIMessage(const AUMIDIEvent& 
     slot->_sampletime = midiEvent.eventSampleTime;
 }
 
+namespace {
+// What handleMIDIEvent() puts into a script slot.
+bool takesScriptSlot(const AURenderEvent& event) {
+    const AURenderEventType type = event.head.eventType;
+    const bool isMIDI = type == AURenderEventType::MIDI || type == AURenderEventType::MIDISysEx;
+    return isMIDI && event.MIDI.length >= 1 && event.MIDI.length <= 3;
+}
+} // namespace
+
+size_t MOQ_Ornitone_Extension_DSPKernel::scriptMIDIRoom(const AURenderEvent* hostEvents) const {
+    size_t taken = static_cast<size_t>(std::count_if(scriptMIDIMessages.begin(), scriptMIDIMessages.end(),
+                                                     [](const ScriptMIDIMessage& m) { return m._data0 != 0; }));
+    for (size_t i = 0; i < deferredCount && taken < SLOT_COUNT; ++i)
+        if (takesScriptSlot(deferred[i])) ++taken;
+    for (const AURenderEvent* event = hostEvents; event && taken < SLOT_COUNT; event = event->head.next)
+        if (takesScriptSlot(*event)) ++taken;
+    return taken < SLOT_COUNT ? SLOT_COUNT - taken : 0;
+}
+
 // Once per script cycle, when the slots are free again.
 void MOQ_Ornitone_Extension_DSPKernel::reportMIDISlotDrops() {
     midiSlotDropLine.report(midiSlotsDropped.load(std::memory_order_relaxed),

@@ -133,6 +133,12 @@ public:
     long getDeferredDropCount() const { return deferredDropped.load(std::memory_order_relaxed); }
     // MIDI messages that found every script input slot taken (SLOT_COUNT a cycle).
     long getMIDISlotDropCount() const { return midiSlotsDropped.load(std::memory_order_relaxed); }
+    // Render thread, engine held, before the call's events are handled: the script
+    // input slots that stay free for other messages in this call once the slots
+    // still taken (by messages handled at the end of the last call), the kept
+    // events and `hostEvents` have theirs. Every message of a call may meet in one
+    // cycle, so a sender that keeps within it loses none for want of slots.
+    size_t scriptMIDIRoom(const AURenderEvent* hostEvents) const;
 
     void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
     void process(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;

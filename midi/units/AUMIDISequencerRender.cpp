@@ -16,7 +16,7 @@ bool contains(const std::vector<std::uint8_t>& list, std::uint8_t value) {
 std::size_t headerBytes(const AUMIDIEvent& e) { return std::min<std::size_t>(e.length, sizeof e.data); }
 } // namespace
 
-const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t frameCount) {
+const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t frameCount, std::size_t room) {
     deallocateRealtimeEventListHead();
     const double speed = tempoFactor * tempoRate;
     currentFrames = frameCount;
@@ -72,8 +72,9 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         // no node and takes bounded time however many events fall due at once; the
         // rest are overdue and go first, in their order, at the start of the next calls.
         std::size_t looked = 0;
-        const std::size_t sendRoom =
-            listed < FILE_EVENTS_PER_CALL - FILE_EVENTS_LEAST ? FILE_EVENTS_PER_CALL - listed : FILE_EVENTS_LEAST;
+        const std::size_t sendRoom = std::min(
+            listed < FILE_EVENTS_PER_CALL - FILE_EVENTS_LEAST ? FILE_EVENTS_PER_CALL - listed : FILE_EVENTS_LEAST,
+            room > listed ? room - listed : 0);
         std::size_t sent = 0;
         for (std::int64_t i = std::max<std::int64_t>(currentEventIndex, 0); i <= last; ++i) {
             currentEventIndex = i;

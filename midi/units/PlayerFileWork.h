@@ -55,10 +55,12 @@ public:
     // several times over while it loads (music sequence, node tree, render events and
     // their published copies) and twice while it plays (music sequence and render
     // events), a few hundred bytes an event, so the player takes far less than the
-    // sequence reader does: the largest file of any kind of event peaks below 1 GB
-    // while it loads and holds below 256 MB while it plays (midiunits_bench,
-    // PlayerFileAtLimit, measures each kind at this size).
-    static constexpr std::uint64_t FILE_LIMIT = 1 * foundation::readlimit::MB;
+    // sequence reader does. The densest file at this size (empty SysEx messages,
+    // three bytes each) peaks at 192 MB of heap while it loads, and the process
+    // keeps that memory while the file plays: about 210 MB resident above the
+    // host's own, where twice the size held over 400 MB. midiunits_bench
+    // (PlayerFileAtLimit) measures each kind of event at this size.
+    static constexpr std::uint64_t FILE_LIMIT = foundation::readlimit::MB / 2;
 
     static std::shared_ptr<PlayerFileWork> create();
     ~PlayerFileWork();

@@ -10,6 +10,7 @@
 #include "midi/events/AUMIDIEventEx.h"
 #include "midi/events/AUMIDIEventListMixer.h"
 #include "midi/events/AUMIDIMonitor.h"
+#include "midi/units/AUMIDISequencer.h"
 
 #include <array>
 #include <atomic>
@@ -234,6 +235,65 @@ TEST_F(UnitRealtime, MessagesPastTheScriptsSlotsAreNamedOnce) {
     EXPECT_EQ(unit->kernel()->kernel().getMIDISlotDropCount() - droppedBefore, extra);
     EXPECT_EQ(out.finish(), "MOQ_Ornitone_Extension_DSPKernel: the script's MIDI input slots were full: " +
                                 std::to_string(extra) + " messages were dropped.\n");
+}
+
+// A file with far more events at one time than a script cycle has slots, played
+// while the host sends its own messages at the same time: the player keeps to the
+// slots the host leaves, so every file event reaches the script, in file order,
+// and nothing is dropped.
+TEST_F(UnitRealtime, AFilesEventsAtOneTimeReachTheScriptInOrderBesideTheHosts) {
+    constexpr int COUNT = 1000, HOST = 100; // controllers (number, value) number the file's events
+    std::string track{'\0', '\xB1', '\0', '\0'};
+    for (int i = 1; i < COUNT; ++i) track += {'\0', static_cast<char>(i / 128), static_cast<char>(i % 128)};
+    track += {'\0', '\xFF', '\x2F', '\0'};
+    const auto size = static_cast<std::uint32_t>(track.size());
+    const std::string file = std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) + static_cast<char>(size >> 24) +
+                             static_cast<char>(size >> 16) + static_cast<char>(size >> 8) + static_cast<char>(size) +
+                             track;
+    const std::string song = home.write("Documents/atonce.mid", file).string();
+    start("void onCreate() { au.loadSequencer('" + song + "'); au.startSequencer(); }\n"
+          "void onMIDIEvents() {\n"
+          "  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+          "  if (m.length() > 0) au.sendMIDIMessages(m);\n"
+          "}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n");
+    block = unit->renderBlock();
+    CaptureStdout out;
+    const long droppedBefore = unit->kernel()->kernel().getMIDISlotDropCount();
+    const long before = sentCount;
+    renderAt(0, 128, nullptr);   // the script is taken over and asks for the file
+    renderAt(128, 128, nullptr); // the commands are carried out; the file is read
+    dispatch::RunLoop::main().drain();
+    // The player's resets at the load and the start fill most slots at the end of
+    // that call: the file's first events fit beside them, and the host waits a call.
+    renderAt(256, 128, nullptr);
+    ASSERT_FALSE(unit->sequencer->stopped);
+
+    HostEvents host; // at the start of the buffer, where the player's events of tick 0 are too
+    for (int i = 0; i < HOST; ++i) host.midi(0, {0x90, static_cast<std::uint8_t>(i), 64});
+    int calls = 0;
+    for (AUEventSampleTime t = 384; calls < 40 && !unit->sequencer->stopped; t += 128, ++calls) {
+        retime(host, t, 128);
+        ASSERT_EQ(renderAt(t, 128, host.head()), noErr);
+        dispatch::RunLoop::main().drain();
+    }
+    renderAt(384 + 128 * calls, 128, nullptr); // what the last call left in the slots
+    dispatch::RunLoop::main().drain();
+    const std::string log = out.finish();
+    EXPECT_EQ(log.find("slots were full"), std::string::npos) << log;
+    EXPECT_EQ(unit->kernel()->kernel().getMIDISlotDropCount(), droppedBefore);
+    ASSERT_LE(sentCount, static_cast<long>(SENT_LOG_ROOM));
+    std::vector<int> fileOrder;
+    long hostSent = 0;
+    for (long k = before; k < sentCount; ++k) {
+        const auto& m = sentLog[static_cast<std::size_t>(k)];
+        if (m[0] == 0xB1 && m[1] < 8) fileOrder.push_back(m[1] * 128 + m[2]); // not the player's resets
+        if (m[0] == 0x90) ++hostSent;
+    }
+    EXPECT_EQ(hostSent, static_cast<long>(HOST) * calls);
+    ASSERT_EQ(fileOrder.size(), static_cast<std::size_t>(COUNT));
+    for (int i = 0; i < COUNT; ++i) ASSERT_EQ(fileOrder[static_cast<std::size_t>(i)], i);
+    // Each call sent what the slots left beside the host's messages, no more.
+    EXPECT_GE(calls, COUNT / (static_cast<int>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT) - HOST));
 }
 
 // What the monitor or the recorder holds, as "<time>: <hex bytes>" in their order.
