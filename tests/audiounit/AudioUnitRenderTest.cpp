@@ -8,6 +8,7 @@
 #include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
+#include "midi/units/PlayerFileWork.h"
 
 
 #include <atomic>
@@ -205,7 +206,7 @@ TEST_F(Render, LoadAndStartInOneCycle) {
 TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     const std::string good = shortMIDIFile();
     const std::string big = home.write("big.mid", "").string();
-    std::filesystem::resize_file(big, (std::uint64_t{1} << 20) + 1);
+    std::filesystem::resize_file(big, PlayerFileWork::FILE_LIMIT + 1);
     const std::string take5 = home.str() + "/take5.mid";
     start(scriptWith("", "if (calls == 1) {\n"
                          "  au.saveRecorder('/proc/nope/y.mid'); au.saveRecorder('/proc/self/y.mid');\n"
@@ -229,7 +230,7 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     };
     const long missing = at(kept("/proc/nope/y.mid", "its folder does not exist"));
     const long pseudo = at(kept("/proc/self/y.mid", "it is on a pseudo file system (proc)"));
-    const long tooLarge = at("AUMIDISequencer::ERROR: The file '" + big + "' was not read: it is larger than 1 MB.");
+    const long tooLarge = at("AUMIDISequencer::ERROR: The file '" + big + "' was not read: it is larger than 512 KB.");
     const long loaded = at("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good);
     EXPECT_LT(missing, pseudo) << ::testing::PrintToString(lines);
     EXPECT_LT(pseudo, end);
