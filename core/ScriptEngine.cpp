@@ -1,5 +1,6 @@
 #include "core/ScriptEngine.h"
 
+#include "core/ScriptNesting.h"
 #include "core/ScriptWatchdog.h"
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/foundation/BoundedFile.h"
@@ -10,9 +11,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <set>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 using namespace AngelScript;
@@ -54,20 +60,59 @@ std::string ExceptionReport(asIScriptContext* ctx) {
 
 // Reads a script or an include: a regular file of at most the script limit, so
 // the build neither blocks on a FIFO nor reads something endless. A refusal is
-// the builder's own message for a file it cannot open, or, for a file too
-// large, the sentence that says so. An include, whose path the script names, is
-// refused on a pseudo file system (proc, sys and the like) with the sentence too.
+// the reader's sentence, which names the file and the reason (not there, a
+// folder, not a regular file, a loop of links, too large, unreadable). An include,
+// whose path the script names, is refused on a pseudo file system (proc, sys and
+// the like) too.
 bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::string& code,
                     foundation::PathSource source = foundation::PathSource::user) {
     std::string why;
-    const auto status = foundation::readBoundedFile(path, foundation::readlimit::SCRIPT, code, &why, source);
+    const auto status =
+        foundation::readBoundedFile(AbsolutePath(path), foundation::readlimit::SCRIPT, code, &why, source);
     if (status == foundation::FileReadStatus::ok) return true;
-    const std::string message = status == foundation::FileReadStatus::tooLarge ||
-                                        status == foundation::FileReadStatus::pseudoFile
-                                    ? why
-                                    : "Failed to open script file '" + AbsolutePath(path) + "'";
-    engine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+    engine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, why.c_str());
     return false;
+}
+
+// Text nested deeper than the bound never reaches the library's recursive parser:
+// the refusal names the file and the row where the bound was passed.
+bool WithinNestingBound(asIScriptEngine* engine, const std::string& path, const std::string& code) {
+    const scriptnesting::Result nesting = scriptnesting::measure(*engine, code);
+    if (!nesting.tooDeep && !nesting.templateTooDeep) return true;
+    const std::string message =
+        nesting.tooDeep ? "The script nests deeper than " + std::to_string(scriptnesting::MAX_DEPTH) +
+                              " levels here (brackets, statements and expressions within each other); it was "
+                              "not built."
+                        : "The script nests template types deeper than " +
+                              std::to_string(scriptnesting::MAX_TEMPLATE_DEPTH) + " levels here; it was not built.";
+    engine->WriteMessage(path.c_str(), static_cast<int>(nesting.row), 0, asMSGTYPE_ERROR, message.c_str());
+    return false;
+}
+
+// Runs `body` on a new thread whose stack holds `bytes` and waits for it; false,
+// with the reason, when no such thread could be started.
+bool RunOnOwnStack(std::size_t bytes, const std::function<void()>& body, std::string& why) {
+    pthread_attr_t attr;
+    if (const int error = pthread_attr_init(&attr); error != 0) {
+        why = std::strerror(error);
+        return false;
+    }
+    pthread_t thread;
+    int error = pthread_attr_setstacksize(&attr, bytes);
+    if (error == 0) {
+        const auto run = [](void* arg) -> void* {
+            (*static_cast<const std::function<void()>*>(arg))();
+            return nullptr;
+        };
+        error = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body));
+    }
+    pthread_attr_destroy(&attr);
+    if (error != 0) {
+        why = std::strerror(error);
+        return false;
+    }
+    pthread_join(thread, nullptr);
+    return true;
 }
 
 // Called by the pool when a request goes past the budget of the running script: an
@@ -146,6 +191,36 @@ int32_t ScriptEngine::InitializeScript(std::string path) {
 }
 
 int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::string& path) {
+    // The library's parser and compiler recurse with the text's nesting, and the
+    // builder with the includes' depth: the build runs on a stack of its own, so the
+    // bounds hold whatever thread asked for it (a host's small worker stack too).
+    int32_t result = -1;
+    std::exception_ptr failure;
+    std::string why;
+    ScriptMemoryPool::Budget* budget = memoryBudget.get();
+    const bool ran = RunOnOwnStack(buildStackBytes, [&] {
+        {
+            // Charged to the engine as on the calling thread, never refused.
+            ScriptMemoryPool::ChargeScope charge(budget, false);
+            try {
+                result = CompileOnThisThread(scriptEngine, path);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // The library's data for this thread goes with it.
+        asThreadCleanup();
+    }, why);
+    if (!ran) {
+        const std::string message = "The script was not built: no thread for the build could be started (" + why + ").";
+        scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+        return -1;
+    }
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
+int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const std::string& path) {
     lastErrorRow = lastErrorColumn = 0;
     // Globals are initialised by the create call, not by the build.
     scriptEngine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
@@ -157,17 +232,24 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
     // The builder reports its own problems (rejected pragma, bad include) itself.
     std::string code;
     sourceFiles_.clear();
+    includePaths_.clear();
+    includedFiles_ = 0;
     includedBytes_ = 0;
+    includeDepth_ = 0;
     // Only the build needs the files it read; their room is charged to the engine and
     // is given back at once, not when the engine is torn down.
     struct ForgetSources {
-        std::vector<std::pair<uint64_t, uint64_t>>& files;
-        ~ForgetSources() { std::vector<std::pair<uint64_t, uint64_t>>().swap(files); }
-    } forget{sourceFiles_};
+        ScriptEngine& self;
+        ~ForgetSources() {
+            std::set<std::pair<uint64_t, uint64_t>>().swap(self.sourceFiles_);
+            std::set<std::string>().swap(self.includePaths_);
+        }
+    } forget{*this};
     if (!ReadScriptFile(scriptEngine, path, code)) return -1;
+    if (!WithinNestingBound(scriptEngine, path, code)) return -1;
     std::pair<uint64_t, uint64_t> identity;
     uint64_t size = 0;
-    if (FileIdentity(path, identity, size)) sourceFiles_.push_back(identity);
+    if (FileIdentity(path, identity, size)) sourceFiles_.insert(identity);
     if (builder.AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0) return -1;
     if (builder.BuildModule() < 0) {
         scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, "Script failed to build");
@@ -200,31 +282,51 @@ void ScriptEngine::SetWorkDir(const std::string& /*path*/) {}
 
 int ScriptEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* param) {
     auto* self = static_cast<ScriptEngine*>(param);
+    asIScriptEngine* scriptEngine = builder->GetEngine();
     std::filesystem::path target(include ? include : "");
     if (target.is_relative()) target = std::filesystem::path(from ? from : "").parent_path() / target;
     const std::string path = target.lexically_normal().string();
-    // Links and other spellings of a file already read add nothing: each real file
-    // is read once, however many paths lead to it.
+    // A path met before adds nothing, nor do links and other spellings of a file
+    // already read: each real file is read once, however many paths lead to it.
+    // Both lookups take a logarithmic time, so the build's time grows with its
+    // includes no faster than their number times its logarithm.
+    if (!self->includePaths_.insert(path).second) return 0;
     std::pair<uint64_t, uint64_t> identity;
     uint64_t size = 0;
     const bool known = FileIdentity(path, identity, size);
-    if (known && std::find(self->sourceFiles_.begin(), self->sourceFiles_.end(), identity) != self->sourceFiles_.end())
-        return 0;
+    if (known && self->sourceFiles_.count(identity)) return 0;
+    const auto refuse = [&](const std::string& message) {
+        scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+        return -1;
+    };
+    // The engine library looks each file up among those before it, and the builder
+    // reads an include inside the one that names it: the number of files and the
+    // depth of includes within includes are bounded.
+    if (self->includedFiles_ >= MAX_INCLUDED_FILES)
+        return refuse("The file '" + path + "' was not read: the script includes more than " +
+                      std::to_string(MAX_INCLUDED_FILES) + " files.");
+    if (self->includeDepth_ >= MAX_INCLUDE_DEPTH)
+        return refuse("The file '" + path + "' was not read: the script's includes lie more than " +
+                      std::to_string(MAX_INCLUDE_DEPTH) + " deep within one another.");
     const uint64_t left = foundation::readlimit::SCRIPT - self->includedBytes_;
     const auto refuseTotal = [&] {
-        const std::string message = "The file '" + path + "' was not read: the script's includes are larger than " +
-                                    foundation::byteCountText(foundation::readlimit::SCRIPT) + " together.";
-        builder->GetEngine()->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
-        return -1;
+        return refuse("The file '" + path + "' was not read: the script's includes are larger than " +
+                      foundation::byteCountText(foundation::readlimit::SCRIPT) + " together.");
     };
     // A file over the limit on its own gets the reader's own line.
     if (known && size > left && size <= foundation::readlimit::SCRIPT) return refuseTotal();
     std::string code;
-    if (!ReadScriptFile(builder->GetEngine(), path, code, foundation::PathSource::script)) return -1;
+    if (!ReadScriptFile(scriptEngine, path, code, foundation::PathSource::script)) return -1;
     if (code.size() > left) return refuseTotal(); // it grew or changed since it was looked at
+    if (!WithinNestingBound(scriptEngine, path, code)) return -1;
     self->includedBytes_ += code.size();
-    if (known) self->sourceFiles_.push_back(identity);
-    return builder->AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0 ? -1 : 0;
+    ++self->includedFiles_;
+    if (known) self->sourceFiles_.insert(identity);
+    // The builder reads this file's own includes before it returns.
+    ++self->includeDepth_;
+    const int added = builder->AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size()));
+    --self->includeDepth_;
+    return added < 0 ? -1 : 0;
 }
 
 // ---- entry calls ------------------------------------------------------------------------

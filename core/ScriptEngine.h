@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,15 @@ public:
     static constexpr size_t DEFAULT_MEMORY_BUDGET = size_t{256} << 20;
     // Frames a script failure's call stack lists before it says how many more there were.
     static constexpr unsigned MAX_REPORTED_FRAMES = 20;
+    // The files a script's includes may add to it, and how deep includes may lie
+    // within includes (the README states both; the nesting of a file's text is
+    // bounded by scriptnesting::MAX_DEPTH).
+    static constexpr unsigned MAX_INCLUDED_FILES = 1000;
+    static constexpr unsigned MAX_INCLUDE_DEPTH = 64;
+    // The stack a build runs on, whichever thread asked for it: the library's parser
+    // and compiler take at most about 6 KB of it per level of nesting, so a script
+    // at the nesting bound needs under a fifth of it.
+    static constexpr size_t BUILD_STACK_BYTES = size_t{8} << 20;
 
     // Hands the engine library its memory from the script pool; idempotent, before
     // the first engine is created.
@@ -53,6 +63,8 @@ public:
     // The build half of SetupScript: 0, or -1 (with its line) when the build fails.
     int32_t BuildScript(const char* path);
     int32_t InitializeScript(std::string path);
+    // Builds the module from the file on a thread of its own (BUILD_STACK_BYTES) and
+    // waits for it.
     int32_t CompileScript(AngelScript::asIScriptEngine* scriptEngine, const std::string& path);
     void FinalizeScript();
     // Registers the add-ons and the script-facing API on a new engine; returns 0.
@@ -107,6 +119,9 @@ public:
     bool TimedOut() const { return timedOut; }
     // The memory budget of the engines built from now on, in bytes (0: the default).
     void SetMemoryBudget(size_t bytes) { memoryLimit = bytes > 0 ? bytes : DEFAULT_MEMORY_BUDGET; }
+    // The stack of the builds started from now on (tests use a smaller one to show
+    // the margin the bounds leave); BUILD_STACK_BYTES unless set.
+    void SetBuildStackBytes(size_t bytes) { buildStackBytes = bytes; }
     // A call was refused memory past the budget; the script is stopped like a timed-out one.
     bool OutOfMemory() const { return outOfMemory; }
     // Either budget stopped a call: the script is to be switched off.
@@ -120,6 +135,8 @@ private:
     AngelScript::asIScriptFunction* FindEntry(const char* intDecl, const char* voidDecl) const;
     void FindEntries();
     int32_t ExecuteEntry(Entry entry, const char* name, const char* missingText);
+    // CompileScript's work, on the build's thread.
+    int32_t CompileOnThisThread(AngelScript::asIScriptEngine* scriptEngine, const std::string& path);
     // Include directives resolve against the including file's folder and read
     // regular files only, each real file once (however its path is spelled), and
     // together at most the script limit.
@@ -142,9 +159,14 @@ private:
     int32_t lastErrorRow = -1;
     int32_t lastErrorColumn = -1;
     ScriptWatchdog* watchdog = nullptr;
-    // The build's files as device and inode, and the bytes its includes hold.
-    std::vector<std::pair<uint64_t, uint64_t>> sourceFiles_;
+    // The build's files as device and inode, the include paths it met, and the
+    // files, bytes and depth of its includes.
+    std::set<std::pair<uint64_t, uint64_t>> sourceFiles_;
+    std::set<std::string> includePaths_;
+    unsigned includedFiles_ = 0;
     uint64_t includedBytes_ = 0;
+    unsigned includeDepth_ = 0;
+    size_t buildStackBytes = BUILD_STACK_BYTES;
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;
     bool timedOut = false;

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ScriptHost, SetupTest,
     ::testing::Values(
         SetupCase{"MissingFile", nullptr, -1, false,
-                  {">: compiler: ERR : %s (0/0) Failed to open script file '%s'"}},
+                  {">: compiler: ERR : %s (0/0) The file '%s' could not be opened: No such file or directory."}},
         SetupCase{"CompileError", "void onCreate() {\n  int x = ;\n}\n", -1, false,
                   {">: compiler: INFO: %s (1/1) Compiling void onCreate()",
                    ">: compiler: ERR : %s (2/11) Expected expression value",
@@ -92,14 +92,19 @@ TEST_F(ScriptHostTest, OnlyRegularFilesWithinTheLimitAreRead) {
     const std::string includesFifo = Script("#include \"pipe.as\"\nvoid onCreate() {}\n", "a.as");
     const std::string includesFolder = Script("#include \"folder.as\"\nvoid onCreate() {}\n", "b.as");
     const std::string includesBig = Script("#include \"big.as\"\nvoid onCreate() {}\n", "c.as");
-    const auto unopenable = [](const std::string& path) { return "Failed to open script file '" + path + "'"; };
+    const auto unopenable = [](const std::string& path) {
+        return "The file '" + path + "' could not be opened: it is not a regular file.";
+    };
+    const auto folderLine = [](const std::string& path) {
+        return "The file '" + path + "' could not be opened: it is a folder.";
+    };
     const auto tooLarge = [](const std::string& path) {
         return "The file '" + path + "' was not read: it is larger than 16 MB.";
     };
     const struct {
         std::string script, line;
-    } cases[] = {{fifo, unopenable(fifo)},           {folder, unopenable(folder)},
-                 {includesFifo, unopenable(fifo)},   {includesFolder, unopenable(folder)},
+    } cases[] = {{fifo, unopenable(fifo)},           {folder, folderLine(folder)},
+                 {includesFifo, unopenable(fifo)},   {includesFolder, folderLine(folder)},
                  {big, tooLarge(big)},               {includesBig, tooLarge(big)}};
     for (const auto& c : cases) {
         CaptureStdout out;

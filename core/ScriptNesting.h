@@ -1,0 +1,49 @@
+#pragma once
+// How deep a script's text nests, measured before the text reaches the engine
+// library: the library's parser and compiler descend recursively, one or more
+// frames per level, so text nested deep enough ends the process on any stack.
+// The measure follows the library's tokens (strings, comments and heredocs are
+// one token each) and counts, at every point of the text:
+//   - each open bracket: ( [ {
+//   - each statement keyword whose statement has not ended yet: if, for, while,
+//     do, switch (an unbraced body nests, and an `else if` chain stays open until
+//     its last `else`)
+//   - each `?` and each assignment operator of the expression that has not ended
+//     yet (`a = b = c`, `a ? b : c ? d : e` recurse in the parser)
+//   - each `<` of a template type that is still open (`array<array<int>>`)
+// Every construct the library recurses on is one of these; the measure is an
+// upper bound of the library's recursion, never below it.
+//
+// Template types have a bound of their own: the parser reads each level of a
+// template type twice (once as a possible scope), so its time doubles with every
+// level (24 levels take half a minute).
+
+#include <angelscript.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace scriptnesting {
+
+// The deepest a script may nest (see the README). The library's deepest
+// recursion per level (a call's parentheses inside an expression) takes under
+// 5 KB of stack; a build runs on a stack of its own (ScriptEngine::BUILD_STACK_BYTES),
+// of which a script at this bound needs under a fifth.
+inline constexpr unsigned MAX_DEPTH = 256;
+// The deepest a template type may nest (`array<array<int>>` is 2).
+inline constexpr unsigned MAX_TEMPLATE_DEPTH = 8;
+
+struct Result {
+    unsigned depth = 0;         // the deepest point of the text, or the first past a bound
+    unsigned templateDepth = 0; // the deepest template type, or the first past its bound
+    unsigned row = 0;           // the row of the first point past a bound, from 1
+    bool tooDeep = false;       // past the nesting bound
+    bool templateTooDeep = false; // past the template bound
+};
+
+// Measures `text` with the engine's own tokenizer (its registered template types
+// are the ones counted); stops at the first point past either bound.
+Result measure(const AngelScript::asIScriptEngine& engine, std::string_view text, unsigned bound = MAX_DEPTH,
+               unsigned templateBound = MAX_TEMPLATE_DEPTH);
+
+} // namespace scriptnesting

@@ -1,0 +1,2 @@
+void onCreate() {}
+void onProcess() { while (true) {} }

@@ -1,0 +1,2 @@
+void onCreate() {}
+void onMIDIEvents() { array<int> a; a[3] = 1; }

@@ -1,0 +1,3 @@
+string s = "x";
+void onCreate() {}
+void onProcess() { for (int i = 0; i < 8; i++) s += s; }

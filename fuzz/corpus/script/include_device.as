@@ -1,0 +1,7 @@
+#include "/dev/null"
+void onCreate() {
+
+}
+void onMIDIEvents() {}
+void onParameterEvents() {}
+void onProcess() {}

@@ -1,0 +1,7 @@
+#include "."
+void onCreate() {
+
+}
+void onMIDIEvents() {}
+void onParameterEvents() {}
+void onProcess() {}

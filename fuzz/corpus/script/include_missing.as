@@ -1,0 +1,7 @@
+#include "missing.as"
+void onCreate() {
+
+}
+void onMIDIEvents() {}
+void onParameterEvents() {}
+void onProcess() {}

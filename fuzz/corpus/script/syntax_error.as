@@ -1,0 +1,3 @@
+void onCreate() {
+  int x = ;
+}
