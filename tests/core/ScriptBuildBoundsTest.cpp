@@ -35,6 +35,17 @@ std::string Repeat(const std::string& text, unsigned times) {
     return out;
 }
 
+// Runs a build or set-up asked for from a host's small stack (the build itself
+// runs on its own) and returns its result.
+int FromSmallStack(const std::function<int()>& call) {
+    int result = 0;
+    moqtest::runOnStack(SMALL_STACK, [&] {
+        result = call();
+        AngelScript::asThreadCleanup(); // the library's data for this thread
+    });
+    return result;
+}
+
 std::string InCreate(const std::string& before, const std::string& body) {
     return before + "void onCreate() {\n" + body + "\n}\n";
 }
@@ -124,12 +135,7 @@ protected:
     // Asked for from a small stack; the build runs on its own. Built only: some of
     // the constructs would loop for ever when run.
     int BuildFromSmallStack(const std::string& path) {
-        int result = 0;
-        moqtest::runOnStack(SMALL_STACK, [&] {
-            result = host.BuildScript(path.c_str());
-            AngelScript::asThreadCleanup(); // the library's data for this thread
-        });
-        return result;
+        return FromSmallStack([&] { return host.BuildScript(path.c_str()); });
     }
 };
 
@@ -305,11 +311,7 @@ TEST_F(ScriptHostTest, IncludesLieWithinOneAnotherUpToTheirDepth) {
         }
         const std::string path = Script("#include \"" + prefix + "1.as\"\nvoid onCreate() {}\n", prefix + "main.as");
         CaptureStdout out;
-        int result = 0;
-        moqtest::runOnStack(SMALL_STACK, [&] {
-            result = host.SetupScript(path.c_str());
-            AngelScript::asThreadCleanup(); // the library's data for this thread
-        });
+        const int result = FromSmallStack([&] { return host.SetupScript(path.c_str()); });
         out.finish();
         const auto lines = Drain();
         if (depth <= ScriptEngine::MAX_INCLUDE_DEPTH) {
@@ -331,13 +333,8 @@ TEST_F(ScriptHostTest, AnIncludeNestedTooDeepIsNamed) {
     const std::string include = dir.write("deep.as", "int x = " + Repeat("(", 4000) + "1" + Repeat(")", 4000) + ";\n").string();
     const std::string path = Script("#include \"deep.as\"\nvoid onCreate() {}\n");
     CaptureStdout out;
-    int result = 0;
-    moqtest::runOnStack(SMALL_STACK, [&] {
-        result = host.SetupScript(path.c_str());
-        AngelScript::asThreadCleanup(); // the library's data for this thread
-    });
+    EXPECT_EQ(FromSmallStack([&] { return host.SetupScript(path.c_str()); }), -1);
     out.finish();
-    EXPECT_EQ(result, -1);
     EXPECT_TRUE(HasLine(Drain(), "ERR : " + include + " (1/0) The script nests deeper than"));
     EXPECT_FALSE(host.HasEngine());
 }
