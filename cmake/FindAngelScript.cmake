@@ -82,6 +82,10 @@ if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
     target_include_directories(${_t} SYSTEM PUBLIC "${AngelScript_INCLUDE_DIR}")
   endforeach()
   target_compile_options(moq_angelscript PRIVATE -fno-strict-aliasing)
+  # Long messages: the library formats them twice from one spent argument list;
+  # AngelScriptFormat.cpp gives every formatting call its own copy.
+  target_sources(moq_angelscript PRIVATE "${CMAKE_CURRENT_LIST_DIR}/AngelScriptFormat.cpp")
+  target_link_options(moq_angelscript INTERFACE "LINKER:--wrap=__vsnprintf_chk" "LINKER:--wrap=vsnprintf")
   target_include_directories(moq_angelscript_addon SYSTEM PUBLIC ${_as_addon_dirs})
   target_link_libraries(moq_angelscript_addon PUBLIC moq_angelscript)
   target_link_libraries(moq_angelscript PUBLIC Threads::Threads)

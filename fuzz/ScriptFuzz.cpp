@@ -5,8 +5,11 @@
 // budget, the call-depth bounds and the memory budget. Whatever the text, the
 // build and the cycles end with lines, never with a crash or a stall.
 //
-// The script's own file operations happen in a folder of this run: the working
-// directory and the user folders (HOME, XDG_*, TMPDIR) are pointed there first.
+// The script's own file operations happen in a folder of this run: the user
+// folders (HOME, XDG_*, TMPDIR) are pointed there first. The working directory
+// stays the fuzzer's, so corpus folders and crash files named relative to it are
+// found and written where they were asked for; a script cannot write there, as it
+// is no place of the sandbox.
 
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 #include "platform/audio/AudioBufferListStorage.h"
@@ -50,7 +53,6 @@ const fs::path& workFolder() {
         ::setenv("XDG_DOWNLOAD_DIR", (base / "Downloads").c_str(), 1);
         ::setenv("XDG_MUSIC_DIR", (base / "Music").c_str(), 1);
         ::setenv("TMPDIR", (base / "tmp").c_str(), 1);
-        fs::current_path(base, ec);
         return base;
     }();
     return folder;

@@ -56,11 +56,6 @@ struct Construct {
     const char* name;
     std::function<std::string(unsigned count)> script;
     bool valid = true; // whether the script compiles (deep init lists cannot: their types nest as deep)
-    // Whether the library builds it at the bound. Lambdas nested about 80 deep get a
-    // declaration over 1 KB, and the library's message formatting (asCString::Format,
-    // which reuses a spent va_list past 1 KB) ends the process: a fault of the library
-    // that the nesting bound does not reach.
-    bool atBound = true;
 };
 
 const Construct CONSTRUCTS[] = {
@@ -95,8 +90,7 @@ const Construct CONSTRUCTS[] = {
          const unsigned levels = (n - 3) / 3;
          return InCreate("funcdef void F();\n",
                          "F@ f = " + Repeat("function() { F@ g = ", levels) + "null;" + Repeat(" };", levels) + ";");
-     },
-     true, false},
+     }},
     {"Namespaces", [](unsigned n) { return Repeat("namespace a { ", n) + "int v;" + Repeat(" }", n) + "\nvoid onCreate() {}\n"; }},
     {"Mixed",
      [](unsigned n) {
@@ -145,7 +139,6 @@ protected:
 // that deep and comes back on a quarter of the build's stack, asked for from a
 // host's small stack.
 TEST_P(NestingTest, AtTheBoundTheLibraryBuildsOnAQuarterOfItsStack) {
-    if (!GetParam().atBound) GTEST_SKIP() << "the library's own fault at this size (see the construct)";
     const std::string source = GetParam().script(CountAtBound(GetParam()));
     EXPECT_GE(Depth(source), BOUND - 8) << "the case should reach the bound";
     const std::string path = Script(source);

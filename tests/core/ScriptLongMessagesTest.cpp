@@ -1,0 +1,57 @@
+// Compiler messages longer than 1 KB come out whole, in one line, and the build
+// fails as any other: the library formats such messages twice from one argument
+// list, which once read past the arguments and ended the host.
+
+#include "tests/core/ScriptHostFixture.h"
+
+#include <algorithm>
+#include <string>
+
+using moqtest::CaptureStdout;
+
+namespace {
+
+std::string Joined(const std::string& item, unsigned times) {
+    std::string out;
+    for (unsigned i = 0; i < times; ++i) out += (i ? ", " : "") + item;
+    return out;
+}
+
+const std::string LONG_NAME = "f" + std::string(1100, 'a');
+const std::string HUGE_NAME = "h" + std::string(20000, 'b');
+
+struct LongMessage {
+    const char* name;
+    std::string source;
+    std::string message; // the whole message the build prints
+};
+
+const LongMessage MESSAGES[] = {
+    {"LongFunctionName", "void " + LONG_NAME + "() {}\nvoid onCreate() { " + LONG_NAME + "(1); }\n",
+     "No matching signatures to '" + LONG_NAME + "(const int)'"},
+    {"ManyArguments", "void g() {}\nvoid onCreate() { g(" + Joined("1", 400) + "); }\n",
+     "No matching signatures to 'g(" + Joined("const int", 400) + ")'"},
+    {"LongUndeclaredName", "void onCreate() { int x = " + LONG_NAME + "; }\n", "No matching symbol '" + LONG_NAME + "'"},
+    {"NameOf20KB", "void onCreate() { int x = " + HUGE_NAME + "; }\n", "No matching symbol '" + HUGE_NAME + "'"},
+};
+
+class LongMessageTest : public ScriptHostTest, public ::testing::WithParamInterface<LongMessage> {};
+
+} // namespace
+
+TEST_P(LongMessageTest, TheBuildFailsWithTheWholeMessage) {
+    const std::string path = Script(GetParam().source);
+    CaptureStdout out;
+    EXPECT_EQ(host.BuildScript(path.c_str()), -1);
+    out.finish();
+    const auto lines = Drain();
+    const auto whole = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(">: compiler: ERR : " + path + " (", 0) == 0 &&
+               line.size() >= GetParam().message.size() &&
+               line.compare(line.size() - GetParam().message.size(), std::string::npos, GetParam().message) == 0;
+    });
+    EXPECT_EQ(whole, 1) << ::testing::PrintToString(lines).substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptBuild, LongMessageTest, ::testing::ValuesIn(MESSAGES),
+                         [](const auto& info) { return std::string(info.param.name); });
