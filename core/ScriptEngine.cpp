@@ -1,6 +1,7 @@
 #include "core/ScriptEngine.h"
 
 #include "core/ScriptNesting.h"
+#include "core/ScriptObjectLinks.h"
 #include "core/ScriptWatchdog.h"
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/foundation/BoundedFile.h"
@@ -268,6 +269,9 @@ void ScriptEngine::FinalizeScript() {
     if (runCtx) runCtx->Release();
     runCtx = nullptr;
     for (auto& entry : entries) entry = nullptr;
+    // Discarding collects the script's objects; long chains of them first let go
+    // of one another, or the collector's time grows with the square of their length.
+    scriptobjects::ReleaseLinksBeforeTeardown(engine);
     if (engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) engine->DiscardModule(MODULE_NAME);
     engine->GarbageCollect(asGC_FULL_CYCLE);
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();

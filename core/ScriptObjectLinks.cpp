@@ -1,0 +1,46 @@
+#include "core/ScriptObjectLinks.h"
+
+#include <unordered_map>
+
+using namespace AngelScript;
+
+namespace scriptobjects {
+
+namespace {
+
+// The behaviour the collector itself calls to break a cycle, or null.
+asIScriptFunction* ReleaseReferencesOf(asITypeInfo* type) {
+    for (asUINT i = 0; i < type->GetBehaviourCount(); ++i) {
+        asEBehaviours behaviour{};
+        asIScriptFunction* function = type->GetBehaviourByIndex(i, &behaviour);
+        if (behaviour == asBEHAVE_RELEASEREFS) return function;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ReleaseLinksBeforeTeardown(asIScriptEngine* engine) {
+    asUINT held = 0;
+    engine->GetGCStatistics(&held);
+    if (held < RELEASE_LINKS_FROM) return;
+    asIScriptContext* context = engine->CreateContext();
+    if (!context) return;
+    std::unordered_map<asITypeInfo*, asIScriptFunction*> releaseOf;
+    // The collector keeps its own reference to each object, so none is destroyed
+    // here and the indices stay valid.
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    for (asUINT i = 0; engine->GetObjectInGC(i, nullptr, &object, &type) >= 0; ++i) {
+        if (!object || !type) continue;
+        auto found = releaseOf.find(type);
+        if (found == releaseOf.end()) found = releaseOf.emplace(type, ReleaseReferencesOf(type)).first;
+        if (!found->second || context->Prepare(found->second) < 0) continue;
+        // The behaviour takes the engine, as the collector passes it.
+        if (context->SetObject(object) < 0 || context->SetArgAddress(0, engine) < 0) continue;
+        context->Execute();
+    }
+    context->Release();
+}
+
+} // namespace scriptobjects

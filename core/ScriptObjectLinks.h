@@ -1,0 +1,26 @@
+#pragma once
+// Tearing down a script whose objects hold one another in long chains.
+//
+// The engine library's collector destroys only objects that nothing but itself
+// holds, and scans its whole list again after each object it destroys. A chain of
+// script objects, each holding the next, therefore comes down one object per scan:
+// the teardown took time with the square of the chain's length (30,000 nodes took
+// 7 s, 300,000 more than two minutes, on the thread that unloads the script).
+// Releasing what the objects hold of one another first leaves each held by the
+// collector alone, and one scan destroys them all.
+
+#include <angelscript.h>
+
+namespace scriptobjects {
+
+// Below this many collected objects the teardown stays the library's own, so that
+// the destructors of an ordinary script see the members they always saw; above it
+// the links are released first (destructors then find their handles null, as they
+// do for objects the collector frees from a cycle).
+inline constexpr AngelScript::asUINT RELEASE_LINKS_FROM = 4096;
+
+// Releases the references between the objects the engine's collector holds, once
+// they are at least RELEASE_LINKS_FROM; for a script that is being discarded.
+void ReleaseLinksBeforeTeardown(AngelScript::asIScriptEngine* engine);
+
+} // namespace scriptobjects
