@@ -26,6 +26,7 @@ struct Frame {
     unsigned statementTokens = 0;
     unsigned chain = 0;          // calls, members and indexes on the current value
     bool afterOperand = false;   // the last token ended a value
+    bool countsTokens = false;   // a function body, or the list a declaration outside functions starts
     bool declaresFunctions() const { return kind == Kind::top || kind == Kind::declarations || kind == Kind::property; }
 };
 
@@ -55,6 +56,12 @@ public:
             row += static_cast<unsigned>(std::count(token.begin(), token.end(), '\n'));
             pos += length;
             if (cls == asTC_WHITESPACE || cls == asTC_COMMENT) continue;
+            if (token == "#") {
+                // A directive (`#include`, `#pragma`) is taken out by the builder before
+                // the library compiles the text: its line counts nothing.
+                pos = std::min(text.size(), text.find('\n', pos));
+                continue;
+            }
             step(cls, token);
             previous_.assign(token.data(), std::min<std::size_t>(token.size(), 256));
             previousClass_ = cls;
@@ -71,13 +78,22 @@ private:
     }
 
     void step(asETokenClass cls, std::string_view token) {
-        for (unsigned& tokens : functionTokens_)
-            if (++tokens > MAX_FUNCTION_TOKENS) exceed(Excess::function);
+        // A body's tokens are those within its braces.
+        if (!(token == "}" && frames_.back().countsTokens))
+            for (unsigned& tokens : functionTokens_)
+                if (++tokens > MAX_FUNCTION_TOKENS) exceed(Excess::function);
         Frame& statement = frames_[frames_.back().statementAt];
-        if (++statement.statementTokens > MAX_STATEMENT_TOKENS) exceed(Excess::statement);
+        const unsigned statementTokens = ++statement.statementTokens;
+        if (statementTokens > MAX_STATEMENT_TOKENS) exceed(Excess::statement);
+        // A statement's cost grows with the square of its length or more: the
+        // long ones share one bound.
+        if (statementTokens > LONG_STATEMENT_TOKENS) {
+            tally_.longStatementTokens += statementTokens == LONG_STATEMENT_TOKENS + 1 ? statementTokens : 1;
+            if (tally_.longStatementTokens > MAX_LONG_STATEMENT_TOKENS) exceed(Excess::longStatements);
+        }
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
-        if (cls == asTC_KEYWORD && token == "function" && !functionTokens_.empty()) lambdaPending_ = true;
+        if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
 
         if (token == "{") {
             open(kindOfBrace());
@@ -165,8 +181,11 @@ private:
                 if (++count > MAX_OVERLOADS) exceed(Excess::overloads, outer.declared.substr(outer.declared.rfind("::") + 2));
             }
             lambdaPending_ = false;
-            functionTokens_.push_back(0);
         }
+        // The library compiles a global's or a member's initialisation as a function
+        // of its own: its list is held to a function's bound.
+        frame.countsTokens = kind == Kind::function || (kind == Kind::list && outer.declaresFunctions());
+        if (frame.countsTokens) functionTokens_.push_back(0);
         if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
         frames_.push_back(std::move(frame));
     }
@@ -174,7 +193,7 @@ private:
     void close(std::string_view token) {
         if (frames_.size() == 1) return;
         const Kind kind = frames_.back().kind;
-        if (kind == Kind::function) functionTokens_.pop_back();
+        if (frames_.back().countsTokens) functionTokens_.pop_back();
         frames_.pop_back();
         Frame& outer = frames_.back();
         if (token == "}" && kind != Kind::list && outer.kind != Kind::paren && outer.kind != Kind::list) {
@@ -215,8 +234,11 @@ std::string refusal(const Result& result) {
     case Excess::statement:
         return "The script's statement is longer than " + std::to_string(MAX_STATEMENT_TOKENS) +
                " tokens here; it was not built.";
+    case Excess::longStatements:
+        return "The script's statements longer than " + std::to_string(LONG_STATEMENT_TOKENS) + " tokens hold more than " +
+               std::to_string(MAX_LONG_STATEMENT_TOKENS) + " tokens together here; it was not built.";
     case Excess::function:
-        return "The script's function is longer than " + std::to_string(MAX_FUNCTION_TOKENS) +
+        return "The script's function or initialisation list is longer than " + std::to_string(MAX_FUNCTION_TOKENS) +
                " tokens here; it was not built.";
     case Excess::functions:
         return "The script declares more than " + std::to_string(MAX_FUNCTIONS) +

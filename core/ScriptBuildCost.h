@@ -8,7 +8,9 @@
 // for minutes; each is held to a bound far above what real scripts use:
 //   - a chain of calls, members and indexes on one value (`s.f().g()[0]`),
 //   - the tokens of one statement (an initialisation list's entries count apart),
-//   - the tokens of one function body (its lambdas' included),
+//     and those of all long statements of a script together,
+//   - the tokens of one function body (its lambdas' included) or of the list
+//     that initialises a global or a member,
 //   - the functions of a script (methods and lambdas too) and its classes,
 //   - the functions of one name in one scope (overloads).
 // Any thread may measure; the tally of a build is used by one thread at a time.
@@ -22,20 +24,23 @@
 namespace scriptcost {
 
 inline constexpr unsigned MAX_CHAIN = 16;                // calls, members and indexes on one value
-inline constexpr unsigned MAX_STATEMENT_TOKENS = 1024;   // tokens of one statement or declaration
+inline constexpr unsigned MAX_STATEMENT_TOKENS = 512;    // tokens of one statement or declaration
+inline constexpr unsigned LONG_STATEMENT_TOKENS = 64;    // a statement longer than this is long...
+inline constexpr unsigned MAX_LONG_STATEMENT_TOKENS = 16384; // ...and all long ones hold this many together
 inline constexpr unsigned MAX_FUNCTION_TOKENS = 8192;    // tokens of one function body
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // classes, interfaces and enums of a script
-inline constexpr unsigned MAX_OVERLOADS = 64;            // functions of one name in one scope
+inline constexpr unsigned MAX_OVERLOADS = 16;            // functions of one name in one scope
 
 // The bound a text went past first.
-enum class Excess { none, chain, statement, function, functions, classes, overloads };
+enum class Excess { none, chain, statement, longStatements, function, functions, classes, overloads };
 
 // What the files of one build declared so far: the counts hold for the script and
 // its includes together.
 struct Tally {
     unsigned functions = 0;
     unsigned classes = 0;
+    unsigned longStatementTokens = 0;
     std::map<std::string, unsigned, std::less<>> overloads; // scope and name → functions
 };
 

@@ -86,6 +86,9 @@ bool WithinBuildBounds(asIScriptEngine* engine, const std::string& path, const s
     if (nesting.tooDeep) {
         message = "The script nests deeper than " + std::to_string(scriptnesting::MAX_DEPTH) +
                   " levels here (brackets, statements and expressions within each other); it was not built.";
+    } else if (nesting.elseIfTooLong) {
+        message = "The script's else-if chain has more than " + std::to_string(scriptnesting::MAX_ELSE_IF_ARMS) +
+                  " arms here; it was not built.";
     } else if (nesting.templateTooDeep) {
         message = "The script nests template types deeper than " + std::to_string(scriptnesting::MAX_TEMPLATE_DEPTH) +
                   " levels here; it was not built.";

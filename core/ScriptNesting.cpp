@@ -48,11 +48,13 @@ struct Frame {
     char open = 0;          // 0 for the text's top level
     unsigned statements = 0; // statement keywords whose statement has not ended
     unsigned chain = 0;      // `?` and assignments of the expression that has not ended
+    unsigned elseIfs = 0;    // arms of the `else if` chain that has not ended
 };
 
 } // namespace
 
-Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bound, unsigned templateBound) {
+Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bound, unsigned templateBound,
+               unsigned elseIfBound) {
     Result result;
     const std::vector<std::string> templates = templateNames(engine);
     std::vector<Frame> frames(1);
@@ -63,6 +65,7 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
     // A statement ended at this frame: its statement keywords end with it, unless
     // the next token is `else` (the `if` chain goes on).
     std::size_t statementEnded = SIZE_MAX;
+    std::string_view last;
 
     const auto setAngle = [&](unsigned value) {
         depth = depth - angle + value;
@@ -80,11 +83,14 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
         row += static_cast<unsigned>(std::count(token.begin(), token.end(), '\n'));
         pos += length;
         if (cls == asTC_WHITESPACE || cls == asTC_COMMENT) continue;
+        const std::string_view previous = last;
+        last = token;
 
         if (statementEnded != SIZE_MAX) {
             if (token != "else" && statementEnded < frames.size()) {
                 depth -= frames[statementEnded].statements;
                 frames[statementEnded].statements = 0;
+                frames[statementEnded].elseIfs = 0;
             }
             statementEnded = SIZE_MAX;
         }
@@ -119,6 +125,10 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
         } else if (token == "?" || isAssignment(token)) {
             ++top.chain;
             ++depth;
+        } else if (cls == asTC_KEYWORD && token == "if" && previous == "else") {
+            // An arm of an open chain: the library recurses once for it, but in a
+            // frame far smaller than a level of nesting.
+            ++top.elseIfs;
         } else if (cls == asTC_KEYWORD && opensStatement(token)) {
             ++top.statements;
             ++depth;
@@ -126,9 +136,11 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
 
         result.templateDepth = std::max(result.templateDepth, angle);
         result.depth = std::max(result.depth, depth);
-        if (depth > bound || angle > templateBound) {
+        result.elseIfs = std::max(result.elseIfs, frames.back().elseIfs);
+        if (depth > bound || angle > templateBound || frames.back().elseIfs > elseIfBound) {
             result.tooDeep = depth > bound;
             result.templateTooDeep = angle > templateBound;
+            result.elseIfTooLong = frames.back().elseIfs > elseIfBound;
             result.row = tokenRow;
             return result;
         }
