@@ -3,16 +3,18 @@
 // holds it at its bound throughout, next to a script of plain statements of the
 // same size (the library's linear cost, "plain"). Reports seconds per build, the
 // ratio to the plain script and the heap's peak during the build. The scripts
-// hold 128 KB, so that CI's sanitizer build runs them briefly; by hand,
+// hold 32 KB, so that CI's sanitizer build runs them briefly; by hand,
 // MOQ_BUILD_BENCH_KB=1024 (up to 16384, the script limit) sets their size.
 
 #include "bench/MemoryUse.h"
 #include "core/ScriptBuildCost.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptNesting.h"
+#include "platform/foundation/BoundedFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,10 +27,13 @@
 
 namespace {
 
+// The scripts' size; the largest leaves room for the last function made, so that
+// the text stays within the script limit.
 std::size_t TargetBytes() {
     const char* kb = std::getenv("MOQ_BUILD_BENCH_KB");
-    const long value = kb ? std::strtol(kb, nullptr, 10) : 128;
-    return static_cast<std::size_t>(value > 0 && value <= 16384 ? value : 128) << 10;
+    const long value = kb ? std::strtol(kb, nullptr, 10) : 32;
+    const std::size_t bytes = static_cast<std::size_t>(value > 0 ? value : 32) << 10;
+    return std::min<std::size_t>(bytes, foundation::readlimit::SCRIPT - (64 << 10));
 }
 
 std::string Repeat(const std::string& text, unsigned times) {
@@ -88,7 +93,11 @@ const std::map<std::string, Maker>& Scripts() {
                  return body + "}\n";
              }, n);
          }},
-        {"else_if", [](std::size_t n) { return Fill("bool b;\n", [](unsigned) { return "if (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS - 1); }, n); }},
+        {"else_if",
+         [](std::size_t n) {
+             const std::string chain = "if (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS);
+             return Fill("bool b;\n", [&](unsigned) { return Repeat(chain, 3); }, n);
+         }},
         {"lists", [](std::size_t n) { return Fill("", [](unsigned) { return "array<array<int>> a = {" + Repeat("{1,2},", 1300) + "{1,2}};\n"; }, n); }},
         {"global_lists",
          [](std::size_t n) {

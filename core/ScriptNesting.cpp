@@ -66,6 +66,9 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
     // the next token is `else` (the `if` chain goes on).
     std::size_t statementEnded = SIZE_MAX;
     std::string_view last;
+    // Arms of the `else if` chains open at this point, one within another's arm too:
+    // the library descends once for each.
+    unsigned arms = 0;
 
     const auto setAngle = [&](unsigned value) {
         depth = depth - angle + value;
@@ -90,6 +93,7 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
             if (token != "else" && statementEnded < frames.size()) {
                 depth -= frames[statementEnded].statements;
                 frames[statementEnded].statements = 0;
+                arms -= frames[statementEnded].elseIfs;
                 frames[statementEnded].elseIfs = 0;
             }
             statementEnded = SIZE_MAX;
@@ -112,6 +116,7 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
         } else if (token == ")" || token == "]" || token == "}") {
             if (frames.size() > 1) {
                 depth -= 1 + top.statements + top.chain;
+                arms -= top.elseIfs;
                 frames.pop_back();
                 if (token == "}") statementEnded = frames.size() - 1;
             }
@@ -129,6 +134,7 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
             // An arm of an open chain: the library recurses once for it, but in a
             // frame far smaller than a level of nesting.
             ++top.elseIfs;
+            ++arms;
         } else if (cls == asTC_KEYWORD && opensStatement(token)) {
             ++top.statements;
             ++depth;
@@ -136,11 +142,11 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
 
         result.templateDepth = std::max(result.templateDepth, angle);
         result.depth = std::max(result.depth, depth);
-        result.elseIfs = std::max(result.elseIfs, frames.back().elseIfs);
-        if (depth > bound || angle > templateBound || frames.back().elseIfs > elseIfBound) {
+        result.elseIfs = std::max(result.elseIfs, arms);
+        if (depth > bound || angle > templateBound || arms > elseIfBound) {
             result.tooDeep = depth > bound;
             result.templateTooDeep = angle > templateBound;
-            result.elseIfTooLong = frames.back().elseIfs > elseIfBound;
+            result.elseIfTooLong = arms > elseIfBound;
             result.row = tokenRow;
             return result;
         }

@@ -16,7 +16,8 @@
 //
 // The library parses and compiles each arm of an `else if` chain one level
 // deeper than the one before, but in frames of about 750 bytes (a level of the
-// measure takes up to 5 KB), so a flat chain has a bound of its own.
+// measure takes up to 5 KB), so the arms of chains, counted through chains
+// within arms, have a bound of their own.
 //
 // Template types have a bound of their own: the parser reads each level of a
 // template type twice (once as a possible scope), so its time doubles with every
@@ -36,8 +37,10 @@ namespace scriptnesting {
 inline constexpr unsigned MAX_DEPTH = 256;
 // The deepest a template type may nest (`array<array<int>>` is 2).
 inline constexpr unsigned MAX_TEMPLATE_DEPTH = 8;
-// The most arms of one `else if` chain: under a tenth of the build's stack.
-inline constexpr unsigned MAX_ELSE_IF_ARMS = 1024;
+// The most arms of `else if` chains open at one point. The stack would hold ten
+// thousand, but the compiler's time per arm grows with the chain, and past about
+// 400 arms it doubles.
+inline constexpr unsigned MAX_ELSE_IF_ARMS = 384;
 
 struct Result {
     unsigned depth = 0;         // the deepest point of the text, or the first past a bound
@@ -45,7 +48,7 @@ struct Result {
     unsigned row = 0;           // the row of the first point past a bound, from 1
     bool tooDeep = false;       // past the nesting bound
     bool templateTooDeep = false; // past the template bound
-    unsigned elseIfs = 0;       // the most arms of an `else if` chain, or the first past its bound
+    unsigned elseIfs = 0;       // the most arms of `else if` chains open at once, or the first past their bound
     bool elseIfTooLong = false; // past the bound of arms
 };
 

@@ -106,7 +106,15 @@ const Bound BOUNDS[] = {
      [](unsigned extra) {
          return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS + extra) + "}\n";
      },
-     4 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 1024 arms here; it was not built."},
+     4 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
+    // A chain in the last arm of another: their arms count together.
+    {"ElseIfChainInAnArm",
+     [](unsigned extra) {
+         constexpr unsigned half = scriptnesting::MAX_ELSE_IF_ARMS / 2;
+         return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", half - 1) + "else if (b) {\nif (b) {}\n" +
+                Repeat("else if (b) {}\n", half + extra) + "}\n}\n";
+     },
+     5 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
 };
 
 class BuildCostTest : public ScriptHostTest, public ::testing::WithParamInterface<Bound> {};
