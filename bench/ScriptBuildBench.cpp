@@ -89,8 +89,9 @@ const std::map<std::string, Maker>& Scripts() {
         {"switch", [](std::size_t n) {
              return Fill("int x;\n", [](unsigned) {
                  std::string body = "switch (x) {\n";
-                 for (unsigned i = 0; i < 900; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
-                 return body + "}\n";
+                 for (unsigned i = 0; i < scriptcost::MAX_CASES; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
+                 body += "}\n";
+                 return body + body;
              }, n);
          }},
         {"else_if",

@@ -27,6 +27,8 @@ struct Frame {
     unsigned chain = 0;          // calls, members and indexes on the current value
     bool afterOperand = false;   // the last token ended a value
     bool countsTokens = false;   // a function body, or the list a declaration outside functions starts
+    bool switchBody = false;
+    unsigned cases = 0;
     bool declaresFunctions() const { return kind == Kind::top || kind == Kind::declarations || kind == Kind::property; }
 };
 
@@ -94,6 +96,9 @@ private:
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
         if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
+        if (cls == asTC_KEYWORD && token == "switch") switchPending_ = true;
+        if (cls == asTC_KEYWORD && token == "case" && frames_.back().switchBody && ++frames_.back().cases > MAX_CASES)
+            exceed(Excess::cases);
 
         if (token == "{") {
             open(kindOfBrace());
@@ -185,6 +190,8 @@ private:
         // The library compiles a global's or a member's initialisation as a function
         // of its own: its list is held to a function's bound.
         frame.countsTokens = kind == Kind::function || (kind == Kind::list && outer.declaresFunctions());
+        frame.switchBody = kind == Kind::block && switchPending_;
+        if (kind == Kind::block) switchPending_ = false;
         if (frame.countsTokens) functionTokens_.push_back(0);
         if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
         frames_.push_back(std::move(frame));
@@ -216,6 +223,7 @@ private:
     Pending pending_ = Pending::none;
     std::string pendingName_;
     bool lambdaPending_ = false;
+    bool switchPending_ = false; // the next block is a switch's body
     bool afterDot_ = false;
     unsigned row_ = 1;
 };
@@ -251,6 +259,8 @@ std::string refusal(const Result& result) {
         return "The script declares more than " + std::to_string(MAX_OVERLOADS) + " functions named '" + name +
                "' in one scope here; it was not built.";
     }
+    case Excess::cases:
+        return "The script's switch has more than " + std::to_string(MAX_CASES) + " cases here; it was not built.";
     case Excess::none:
         break;
     }

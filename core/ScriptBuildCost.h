@@ -12,7 +12,8 @@
 //   - the tokens of one function body (its lambdas' included) or of the list
 //     that initialises a global or a member,
 //   - the functions of a script (methods and lambdas too) and its classes,
-//   - the functions of one name in one scope (overloads).
+//   - the functions of one name in one scope (overloads),
+//   - the cases of one switch (its time per case doubles past about 400).
 // Any thread may measure; the tally of a build is used by one thread at a time.
 
 #include <angelscript.h>
@@ -31,9 +32,10 @@ inline constexpr unsigned MAX_FUNCTION_TOKENS = 8192;    // tokens of one functi
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // classes, interfaces and enums of a script
 inline constexpr unsigned MAX_OVERLOADS = 16;            // functions of one name in one scope
+inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 
 // The bound a text went past first.
-enum class Excess { none, chain, statement, longStatements, function, functions, classes, overloads };
+enum class Excess { none, chain, statement, longStatements, function, functions, classes, overloads, cases };
 
 // What the files of one build declared so far: the counts hold for the script and
 // its includes together.

@@ -107,6 +107,14 @@ const Bound BOUNDS[] = {
          return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS + extra) + "}\n";
      },
      4 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
+    // case N : x = N ; break ; per case.
+    {"SwitchCases",
+     [](unsigned extra) {
+         std::string body = "int x;\nvoid onCreate() {\nswitch (x) {\n";
+         for (unsigned i = 0; i < scriptcost::MAX_CASES + extra; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
+         return body + "}\n}\n";
+     },
+     4 + scriptcost::MAX_CASES, "The script's switch has more than 384 cases here; it was not built."},
     // A chain in the last arm of another: their arms count together.
     {"ElseIfChainInAnArm",
      [](unsigned extra) {
