@@ -1,5 +1,6 @@
 #include "core/ScriptEngine.h"
 
+#include "core/ScriptBuildCost.h"
 #include "core/ScriptNesting.h"
 #include "core/ScriptObjectLinks.h"
 #include "core/ScriptWatchdog.h"
@@ -75,18 +76,30 @@ bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::strin
     return false;
 }
 
-// Text nested deeper than the bound never reaches the library's recursive parser:
-// the refusal names the file and the row where the bound was passed.
-bool WithinNestingBound(asIScriptEngine* engine, const std::string& path, const std::string& code) {
+// Text nested deeper than the bound, or piling up what the library compiles in
+// more than linear time, never reaches the library: the refusal names the file and
+// the row where a bound was passed. `tally` holds what the build's files declared.
+bool WithinBuildBounds(asIScriptEngine* engine, const std::string& path, const std::string& code,
+                       scriptcost::Tally& tally) {
     const scriptnesting::Result nesting = scriptnesting::measure(*engine, code);
-    if (!nesting.tooDeep && !nesting.templateTooDeep) return true;
-    const std::string message =
-        nesting.tooDeep ? "The script nests deeper than " + std::to_string(scriptnesting::MAX_DEPTH) +
-                              " levels here (brackets, statements and expressions within each other); it was "
-                              "not built."
-                        : "The script nests template types deeper than " +
-                              std::to_string(scriptnesting::MAX_TEMPLATE_DEPTH) + " levels here; it was not built.";
-    engine->WriteMessage(path.c_str(), static_cast<int>(nesting.row), 0, asMSGTYPE_ERROR, message.c_str());
+    std::string message;
+    int row = static_cast<int>(nesting.row);
+    if (nesting.tooDeep) {
+        message = "The script nests deeper than " + std::to_string(scriptnesting::MAX_DEPTH) +
+                  " levels here (brackets, statements and expressions within each other); it was not built.";
+    } else if (nesting.elseIfTooLong) {
+        message = "The script's else-if chain has more than " + std::to_string(scriptnesting::MAX_ELSE_IF_ARMS) +
+                  " arms here; it was not built.";
+    } else if (nesting.templateTooDeep) {
+        message = "The script nests template types deeper than " + std::to_string(scriptnesting::MAX_TEMPLATE_DEPTH) +
+                  " levels here; it was not built.";
+    } else {
+        const scriptcost::Result cost = scriptcost::measure(*engine, code, tally);
+        if (cost.excess == scriptcost::Excess::none) return true;
+        message = scriptcost::refusal(cost);
+        row = static_cast<int>(cost.row);
+    }
+    engine->WriteMessage(path.c_str(), row, 0, asMSGTYPE_ERROR, message.c_str());
     return false;
 }
 
@@ -237,6 +250,7 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
     includedFiles_ = 0;
     includedBytes_ = 0;
     includeDepth_ = 0;
+    buildTally_ = {};
     // Only the build needs the files it read; their room is charged to the engine and
     // is given back at once, not when the engine is torn down.
     struct ForgetSources {
@@ -244,10 +258,11 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
         ~ForgetSources() {
             std::set<std::pair<uint64_t, uint64_t>>().swap(self.sourceFiles_);
             std::set<std::string>().swap(self.includePaths_);
+            self.buildTally_ = {};
         }
     } forget{*this};
     if (!ReadScriptFile(scriptEngine, path, code)) return -1;
-    if (!WithinNestingBound(scriptEngine, path, code)) return -1;
+    if (!WithinBuildBounds(scriptEngine, path, code, buildTally_)) return -1;
     std::pair<uint64_t, uint64_t> identity;
     uint64_t size = 0;
     if (FileIdentity(path, identity, size)) sourceFiles_.insert(identity);
@@ -322,7 +337,7 @@ int ScriptEngine::IncludeCallback(const char* include, const char* from, CScript
     std::string code;
     if (!ReadScriptFile(scriptEngine, path, code, foundation::PathSource::script)) return -1;
     if (code.size() > left) return refuseTotal(); // it grew or changed since it was looked at
-    if (!WithinNestingBound(scriptEngine, path, code)) return -1;
+    if (!WithinBuildBounds(scriptEngine, path, code, self->buildTally_)) return -1;
     self->includedBytes_ += code.size();
     ++self->includedFiles_;
     if (known) self->sourceFiles_.insert(identity);

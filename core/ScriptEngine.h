@@ -9,6 +9,7 @@
 // console ring; only the print-queue pop comes from the main thread.
 
 #include "core/AudioEngine.h"
+#include "core/ScriptBuildCost.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
 
 #include <angelscript.h>
@@ -166,6 +167,7 @@ private:
     unsigned includedFiles_ = 0;
     uint64_t includedBytes_ = 0;
     unsigned includeDepth_ = 0;
+    scriptcost::Tally buildTally_; // what the build's files declared, against the script's bounds
     size_t buildStackBytes = BUILD_STACK_BYTES;
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;

@@ -48,11 +48,13 @@ struct Frame {
     char open = 0;          // 0 for the text's top level
     unsigned statements = 0; // statement keywords whose statement has not ended
     unsigned chain = 0;      // `?` and assignments of the expression that has not ended
+    unsigned elseIfs = 0;    // arms of the `else if` chain that has not ended
 };
 
 } // namespace
 
-Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bound, unsigned templateBound) {
+Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bound, unsigned templateBound,
+               unsigned elseIfBound) {
     Result result;
     const std::vector<std::string> templates = templateNames(engine);
     std::vector<Frame> frames(1);
@@ -63,6 +65,10 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
     // A statement ended at this frame: its statement keywords end with it, unless
     // the next token is `else` (the `if` chain goes on).
     std::size_t statementEnded = SIZE_MAX;
+    std::string_view last;
+    // Arms of the `else if` chains open at this point, one within another's arm too:
+    // the library descends once for each.
+    unsigned arms = 0;
 
     const auto setAngle = [&](unsigned value) {
         depth = depth - angle + value;
@@ -80,11 +86,15 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
         row += static_cast<unsigned>(std::count(token.begin(), token.end(), '\n'));
         pos += length;
         if (cls == asTC_WHITESPACE || cls == asTC_COMMENT) continue;
+        const std::string_view previous = last;
+        last = token;
 
         if (statementEnded != SIZE_MAX) {
             if (token != "else" && statementEnded < frames.size()) {
                 depth -= frames[statementEnded].statements;
                 frames[statementEnded].statements = 0;
+                arms -= frames[statementEnded].elseIfs;
+                frames[statementEnded].elseIfs = 0;
             }
             statementEnded = SIZE_MAX;
         }
@@ -106,6 +116,7 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
         } else if (token == ")" || token == "]" || token == "}") {
             if (frames.size() > 1) {
                 depth -= 1 + top.statements + top.chain;
+                arms -= top.elseIfs;
                 frames.pop_back();
                 if (token == "}") statementEnded = frames.size() - 1;
             }
@@ -119,6 +130,11 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
         } else if (token == "?" || isAssignment(token)) {
             ++top.chain;
             ++depth;
+        } else if (cls == asTC_KEYWORD && token == "if" && previous == "else") {
+            // An arm of an open chain: the library recurses once for it, but in a
+            // frame far smaller than a level of nesting.
+            ++top.elseIfs;
+            ++arms;
         } else if (cls == asTC_KEYWORD && opensStatement(token)) {
             ++top.statements;
             ++depth;
@@ -126,9 +142,11 @@ Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bo
 
         result.templateDepth = std::max(result.templateDepth, angle);
         result.depth = std::max(result.depth, depth);
-        if (depth > bound || angle > templateBound) {
+        result.elseIfs = std::max(result.elseIfs, arms);
+        if (depth > bound || angle > templateBound || arms > elseIfBound) {
             result.tooDeep = depth > bound;
             result.templateTooDeep = angle > templateBound;
+            result.elseIfTooLong = arms > elseIfBound;
             result.row = tokenRow;
             return result;
         }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as a script file to the render kernel, as the plug-in
-// loads one: the text is built under the script limits (file size, nesting,
-// includes), a built script is taken over and its create function run, and a few
+// loads one: the text is built under the script limits (file size, nesting and
+// the build's other bounds, includes), a built script is taken over and its create function run, and a few
 // render cycles with MIDI and parameter events follow, each call under the time
 // budget, the call-depth bounds and the memory budget. Whatever the text, the
 // build and the cycles end with lines, never with a crash or a stall.

@@ -4,6 +4,7 @@
 // with their number, not its square), and files that cannot be read named with
 // their reason.
 
+#include "core/ScriptBuildCost.h"
 #include "core/ScriptNesting.h"
 #include "tests/core/ScriptHostFixture.h"
 
@@ -64,12 +65,6 @@ const Construct CONSTRUCTS[] = {
     {"Ifs", [](unsigned n) { return InCreate("bool b = false;\n", Repeat("if (b) ", n - 1) + "b = true;"); }},
     {"IfBlocks",
      [](unsigned n) { return InCreate("bool b = false;\n", Repeat("if (b) {", (n - 1) / 2) + Repeat("}", (n - 1) / 2)); }},
-    {"ElseIfChain",
-     [](unsigned n) {
-         std::string body = "int x = 0;\nif (x == 0) x = 1;\n";
-         for (unsigned i = 0; i + 2 < n; ++i) body += "else if (x == " + std::to_string(i) + ") x = 1;\n";
-         return InCreate("", body);
-     }},
     {"Whiles", [](unsigned n) { return InCreate("bool b = false;\n", Repeat("while (b) ", n - 1) + "b = true;"); }},
     {"Fors", [](unsigned n) { return InCreate("bool b = false;\n", Repeat("for (; b;) ", n - 1) + "break;"); }},
     {"Dos", [](unsigned n) { return InCreate("bool b = false;\n", Repeat("do ", n - 1) + "b = false;" + Repeat(" while (b);", n - 1)); }},
@@ -102,26 +97,39 @@ const Construct CONSTRUCTS[] = {
      [](unsigned n) { return InCreate("int x = 0;\n", Repeat("switch (x) { case 0: ", (n - 1) / 2) + "x = 1;" + Repeat(" }", (n - 1) / 2)); }},
 };
 
-// The measure of a text, without a bound, with the template type scripts have.
-scriptnesting::Result Measure(const std::string& source) {
+// An engine with the template type scripts have, to measure texts with.
+AngelScript::asIScriptEngine* ScriptEngineForMeasure() {
     static AngelScript::asIScriptEngine* const engine = [] {
         AngelScript::asIScriptEngine* e = AngelScript::asCreateScriptEngine();
         AngelScript::RegisterScriptArray(e, false);
         return e;
     }();
-    return scriptnesting::measure(*engine, source, UINT32_MAX, UINT32_MAX);
+    return engine;
+}
+
+// The measure of a text, without a bound.
+scriptnesting::Result Measure(const std::string& source) {
+    return scriptnesting::measure(*ScriptEngineForMeasure(), source, UINT32_MAX, UINT32_MAX, UINT32_MAX);
 }
 
 unsigned Depth(const std::string& source) { return Measure(source).depth; }
 
+// Whether the text is within the bounds of what the library compiles in linear time.
+bool WithinCost(const std::string& source) {
+    scriptcost::Tally tally;
+    return scriptcost::measure(*ScriptEngineForMeasure(), source, tally).excess == scriptcost::Excess::none;
+}
+
 class NestingTest : public ScriptHostTest, public ::testing::WithParamInterface<Construct> {
 protected:
-    // The most repetitions of the construct whose text stays within the bound.
+    // The most repetitions of the construct whose text stays within the bound, and
+    // within the length of a statement (256 levels of parentheses are longer).
     static unsigned CountAtBound(const Construct& construct) {
         unsigned within = 1, past = 16 * BOUND;
         while (past - within > 1) {
             const unsigned middle = (within + past) / 2;
-            (Depth(construct.script(middle)) <= BOUND ? within : past) = middle;
+            const std::string source = construct.script(middle);
+            (Depth(source) <= BOUND && WithinCost(source) ? within : past) = middle;
         }
         return within;
     }
@@ -139,8 +147,11 @@ protected:
 // that deep and comes back on a quarter of the build's stack, asked for from a
 // host's small stack.
 TEST_P(NestingTest, AtTheBoundTheLibraryBuildsOnAQuarterOfItsStack) {
-    const std::string source = GetParam().script(CountAtBound(GetParam()));
-    EXPECT_GE(Depth(source), BOUND - 8) << "the case should reach the bound";
+    const unsigned count = CountAtBound(GetParam());
+    const std::string source = GetParam().script(count);
+    // A construct of two tokens or more a level reaches the statement's bound first.
+    if (Depth(GetParam().script(count + 1)) > BOUND) EXPECT_GE(Depth(source), BOUND - 8) << "the case should reach the bound";
+    else EXPECT_GE(Depth(source), BOUND / 2) << "the case should reach the bound";
     const std::string path = Script(source);
     host.SetBuildStackBytes(QUARTER_BUILD_STACK);
     CaptureStdout out;
@@ -155,11 +166,15 @@ TEST_P(NestingTest, AtTheBoundTheLibraryBuildsOnAQuarterOfItsStack) {
 }
 
 // Past it, and far past it (4,000 and 100,000 levels), the build is refused
-// before the library sees the text, with one line naming the file and the row.
+// before the library sees the text, with one line naming the file and the row
+// (one level past the count at the bound may be a statement too long instead).
 TEST_P(NestingTest, PastTheBoundTheBuildIsRefusedWithFileAndRow) {
     for (const unsigned count : {CountAtBound(GetParam()) + 1, 4000u, 100000u}) {
         const std::string source = GetParam().script(count);
-        EXPECT_GT(Depth(source), BOUND);
+        if (Depth(source) <= BOUND) {
+            EXPECT_FALSE(WithinCost(source));
+            continue;
+        }
         const std::string path = Script(source);
         CaptureStdout out;
         EXPECT_EQ(BuildFromSmallStack(path), -1) << count;
@@ -225,12 +240,12 @@ TEST_F(ScriptHostTest, StringsCommentsAndSequencesDoNotNest) {
     const std::string deep = Repeat("((((({{{{{[[[[[", 100);
     const std::string source = "// " + deep + "\n/* " + deep + " */\nstring s = \"" + deep + "\";\n" +
                                "string h = \"\"\"" + deep + "\"\"\";\nstring q = '" + deep + "';\n" +
-                               InCreate("int x = 0; bool b = false;\n",
-                                        Repeat("if (b) x = 1; else x = 2;\n", 300) + Repeat("{ x = x + 1; }\n", 300) +
-                                            Repeat("for (int i = 0; i < 2; i++) x = (x < 3) ? 1 : 2;\n", 300) +
-                                            "x = 1" + Repeat(" + 1", 2000) + ";\n" +
-                                            "array<array<int>> a = {{1}, {2}};\n" +
-                                            Repeat("x = a[0][0] < x ? x : a[1][0];\n", 300));
+                               "int x = 0; bool b = false;\narray<array<int>> a = {{1}, {2}};\n" +
+                               "void ifs() {\n" + Repeat("if (b) x = 1; else x = 2;\n", 300) + "}\n" +
+                               "void blocks() {\n" + Repeat("{ x = x + 1; }\n", 300) + "}\n" +
+                               "void fors() {\n" + Repeat("for (int i = 0; i < 2; i++) x = (x < 3) ? 1 : 2;\n", 300) + "}\n" +
+                               "void sums() {\nx = 1" + Repeat(" + 1", 250) + ";\n}\n" +
+                               InCreate("", Repeat("x = a[0][0] < x ? x : a[1][0];\n", 300));
     EXPECT_LE(Depth(source), 8u);
     CaptureStdout out;
     EXPECT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());

@@ -1,0 +1,169 @@
+// Builds, on the script host, the costliest scripts its build bounds let through:
+// for each construct the library compiles in more than linear time, a script that
+// holds it at its bound throughout, next to a script of plain statements of the
+// same size (the library's linear cost, "plain"). Reports seconds per build, the
+// ratio to the plain script and the heap's peak during the build. The scripts
+// hold 32 KB, so that CI's sanitizer build runs them briefly; by hand,
+// MOQ_BUILD_BENCH_KB=1024 (up to 16384, the script limit) sets their size.
+
+#include "bench/MemoryUse.h"
+#include "core/ScriptBuildCost.h"
+#include "core/ScriptEngine.h"
+#include "core/ScriptNesting.h"
+#include "platform/foundation/BoundedFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// The scripts' size; the largest leaves room for the last function made, so that
+// the text stays within the script limit.
+std::size_t TargetBytes() {
+    const char* kb = std::getenv("MOQ_BUILD_BENCH_KB");
+    const long value = kb ? std::strtol(kb, nullptr, 10) : 32;
+    const std::size_t bytes = static_cast<std::size_t>(value > 0 ? value : 32) << 10;
+    return std::min<std::size_t>(bytes, foundation::readlimit::SCRIPT - (64 << 10));
+}
+
+std::string Repeat(const std::string& text, unsigned times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (unsigned i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// `prelude`, then functions made by `body(i)` until the text holds `bytes`.
+std::string Fill(std::string prelude, const std::function<std::string(unsigned)>& body, std::size_t bytes) {
+    std::string out = std::move(prelude);
+    for (unsigned i = 0; out.size() < bytes; ++i) out += "void f" + std::to_string(i) + "() {\n" + body(i) + "}\n";
+    return out + "void onCreate() {}\n";
+}
+
+using Maker = std::function<std::string(std::size_t bytes)>;
+
+// Each function close to the bound of its tokens (8,192) unless said otherwise.
+const std::map<std::string, Maker>& Scripts() {
+    static const std::map<std::string, Maker> scripts = {
+        {"plain", [](std::size_t n) { return Fill("int x;\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n); }},
+        // Statements of 63 tokens on a global: each operand a temporary of its own.
+        {"sums", [](std::size_t n) { return Fill("int a;\n", [](unsigned) { return Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120); }, n); }},
+        // The long statements' share (32 of 512 tokens), then sums.
+        {"long_statements",
+         [](std::size_t n) {
+             return Fill("int a;\n", [](unsigned i) {
+                 return i < 32 ? "a = a" + Repeat(" + a", 254) + ";\n" : Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120);
+             }, n);
+         }},
+        {"locals", [](std::size_t n) {
+             return Fill("", [](unsigned) {
+                 std::string body;
+                 for (unsigned i = 0; i < 1600; ++i) body += "string v" + std::to_string(i) + " = \"x\";\n";
+                 return body;
+             }, n);
+         }},
+        {"method_chains", [](std::size_t n) { return Fill("string s;\n", [](unsigned) { return Repeat("s = s" + Repeat(".substr(0)", 12) + ";\n", 120); }, n); }},
+        {"index_chains",
+         [](std::size_t n) {
+             return Fill("class C { C@ opIndex(int i) { return this; } }\nC@ c = C();\n",
+                         [](unsigned) { return Repeat("@c = c" + Repeat("[0]", scriptcost::MAX_CHAIN) + ";\n", 150); }, n);
+         }},
+        {"temporaries", [](std::size_t n) { return Fill("string s;\n", [](unsigned) { return Repeat("s = s.substr(0)" + Repeat(" + s.substr(0)", 7) + ";\n", 120); }, n); }},
+        {"overload_calls",
+         [](std::size_t n) {
+             std::string prelude;
+             for (unsigned i = 0; i < scriptcost::MAX_OVERLOADS; ++i)
+                 prelude += "class T" + std::to_string(i) + " {}\nvoid g(T" + std::to_string(i) + "@ t) {}\n";
+             return Fill(prelude + "T0 t;\n", [](unsigned) { return Repeat("g(t);\n", 1600); }, n);
+         }},
+        {"switch", [](std::size_t n) {
+             return Fill("int x;\n", [](unsigned) {
+                 std::string body = "switch (x) {\n";
+                 for (unsigned i = 0; i < scriptcost::MAX_CASES; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
+                 body += "}\n";
+                 return body + body;
+             }, n);
+         }},
+        {"else_if",
+         [](std::size_t n) {
+             const std::string chain = "if (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS);
+             return Fill("bool b;\n", [&](unsigned) { return Repeat(chain, 3); }, n);
+         }},
+        {"lists", [](std::size_t n) { return Fill("", [](unsigned) { return "array<array<int>> a = {" + Repeat("{1,2},", 1300) + "{1,2}};\n"; }, n); }},
+        {"global_lists",
+         [](std::size_t n) {
+             std::string out;
+             for (unsigned i = 0; out.size() < n; ++i)
+                 out += "array<array<int>> g" + std::to_string(i) + " = {" + Repeat("{1,2},", 1300) + "{1,2}};\n";
+             return out + "void onCreate() {}\n";
+         }},
+        // The most classes and functions a script may declare, then sums.
+        {"declarations",
+         [](std::size_t n) {
+             std::string prelude;
+             for (unsigned i = 0; i < scriptcost::MAX_CLASSES; ++i)
+                 prelude += "class C" + std::to_string(i) + " { void a() {} void b() {} void c() {} void d() {} }\n";
+             unsigned functions = 4 * scriptcost::MAX_CLASSES + 1;
+             std::string out = Fill(prelude, [&](unsigned) {
+                 ++functions;
+                 return Repeat("x = x + 1;\n", 1300);
+             }, n);
+             for (; functions < scriptcost::MAX_FUNCTIONS; ++functions) out += "void h" + std::to_string(functions) + "() {}\n";
+             return "int x;\n" + out;
+         }},
+    };
+    return scripts;
+}
+
+double plainSeconds = 0;
+
+void Build(benchmark::State& state, const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("moq_build_bench_" + std::to_string(::getpid()) + ".as");
+    const std::string text = Scripts().at(name)(TargetBytes());
+    std::ofstream(path) << text;
+    double seconds = 0;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        ScriptEngine host;
+        const std::size_t before = bench::heapInUse();
+        bench::resetHeapPeak();
+        const auto start = std::chrono::steady_clock::now();
+        const int built = host.BuildScript(path.string().c_str());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = std::max(peak, bench::heapPeak() - before);
+        if (built != 0) {
+            state.SkipWithError("the script did not build");
+            break;
+        }
+        while (host.PopPrintedString()) {}
+    }
+    std::filesystem::remove(path);
+    const double perBuild = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (name == "plain") plainSeconds = perBuild;
+    state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["build_s"] = perBuild;
+    state.counters["ratio_to_plain"] = plainSeconds > 0 ? perBuild / plainSeconds : 0;
+    state.counters["heap_peak_MB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+const bool registered = [] {
+    // The plain script first: the others' ratio refers to it.
+    benchmark::RegisterBenchmark("ScriptBuild/plain", Build, std::string("plain"))->Iterations(1)->Unit(benchmark::kSecond);
+    for (const auto& [name, make] : Scripts())
+        if (name != "plain")
+            benchmark::RegisterBenchmark(("ScriptBuild/" + name).c_str(), Build, name)->Iterations(1)->Unit(benchmark::kSecond);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,270 @@
+#include "core/ScriptBuildCost.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+using namespace AngelScript;
+
+namespace scriptcost {
+namespace {
+
+bool isOneOf(std::string_view token, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), token) != words.end();
+}
+
+// What a bracket opened: the declaration levels (the text's top, a namespace, a
+// class, a virtual property), a function body, a block, an initialisation list, or
+// the parentheses and brackets of an expression.
+enum class Kind { top, declarations, property, function, block, list, paren };
+
+struct Frame {
+    Kind kind = Kind::top;
+    std::string scope;           // namespace and class names, for overloads
+    std::string declared;        // scope and name of the function whose parameters opened last here
+    std::size_t statementAt = 0; // the frame whose statement its tokens belong to (itself or outer)
+    unsigned statementTokens = 0;
+    unsigned chain = 0;          // calls, members and indexes on the current value
+    bool afterOperand = false;   // the last token ended a value
+    bool countsTokens = false;   // a function body, or the list a declaration outside functions starts
+    bool switchBody = false;
+    unsigned cases = 0;
+    bool declaresFunctions() const { return kind == Kind::top || kind == Kind::declarations || kind == Kind::property; }
+};
+
+bool isOperand(asETokenClass cls, std::string_view t) {
+    return cls == asTC_IDENTIFIER || cls == asTC_VALUE || isOneOf(t, {"this", "super", "null", "true", "false"});
+}
+
+// Words between a function's parameters and its body.
+bool isFunctionModifier(std::string_view t) {
+    return isOneOf(t, {")", "const", "override", "final", "explicit", "property", "delete"});
+}
+
+class Measure {
+public:
+    Measure(const asIScriptEngine& engine, Tally& tally) : engine_(engine), tally_(tally) { frames_.emplace_back(); }
+
+    Result run(std::string_view text) {
+        std::size_t pos = 0;
+        unsigned row = 1;
+        while (pos < text.size() && result_.excess == Excess::none) {
+            asUINT length = 0;
+            const asETokenClass cls = engine_.ParseToken(text.data() + pos, text.size() - pos, &length);
+            if (length == 0) length = 1;
+            length = static_cast<asUINT>(std::min<std::size_t>(length, text.size() - pos));
+            const std::string_view token = text.substr(pos, length);
+            row_ = row;
+            row += static_cast<unsigned>(std::count(token.begin(), token.end(), '\n'));
+            pos += length;
+            if (cls == asTC_WHITESPACE || cls == asTC_COMMENT) continue;
+            if (token == "#") {
+                // A directive (`#include`, `#pragma`) is taken out by the builder before
+                // the library compiles the text: its line counts nothing.
+                pos = std::min(text.size(), text.find('\n', pos));
+                continue;
+            }
+            step(cls, token);
+            previous_.assign(token.data(), std::min<std::size_t>(token.size(), 256));
+            previousClass_ = cls;
+        }
+        return result_;
+    }
+
+private:
+    void exceed(Excess excess, std::string name = {}) {
+        if (result_.excess != Excess::none) return;
+        result_.excess = excess;
+        result_.row = row_;
+        result_.name = std::move(name);
+    }
+
+    void step(asETokenClass cls, std::string_view token) {
+        // A body's tokens are those within its braces.
+        if (!(token == "}" && frames_.back().countsTokens))
+            for (unsigned& tokens : functionTokens_)
+                if (++tokens > MAX_FUNCTION_TOKENS) exceed(Excess::function);
+        Frame& statement = frames_[frames_.back().statementAt];
+        const unsigned statementTokens = ++statement.statementTokens;
+        if (statementTokens > MAX_STATEMENT_TOKENS) exceed(Excess::statement);
+        // A statement's cost grows with the square of its length or more: the
+        // long ones share one bound.
+        if (statementTokens > LONG_STATEMENT_TOKENS) {
+            tally_.longStatementTokens += statementTokens == LONG_STATEMENT_TOKENS + 1 ? statementTokens : 1;
+            if (tally_.longStatementTokens > MAX_LONG_STATEMENT_TOKENS) exceed(Excess::longStatements);
+        }
+
+        if (frames_.back().declaresFunctions()) declarationWord(cls, token);
+        if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
+        if (cls == asTC_KEYWORD && token == "switch") switchPending_ = true;
+        if (cls == asTC_KEYWORD && token == "case" && frames_.back().switchBody && ++frames_.back().cases > MAX_CASES)
+            exceed(Excess::cases);
+
+        if (token == "{") {
+            open(kindOfBrace());
+        } else if (token == "(" || token == "[") {
+            Frame& top = frames_.back();
+            if (top.afterOperand && (token == "[" || previous_ == ")" || previous_ == "]")) ++top.chain;
+            else if (!top.afterOperand) top.chain = 0;
+            if (top.chain > MAX_CHAIN) exceed(Excess::chain);
+            if (token == "(" && top.declaresFunctions() && previousClass_ == asTC_IDENTIFIER)
+                top.declared = top.scope + "::" + previous_;
+            open(Kind::paren);
+        } else if (token == "}" || token == ")" || token == "]") {
+            close(token);
+        } else if (token == ";") {
+            frames_[frames_.back().statementAt].statementTokens = 0;
+            if (frames_.back().declaresFunctions()) frames_.back().declared.clear();
+            pending_ = Pending::none;
+            resetChain();
+        } else if (token == "," && (frames_.back().kind == Kind::list || frames_.back().kind == Kind::declarations)) {
+            // Each entry of a list, and each enum value or declared variable, is
+            // compiled on its own.
+            frames_.back().statementTokens = 0;
+            resetChain();
+        } else if (token == ".") {
+            Frame& top = frames_.back();
+            if (top.afterOperand && ++top.chain > MAX_CHAIN) exceed(Excess::chain);
+            top.afterOperand = false;
+            afterDot_ = true;
+            return;
+        } else if (isOperand(cls, token)) {
+            Frame& top = frames_.back();
+            if (!afterDot_ && !top.afterOperand) top.chain = 0;
+            top.afterOperand = true;
+        } else if (token != "::") {
+            resetChain();
+        }
+        afterDot_ = false;
+    }
+
+    void resetChain() {
+        frames_.back().chain = 0;
+        frames_.back().afterOperand = false;
+    }
+
+    // `namespace a`, `enum E`, `class C`, `interface I` announce the brace that follows.
+    void declarationWord(asETokenClass cls, std::string_view token) {
+        if (cls == asTC_KEYWORD && isOneOf(token, {"namespace", "enum", "class", "interface"})) {
+            pending_ = isOneOf(token, {"namespace", "enum"}) ? Pending::space : Pending::type;
+            pendingName_.clear();
+        } else if (cls == asTC_IDENTIFIER && pending_ != Pending::none && pendingName_.empty()) {
+            pendingName_.assign(token.data(), std::min<std::size_t>(token.size(), 256));
+        }
+    }
+
+    Kind kindOfBrace() {
+        const Frame& top = frames_.back();
+        if (lambdaPending_ && previous_ == ")") return Kind::function;
+        if (isOneOf(previous_, {"=", "return"}) || ((top.kind == Kind::paren || top.kind == Kind::list) &&
+                                                    isOneOf(previous_, {",", "(", "[", "{"})))
+            return Kind::list;
+        if (!top.declaresFunctions()) return Kind::block;
+        if (pending_ != Pending::none) return Kind::declarations;
+        if (top.kind == Kind::property) return Kind::function; // get { } and set { }
+        if (isFunctionModifier(previous_)) return Kind::function;
+        return Kind::property; // `int value { get { … } set { … } }`
+    }
+
+    void open(Kind kind) {
+        Frame& outer = frames_.back();
+        Frame frame;
+        frame.kind = kind;
+        frame.scope = outer.scope;
+        const bool ownsStatements = kind != Kind::paren;
+        frame.statementAt = ownsStatements ? frames_.size() : outer.statementAt;
+        if (kind == Kind::declarations) {
+            frame.scope += "::" + pendingName_;
+            if (pending_ == Pending::type && ++tally_.classes > MAX_CLASSES) exceed(Excess::classes);
+            pending_ = Pending::none;
+        } else if (kind == Kind::function) {
+            if (++tally_.functions > MAX_FUNCTIONS) exceed(Excess::functions);
+            // Overloads are looked up among the functions of one name in one scope;
+            // lambdas and property accessors have names of their own.
+            if (!lambdaPending_ && outer.kind != Kind::property && !outer.declared.empty()) {
+                unsigned& count = tally_.overloads[outer.declared];
+                if (++count > MAX_OVERLOADS) exceed(Excess::overloads, outer.declared.substr(outer.declared.rfind("::") + 2));
+            }
+            lambdaPending_ = false;
+        }
+        // The library compiles a global's or a member's initialisation as a function
+        // of its own: its list is held to a function's bound.
+        frame.countsTokens = kind == Kind::function || (kind == Kind::list && outer.declaresFunctions());
+        frame.switchBody = kind == Kind::block && switchPending_;
+        if (kind == Kind::block) switchPending_ = false;
+        if (frame.countsTokens) functionTokens_.push_back(0);
+        if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
+        frames_.push_back(std::move(frame));
+    }
+
+    void close(std::string_view token) {
+        if (frames_.size() == 1) return;
+        const Kind kind = frames_.back().kind;
+        if (frames_.back().countsTokens) functionTokens_.pop_back();
+        frames_.pop_back();
+        Frame& outer = frames_.back();
+        if (token == "}" && kind != Kind::list && outer.kind != Kind::paren && outer.kind != Kind::list) {
+            outer.statementTokens = 0; // a block, body or declaration ends the statement that opened it
+            resetChain();
+        } else {
+            outer.afterOperand = true; // a call, an index or a list is a value, and a chain goes on
+        }
+    }
+
+    enum class Pending { none, space, type };
+
+    const asIScriptEngine& engine_;
+    Tally& tally_;
+    Result result_;
+    std::vector<Frame> frames_;
+    std::vector<unsigned> functionTokens_; // tokens of each open function body
+    std::string previous_;
+    asETokenClass previousClass_ = asTC_UNKNOWN;
+    Pending pending_ = Pending::none;
+    std::string pendingName_;
+    bool lambdaPending_ = false;
+    bool switchPending_ = false; // the next block is a switch's body
+    bool afterDot_ = false;
+    unsigned row_ = 1;
+};
+
+} // namespace
+
+Result measure(const asIScriptEngine& engine, std::string_view text, Tally& tally) {
+    return Measure(engine, tally).run(text);
+}
+
+std::string refusal(const Result& result) {
+    switch (result.excess) {
+    case Excess::chain:
+        return "The script chains more than " + std::to_string(MAX_CHAIN) +
+               " calls, members and indexes on one value here; it was not built.";
+    case Excess::statement:
+        return "The script's statement is longer than " + std::to_string(MAX_STATEMENT_TOKENS) +
+               " tokens here; it was not built.";
+    case Excess::longStatements:
+        return "The script's statements longer than " + std::to_string(LONG_STATEMENT_TOKENS) + " tokens hold more than " +
+               std::to_string(MAX_LONG_STATEMENT_TOKENS) + " tokens together here; it was not built.";
+    case Excess::function:
+        return "The script's function or initialisation list is longer than " + std::to_string(MAX_FUNCTION_TOKENS) +
+               " tokens here; it was not built.";
+    case Excess::functions:
+        return "The script declares more than " + std::to_string(MAX_FUNCTIONS) +
+               " functions (methods and lambdas included) here; it was not built.";
+    case Excess::classes:
+        return "The script declares more than " + std::to_string(MAX_CLASSES) + " classes here; it was not built.";
+    case Excess::overloads: {
+        // A name may be as long as the text; the line names its start.
+        const std::string name = result.name.size() > 64 ? result.name.substr(0, 64) + "…" : result.name;
+        return "The script declares more than " + std::to_string(MAX_OVERLOADS) + " functions named '" + name +
+               "' in one scope here; it was not built.";
+    }
+    case Excess::cases:
+        return "The script's switch has more than " + std::to_string(MAX_CASES) + " cases here; it was not built.";
+    case Excess::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace scriptcost

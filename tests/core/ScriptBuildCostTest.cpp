@@ -1,0 +1,186 @@
+// Texts the engine library would compile in more than linear time are refused
+// before the build with one line naming the file and the row; at each bound the
+// text builds. The counts at the bounds are worked out from the texts here, token
+// by token, not taken from the measure.
+
+#include "core/ScriptBuildCost.h"
+#include "core/ScriptNesting.h"
+#include "tests/core/ScriptHostFixture.h"
+
+#include <functional>
+#include <string>
+
+using moqtest::CaptureStdout;
+
+namespace {
+
+std::string Repeat(const std::string& text, unsigned times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (unsigned i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// `count` functions `name` taking each a handle of a class of their own.
+std::string Overloads(const std::string& name, unsigned count, unsigned first = 0) {
+    std::string out;
+    for (unsigned i = first; i < first + count; ++i) {
+        const std::string type = "T" + std::to_string(i);
+        out += "class " + type + " {}\nvoid " + name + "(" + type + "@ t) {}\n";
+    }
+    return out;
+}
+
+struct Bound {
+    const char* name;
+    // The text with `extra` = 0 at the bound and 1 one past it.
+    std::function<std::string(unsigned extra)> script;
+    unsigned row;         // the row where one past the bound is refused
+    std::string refusal;  // the line's sentence
+};
+
+constexpr unsigned CHAIN = scriptcost::MAX_CHAIN;
+constexpr unsigned STATEMENT = scriptcost::MAX_STATEMENT_TOKENS;
+constexpr unsigned FUNCTION = scriptcost::MAX_FUNCTION_TOKENS;
+
+const Bound BOUNDS[] = {
+    // s . substr ( 0 ) per link.
+    {"MethodChain",
+     [](unsigned extra) { return "string s;\n\nvoid onCreate() { s = s" + Repeat(".substr(0)", CHAIN + extra) + "; }\n"; }, 3,
+     "The script chains more than 16 calls, members and indexes on one value here; it was not built."},
+    {"IndexChain",
+     [](unsigned extra) {
+         return "class C { C@ opIndex(int) { return this; } C@ opCall() { return this; } }\nvoid onCreate() {\nC c;\n"
+                "C@ d = c" + Repeat("[0]", CHAIN / 2) + Repeat("()", CHAIN / 2 + extra) + ";\n}\n";
+     },
+     4, "The script chains more than 16 calls, members and indexes on one value here; it was not built."},
+    // x = x, (+ x) * k, `;`: 4 + 2k tokens.
+    {"Statement",
+     [](unsigned extra) {
+         return "int x;\nvoid onCreate() {\nx = x" + Repeat(" + x", (STATEMENT - 4) / 2) + Repeat(" + 1", extra) + ";\n}\n";
+     },
+     3, "The script's statement is longer than 512 tokens here; it was not built."},
+    // x = 1, (+ 1) * 62, `;`: 128 tokens each, 128 of them in four functions (a
+    // function holds 8,192) hold 16,384; past it, a statement of 66 tokens.
+    {"LongStatements",
+     [](unsigned extra) {
+         std::string out = "int x;\n";
+         for (int f = 0; f < 4; ++f)
+             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = 1" + Repeat(" + 1", 62) + ";\n", 32) + "}\n";
+         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 31) + ";\n" : "") + "}\n";
+     },
+     2 + 4 * 34 + 1, "The script's statements longer than 64 tokens hold more than 16384 tokens together here; it was not built."},
+    // x ++ ; three tokens, and `{}` two: 8,192 within the braces.
+    {"Function",
+     [](unsigned extra) {
+         return "int x;\nvoid onCreate() {\n" + Repeat("x++;\n", (FUNCTION - 2) / 3) + (extra ? "{};\n" : "{}\n") + "}\n";
+     },
+     3 + (FUNCTION - 2) / 3, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
+    // { 1 , 1 , … } of a global: 2 * n - 1 tokens within the braces.
+    {"GlobalList",
+     [](unsigned extra) {
+         return "array<int> table = {" + Repeat("1, ", FUNCTION / 2 - 1) + "1\n" + Repeat(", 1", extra) + "\n};\nvoid onCreate() {}\n";
+     },
+     2, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
+    {"Overloads", [](unsigned extra) { return Overloads("f", scriptcost::MAX_OVERLOADS + extra) + "void onCreate() {}\n"; },
+     2 * (scriptcost::MAX_OVERLOADS + 1),
+     "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    {"Classes",
+     [](unsigned extra) {
+         std::string out;
+         for (unsigned i = 0; i < scriptcost::MAX_CLASSES + extra; ++i) out += "class C" + std::to_string(i) + " {}\n";
+         return out + "void onCreate() {}\n";
+     },
+     scriptcost::MAX_CLASSES + 1, "The script declares more than 2000 classes here; it was not built."},
+    // The 9,999 functions, onCreate and, past the bound, one lambda.
+    {"Functions",
+     [](unsigned extra) {
+         std::string out = "funcdef void F();\n";
+         for (unsigned i = 1; i < scriptcost::MAX_FUNCTIONS; ++i) out += "void f" + std::to_string(i) + "() {}\n";
+         return out + "void onCreate() {\nF@ f = " + (extra ? "function() {}" : "null") + ";\n}\n";
+     },
+     scriptcost::MAX_FUNCTIONS + 2,
+     "The script declares more than 10000 functions (methods and lambdas included) here; it was not built."},
+    // if ( b ) { } and else if ( b ) { } per arm.
+    {"ElseIfChain",
+     [](unsigned extra) {
+         return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS + extra) + "}\n";
+     },
+     4 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
+    // case N : x = N ; break ; per case.
+    {"SwitchCases",
+     [](unsigned extra) {
+         std::string body = "int x;\nvoid onCreate() {\nswitch (x) {\n";
+         for (unsigned i = 0; i < scriptcost::MAX_CASES + extra; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
+         return body + "}\n}\n";
+     },
+     4 + scriptcost::MAX_CASES, "The script's switch has more than 384 cases here; it was not built."},
+    // A chain in the last arm of another: their arms count together.
+    {"ElseIfChainInAnArm",
+     [](unsigned extra) {
+         constexpr unsigned half = scriptnesting::MAX_ELSE_IF_ARMS / 2;
+         return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", half - 1) + "else if (b) {\nif (b) {}\n" +
+                Repeat("else if (b) {}\n", half + extra) + "}\n}\n";
+     },
+     5 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
+};
+
+class BuildCostTest : public ScriptHostTest, public ::testing::WithParamInterface<Bound> {};
+
+} // namespace
+
+// At the bound the library builds the text (from a host's small stack: the build
+// runs on its own); one past it is refused with the file and the row.
+TEST_P(BuildCostTest, AtTheBoundBuildsAndPastItIsRefusedWithFileAndRow) {
+    CaptureStdout out;
+    int built = -1;
+    moqtest::runOnStack(512 * 1024, [&] {
+        built = Setup(GetParam().script(0));
+        AngelScript::asThreadCleanup();
+    });
+    EXPECT_EQ(built, 0) << ::testing::PrintToString(Drain());
+    const std::string path = Script(GetParam().script(1), "past.as");
+    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
+    out.finish();
+    const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(GetParam().row) + "/0) " + GetParam().refusal;
+    const auto lines = Drain();
+    EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+    EXPECT_FALSE(host.HasEngine());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptBuild, BuildCostTest, ::testing::ValuesIn(BOUNDS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What counts apart does not add up: overloads of one name in classes and
+// namespaces of their own, the entries of a list within a function, statements
+// split by blocks, chains broken by operators, directives.
+TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
+    std::string methods;
+    for (unsigned i = 0; i < 20; ++i)
+        methods += "class K" + std::to_string(i) + " { void run() {} }\nnamespace n" + std::to_string(i) + " { void run() {} }\n";
+    const std::string source = "#include \"" + Repeat("x", 600) + ".as\" \n#pragma " + Repeat("y ", 600) + "\n" + methods +
+                               "string s;\nint x;\nvoid onCreate() {\n" +
+                               "array<int> a = {" + Repeat("1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10, ", 300) + "1};\n" +
+                               "s = s" + Repeat(".substr(0)", CHAIN) + " + s" + Repeat(".substr(0)", CHAIN) + ";\n" +
+                               Repeat("if (x == 1) { x = 2; }\n", 100) + "}\n";
+    scriptcost::Tally tally;
+    AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
+    EXPECT_EQ(scriptcost::measure(*engine, source, tally).excess, scriptcost::Excess::none);
+    engine->ShutDownAndRelease();
+    EXPECT_EQ(tally.functions, 41u);
+    EXPECT_EQ(tally.classes, 20u);
+}
+
+// The script's counts hold for its includes together: the include that goes past
+// one is named.
+TEST_F(ScriptHostTest, IncludesShareTheScriptsCounts) {
+    const std::string include = dir.write("more.as", Overloads("f", 7, 10)).string();
+    const std::string path = Script("#include \"more.as\"\n" + Overloads("f", 10) + "void onCreate() {}\n");
+    CaptureStdout out;
+    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
+    out.finish();
+    const auto lines = Drain();
+    EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + include + " (14/0) The script declares more than 16 functions named "
+                                "'f' in one scope here; it was not built."))
+        << ::testing::PrintToString(lines);
+}
