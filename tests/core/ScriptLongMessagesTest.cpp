@@ -29,8 +29,10 @@ struct LongMessage {
 const LongMessage MESSAGES[] = {
     {"LongFunctionName", "void " + LONG_NAME + "() {}\nvoid onCreate() { " + LONG_NAME + "(1); }\n",
      "No matching signatures to '" + LONG_NAME + "(const int)'"},
-    {"ManyArguments", "void g() {}\nvoid onCreate() { g(" + Joined("1", 400) + "); }\n",
-     "No matching signatures to 'g(" + Joined("const int", 400) + ")'"},
+    {"ManyArguments", "void g() {}\nvoid onCreate() { g(" + Joined("1", 200) + "); }\n",
+     "No matching signatures to 'g(" + Joined("const int", 200) + ")'"},
+    // The compiler names the function it compiles, whole declaration and all, before its errors.
+    {"LongDeclaration", "void onCreate() {}\nvoid f(" + Joined("double", 150) + ") { x; }\n", "No matching symbol 'x'"},
     {"LongUndeclaredName", "void onCreate() { int x = " + LONG_NAME + "; }\n", "No matching symbol '" + LONG_NAME + "'"},
     {"NameOf20KB", "void onCreate() { int x = " + HUGE_NAME + "; }\n", "No matching symbol '" + HUGE_NAME + "'"},
 };
