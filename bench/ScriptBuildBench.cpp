@@ -4,7 +4,7 @@
 // same size (the library's linear cost, "plain"). Reports seconds per build, the
 // ratio to the plain script and the heap's peak during the build. The scripts
 // hold 32 KB, so that CI's sanitizer build runs them briefly; by hand,
-// MOQ_BUILD_BENCH_KB=1024 (up to 16384, the script limit) sets their size.
+// MOQ_BUILD_BENCH_KB sets their size, at most 960 (the script limit, less room for the last function).
 
 #include "bench/MemoryUse.h"
 #include "core/ScriptBuildCost.h"

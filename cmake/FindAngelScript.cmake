@@ -85,7 +85,10 @@ if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
   # Long messages: the library formats them twice from one spent argument list;
   # AngelScriptFormat.cpp gives every formatting call its own copy.
   target_sources(moq_angelscript PRIVATE "${CMAKE_CURRENT_LIST_DIR}/AngelScriptFormat.cpp")
-  target_link_options(moq_angelscript INTERFACE "LINKER:--wrap=__vsnprintf_chk" "LINKER:--wrap=vsnprintf")
+  # The wrappers are linked into whatever takes the option (-u), also where only a
+  # shared library it links refers to the wrapped names.
+  target_link_options(moq_angelscript INTERFACE "LINKER:--wrap=__vsnprintf_chk" "LINKER:--wrap=vsnprintf"
+                      "LINKER:-u,__wrap___vsnprintf_chk" "LINKER:-u,__wrap_vsnprintf")
   target_include_directories(moq_angelscript_addon SYSTEM PUBLIC ${_as_addon_dirs})
   target_link_libraries(moq_angelscript_addon PUBLIC moq_angelscript)
   target_link_libraries(moq_angelscript PUBLIC Threads::Threads)

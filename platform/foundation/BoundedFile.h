@@ -18,8 +18,12 @@ namespace readlimit {
 inline constexpr std::uint64_t MB = 1024 * 1024;
 // Standard MIDI files, pattern files and the host's MIDI lines.
 inline constexpr std::uint64_t MIDI_FILE = 64 * MB;
-// Scripts, their includes and text opened in the script editor.
-inline constexpr std::uint64_t SCRIPT = 16 * MB;
+// A script and its includes, together. The engine library compiles about a megabyte
+// a second, and the costliest text the build's bounds let through takes a few times
+// that: a larger script would hold up whoever waits for its build.
+inline constexpr std::uint64_t SCRIPT = 1 * MB;
+// Text opened in the script editor, and folder descriptions.
+inline constexpr std::uint64_t TEXT = 16 * MB;
 // Property lists: presets, full-state documents and settings (component manifests
 // have their own, smaller one). The most the property-list parser takes.
 inline constexpr std::uint64_t PROPERTY_LIST = kPropertyListMaxBytes;

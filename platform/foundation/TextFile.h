@@ -26,7 +26,7 @@ struct TextFileContents {
 // `limit` bytes, no permission, a broken UTF-16 text); `error` then receives a
 // description a person can read. The texts opened here are scripts.
 std::optional<TextFileContents> readTextFile(const URL& file, std::string* error = nullptr,
-                                             std::uint64_t limit = readlimit::SCRIPT);
+                                             std::uint64_t limit = readlimit::TEXT);
 
 // The decoding alone, for bytes already read.
 std::optional<TextFileContents> decodeText(const std::string& bytes, std::string* error = nullptr);

@@ -1,6 +1,7 @@
 // The script host: set-up results and their lines, entry functions, pragmas,
 // exceptions and the configuration scripts compile against.
 
+#include "platform/foundation/BoundedFile.h"
 #include "tests/core/ScriptHostFixture.h"
 
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ TEST_F(ScriptHostTest, OnlyRegularFilesWithinTheLimitAreRead) {
     std::filesystem::create_directory(folder);
     // Sparse: one byte over the limit takes no room on disk.
     const std::string big = Script("", "big.as");
-    ASSERT_EQ(::truncate(big.c_str(), (16 << 20) + 1), 0);
+    ASSERT_EQ(::truncate(big.c_str(), foundation::readlimit::SCRIPT + 1), 0);
     const std::string includesFifo = Script("#include \"pipe.as\"\nvoid onCreate() {}\n", "a.as");
     const std::string includesFolder = Script("#include \"folder.as\"\nvoid onCreate() {}\n", "b.as");
     const std::string includesBig = Script("#include \"big.as\"\nvoid onCreate() {}\n", "c.as");
@@ -99,7 +100,7 @@ TEST_F(ScriptHostTest, OnlyRegularFilesWithinTheLimitAreRead) {
         return "The file '" + path + "' could not be opened: it is a folder.";
     };
     const auto tooLarge = [](const std::string& path) {
-        return "The file '" + path + "' was not read: it is larger than 16 MB.";
+        return "The file '" + path + "' was not read: it is larger than 1 MB.";
     };
     const struct {
         std::string script, line;

@@ -123,7 +123,7 @@ protected:
 // Each link and spelling of one file adds nothing: read twice, its function would
 // be defined twice and the build would fail.
 TEST_F(ScriptIncludeTest, AFileIsReadOnceHoweverManyPathsLeadToIt) {
-    const auto target = Include("lib/big.as", "shared", size_t{12} << 20);
+    const auto target = Include("lib/big.as", "shared", size_t{768} << 10);
     std::string includes = "#include 'lib/big.as'\n#include 'lib/../lib/big.as'\n";
     for (int i = 0; i < 160; ++i) {
         const auto link = dir.path() / ("link" + std::to_string(i) + ".as");
@@ -135,20 +135,20 @@ TEST_F(ScriptIncludeTest, AFileIsReadOnceHoweverManyPathsLeadToIt) {
 }
 
 TEST_F(ScriptIncludeTest, IncludesTogetherOverTheScriptLimitAreRefusedWithOneLine) {
-    Include("a.as", "first", size_t{9} << 20);
-    const auto second = Include("b.as", "second", size_t{8} << 20);
+    Include("a.as", "first", size_t{576} << 10);
+    const auto second = Include("b.as", "second", size_t{512} << 10);
     const std::string script = std::string("#include 'a.as'\n#include 'b.as'\n") + ENTRIES +
                                "int onProcess() { return first() + second(); }\n";
     EXPECT_EQ(Setup(script), -1);
     const auto refusals = Messages(Drain(), "was not read");
     ASSERT_EQ(refusals.size(), 1u) << ::testing::PrintToString(refusals);
     EXPECT_NE(refusals[0].find("The file '" + second.string() +
-                               "' was not read: the script's includes are larger than 16 MB together."),
+                               "' was not read: the script's includes are larger than 1 MB together."),
               std::string::npos)
         << refusals[0];
 
     // Within the limit together, the same two build.
-    Include("b.as", "second", size_t{7} << 20);
+    Include("b.as", "second", size_t{384} << 10);
     ASSERT_EQ(Setup(script), 0) << ::testing::PrintToString(Drain());
     EXPECT_EQ(host.Execute_Process(), 14);
 }

@@ -1,6 +1,7 @@
 // The whole headless host over a pass-through unit: what it prints, the audio it
 // reads and writes, and how it refuses bad input without writing anything.
 
+#include "platform/foundation/BoundedFile.h"
 #include "tests/tools/EchoTestUnit.h"
 #include "tools/HostProgram.h"
 #include "tests/common/TestSupport.h"
@@ -170,7 +171,7 @@ TEST_F(HostRenderTest, RefusesBadInputWithStatusTwoAndWritesNothing) {
     };
     const std::string huge = sparse("huge.wav", 3ull << 30);
     const std::string overMIDI = sparse("over.txt", (64ull << 20) + 1);
-    const std::string overScript = sparse("over.as", (16ull << 20) + 1);
+    const std::string overScript = sparse("over.as", foundation::readlimit::SCRIPT + 1);
     const struct {
         std::vector<std::string> arguments;
         std::string message;
@@ -183,7 +184,7 @@ TEST_F(HostRenderTest, RefusesBadInputWithStatusTwoAndWritesNothing) {
         {{"--in", huge, "--buffers", "1000000", "--frames", "16"}, "--in: " + huge + " is larger than 1000000 KB"},
         {{"--midi", huge}, "--midi: " + huge + " is larger than 64 MB"},
         {{"--midi", overMIDI}, "--midi: " + overMIDI + " is larger than 64 MB"},
-        {{"--script", overScript}, "--script: " + overScript + " is larger than 16 MB"},
+        {{"--script", overScript}, "--script: " + overScript + " is larger than 1 MB"},
         // Takes the open for writing, but no write.
         {{"--out", "/proc/version"}, "--out: cannot write /proc/version (Input/output error)"},
         {{"--frames", "0"}, "--frames must lie between 1 and 4096"},

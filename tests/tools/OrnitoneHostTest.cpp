@@ -383,9 +383,9 @@ TEST_F(OrnitoneHostTest, ScriptsReachingFarRunToTheEndOrAreRefusedWithOneLine) {
     const auto documents = home.path() / "Documents";
     const std::string fifo = (home.path() / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // One include of 16 MB behind 160 links: read once.
+    // One include as large as the script limit allows, behind 160 links: read once.
     const std::string code = "int shared() { return 7; }\n";
-    const auto target = home.write("lib/big.as", code + "//" + std::string((size_t{16} << 20) - code.size() - 3, 'x') + "\n");
+    const auto target = home.write("lib/big.as", code + "//" + std::string((size_t{1} << 20) - (size_t{64} << 10) - code.size() - 3, 'x') + "\n");
     std::string includes;
     for (int i = 0; i < 160; ++i) {
         const auto link = home.path() / ("link" + std::to_string(i) + ".as");

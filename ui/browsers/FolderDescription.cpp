@@ -36,7 +36,7 @@ FolderDescription readFolderDescription(const std::string& path) {
     const std::string cannotOpen = "The file \xE2\x80\x9C" + name + "\xE2\x80\x9D couldn\xE2\x80\x99t be opened";
     std::string bytes;
     std::error_code ec;
-    switch (foundation::readBoundedFile(path, foundation::readlimit::SCRIPT, bytes)) {
+    switch (foundation::readBoundedFile(path, foundation::readlimit::TEXT, bytes)) {
     case foundation::FileReadStatus::ok: break;
     case foundation::FileReadStatus::missing: return {std::nullopt, {cannotOpen + " because there is no such file."}};
     case foundation::FileReadStatus::notRegularFile:
@@ -44,7 +44,7 @@ FolderDescription readFolderDescription(const std::string& path) {
         return {std::nullopt, {cannotOpen + "."}};
     case foundation::FileReadStatus::tooLarge:
         return {std::nullopt,
-                {cannotOpen + " because it is larger than " + foundation::byteCountText(foundation::readlimit::SCRIPT) + "."}};
+                {cannotOpen + " because it is larger than " + foundation::byteCountText(foundation::readlimit::TEXT) + "."}};
     case foundation::FileReadStatus::unreadable:
     case foundation::FileReadStatus::pseudoFile: // the browser's own paths never ask for this refusal
         return {std::nullopt, {cannotOpen + " because you don\xE2\x80\x99t have permission to view it."}};
