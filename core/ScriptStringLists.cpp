@@ -1,8 +1,12 @@
 #include "core/ScriptStringLists.h"
 
+#include "core/ScriptCopyCost.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
+
 #include <angelscript.h>
 #include <scriptarray.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -23,6 +27,11 @@ CScriptArray* split(asITypeInfo* type, const std::string& delimiter, const std::
     if (!delimiter.empty())
         for (std::size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, at + delimiter.size()))
             ++count;
+    // Each part is a string of its own besides its text: a text of delimiters alone
+    // makes many times its size. Past the script's budget nothing is made.
+    const std::size_t bytes =
+        scriptcost::add(scriptcost::times(count, sizeof(void*) + sizeof(std::string)), scriptcost::text(text.size() - std::min(text.size(), delimiter.size() * (count - 1))));
+    if (!ScriptMemoryPool::admit(bytes)) return parts;
     parts->Resize(count);
     if (parts->GetSize() != count) return parts;
     std::size_t from = 0;
@@ -52,9 +61,22 @@ std::string join(const CScriptArray& parts, const std::string& delimiter) {
     return joined;
 }
 
+// The delimiter is repeated between every two parts: a long one joining many empty parts
+// makes far more than the script holds. Past the script's budget the text is empty.
+std::size_t joinedLength(const CScriptArray& parts, const std::string& delimiter) {
+    std::size_t length = scriptcost::times(parts.GetSize() > 0 ? parts.GetSize() - 1 : 0, delimiter.size());
+    for (asUINT i = 0; i < parts.GetSize(); ++i)
+        length = scriptcost::add(length, static_cast<const std::string*>(parts.At(i))->size());
+    return length;
+}
+
 void joinGeneric(asIScriptGeneric* gen) {
     const auto* parts = *static_cast<const CScriptArray**>(gen->GetAddressOfArg(0));
     const auto* delimiter = *static_cast<const std::string**>(gen->GetAddressOfArg(1));
+    if (!ScriptMemoryPool::admit(scriptcost::text(joinedLength(*parts, *delimiter)))) {
+        new (gen->GetAddressOfReturnLocation()) std::string();
+        return;
+    }
     new (gen->GetAddressOfReturnLocation()) std::string(join(*parts, *delimiter));
 }
 

@@ -339,6 +339,17 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
 
 } // namespace
 
+bool admit(std::size_t bytes) {
+    Account* account = chargedAccount;
+    if (!account || !enforceLimit || stoppingScript) return true;
+    const std::size_t used = account->used.load(std::memory_order_relaxed);
+    const bool pending = account->refused.load(std::memory_order_relaxed);
+    if (!pending && bytes <= account->limit - std::min(account->limit, used)) return true;
+    account->refused.store(true, std::memory_order_relaxed);
+    stopRunningScript(account);
+    return false;
+}
+
 void* allocate(std::size_t size) { return take(size, onRenderThread, true); }
 
 void* allocateObject(std::size_t size) { return take(size, onRenderThread && chargedAccount, false); }

@@ -1,0 +1,409 @@
+#include "core/ScriptBoundedCalls.h"
+
+#include "core/ScriptCopyCost.h"
+#include "core/ScriptRegistrationFilter.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
+
+#include <scriptarray.h>
+#include <scriptdictionary.h>
+#include <scriptstdstring.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+using namespace AngelScript;
+using scriptcost::add;
+using scriptcost::text;
+using scriptcost::times;
+
+namespace {
+
+using String = std::string;
+
+// The add-on's own function, with the signature its declaration and convention imply
+// (the engine calls it the same way).
+template <class Function> Function original(asIScriptGeneric* gen) {
+    return reinterpret_cast<Function>(gen->GetAuxiliary());
+}
+
+String& self(asIScriptGeneric* gen) { return *static_cast<String*>(gen->GetObject()); }
+const String& stringArg(asIScriptGeneric* gen, asUINT n) { return *static_cast<const String*>(gen->GetArgAddress(n)); }
+
+// Text a string of `length` characters allocates when it grows past what it holds.
+std::size_t growth(const String& target, std::size_t length) {
+    return length > target.capacity() ? text(length) : 0;
+}
+
+// ---- text ---------------------------------------------------------------------------
+// A refused call that returns text returns it empty; one that returns the string itself
+// returns it unchanged. The script stops at its next instruction either way.
+
+void copyConstruct(asIScriptGeneric* gen) {
+    const String& other = stringArg(gen, 0);
+    auto* target = static_cast<String*>(gen->GetObject());
+    if (!ScriptMemoryPool::admit(text(other.size()))) {
+        new (target) String();
+        return;
+    }
+    new (target) String(other);
+}
+
+void assign(asIScriptGeneric* gen) {
+    String& target = self(gen);
+    const String& other = stringArg(gen, 0);
+    if (ScriptMemoryPool::admit(growth(target, other.size()))) target = other;
+    gen->SetReturnAddress(&target);
+}
+
+void addAssign(asIScriptGeneric* gen) {
+    String& target = self(gen);
+    const String& other = stringArg(gen, 0);
+    if (ScriptMemoryPool::admit(growth(target, target.size() + other.size()))) target += other;
+    gen->SetReturnAddress(&target);
+}
+
+void concatenate(asIScriptGeneric* gen) {
+    const String& a = self(gen);
+    const String& b = stringArg(gen, 0);
+    void* result = gen->GetAddressOfReturnLocation();
+    if (!ScriptMemoryPool::admit(text(a.size() + b.size()))) {
+        new (result) String();
+        return;
+    }
+    new (result) String(a + b);
+}
+
+void resize(asIScriptGeneric* gen) {
+    String& target = self(gen);
+    const asUINT length = gen->GetArgDWord(0);
+    if (ScriptMemoryPool::admit(growth(target, length))) target.resize(length);
+}
+
+// `string + number` and `number + string`: the number's text is one character at least.
+template <class Number, Number (*read)(asIScriptGeneric*)> void addNumber(asIScriptGeneric* gen) {
+    const String& a = self(gen);
+    void* result = gen->GetAddressOfReturnLocation();
+    if (!ScriptMemoryPool::admit(text(a.size() + 1))) {
+        new (result) String();
+        return;
+    }
+    new (result) String(original<String (*)(const String&, Number)>(gen)(a, read(gen)));
+}
+
+template <class Number, Number (*read)(asIScriptGeneric*)> void addToNumber(asIScriptGeneric* gen) {
+    const String& a = self(gen);
+    void* result = gen->GetAddressOfReturnLocation();
+    if (!ScriptMemoryPool::admit(text(a.size() + 1))) {
+        new (result) String();
+        return;
+    }
+    new (result) String(original<String (*)(Number, const String&)>(gen)(read(gen), a));
+}
+
+template <class Number, Number (*read)(asIScriptGeneric*)> void addAssignNumber(asIScriptGeneric* gen) {
+    String& target = self(gen);
+    if (ScriptMemoryPool::admit(growth(target, target.size() + 1)))
+        original<String& (*)(Number, String&)>(gen)(read(gen), target);
+    gen->SetReturnAddress(&target);
+}
+
+double readDouble(asIScriptGeneric* gen) { return gen->GetArgDouble(0); }
+float readFloat(asIScriptGeneric* gen) { return gen->GetArgFloat(0); }
+asINT64 readInt(asIScriptGeneric* gen) { return static_cast<asINT64>(gen->GetArgQWord(0)); }
+asQWORD readUInt(asIScriptGeneric* gen) { return gen->GetArgQWord(0); }
+bool readBool(asIScriptGeneric* gen) { return gen->GetArgByte(0) != 0; }
+
+void substring(asIScriptGeneric* gen) {
+    const String& source = self(gen);
+    const asUINT start = gen->GetArgDWord(0);
+    const int count = static_cast<int>(gen->GetArgDWord(1));
+    const std::size_t left = start < source.size() ? source.size() - start : 0;
+    const std::size_t length = count < 0 ? left : std::min<std::size_t>(left, static_cast<std::size_t>(count));
+    void* result = gen->GetAddressOfReturnLocation();
+    if (!ScriptMemoryPool::admit(text(length))) {
+        new (result) String();
+        return;
+    }
+    new (result) String(original<String (*)(asUINT, int, const String&)>(gen)(start, count, source));
+}
+
+void insert(asIScriptGeneric* gen) {
+    String& target = self(gen);
+    const String& other = stringArg(gen, 1);
+    if (ScriptMemoryPool::admit(growth(target, target.size() + other.size())))
+        original<void (*)(unsigned, const String&, String&)>(gen)(gen->GetArgDWord(0), other, target);
+}
+
+// The format functions write at least `width` characters.
+template <class Value, Value (*read)(asIScriptGeneric*)> void format(asIScriptGeneric* gen) {
+    const asUINT width = gen->GetArgDWord(2);
+    void* result = gen->GetAddressOfReturnLocation();
+    if (!ScriptMemoryPool::admit(text(width))) {
+        new (result) String();
+        return;
+    }
+    new (result) String(original<String (*)(Value, const String&, asUINT)>(gen)(read(gen), stringArg(gen, 1), width));
+}
+
+void formatFloat(asIScriptGeneric* gen) {
+    const asUINT width = gen->GetArgDWord(2);
+    void* result = gen->GetAddressOfReturnLocation();
+    if (!ScriptMemoryPool::admit(text(width))) {
+        new (result) String();
+        return;
+    }
+    new (result) String(original<String (*)(double, const String&, asUINT, asUINT)>(gen)(
+        gen->GetArgDouble(0), stringArg(gen, 1), width, gen->GetArgDWord(3)));
+}
+
+// ---- arrays ---------------------------------------------------------------------------
+
+CScriptArray& array(asIScriptGeneric* gen) { return *static_cast<CScriptArray*>(gen->GetObject()); }
+
+// `count` new elements of an array of this type: their slots and the objects made for them.
+std::size_t newElements(asIScriptEngine& engine, int elementTypeId, std::size_t count) {
+    return times(count, add(sizeof(void*), scriptcost::element(engine, elementTypeId)));
+}
+
+// The elements of `source` copied in.
+std::size_t copiedElements(asIScriptEngine& engine, const CScriptArray& source) {
+    const int typeId = source.GetElementTypeId();
+    std::size_t bytes = newElements(engine, typeId, source.GetSize());
+    for (asUINT i = 0; i < source.GetSize() && bytes != SIZE_MAX; ++i)
+        bytes = add(bytes, scriptcost::copy(engine, source.At(i), typeId));
+    return bytes;
+}
+
+// A length the add-on refuses itself (with its own exception) is left to it.
+bool addOnRefuses(const asITypeInfo* type, asQWORD length) {
+    const int elementTypeId = type->GetSubTypeId();
+    const asQWORD slot = (elementTypeId & asTYPEID_MASK_OBJECT)
+                             ? sizeof(void*)
+                             : static_cast<asQWORD>(type->GetEngine()->GetSizeOfPrimitiveType(elementTypeId));
+    return slot > 0 && length > (0xFFFFFFFFull - 16) / slot;
+}
+
+void makeArray(asIScriptGeneric* gen) {
+    asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
+    const asUINT length = gen->GetArgDWord(1);
+    const bool admitted = addOnRefuses(type, length) ||
+                          ScriptMemoryPool::admit(newElements(*gen->GetEngine(), type->GetSubTypeId(), length));
+    *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) =
+        admitted ? CScriptArray::Create(type, length) : CScriptArray::Create(type);
+}
+
+void makeArrayOf(asIScriptGeneric* gen) {
+    asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
+    const asUINT length = gen->GetArgDWord(1);
+    void* value = gen->GetArgAddress(2);
+    asIScriptEngine& engine = *gen->GetEngine();
+    const int elementTypeId = type->GetSubTypeId();
+    // The value's address is that of an object, or of a handle or primitive.
+    const void* copied = (elementTypeId & asTYPEID_MASK_OBJECT) && !(elementTypeId & asTYPEID_OBJHANDLE)
+                             ? value
+                             : nullptr;
+    const std::size_t bytes =
+        add(newElements(engine, elementTypeId, length), times(length, scriptcost::copy(engine, copied, elementTypeId)));
+    const bool admitted = addOnRefuses(type, length) || ScriptMemoryPool::admit(bytes);
+    *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) =
+        admitted ? CScriptArray::Create(type, length, value) : CScriptArray::Create(type);
+}
+
+void resizeArray(asIScriptGeneric* gen) {
+    CScriptArray& target = array(gen);
+    const asUINT length = gen->GetArgDWord(0);
+    const std::size_t added = length > target.GetSize() ? length - target.GetSize() : 0;
+    if (addOnRefuses(target.GetArrayObjectType(), length) ||
+        ScriptMemoryPool::admit(newElements(*gen->GetEngine(), target.GetElementTypeId(), added)))
+        target.Resize(length);
+}
+
+// One element inserted: its slot in a buffer made anew, its object and its copy.
+std::size_t oneInserted(asIScriptGeneric* gen, const CScriptArray& target, const void* value) {
+    asIScriptEngine& engine = *gen->GetEngine();
+    const int typeId = target.GetElementTypeId();
+    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
+    return add(newElements(engine, typeId, 1), object ? scriptcost::copy(engine, value, typeId) : 0);
+}
+
+void insertValueAt(asIScriptGeneric* gen) {
+    CScriptArray& target = array(gen);
+    void* value = gen->GetArgAddress(1);
+    if (ScriptMemoryPool::admit(oneInserted(gen, target, value))) target.InsertAt(gen->GetArgDWord(0), value);
+}
+
+void insertLast(asIScriptGeneric* gen) {
+    CScriptArray& target = array(gen);
+    void* value = gen->GetArgAddress(0);
+    if (ScriptMemoryPool::admit(oneInserted(gen, target, value))) target.InsertLast(value);
+}
+
+void insertArrayAt(asIScriptGeneric* gen) {
+    CScriptArray& target = array(gen);
+    const auto* source = static_cast<const CScriptArray*>(gen->GetArgAddress(1));
+    if (ScriptMemoryPool::admit(copiedElements(*gen->GetEngine(), *source)))
+        target.InsertAt(gen->GetArgDWord(0), *source);
+}
+
+// Assignment first shrinks or grows the array to the source's length and then assigns
+// element by element; only what is added is counted (what it reuses may be freed first).
+void assignArray(asIScriptGeneric* gen) {
+    CScriptArray& target = array(gen);
+    const auto* source = static_cast<const CScriptArray*>(gen->GetArgAddress(0));
+    std::size_t bytes = 0;
+    if (source != &target && source->GetSize() > target.GetSize()) {
+        asIScriptEngine& engine = *gen->GetEngine();
+        const int typeId = source->GetElementTypeId();
+        bytes = newElements(engine, typeId, source->GetSize() - target.GetSize());
+        for (asUINT i = target.GetSize(); i < source->GetSize() && bytes != SIZE_MAX; ++i)
+            bytes = add(bytes, scriptcost::copy(engine, source->At(i), typeId));
+    }
+    if (ScriptMemoryPool::admit(bytes)) target = *source;
+    gen->SetReturnAddress(&target);
+}
+
+// ---- dictionaries -----------------------------------------------------------------------
+
+using GenericFunction = void (*)(asIScriptGeneric*);
+
+// A copy into an empty dictionary makes every entry anew; into a full one, the entries
+// it holds are freed first, so nothing is counted.
+void assignDictionary(asIScriptGeneric* gen) {
+    auto& target = *static_cast<CScriptDictionary*>(gen->GetObject());
+    const auto* source = static_cast<const CScriptDictionary*>(gen->GetArgAddress(0));
+    asIScriptEngine& engine = *gen->GetEngine();
+    const std::size_t bytes =
+        source != &target && target.IsEmpty()
+            ? scriptcost::copy(engine, source, engine.GetTypeIdByDecl("dictionary"))
+            : 0;
+    if (!ScriptMemoryPool::admit(bytes)) {
+        gen->SetReturnAddress(&target);
+        return;
+    }
+    original<GenericFunction>(gen)(gen);
+}
+
+void setDictionaryValue(asIScriptGeneric* gen) {
+    asIScriptEngine& engine = *gen->GetEngine();
+    const int typeId = gen->GetArgTypeId(1);
+    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
+    const std::size_t bytes =
+        add(text(stringArg(gen, 0).size()),
+            object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, gen->GetArgAddress(1), typeId)) : 0);
+    if (ScriptMemoryPool::admit(bytes)) original<GenericFunction>(gen)(gen);
+}
+
+void assignDictionaryValue(asIScriptGeneric* gen) {
+    asIScriptEngine& engine = *gen->GetEngine();
+    const int typeId = gen->GetArgTypeId(0);
+    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
+    const std::size_t bytes =
+        object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, gen->GetArgAddress(0), typeId)) : 0;
+    if (!ScriptMemoryPool::admit(bytes)) {
+        gen->SetReturnAddress(gen->GetObject());
+        return;
+    }
+    original<GenericFunction>(gen)(gen);
+}
+
+void copyDictionaryValue(asIScriptGeneric* gen) {
+    asIScriptEngine& engine = *gen->GetEngine();
+    const auto* source = static_cast<const CScriptDictValue*>(gen->GetArgAddress(0));
+    const int typeId = source->GetTypeId();
+    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
+    const std::size_t bytes =
+        object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, source->GetAddressOfValue(), typeId))
+               : 0;
+    if (!ScriptMemoryPool::admit(bytes)) {
+        gen->SetReturnAddress(gen->GetObject());
+        return;
+    }
+    original<GenericFunction>(gen)(gen);
+}
+
+void dictionaryKeys(asIScriptGeneric* gen) {
+    const auto& source = *static_cast<const CScriptDictionary*>(gen->GetObject());
+    asIScriptEngine& engine = *gen->GetEngine();
+    const int stringTypeId = engine.GetTypeIdByDecl("string");
+    std::size_t bytes = newElements(engine, stringTypeId, source.GetSize());
+    for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX; ++it)
+        bytes = add(bytes, text(it.GetKey().size()));
+    if (!ScriptMemoryPool::admit(bytes)) {
+        asITypeInfo* type = engine.GetTypeInfoById(gen->GetReturnTypeId());
+        *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) = CScriptArray::Create(type);
+        return;
+    }
+    original<GenericFunction>(gen)(gen);
+}
+
+const ScriptRegistrationFilter::StandIn STRING_CALLS[] = {
+    {"string", "void f(const string &in)", copyConstruct},
+    {"string", "string &opAssign(const string &in)", assign},
+    {"string", "string &opAddAssign(const string &in)", addAssign},
+    {"string", "string opAdd(const string &in) const", concatenate},
+    {"string", "void resize(uint)", resize},
+    {"string", "string &opAddAssign(double)", addAssignNumber<double, readDouble>},
+    {"string", "string opAdd(double) const", addNumber<double, readDouble>},
+    {"string", "string opAdd_r(double) const", addToNumber<double, readDouble>},
+    {"string", "string &opAddAssign(float)", addAssignNumber<float, readFloat>},
+    {"string", "string opAdd(float) const", addNumber<float, readFloat>},
+    {"string", "string opAdd_r(float) const", addToNumber<float, readFloat>},
+    {"string", "string &opAddAssign(int64)", addAssignNumber<asINT64, readInt>},
+    {"string", "string opAdd(int64) const", addNumber<asINT64, readInt>},
+    {"string", "string opAdd_r(int64) const", addToNumber<asINT64, readInt>},
+    {"string", "string &opAddAssign(uint64)", addAssignNumber<asQWORD, readUInt>},
+    {"string", "string opAdd(uint64) const", addNumber<asQWORD, readUInt>},
+    {"string", "string opAdd_r(uint64) const", addToNumber<asQWORD, readUInt>},
+    {"string", "string &opAddAssign(bool)", addAssignNumber<bool, readBool>},
+    {"string", "string opAdd(bool) const", addNumber<bool, readBool>},
+    {"string", "string opAdd_r(bool) const", addToNumber<bool, readBool>},
+    {"string", "string substr(uint start = 0, int count = -1) const", substring},
+    {"string", "void insert(uint pos, const string &in other)", insert},
+    {nullptr, "string formatInt(int64 val, const string &in options = \"\", uint width = 0)", format<asINT64, readInt>},
+    {nullptr, "string formatUInt(uint64 val, const string &in options = \"\", uint width = 0)", format<asQWORD, readUInt>},
+    {nullptr, "string formatFloat(double val, const string &in options = \"\", uint width = 0, uint precision = 0)",
+     formatFloat},
+};
+
+const ScriptRegistrationFilter::StandIn ARRAY_CALLS[] = {
+    {"array<T>", "array<T>@ f(int&in, uint length) explicit", makeArray},
+    {"array<T>", "array<T>@ f(int&in, uint length, const T &in value)", makeArrayOf},
+    {"array<T>", "array<T> &opAssign(const array<T>&in)", assignArray},
+    {"array<T>", "void insertAt(uint index, const T&in value)", insertValueAt},
+    {"array<T>", "void insertAt(uint index, const array<T>& arr)", insertArrayAt},
+    {"array<T>", "void insertLast(const T&in value)", insertLast},
+    {"array<T>", "void resize(uint length)", resizeArray},
+};
+
+const ScriptRegistrationFilter::StandIn DICTIONARY_CALLS[] = {
+    {"dictionary", "dictionary &opAssign(const dictionary &in)", assignDictionary},
+    {"dictionary", "void set(const string &in, const ?&in)", setDictionaryValue},
+    {"dictionary", "array<string> @getKeys() const", dictionaryKeys},
+    {"dictionaryValue", "dictionaryValue &opAssign(const ?&in)", assignDictionaryValue},
+    {"dictionaryValue", "dictionaryValue &opHndlAssign(const ?&in)", assignDictionaryValue},
+    {"dictionaryValue", "dictionaryValue &opAssign(const dictionaryValue &in)", copyDictionaryValue},
+    {"dictionaryValue", "dictionaryValue &opHndlAssign(const dictionaryValue &in)", copyDictionaryValue},
+};
+
+// The declarations are the add-ons' own text: one that no longer matches is a
+// programming error, found the first time an engine is configured.
+template <std::size_t N>
+void registerFiltered(asIScriptEngine* engine, const ScriptRegistrationFilter::StandIn (&standIns)[N],
+                      void (*registerAddOn)(asIScriptEngine*)) {
+    ScriptRegistrationFilter filter(engine, standIns);
+    registerAddOn(&filter);
+    if (filter.replaced() == N) return;
+    std::fprintf(stderr, "Assertion failed: %zu of %zu bounded script calls were registered\n", filter.replaced(), N);
+    std::abort();
+}
+
+} // namespace
+
+void RegisterBoundedContainers(asIScriptEngine* engine) {
+    registerFiltered(engine, STRING_CALLS, RegisterStdString);
+    registerFiltered(engine, ARRAY_CALLS, [](asIScriptEngine* e) { RegisterScriptArray(e, false); });
+    registerFiltered(engine, DICTIONARY_CALLS, RegisterScriptDictionary_Generic);
+}
