@@ -163,9 +163,14 @@ void formatFloat(asIScriptGeneric* gen) {
 
 CScriptArray& array(asIScriptGeneric* gen) { return *static_cast<CScriptArray*>(gen->GetObject()); }
 
-// `count` new elements of an array of this type: their slots and the objects made for them.
+// `count` new elements of an array of this type: their slots (one buffer) and the
+// objects made for them.
 std::size_t newElements(asIScriptEngine& engine, int elementTypeId, std::size_t count) {
-    return times(count, add(sizeof(void*), scriptcost::element(engine, elementTypeId)));
+    if (count == 0) return 0;
+    const std::size_t slot = (elementTypeId & asTYPEID_MASK_OBJECT)
+                                 ? sizeof(void*)
+                                 : static_cast<std::size_t>(engine.GetSizeOfPrimitiveType(elementTypeId));
+    return add(ScriptMemoryPool::blockCost(times(count, slot)), times(count, scriptcost::element(engine, elementTypeId)));
 }
 
 // The elements of `source` copied in.
@@ -277,7 +282,7 @@ void assignDictionary(asIScriptGeneric* gen) {
     asIScriptEngine& engine = *gen->GetEngine();
     const std::size_t bytes =
         source != &target && target.IsEmpty()
-            ? scriptcost::copy(engine, source, engine.GetTypeIdByDecl("dictionary"))
+            ? scriptcost::copy(engine, source, gen->GetArgTypeId(0))
             : 0;
     if (!ScriptMemoryPool::admit(bytes)) {
         gen->SetReturnAddress(&target);
@@ -327,13 +332,14 @@ void copyDictionaryValue(asIScriptGeneric* gen) {
 void dictionaryKeys(asIScriptGeneric* gen) {
     const auto& source = *static_cast<const CScriptDictionary*>(gen->GetObject());
     asIScriptEngine& engine = *gen->GetEngine();
-    const int stringTypeId = engine.GetTypeIdByDecl("string");
+    // No declaration is parsed here (that would call the heap on the render thread).
+    asITypeInfo* keysType = engine.GetTypeInfoById(gen->GetReturnTypeId());
+    const int stringTypeId = keysType->GetSubTypeId();
     std::size_t bytes = newElements(engine, stringTypeId, source.GetSize());
     for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX; ++it)
         bytes = add(bytes, text(it.GetKey().size()));
     if (!ScriptMemoryPool::admit(bytes)) {
-        asITypeInfo* type = engine.GetTypeInfoById(gen->GetReturnTypeId());
-        *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) = CScriptArray::Create(type);
+        *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) = CScriptArray::Create(keysType);
         return;
     }
     original<GenericFunction>(gen)(gen);

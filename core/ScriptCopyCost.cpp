@@ -1,9 +1,12 @@
 #include "core/ScriptCopyCost.h"
 
+#include "platform/dispatch/ScriptMemoryPool.h"
+
 #include <angelscript.h>
 #include <scriptarray.h>
 #include <scriptdictionary.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -26,9 +29,13 @@ bool named(const asITypeInfo* type, const char* name) { return type && std::strc
 std::size_t copyAt(asIScriptEngine& engine, const void* value, int typeId, int depth);
 
 std::size_t arrayCopy(asIScriptEngine& engine, const CScriptArray& array, int depth) {
+    if (array.GetSize() == 0) return 0;
     const int elementType = array.GetElementTypeId();
-    std::size_t bytes = times(array.GetSize(), sizeof(void*));
-    if (!(elementType & asTYPEID_MASK_OBJECT) || (elementType & asTYPEID_OBJHANDLE)) return bytes;
+    const bool objects = elementType & asTYPEID_MASK_OBJECT;
+    const std::size_t slot =
+        objects ? sizeof(void*) : static_cast<std::size_t>(engine.GetSizeOfPrimitiveType(elementType));
+    std::size_t bytes = ScriptMemoryPool::blockCost(times(array.GetSize(), slot));
+    if (!objects || (elementType & asTYPEID_OBJHANDLE)) return bytes;
     const std::size_t each = element(engine, elementType);
     for (asUINT i = 0; i < array.GetSize(); ++i)
         bytes = add(bytes, add(each, copyAt(engine, array.At(i), elementType, depth + 1)));
@@ -38,7 +45,8 @@ std::size_t arrayCopy(asIScriptEngine& engine, const CScriptArray& array, int de
 std::size_t dictionaryCopy(asIScriptEngine& engine, const CScriptDictionary& dictionary, int depth) {
     std::size_t bytes = 0;
     for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
-        bytes = add(bytes, add(sizeof(std::pair<const dictKey_t, CScriptDictValue>), text(it.GetKey().size())));
+        bytes = add(bytes, add(ScriptMemoryPool::blockCost(sizeof(std::pair<const dictKey_t, CScriptDictValue>)),
+                               text(it.GetKey().size())));
         const int typeId = it.GetTypeId();
         if ((typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE))
             bytes = add(bytes, add(element(engine, typeId), copyAt(engine, it.GetAddressOfValue(), typeId, depth + 1)));
@@ -81,7 +89,9 @@ std::size_t times(std::size_t count, std::size_t each) {
                                                                    : count * each;
 }
 
-std::size_t text(std::size_t length) { return length > INLINE_TEXT ? length + 1 : 0; }
+std::size_t text(std::size_t length) {
+    return length > INLINE_TEXT ? ScriptMemoryPool::blockCost(add(length, 1)) : 0;
+}
 
 std::size_t copy(asIScriptEngine& engine, const void* value, int typeId) { return copyAt(engine, value, typeId, 0); }
 
@@ -89,9 +99,10 @@ std::size_t element(asIScriptEngine& engine, int typeId) {
     if (!(typeId & asTYPEID_MASK_OBJECT) || (typeId & asTYPEID_OBJHANDLE)) return 0;
     const asITypeInfo* type = engine.GetTypeInfoById(typeId);
     if (!type) return 0;
-    if (named(type, "array")) return sizeof(CScriptArray);
-    if (named(type, "dictionary")) return sizeof(CScriptDictionary);
-    return static_cast<std::size_t>(type->GetSize());
+    // An array object comes with a buffer of its own, empty or not.
+    if (named(type, "array")) return add(ScriptMemoryPool::blockCost(sizeof(CScriptArray)), ScriptMemoryPool::blockCost(1));
+    if (named(type, "dictionary")) return ScriptMemoryPool::blockCost(sizeof(CScriptDictionary));
+    return ScriptMemoryPool::blockCost(std::max<std::size_t>(1, static_cast<std::size_t>(type->GetSize())));
 }
 
 } // namespace scriptcost

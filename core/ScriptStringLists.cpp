@@ -6,7 +6,6 @@
 #include <angelscript.h>
 #include <scriptarray.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -27,10 +26,11 @@ CScriptArray* split(asITypeInfo* type, const std::string& delimiter, const std::
     if (!delimiter.empty())
         for (std::size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, at + delimiter.size()))
             ++count;
-    // Each part is a string of its own besides its text: a text of delimiters alone
-    // makes many times its size. Past the script's budget nothing is made.
+    // Each part is a string object of its own: a text of delimiters alone makes many
+    // times its size. Past the script's budget nothing is made.
     const std::size_t bytes =
-        scriptcost::add(scriptcost::times(count, sizeof(void*) + sizeof(std::string)), scriptcost::text(text.size() - std::min(text.size(), delimiter.size() * (count - 1))));
+        scriptcost::add(ScriptMemoryPool::blockCost(scriptcost::times(count, sizeof(void*))),
+                        scriptcost::times(count, ScriptMemoryPool::blockCost(sizeof(std::string))));
     if (!ScriptMemoryPool::admit(bytes)) return parts;
     parts->Resize(count);
     if (parts->GetSize() != count) return parts;

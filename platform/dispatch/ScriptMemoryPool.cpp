@@ -339,6 +339,15 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
 
 } // namespace
 
+std::size_t blockCost(std::size_t size) {
+    if (onRenderThread && size <= LARGEST_BLOCK)
+        if (SizeClass* c = classFor(pool(), size)) return c->blockSize() + BOOKKEEPING_PER_BLOCK;
+    // The heap's chunk: the header, the allocator's word, rounded to its alignment.
+    constexpr std::size_t overhead = sizeof(HeapHeader) + sizeof(std::size_t) + ALIGNMENT - 1;
+    if (size > SIZE_MAX - overhead) return SIZE_MAX;
+    return (size + overhead) / ALIGNMENT * ALIGNMENT;
+}
+
 bool admit(std::size_t bytes) {
     Account* account = chargedAccount;
     if (!account || !enforceLimit || stoppingScript) return true;

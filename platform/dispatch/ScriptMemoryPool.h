@@ -102,6 +102,10 @@ private:
 // request would fit goes on as before.
 bool admit(std::size_t bytes);
 
+// What a block of `size` bytes made on this thread for a script is charged at least:
+// its class's size and bookkeeping from the pool, or its header and rounding on the heap.
+std::size_t blockCost(std::size_t size);
+
 // Statistics, for tests and benchmarks.
 long heapFallbacks();
 std::size_t blocksInUse();

@@ -180,6 +180,10 @@ TEST_F(KernelTest, AScriptOutOfMemoryIsSwitchedOff) {
         "while (true) { string c = piece + 'x'; keep.insertLast(c); } }\n",
         "array<string> keep;\nvoid onMIDIEvents() { string big; big.resize(2097152); "
         "while (true) keep.insertLast(big + 5); }\n",
+        // One call that asks for gigabytes: stopped before it makes them.
+        "string keep;\nvoid onMIDIEvents() { keep.resize(4000000000); }\n",
+        "array<array<int>>@ keep;\nvoid onMIDIEvents() { @keep = array<array<int>>(30000000); }\n",
+        "array<string>@ keep;\nvoid onMIDIEvents() { string big; big.resize(1048575); @keep = array<string>(100000, big); }\n",
     };
     int64_t start = 0;
     for (const char* hoard : hoards) {
