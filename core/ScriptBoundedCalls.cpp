@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 using namespace AngelScript;
 using scriptcost::add;
@@ -291,14 +292,38 @@ void assignDictionary(asIScriptGeneric* gen) {
     original<GenericFunction>(gen)(gen);
 }
 
+// A key the dictionary does not hold yet is copied into an entry of its own.
+std::size_t newKey(asIScriptGeneric* gen) {
+    const auto& dictionary = *static_cast<const CScriptDictionary*>(gen->GetObject());
+    const String& key = stringArg(gen, 0);
+    if (dictionary.Exists(key)) return 0;
+    return add(ScriptMemoryPool::blockCost(sizeof(std::pair<const dictKey_t, CScriptDictValue>)), text(key.size()));
+}
+
 void setDictionaryValue(asIScriptGeneric* gen) {
     asIScriptEngine& engine = *gen->GetEngine();
     const int typeId = gen->GetArgTypeId(1);
     const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
     const std::size_t bytes =
-        add(text(stringArg(gen, 0).size()),
+        add(newKey(gen),
             object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, gen->GetArgAddress(1), typeId)) : 0);
     if (ScriptMemoryPool::admit(bytes)) original<GenericFunction>(gen)(gen);
+}
+
+void setDictionaryNumber(asIScriptGeneric* gen) {
+    if (ScriptMemoryPool::admit(newKey(gen))) original<GenericFunction>(gen)(gen);
+}
+
+// What a refused lookup returns: a value no entry holds, which the script never uses
+// (it stops at its next instruction). Made with the process, not on first use.
+CScriptDictValue unusedEntry;
+
+void dictionaryEntry(asIScriptGeneric* gen) {
+    if (ScriptMemoryPool::admit(newKey(gen))) {
+        original<GenericFunction>(gen)(gen);
+        return;
+    }
+    gen->SetReturnAddress(&unusedEntry);
 }
 
 void assignDictionaryValue(asIScriptGeneric* gen) {
@@ -387,6 +412,9 @@ const ScriptRegistrationFilter::StandIn ARRAY_CALLS[] = {
 const ScriptRegistrationFilter::StandIn DICTIONARY_CALLS[] = {
     {"dictionary", "dictionary &opAssign(const dictionary &in)", assignDictionary},
     {"dictionary", "void set(const string &in, const ?&in)", setDictionaryValue},
+    {"dictionary", "void set(const string &in, const int64&in)", setDictionaryNumber},
+    {"dictionary", "void set(const string &in, const double&in)", setDictionaryNumber},
+    {"dictionary", "dictionaryValue &opIndex(const string &in)", dictionaryEntry},
     {"dictionary", "array<string> @getKeys() const", dictionaryKeys},
     {"dictionaryValue", "dictionaryValue &opAssign(const ?&in)", assignDictionaryValue},
     {"dictionaryValue", "dictionaryValue &opHndlAssign(const ?&in)", assignDictionaryValue},

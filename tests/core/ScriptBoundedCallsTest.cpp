@@ -39,6 +39,8 @@ const PastTheBudget PAST_THE_BUDGET[] = {
     {"ArrayElementsInsertedOneByOne", "for (int i = 0; i < 100000; i++) list.insertLast(big);"},
     {"DictionaryCopied", "dictionary d = many; @copied = dictionary(); copied = many;"},
     {"DictionaryHoldingACopy", "many.set('list', array<string>(4, big));"},
+    {"DictionaryKeyIndexed", "many[half + 'x'] = 1;"},
+    {"DictionaryKeySet", "many.set(half + 'y', 2);"},
     {"JoinRepeatingItsDelimiter", "keep = join(array<string>(100000), big);"},
     {"SplitIntoManyParts", "@parts = commas.split(',');"},
     {"TextAddedToItself", "keep = half + half + half;"},
@@ -76,6 +78,32 @@ TEST_P(BoundedCallPastTheBudget, StopsTheScriptBeforeMakingIt) {
 INSTANTIATE_TEST_SUITE_P(Calls, BoundedCallPastTheBudget, ::testing::ValuesIn(PAST_THE_BUDGET),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line or a read as long as the script's budget allows no more is not read: the script
+// stops before the file's text comes in.
+TEST_F(ScriptHostTest, LongReadsFromAFileStopTheScriptBeforeReading) {
+    host.SetMemoryBudget(BUDGET);
+    const std::string path = Script(std::string(size_t{10} << 20, 'x') + "\nshort\n", "long-line.txt");
+    for (const char* read : {"keep = f.readLine();", "keep = f.readString(12000000);"}) {
+        SCOPED_TRACE(read);
+        ASSERT_EQ(Setup(std::string(ENTRIES) + GLOBALS + CREATE + "void onProcess() { file f; f.open('" + path +
+                        "', 'r'); " + read + " au.print('went on'); }\n"),
+                  0);
+        Drain();
+        EXPECT_EQ(host.Execute_Process(), -1);
+        EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
+                                                    "than its memory budget of 16 MB and was stopped."});
+        EXPECT_LE(host.MemoryInUse(), BUDGET);
+    }
+    // Within the budget lines read as they always did, longer than the add-on's chunks
+    // of 255 characters or not, each with its end.
+    const std::string lines = Script(std::string(300, 'y') + "\nshort\nlast", "lines.txt");
+    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\nint onProcess() { file f; f.open('" + lines +
+                    "', 'r'); string first = f.readLine(); string second = f.readLine(); string third = f.readLine(); "
+                    "return first.length() == 301 && second == 'short\\n' && third == 'last' ? 1 : 0; }\n"),
+              0);
+    EXPECT_EQ(host.Execute_Process(), 1);
+}
+
 // The same calls within the budget: each result as the script library describes it.
 TEST_F(ScriptHostTest, BoundedCallsWithinTheBudgetGiveTheirResults) {
     host.SetMemoryBudget(BUDGET);
@@ -92,6 +120,8 @@ TEST_F(ScriptHostTest, BoundedCallsWithinTheBudgetGiveTheirResults) {
         "dictionary g; g.set('k', 'value of k'); g.set('n', 3); dictionary h = g; string v; h.get('k', v); "
         "check(h.getSize() == 2 && v == 'value of k' && h.getKeys().length() == 2, 'dictionary copy');",
         "dictionary i; i['a'] = array<int>(3); array<int> got = cast<array<int>>(i['a']); check(got.length() == 3, 'dictionary value');",
+        "dictionary j; j['a'] = 1; j['a'] = 2; j.set('b', 3.5); j.set('b', int64(4)); int64 a; int64 b; "
+        "check(j.getSize() == 2 && j.get('a', a) && a == 2 && j.get('b', b) && b == 4, 'dictionary keys');",
         "check(join(array<string> = {'x', 'y', 'z'}, '--') == 'x--y--z', 'join');",
         "array<string>@ p = 'a,,b'.split(','); check(p.length() == 3 && p[1] == '' && p[2] == 'b', 'split');",
         "string t = 'ab'; t += 'cd'; t += 5; t.insert(1, '-'); check(t == 'a-bcd5' && t + 2.5 == 'a-bcd52.5' && true + t == 'truea-bcd5' && t.substr(2, 3) == 'bcd', 'text');",
