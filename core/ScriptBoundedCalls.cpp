@@ -42,6 +42,13 @@ std::size_t growth(const String& target, std::size_t length) {
 // A refused call that returns text returns it empty; one that returns the string itself
 // returns it unchanged. The script stops at its next instruction either way.
 
+// Whether a call that returns text may make `bytes`; if not, its result is empty text.
+bool admitText(asIScriptGeneric* gen, std::size_t bytes) {
+    if (ScriptMemoryPool::admit(bytes)) return true;
+    new (gen->GetAddressOfReturnLocation()) String();
+    return false;
+}
+
 void copyConstruct(asIScriptGeneric* gen) {
     const String& other = stringArg(gen, 0);
     auto* target = static_cast<String*>(gen->GetObject());
@@ -69,12 +76,8 @@ void addAssign(asIScriptGeneric* gen) {
 void concatenate(asIScriptGeneric* gen) {
     const String& a = self(gen);
     const String& b = stringArg(gen, 0);
-    void* result = gen->GetAddressOfReturnLocation();
-    if (!ScriptMemoryPool::admit(text(a.size() + b.size()))) {
-        new (result) String();
-        return;
-    }
-    new (result) String(a + b);
+    if (!admitText(gen, text(a.size() + b.size()))) return;
+    new (gen->GetAddressOfReturnLocation()) String(a + b);
 }
 
 void resize(asIScriptGeneric* gen) {
@@ -86,22 +89,14 @@ void resize(asIScriptGeneric* gen) {
 // `string + number` and `number + string`: the number's text is one character at least.
 template <class Number, Number (*read)(asIScriptGeneric*)> void addNumber(asIScriptGeneric* gen) {
     const String& a = self(gen);
-    void* result = gen->GetAddressOfReturnLocation();
-    if (!ScriptMemoryPool::admit(text(a.size() + 1))) {
-        new (result) String();
-        return;
-    }
-    new (result) String(original<String (*)(const String&, Number)>(gen)(a, read(gen)));
+    if (!admitText(gen, text(a.size() + 1))) return;
+    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(const String&, Number)>(gen)(a, read(gen)));
 }
 
 template <class Number, Number (*read)(asIScriptGeneric*)> void addToNumber(asIScriptGeneric* gen) {
     const String& a = self(gen);
-    void* result = gen->GetAddressOfReturnLocation();
-    if (!ScriptMemoryPool::admit(text(a.size() + 1))) {
-        new (result) String();
-        return;
-    }
-    new (result) String(original<String (*)(Number, const String&)>(gen)(read(gen), a));
+    if (!admitText(gen, text(a.size() + 1))) return;
+    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(Number, const String&)>(gen)(read(gen), a));
 }
 
 template <class Number, Number (*read)(asIScriptGeneric*)> void addAssignNumber(asIScriptGeneric* gen) {
@@ -123,12 +118,8 @@ void substring(asIScriptGeneric* gen) {
     const int count = static_cast<int>(gen->GetArgDWord(1));
     const std::size_t left = start < source.size() ? source.size() - start : 0;
     const std::size_t length = count < 0 ? left : std::min<std::size_t>(left, static_cast<std::size_t>(count));
-    void* result = gen->GetAddressOfReturnLocation();
-    if (!ScriptMemoryPool::admit(text(length))) {
-        new (result) String();
-        return;
-    }
-    new (result) String(original<String (*)(asUINT, int, const String&)>(gen)(start, count, source));
+    if (!admitText(gen, text(length))) return;
+    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(asUINT, int, const String&)>(gen)(start, count, source));
 }
 
 void insert(asIScriptGeneric* gen) {
@@ -141,22 +132,14 @@ void insert(asIScriptGeneric* gen) {
 // The format functions write at least `width` characters.
 template <class Value, Value (*read)(asIScriptGeneric*)> void format(asIScriptGeneric* gen) {
     const asUINT width = gen->GetArgDWord(2);
-    void* result = gen->GetAddressOfReturnLocation();
-    if (!ScriptMemoryPool::admit(text(width))) {
-        new (result) String();
-        return;
-    }
-    new (result) String(original<String (*)(Value, const String&, asUINT)>(gen)(read(gen), stringArg(gen, 1), width));
+    if (!admitText(gen, text(width))) return;
+    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(Value, const String&, asUINT)>(gen)(read(gen), stringArg(gen, 1), width));
 }
 
 void formatFloat(asIScriptGeneric* gen) {
     const asUINT width = gen->GetArgDWord(2);
-    void* result = gen->GetAddressOfReturnLocation();
-    if (!ScriptMemoryPool::admit(text(width))) {
-        new (result) String();
-        return;
-    }
-    new (result) String(original<String (*)(double, const String&, asUINT, asUINT)>(gen)(
+    if (!admitText(gen, text(width))) return;
+    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(double, const String&, asUINT, asUINT)>(gen)(
         gen->GetArgDouble(0), stringArg(gen, 1), width, gen->GetArgDWord(3)));
 }
 

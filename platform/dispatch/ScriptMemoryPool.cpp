@@ -279,7 +279,7 @@ std::size_t heldByHeap(void* raw, [[maybe_unused]] std::size_t requested) {
 // is always granted: it has no way to say no but an exception, and no exception may
 // unwind through the script library's frames (a half-made return value would be
 // destroyed as if made). So the budget is overrun by what the script's last library
-// call makes before it stops.
+// call makes before it stops; the calls that could make far more ask first (admit).
 constexpr std::size_t LARGEST_GRANTED_PAST_LIMIT = std::size_t{1} << 20;
 constexpr std::size_t ALLOWANCE_PAST_LIMIT = std::size_t{16} << 20;
 

@@ -58,21 +58,12 @@ TEST_P(BoundedCallPastTheBudget, StopsTheScriptBeforeMakingIt) {
                                GetParam().statement + " au.print('went on'); }\n";
     ASSERT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());
     Drain();
-    EXPECT_EQ(host.Execute_Process(), -1);
-    EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
-                                                "than its memory budget of 16 MB and was stopped."});
-    EXPECT_TRUE(host.OutOfMemory());
+    ExpectProcessStoppedByTheMemoryBudget(16);
     // The call that would have gone past the limit made nothing: what the script holds
     // stays within its budget (the call once ran to its end first, gigabytes for some).
     EXPECT_LE(host.MemoryInUse(), BUDGET);
 
-    host.FinalizeScript();
-    AngelScript::asThreadCleanup();
-    EXPECT_EQ(host.MemoryInUse(), 0u);
-    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\nint onProcess() { string s = 'a'; s.resize(3); "
-                                           "return int(s.length()); }\n"),
-              0);
-    EXPECT_EQ(host.Execute_Process(), 3);
+    ExpectTornDownWholeAndTheNextScriptRuns();
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, BoundedCallPastTheBudget, ::testing::ValuesIn(PAST_THE_BUDGET),

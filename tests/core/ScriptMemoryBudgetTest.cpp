@@ -137,21 +137,11 @@ TEST_P(LibraryCallPastTheBudget, StopsTheScriptAndTheEngineComesDownWhole) {
                                c.statement + " } }\n";
     ASSERT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());
     Drain();
-    EXPECT_EQ(host.Execute_Process(), -1);
-    EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
-                                                "than its memory budget of 16 MB and was stopped."});
-    EXPECT_TRUE(host.OutOfMemory());
+    ExpectProcessStoppedByTheMemoryBudget(16);
     // The call that went past the limit ran to its end: within the stated margin.
     EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{16} << 20));
 
-    host.FinalizeScript();
-    AngelScript::asThreadCleanup();
-    EXPECT_EQ(host.MemoryInUse(), 0u);
-    // The host goes on: the next script runs.
-    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\nint onProcess() { string s = 'a'; s += 'b'; "
-                                           "return int(s.length()); }\n"),
-              0);
-    EXPECT_EQ(host.Execute_Process(), 2);
+    ExpectTornDownWholeAndTheNextScriptRuns();
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, LibraryCallPastTheBudget,
