@@ -17,8 +17,8 @@ const char* const GLOBALS = "string big;\nstring half;\nstring commas;\nstring k
 // What each case starts from, 10 MB of the 16: 1 MB in `big`, 4 MB in `half`, 1 MB of
 // commas, four entries of 1 MB in `many` (each with its terminator just fills a block
 // of the render thread's pool, whose blocks are powers of two).
-const char* const CREATE = "void onCreate() { big.resize(1048575); half.resize(4194303); commas.resize(1048575);\n"
-                           "  for (uint i = 0; i < commas.length(); i++) commas[i] = 44;\n"
+const char* const CREATE = "void onCreate() { big.resize(1048575); half.resize(4194303);\n"
+                           "  commas = ','; while (commas.length() < 524288) commas += commas; commas += commas.substr(1);\n"
                            "  for (int i = 0; i < 4; i++) many.set('' + i, big); }\n";
 
 struct PastTheBudget {
