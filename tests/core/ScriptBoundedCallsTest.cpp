@@ -7,6 +7,9 @@
 
 #include <angelscript.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 constexpr size_t BUDGET = size_t{16} << 20;
@@ -93,6 +96,27 @@ TEST_F(ScriptHostTest, LongReadsFromAFileStopTheScriptBeforeReading) {
                     "return first.length() == 301 && second == 'short\\n' && third == 'last' ? 1 : 0; }\n"),
               0);
     EXPECT_EQ(host.Execute_Process(), 1);
+}
+
+// A folder's listing as large as the budget allows no more stops the script before the
+// names past it come in; a small one lists every name.
+TEST_F(ScriptHostTest, AFolderListingStopsAtTheBudget) {
+    const std::string name(200, 'n');
+    const auto folder = dir.path() / "many";
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < 4000; ++i) std::ofstream(folder / (name + std::to_string(i)));
+    const std::string list = std::string(ENTRIES) + "array<string>@ names;\nvoid onCreate() {}\nint onProcess() { "
+                             "filesystem fs; fs.changeCurrentPath('" + folder.string() +
+                             "'); @names = fs.getFiles(); return int(names.length()); }\n";
+    // 4000 names of 200 letters and more: over 1 MB as the host holds them.
+    host.SetMemoryBudget(size_t{1} << 20);
+    ASSERT_EQ(Setup(list), 0);
+    Drain();
+    ExpectProcessStoppedByTheMemoryBudget(1);
+    EXPECT_LE(host.MemoryInUse(), size_t{1} << 20);
+    host.SetMemoryBudget(BUDGET);
+    ASSERT_EQ(Setup(list), 0);
+    EXPECT_EQ(host.Execute_Process(), 4000);
 }
 
 // The same calls within the budget: each result as the script library describes it.
