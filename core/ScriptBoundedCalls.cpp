@@ -34,9 +34,7 @@ String& self(asIScriptGeneric* gen) { return *static_cast<String*>(gen->GetObjec
 const String& stringArg(asIScriptGeneric* gen, asUINT n) { return *static_cast<const String*>(gen->GetArgAddress(n)); }
 
 // Text a string of `length` characters allocates when it grows past what it holds.
-std::size_t growth(const String& target, std::size_t length) {
-    return length > target.capacity() ? text(length) : 0;
-}
+std::size_t growth(const String& target, std::size_t length) { return length > target.capacity() ? text(length) : 0; }
 
 // ---- text ---------------------------------------------------------------------------
 // A refused call that returns text returns it empty; one that returns the string itself
@@ -119,7 +117,8 @@ void substring(asIScriptGeneric* gen) {
     const std::size_t left = start < source.size() ? source.size() - start : 0;
     const std::size_t length = count < 0 ? left : std::min<std::size_t>(left, static_cast<std::size_t>(count));
     if (!admitText(gen, text(length))) return;
-    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(asUINT, int, const String&)>(gen)(start, count, source));
+    new (gen->GetAddressOfReturnLocation())
+        String(original<String (*)(asUINT, int, const String&)>(gen)(start, count, source));
 }
 
 void insert(asIScriptGeneric* gen) {
@@ -133,7 +132,8 @@ void insert(asIScriptGeneric* gen) {
 template <class Value, Value (*read)(asIScriptGeneric*)> void format(asIScriptGeneric* gen) {
     const asUINT width = gen->GetArgDWord(2);
     if (!admitText(gen, text(width))) return;
-    new (gen->GetAddressOfReturnLocation()) String(original<String (*)(Value, const String&, asUINT)>(gen)(read(gen), stringArg(gen, 1), width));
+    new (gen->GetAddressOfReturnLocation())
+        String(original<String (*)(Value, const String&, asUINT)>(gen)(read(gen), stringArg(gen, 1), width));
 }
 
 void formatFloat(asIScriptGeneric* gen) {
@@ -143,18 +143,29 @@ void formatFloat(asIScriptGeneric* gen) {
         gen->GetArgDouble(0), stringArg(gen, 1), width, gen->GetArgDWord(3)));
 }
 
-// ---- arrays ---------------------------------------------------------------------------
+// ---- containers ---------------------------------------------------------------------------
+
+// A copy of a value kept in a container: the object made for it and what it holds.
+std::size_t madeCopy(asIScriptEngine& engine, const void* value, int typeId) {
+    if (!(typeId & asTYPEID_MASK_OBJECT) || (typeId & asTYPEID_OBJHANDLE)) return 0;
+    return add(scriptcost::element(engine, typeId), scriptcost::copy(engine, value, typeId));
+}
 
 CScriptArray& array(asIScriptGeneric* gen) { return *static_cast<CScriptArray*>(gen->GetObject()); }
 
-// `count` new elements of an array of this type: their slots (one buffer) and the
-// objects made for them.
+// The objects made for `count` new elements of this type. The buffer of their slots is
+// not counted: a buffer reserved before may hold them.
 std::size_t newElements(asIScriptEngine& engine, int elementTypeId, std::size_t count) {
+    return times(count, scriptcost::element(engine, elementTypeId));
+}
+
+// A new array's buffer and the objects made for its `count` elements.
+std::size_t newArray(asIScriptEngine& engine, int elementTypeId, std::size_t count) {
     if (count == 0) return 0;
     const std::size_t slot = (elementTypeId & asTYPEID_MASK_OBJECT)
                                  ? sizeof(void*)
                                  : static_cast<std::size_t>(engine.GetSizeOfPrimitiveType(elementTypeId));
-    return add(ScriptMemoryPool::blockCost(times(count, slot)), times(count, scriptcost::element(engine, elementTypeId)));
+    return add(ScriptMemoryPool::blockCost(times(count, slot)), newElements(engine, elementTypeId, count));
 }
 
 // The elements of `source` copied in.
@@ -179,7 +190,7 @@ void makeArray(asIScriptGeneric* gen) {
     asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
     const asUINT length = gen->GetArgDWord(1);
     const bool admitted = addOnRefuses(type, length) ||
-                          ScriptMemoryPool::admit(newElements(*gen->GetEngine(), type->GetSubTypeId(), length));
+                          ScriptMemoryPool::admit(newArray(*gen->GetEngine(), type->GetSubTypeId(), length));
     *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) =
         admitted ? CScriptArray::Create(type, length) : CScriptArray::Create(type);
 }
@@ -190,12 +201,8 @@ void makeArrayOf(asIScriptGeneric* gen) {
     void* value = gen->GetArgAddress(2);
     asIScriptEngine& engine = *gen->GetEngine();
     const int elementTypeId = type->GetSubTypeId();
-    // The value's address is that of an object, or of a handle or primitive.
-    const void* copied = (elementTypeId & asTYPEID_MASK_OBJECT) && !(elementTypeId & asTYPEID_OBJHANDLE)
-                             ? value
-                             : nullptr;
     const std::size_t bytes =
-        add(newElements(engine, elementTypeId, length), times(length, scriptcost::copy(engine, copied, elementTypeId)));
+        add(newArray(engine, elementTypeId, length), times(length, scriptcost::copy(engine, value, elementTypeId)));
     const bool admitted = addOnRefuses(type, length) || ScriptMemoryPool::admit(bytes);
     *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) =
         admitted ? CScriptArray::Create(type, length, value) : CScriptArray::Create(type);
@@ -210,24 +217,18 @@ void resizeArray(asIScriptGeneric* gen) {
         target.Resize(length);
 }
 
-// One element inserted: its slot in a buffer made anew, its object and its copy.
-std::size_t oneInserted(asIScriptGeneric* gen, const CScriptArray& target, const void* value) {
-    asIScriptEngine& engine = *gen->GetEngine();
-    const int typeId = target.GetElementTypeId();
-    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
-    return add(newElements(engine, typeId, 1), object ? scriptcost::copy(engine, value, typeId) : 0);
-}
-
 void insertValueAt(asIScriptGeneric* gen) {
     CScriptArray& target = array(gen);
     void* value = gen->GetArgAddress(1);
-    if (ScriptMemoryPool::admit(oneInserted(gen, target, value))) target.InsertAt(gen->GetArgDWord(0), value);
+    if (ScriptMemoryPool::admit(madeCopy(*gen->GetEngine(), value, target.GetElementTypeId())))
+        target.InsertAt(gen->GetArgDWord(0), value);
 }
 
 void insertLast(asIScriptGeneric* gen) {
     CScriptArray& target = array(gen);
     void* value = gen->GetArgAddress(0);
-    if (ScriptMemoryPool::admit(oneInserted(gen, target, value))) target.InsertLast(value);
+    if (ScriptMemoryPool::admit(madeCopy(*gen->GetEngine(), value, target.GetElementTypeId())))
+        target.InsertLast(value);
 }
 
 void insertArrayAt(asIScriptGeneric* gen) {
@@ -265,9 +266,7 @@ void assignDictionary(asIScriptGeneric* gen) {
     const auto* source = static_cast<const CScriptDictionary*>(gen->GetArgAddress(0));
     asIScriptEngine& engine = *gen->GetEngine();
     const std::size_t bytes =
-        source != &target && target.IsEmpty()
-            ? scriptcost::copy(engine, source, gen->GetArgTypeId(0))
-            : 0;
+        source != &target && target.IsEmpty() ? scriptcost::copy(engine, source, gen->GetArgTypeId(0)) : 0;
     if (!ScriptMemoryPool::admit(bytes)) {
         gen->SetReturnAddress(&target);
         return;
@@ -283,13 +282,12 @@ std::size_t newKey(asIScriptGeneric* gen) {
     return add(ScriptMemoryPool::blockCost(sizeof(std::pair<const dictKey_t, CScriptDictValue>)), text(key.size()));
 }
 
+// A value set under a key the dictionary holds replaces one that is freed first: only a
+// new key's entry and value are counted.
 void setDictionaryValue(asIScriptGeneric* gen) {
-    asIScriptEngine& engine = *gen->GetEngine();
-    const int typeId = gen->GetArgTypeId(1);
-    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
+    const std::size_t key = newKey(gen);
     const std::size_t bytes =
-        add(newKey(gen),
-            object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, gen->GetArgAddress(1), typeId)) : 0);
+        key == 0 ? 0 : add(key, madeCopy(*gen->GetEngine(), gen->GetArgAddress(1), gen->GetArgTypeId(1)));
     if (ScriptMemoryPool::admit(bytes)) original<GenericFunction>(gen)(gen);
 }
 
@@ -309,12 +307,15 @@ void dictionaryEntry(asIScriptGeneric* gen) {
     gen->SetReturnAddress(&unusedEntry);
 }
 
+// A dictionary value frees what it holds before it copies the new one: only a copy into
+// an empty value is counted.
+bool holdsNothing(asIScriptGeneric* gen) {
+    return static_cast<const CScriptDictValue*>(gen->GetObject())->GetTypeId() == 0;
+}
+
 void assignDictionaryValue(asIScriptGeneric* gen) {
-    asIScriptEngine& engine = *gen->GetEngine();
-    const int typeId = gen->GetArgTypeId(0);
-    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
     const std::size_t bytes =
-        object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, gen->GetArgAddress(0), typeId)) : 0;
+        holdsNothing(gen) ? madeCopy(*gen->GetEngine(), gen->GetArgAddress(0), gen->GetArgTypeId(0)) : 0;
     if (!ScriptMemoryPool::admit(bytes)) {
         gen->SetReturnAddress(gen->GetObject());
         return;
@@ -323,13 +324,9 @@ void assignDictionaryValue(asIScriptGeneric* gen) {
 }
 
 void copyDictionaryValue(asIScriptGeneric* gen) {
-    asIScriptEngine& engine = *gen->GetEngine();
     const auto* source = static_cast<const CScriptDictValue*>(gen->GetArgAddress(0));
-    const int typeId = source->GetTypeId();
-    const bool object = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
     const std::size_t bytes =
-        object ? add(scriptcost::element(engine, typeId), scriptcost::copy(engine, source->GetAddressOfValue(), typeId))
-               : 0;
+        holdsNothing(gen) ? madeCopy(*gen->GetEngine(), source->GetAddressOfValue(), source->GetTypeId()) : 0;
     if (!ScriptMemoryPool::admit(bytes)) {
         gen->SetReturnAddress(gen->GetObject());
         return;
@@ -343,7 +340,7 @@ void dictionaryKeys(asIScriptGeneric* gen) {
     // No declaration is parsed here (that would call the heap on the render thread).
     asITypeInfo* keysType = engine.GetTypeInfoById(gen->GetReturnTypeId());
     const int stringTypeId = keysType->GetSubTypeId();
-    std::size_t bytes = newElements(engine, stringTypeId, source.GetSize());
+    std::size_t bytes = newArray(engine, stringTypeId, source.GetSize());
     for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX; ++it)
         bytes = add(bytes, text(it.GetKey().size()));
     if (!ScriptMemoryPool::admit(bytes)) {
@@ -377,7 +374,8 @@ const ScriptRegistrationFilter::StandIn STRING_CALLS[] = {
     {"string", "string substr(uint start = 0, int count = -1) const", substring},
     {"string", "void insert(uint pos, const string &in other)", insert},
     {nullptr, "string formatInt(int64 val, const string &in options = \"\", uint width = 0)", format<asINT64, readInt>},
-    {nullptr, "string formatUInt(uint64 val, const string &in options = \"\", uint width = 0)", format<asQWORD, readUInt>},
+    {nullptr, "string formatUInt(uint64 val, const string &in options = \"\", uint width = 0)",
+     format<asQWORD, readUInt>},
     {nullptr, "string formatFloat(double val, const string &in options = \"\", uint width = 0, uint precision = 0)",
      formatFloat},
 };
@@ -407,9 +405,9 @@ const ScriptRegistrationFilter::StandIn DICTIONARY_CALLS[] = {
 
 // The declarations are the add-ons' own text: one that no longer matches is a
 // programming error, found the first time an engine is configured.
-template <std::size_t N>
-void registerFiltered(asIScriptEngine* engine, const ScriptRegistrationFilter::StandIn (&standIns)[N],
-                      void (*registerAddOn)(asIScriptEngine*)) {
+template <std::size_t N> void registerFiltered(asIScriptEngine* engine,
+                                               const ScriptRegistrationFilter::StandIn (&standIns)[N],
+                                               void (*registerAddOn)(asIScriptEngine*)) {
     ScriptRegistrationFilter filter(engine, standIns);
     registerAddOn(&filter);
     if (filter.replaced() == N) return;

@@ -59,7 +59,8 @@ std::size_t scriptObjectCopy(asIScriptEngine& engine, const asIScriptObject& obj
     for (asUINT i = 0; i < object.GetPropertyCount(); ++i) {
         const int typeId = object.GetPropertyTypeId(i);
         if ((typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE))
-            bytes = add(bytes, copyAt(engine, const_cast<asIScriptObject&>(object).GetAddressOfProperty(i), typeId, depth + 1));
+            bytes = add(
+                bytes, copyAt(engine, const_cast<asIScriptObject&>(object).GetAddressOfProperty(i), typeId, depth + 1));
     }
     return bytes;
 }
@@ -86,12 +87,10 @@ std::size_t add(std::size_t a, std::size_t b) {
 std::size_t times(std::size_t count, std::size_t each) {
     if (count == 0 || each == 0) return 0;
     return count > std::numeric_limits<std::size_t>::max() / each ? std::numeric_limits<std::size_t>::max()
-                                                                   : count * each;
+                                                                  : count * each;
 }
 
-std::size_t text(std::size_t length) {
-    return length > INLINE_TEXT ? ScriptMemoryPool::blockCost(add(length, 1)) : 0;
-}
+std::size_t text(std::size_t length) { return length > INLINE_TEXT ? ScriptMemoryPool::blockCost(add(length, 1)) : 0; }
 
 std::size_t copy(asIScriptEngine& engine, const void* value, int typeId) { return copyAt(engine, value, typeId, 0); }
 
@@ -100,7 +99,8 @@ std::size_t element(asIScriptEngine& engine, int typeId) {
     const asITypeInfo* type = engine.GetTypeInfoById(typeId);
     if (!type) return 0;
     // An array object comes with a buffer of its own, empty or not.
-    if (named(type, "array")) return add(ScriptMemoryPool::blockCost(sizeof(CScriptArray)), ScriptMemoryPool::blockCost(1));
+    if (named(type, "array"))
+        return add(ScriptMemoryPool::blockCost(sizeof(CScriptArray)), ScriptMemoryPool::blockCost(1));
     if (named(type, "dictionary")) return ScriptMemoryPool::blockCost(sizeof(CScriptDictionary));
     return ScriptMemoryPool::blockCost(std::max<std::size_t>(1, static_cast<std::size_t>(type->GetSize())));
 }

@@ -20,9 +20,10 @@ const char* const GLOBALS = "string big;\nstring half;\nstring commas;\nstring k
 // What each case starts from, 10 MB of the 16: 1 MB in `big`, 4 MB in `half`, 1 MB of
 // commas, four entries of 1 MB in `many` (each with its terminator just fills a block
 // of the render thread's pool, whose blocks are powers of two).
-const char* const CREATE = "void onCreate() { big.resize(1048575); half.resize(4194303);\n"
-                           "  commas = ','; while (commas.length() < 524288) commas += commas; commas += commas.substr(1);\n"
-                           "  for (int i = 0; i < 4; i++) many.set('' + i, big); }\n";
+const char* const CREATE =
+    "void onCreate() { big.resize(1048575); half.resize(4194303);\n"
+    "  commas = ','; while (commas.length() < 524288) commas += commas; commas += commas.substr(1);\n"
+    "  for (int i = 0; i < 4; i++) many.set('' + i, big); }\n";
 
 struct PastTheBudget {
     const char* name;
@@ -57,8 +58,8 @@ class BoundedCallPastTheBudget : public ScriptHostTest, public ::testing::WithPa
 
 TEST_P(BoundedCallPastTheBudget, StopsTheScriptBeforeMakingIt) {
     host.SetMemoryBudget(BUDGET);
-    const std::string source = std::string(ENTRIES) + GLOBALS + CREATE + "void onProcess() { " +
-                               GetParam().statement + " au.print('went on'); }\n";
+    const std::string source = std::string(ENTRIES) + GLOBALS + CREATE + "void onProcess() { " + GetParam().statement +
+                               " au.print('went on'); }\n";
     ASSERT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());
     Drain();
     ExpectProcessStoppedByTheMemoryBudget(16);
@@ -105,9 +106,10 @@ TEST_F(ScriptHostTest, AFolderListingStopsAtTheBudget) {
     const auto folder = dir.path() / "many";
     std::filesystem::create_directory(folder);
     for (int i = 0; i < 4000; ++i) std::ofstream(folder / (name + std::to_string(i)));
-    const std::string list = std::string(ENTRIES) + "array<string>@ names;\nvoid onCreate() {}\nint onProcess() { "
-                             "filesystem fs; fs.changeCurrentPath('" + folder.string() +
-                             "'); @names = fs.getFiles(); return int(names.length()); }\n";
+    const std::string list = std::string(ENTRIES) +
+                             "array<string>@ names;\nvoid onCreate() {}\nint onProcess() { "
+                             "filesystem fs; fs.changeCurrentPath('" +
+                             folder.string() + "'); @names = fs.getFiles(); return int(names.length()); }\n";
     // 4000 names of 200 letters and more: over 1 MB as the host holds them.
     host.SetMemoryBudget(size_t{1} << 20);
     ASSERT_EQ(Setup(list), 0);
@@ -127,26 +129,34 @@ TEST_F(ScriptHostTest, BoundedCallsWithinTheBudgetGiveTheirResults) {
         "check(formatInt(7, '0', 5) == '00007', 'formatInt');",
         "check(formatUInt(255, 'H', 4) == '  FF', 'formatUInt');",
         "check(formatFloat(1.5, '', 7, 2) == '   1.50', 'formatFloat');",
-        "array<string> a(3, 'abcdefghijklmnopqrstuvwxyz'); check(a.length() == 3 && a[2] == 'abcdefghijklmnopqrstuvwxyz', 'array of copies');",
-        "array<array<int>> b(4); b[3].insertLast(9); check(b.length() == 4 && b[0].length() == 0 && b[3][0] == 9, 'array of arrays');",
+        "array<string> a(3, 'abcdefghijklmnopqrstuvwxyz'); check(a.length() == 3 && a[2] == "
+        "'abcdefghijklmnopqrstuvwxyz', 'array of copies');",
+        "array<array<int>> b(4); b[3].insertLast(9); check(b.length() == 4 && b[0].length() == 0 && b[3][0] == 9, "
+        "'array of arrays');",
         "array<array<int>> c; c.resize(2); c.resize(5); check(c.length() == 5, 'resize of arrays');",
-        "array<string> d = {'x', 'y'}; d.insertAt(1, d); check(d.length() == 4 && d[0] == 'x' && d[1] == 'x' && d[2] == 'y' && d[3] == 'y', 'insert into itself');",
-        "array<string> e = {'p'}; array<string> f = {'q', 'r'}; e = f; check(e.length() == 2 && e[1] == 'r', 'array assignment');",
+        "array<string> d = {'x', 'y'}; d.insertAt(1, d); check(d.length() == 4 && d[0] == 'x' && d[1] == 'x' && d[2] "
+        "== 'y' && d[3] == 'y', 'insert into itself');",
+        "array<string> e = {'p'}; array<string> f = {'q', 'r'}; e = f; check(e.length() == 2 && e[1] == 'r', 'array "
+        "assignment');",
         "dictionary g; g.set('k', 'value of k'); g.set('n', 3); dictionary h = g; string v; h.get('k', v); "
         "check(h.getSize() == 2 && v == 'value of k' && h.getKeys().length() == 2, 'dictionary copy');",
-        "dictionary i; i['a'] = array<int>(3); array<int> got = cast<array<int>>(i['a']); check(got.length() == 3, 'dictionary value');",
+        "dictionary i; i['a'] = array<int>(3); array<int> got = cast<array<int>>(i['a']); check(got.length() == 3, "
+        "'dictionary value');",
         "dictionary j; j['a'] = 1; j['a'] = 2; j.set('b', 3.5); j.set('b', int64(4)); int64 a; int64 b; "
         "check(j.getSize() == 2 && j.get('a', a) && a == 2 && j.get('b', b) && b == 4, 'dictionary keys');",
         "check(join(array<string> = {'x', 'y', 'z'}, '--') == 'x--y--z', 'join');",
         "array<string>@ p = 'a,,b'.split(','); check(p.length() == 3 && p[1] == '' && p[2] == 'b', 'split');",
-        "string t = 'ab'; t += 'cd'; t += 5; t.insert(1, '-'); check(t == 'a-bcd5' && t + 2.5 == 'a-bcd52.5' && true + t == 'truea-bcd5' && t.substr(2, 3) == 'bcd', 'text');",
+        "string t = 'ab'; t += 'cd'; t += 5; t.insert(1, '-'); check(t == 'a-bcd5' && t + 2.5 == 'a-bcd52.5' && true + "
+        "t == 'truea-bcd5' && t.substr(2, 3) == 'bcd', 'text');",
     };
     std::string body;
     for (const char* check : checks) body += std::string("  { ") + check + " }\n";
-    ASSERT_EQ(Setup(std::string(ENTRIES) +
-                    "int failed = 0;\nvoid check(bool ok, const string &in what) { if (!ok) { au.print(what); failed++; } }\n"
-                    "void onCreate() {}\nint onProcess() {\n" + body + "  return failed; }\n"),
-              0)
+    ASSERT_EQ(
+        Setup(std::string(ENTRIES) +
+              "int failed = 0;\nvoid check(bool ok, const string &in what) { if (!ok) { au.print(what); failed++; } }\n"
+              "void onCreate() {}\nint onProcess() {\n" +
+              body + "  return failed; }\n"),
+        0)
         << ::testing::PrintToString(Drain());
     Drain();
     EXPECT_EQ(host.Execute_Process(), 0);
