@@ -2,6 +2,7 @@
 // public scripting interface: shipped and user scripts depend on every name, type
 // and handle mark in them, so they must not change.
 
+#include "core/ScriptBoundedCalls.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptFile.h"
 #include "core/ScriptStringLists.h"
@@ -89,11 +90,9 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
         ScriptMemoryPool::ChargeScope none(nullptr, false); // made once, for the whole process
         return reinterpret_cast<asIStringFactory*>(GetStdStringFactorySingleton());
     }());
-    RegisterStdString(e);
+    RegisterBoundedContainers(e);
     RequireRegistered(e->RegisterStringFactory("string", &strings));
-    RegisterScriptArray(e, false);
     RegisterBoundedStringLists(e);
-    RegisterScriptDictionary_Generic(e);
     RegisterScriptMath_Generic(e);
     RegisterScriptDateTime(e);
     RegisterCheckedScriptFile(e, this);

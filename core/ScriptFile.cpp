@@ -1,7 +1,9 @@
 #include "core/ScriptFile.h"
 
+#include "core/ScriptCopyCost.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptFileAccess.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 
 #include <aswrappedcall.h>
 #include <scriptfile.h>
@@ -172,12 +174,31 @@ void WriteDoubleGeneric(asIScriptGeneric* gen) {
 // The add-on sizes the string to the length asked for before it reads: a length past
 // what the file holds would take that much memory for nothing. One byte more than is
 // left is still asked for, so that a read to the end marks the end as it always did.
+// Past what the script's memory budget allows, nothing is read (the script stops).
 std::string ReadString(CScriptFile* file, unsigned int length) {
     const int size = file->GetSize();
     const int pos = file->GetPos();
     const std::uint64_t left = size > pos && pos >= 0 ? static_cast<std::uint64_t>(size - pos) : 0;
     const std::uint64_t most = std::min(left, scriptfile::READ_LIMIT) + 1;
-    return file->ReadString(static_cast<unsigned int>(std::min(std::uint64_t{length}, most)));
+    const auto asked = static_cast<unsigned int>(std::min(std::uint64_t{length}, most));
+    if (!ScriptMemoryPool::admit(scriptcost::text(asked))) return std::string();
+    return file->ReadString(asked);
+}
+
+// The add-on grows the line as it reads it, however long it is: the line is measured
+// first, and one longer than the script's memory budget allows is not read.
+std::string ReadLine(CScriptFile* file) {
+    if (FILE* stream = StreamAccess::of(*file)) {
+        const long start = std::ftell(stream);
+        if (start >= 0) {
+            std::size_t length = 0;
+            for (int c = std::getc(stream); c != EOF; c = std::getc(stream))
+                if (++length, c == '\n') break;
+            std::fseek(stream, start, SEEK_SET);
+            if (!ScriptMemoryPool::admit(scriptcost::text(length))) return std::string();
+        }
+    }
+    return file->ReadLine();
 }
 
 CScriptFile* Factory() { return new CScriptFile(); }
@@ -207,7 +228,7 @@ void RegisterCheckedScriptFile(asIScriptEngine* e, ScriptEngine* host) {
     Method(e, "int getSize() const", WRAP_MFN(CScriptFile, GetSize));
     Method(e, "bool isEndOfFile() const", WRAP_MFN(CScriptFile, IsEOF));
     Method(e, "string readString(uint)", WRAP_OBJ_FIRST(ReadString));
-    Method(e, "string readLine()", WRAP_MFN(CScriptFile, ReadLine));
+    Method(e, "string readLine()", WRAP_OBJ_FIRST(ReadLine));
     Method(e, "int64 readInt(uint)", WRAP_MFN(CScriptFile, ReadInt));
     Method(e, "uint64 readUInt(uint)", WRAP_MFN(CScriptFile, ReadUInt));
     Method(e, "float readFloat()", WRAP_MFN(CScriptFile, ReadFloat));

@@ -1,7 +1,9 @@
 #include "core/ScriptFile.h"
 
+#include "core/ScriptCopyCost.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptFileAccess.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
 #include "platform/foundation/Descriptor.h"
 
 #include <aswrappedcall.h>
@@ -129,20 +131,32 @@ void CopyFile(asIScriptGeneric* gen) {
 }
 
 // The add-on's listings read on from a folder it could not open (one removed since it
-// was made current): an empty list instead.
+// was made current): an empty list instead. A folder holds as many names as it likes:
+// each name is checked against the script's memory budget before it is added (past it
+// the script stops), and the list grows by doubling, not one element at a time.
 void List(asIScriptGeneric* gen, bool folders) {
     asIScriptEngine* engine = gen->GetEngine();
     CScriptArray* list = CScriptArray::Create(engine->GetTypeInfoByDecl("array<string>"));
     const std::string current = Self(gen)->GetCurrentPath();
     if (DIR* dir = ::opendir(current.c_str())) {
+        asUINT reserved = 0;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
             if (name.empty() || name[0] == '.') continue;
             struct stat info {};
             if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) continue;
             if (S_ISDIR(info.st_mode) != folders) continue;
-            list->Resize(list->GetSize() + 1);
-            static_cast<std::string*>(list->At(list->GetSize() - 1))->assign(name);
+            const asUINT count = list->GetSize();
+            if (!ScriptMemoryPool::admit(scriptcost::add(ScriptMemoryPool::blockCost(sizeof(std::string)),
+                                                         scriptcost::text(name.size()))))
+                break;
+            if (count == reserved) {
+                reserved = count == 0 ? 16 : count * 2;
+                list->Reserve(reserved);
+            }
+            list->Resize(count + 1);
+            if (list->GetSize() != count + 1) break; // the array could not grow: it said so
+            static_cast<std::string*>(list->At(count))->assign(name);
         }
         ::closedir(dir);
     }

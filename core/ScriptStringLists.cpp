@@ -1,5 +1,8 @@
 #include "core/ScriptStringLists.h"
 
+#include "core/ScriptCopyCost.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
+
 #include <angelscript.h>
 #include <scriptarray.h>
 
@@ -23,6 +26,12 @@ CScriptArray* split(asITypeInfo* type, const std::string& delimiter, const std::
     if (!delimiter.empty())
         for (std::size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, at + delimiter.size()))
             ++count;
+    // Each part is a string object of its own: a text of delimiters alone makes many
+    // times its size. Past the script's budget nothing is made.
+    const std::size_t bytes =
+        scriptcost::add(ScriptMemoryPool::blockCost(scriptcost::times(count, sizeof(void*))),
+                        scriptcost::times(count, ScriptMemoryPool::blockCost(sizeof(std::string))));
+    if (!ScriptMemoryPool::admit(bytes)) return parts;
     parts->Resize(count);
     if (parts->GetSize() != count) return parts;
     std::size_t from = 0;
@@ -52,9 +61,22 @@ std::string join(const CScriptArray& parts, const std::string& delimiter) {
     return joined;
 }
 
+// The delimiter is repeated between every two parts: a long one joining many empty parts
+// makes far more than the script holds. Past the script's budget the text is empty.
+std::size_t joinedLength(const CScriptArray& parts, const std::string& delimiter) {
+    std::size_t length = scriptcost::times(parts.GetSize() > 0 ? parts.GetSize() - 1 : 0, delimiter.size());
+    for (asUINT i = 0; i < parts.GetSize(); ++i)
+        length = scriptcost::add(length, static_cast<const std::string*>(parts.At(i))->size());
+    return length;
+}
+
 void joinGeneric(asIScriptGeneric* gen) {
     const auto* parts = *static_cast<const CScriptArray**>(gen->GetAddressOfArg(0));
     const auto* delimiter = *static_cast<const std::string**>(gen->GetAddressOfArg(1));
+    if (!ScriptMemoryPool::admit(scriptcost::text(joinedLength(*parts, *delimiter)))) {
+        new (gen->GetAddressOfReturnLocation()) std::string();
+        return;
+    }
     new (gen->GetAddressOfReturnLocation()) std::string(join(*parts, *delimiter));
 }
 

@@ -279,7 +279,7 @@ std::size_t heldByHeap(void* raw, [[maybe_unused]] std::size_t requested) {
 // is always granted: it has no way to say no but an exception, and no exception may
 // unwind through the script library's frames (a half-made return value would be
 // destroyed as if made). So the budget is overrun by what the script's last library
-// call makes before it stops.
+// call makes before it stops; the calls that could make far more ask first (admit).
 constexpr std::size_t LARGEST_GRANTED_PAST_LIMIT = std::size_t{1} << 20;
 constexpr std::size_t ALLOWANCE_PAST_LIMIT = std::size_t{16} << 20;
 
@@ -338,6 +338,26 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
 }
 
 } // namespace
+
+std::size_t blockCost(std::size_t size) {
+    if (onRenderThread && size <= LARGEST_BLOCK)
+        if (SizeClass* c = classFor(pool(), size)) return c->blockSize() + BOOKKEEPING_PER_BLOCK;
+    // The heap's chunk: the header, the allocator's word, rounded to its alignment.
+    constexpr std::size_t overhead = sizeof(HeapHeader) + sizeof(std::size_t) + ALIGNMENT - 1;
+    if (size > SIZE_MAX - overhead) return SIZE_MAX;
+    return (size + overhead) / ALIGNMENT * ALIGNMENT;
+}
+
+bool admit(std::size_t bytes) {
+    Account* account = chargedAccount;
+    if (!account || !enforceLimit || stoppingScript) return true;
+    const std::size_t used = account->used.load(std::memory_order_relaxed);
+    const bool pending = account->refused.load(std::memory_order_relaxed);
+    if (!pending && bytes <= account->limit - std::min(account->limit, used)) return true;
+    account->refused.store(true, std::memory_order_relaxed);
+    stopRunningScript(account);
+    return false;
+}
 
 void* allocate(std::size_t size) { return take(size, onRenderThread, true); }
 

@@ -93,6 +93,19 @@ private:
     bool savedEnforce_;
 };
 
+// Whether a library call that is about to make at least `bytes` for the running script
+// may go ahead. False when the thread is held to a budget whose stop is already
+// pending, or that `bytes` more would take past its limit: the script is then stopped
+// as if a request had gone past it. A call that would make far more than the script may
+// hold (a width, a count, copies of copies) asks first and ends before it starts,
+// rather than running to its end and stopping only at the next instruction; one whose
+// request would fit goes on as before.
+bool admit(std::size_t bytes);
+
+// What a block of `size` bytes made on this thread for a script is charged at least:
+// its class's size and bookkeeping from the pool, or its header and rounding on the heap.
+std::size_t blockCost(std::size_t size);
+
 // Statistics, for tests and benchmarks.
 long heapFallbacks();
 std::size_t blocksInUse();

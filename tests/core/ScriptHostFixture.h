@@ -26,6 +26,27 @@ protected:
         return lines;
     }
 
+    // Runs the process call, which the memory budget stops with its one line.
+    void ExpectProcessStoppedByTheMemoryBudget(int megabytes) {
+        EXPECT_EQ(host.Execute_Process(), -1);
+        EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
+                                                    "than its memory budget of " +
+                                                    std::to_string(megabytes) + " MB and was stopped."});
+        EXPECT_TRUE(host.OutOfMemory());
+    }
+
+    // Tears the script's engine down: all it held is given back, and the host goes on
+    // with the next script.
+    void ExpectTornDownWholeAndTheNextScriptRuns() {
+        host.FinalizeScript();
+        AngelScript::asThreadCleanup();
+        EXPECT_EQ(host.MemoryInUse(), 0u);
+        ASSERT_EQ(Setup("void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                        "int onProcess() { string s = 'a'; s += 'b'; s.resize(3); return int(s.length()); }\n"),
+                  0);
+        EXPECT_EQ(host.Execute_Process(), 3);
+    }
+
     static bool Contains(const std::vector<std::string>& lines, const std::string& line) {
         for (const std::string& l : lines)
             if (l == line) return true;

@@ -137,21 +137,11 @@ TEST_P(LibraryCallPastTheBudget, StopsTheScriptAndTheEngineComesDownWhole) {
                                c.statement + " } }\n";
     ASSERT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());
     Drain();
-    EXPECT_EQ(host.Execute_Process(), -1);
-    EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script used more "
-                                                "than its memory budget of 16 MB and was stopped."});
-    EXPECT_TRUE(host.OutOfMemory());
+    ExpectProcessStoppedByTheMemoryBudget(16);
     // The call that went past the limit ran to its end: within the stated margin.
     EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{16} << 20));
 
-    host.FinalizeScript();
-    AngelScript::asThreadCleanup();
-    EXPECT_EQ(host.MemoryInUse(), 0u);
-    // The host goes on: the next script runs.
-    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\nint onProcess() { string s = 'a'; s += 'b'; "
-                                           "return int(s.length()); }\n"),
-              0);
-    EXPECT_EQ(host.Execute_Process(), 2);
+    ExpectTornDownWholeAndTheNextScriptRuns();
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, LibraryCallPastTheBudget,
@@ -180,6 +170,10 @@ TEST_F(KernelTest, AScriptOutOfMemoryIsSwitchedOff) {
         "while (true) { string c = piece + 'x'; keep.insertLast(c); } }\n",
         "array<string> keep;\nvoid onMIDIEvents() { string big; big.resize(2097152); "
         "while (true) keep.insertLast(big + 5); }\n",
+        // One call that asks for gigabytes: stopped before it makes them.
+        "string keep;\nvoid onMIDIEvents() { keep.resize(4000000000); }\n",
+        "array<array<int>>@ keep;\nvoid onMIDIEvents() { @keep = array<array<int>>(30000000); }\n",
+        "array<string>@ keep;\nvoid onMIDIEvents() { string big; big.resize(1048575); @keep = array<string>(100000, big); }\n",
     };
     int64_t start = 0;
     for (const char* hoard : hoards) {
