@@ -6,6 +6,7 @@
 
 #include "core/ScriptBuildCost.h"
 #include "core/ScriptNesting.h"
+#include "platform/foundation/BoundedFile.h"
 #include "tests/core/ScriptHostFixture.h"
 
 #include <scriptarray.h>
@@ -165,11 +166,15 @@ TEST_P(NestingTest, AtTheBoundTheLibraryBuildsOnAQuarterOfItsStack) {
     for (const std::string& line : lines) EXPECT_EQ(line.find("nests"), std::string::npos) << line;
 }
 
-// Past it, and far past it (4,000 and 100,000 levels), the build is refused
+// Past it, and far past it (4,000 levels, and up to 100,000), the build is refused
 // before the library sees the text, with one line naming the file and the row
 // (one level past the count at the bound may be a statement too long instead).
 TEST_P(NestingTest, PastTheBoundTheBuildIsRefusedWithFileAndRow) {
-    for (const unsigned count : {CountAtBound(GetParam()) + 1, 4000u, 100000u}) {
+    // Far past it as the script limit lets the text go: 100,000 levels, or half as
+    // many until the text fits.
+    unsigned far = 100000;
+    while (GetParam().script(far).size() > foundation::readlimit::SCRIPT) far /= 2;
+    for (const unsigned count : {CountAtBound(GetParam()) + 1, 4000u, far}) {
         const std::string source = GetParam().script(count);
         if (Depth(source) <= BOUND) {
             EXPECT_FALSE(WithinCost(source));
@@ -205,7 +210,7 @@ TEST_F(ScriptHostTest, TemplateTypesNestUpToTheirBound) {
     EXPECT_EQ(Measure(nested(TEMPLATE_BOUND)).templateDepth, TEMPLATE_BOUND);
     CaptureStdout out;
     EXPECT_EQ(Setup(nested(TEMPLATE_BOUND)), 0) << ::testing::PrintToString(Drain());
-    for (const unsigned levels : {TEMPLATE_BOUND + 1, 25u, 100000u}) {
+    for (const unsigned levels : {TEMPLATE_BOUND + 1, 25u, 40000u}) { // 40,000 levels fill most of the script limit
         const std::string path = Script(nested(levels), "templates" + std::to_string(levels) + ".as");
         EXPECT_EQ(host.SetupScript(path.c_str()), -1);
         EXPECT_TRUE(Contains(Drain(), ">: compiler: ERR : " + path + " (2/0) The script nests template types deeper than " +
