@@ -8,6 +8,7 @@
 #include "platform/foundation/BoundedFile.h"
 
 #include <debugger.h>
+#include <scriptarray.h>
 #include <scriptbuilder.h>
 #include <scripthelper.h>
 
@@ -150,6 +151,8 @@ void ScriptEngine::InstallMemoryFunctions() {
     std::call_once(once, [] {
         ScriptMemoryPool::prepare(); // the slabs exist before any engine asks for memory
         asSetGlobalMemoryFunctions(&ScriptMemoryPool::allocate, &ScriptMemoryPool::release);
+        // Only arrays may be refused a block: they report it to the script.
+        CScriptArray::SetMemoryFunctions(&ScriptMemoryPool::allocateRefusable, &ScriptMemoryPool::release);
     });
 }
 

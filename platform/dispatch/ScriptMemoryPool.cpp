@@ -359,7 +359,9 @@ bool admit(std::size_t bytes) {
     return false;
 }
 
-void* allocate(std::size_t size) { return take(size, onRenderThread, true); }
+void* allocate(std::size_t size) { return take(size, onRenderThread, false); }
+
+void* allocateRefusable(std::size_t size) { return take(size, onRenderThread, true); }
 
 void* allocateObject(std::size_t size) { return take(size, onRenderThread && chargedAccount, false); }
 

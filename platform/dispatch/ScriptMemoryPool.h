@@ -20,10 +20,11 @@
 // until they are given back, on whichever thread. While the engine runs script code,
 // a request that would take it past its limit stops the running script (through the
 // budget's stop function: it ends at its next instruction, after the library call it
-// is in). A large request through the engine's door that would go more than 16 MB
-// past the limit is refused too (the script's container reports it out of memory);
-// every other request is still granted, since neither the engine's small blocks,
-// the arrays add-ons fill unchecked nor operator new may fail for a budget. So a
+// is in). A large request for an array's buffer that would go more than 16 MB past
+// the limit is refused too (the array reports it to the script as out of memory);
+// every other request is still granted, since neither the engine library's own
+// blocks (its text grows into a buffer whether or not it got one), the arrays
+// add-ons fill unchecked nor operator new may fail for a budget. So a
 // runaway script fails long before the process runs out, and the engine can still be
 // torn down (its teardown is charged, never held to the limit).
 //
@@ -111,8 +112,12 @@ long heapFallbacks();
 std::size_t blocksInUse();
 
 // The script engine library's allocation functions: on the render thread every
-// request is served from the pool, charged or not.
+// request is served from the pool, charged or not. Never refused for a budget: the
+// library's own text goes on writing into a buffer it failed to grow.
 void* allocate(std::size_t size);
+// The same for the array add-on, which reports a null block to the script as out of
+// memory: a large block that would go far past the budget is refused.
+void* allocateRefusable(std::size_t size);
 // Gives back a block of either door, on any thread.
 void release(void* block);
 

@@ -80,7 +80,7 @@ TEST_P(ScriptMemoryBudgetTest, RunawayIsStoppedAtTheBudgetAndTornDownWhole) {
     if (c.holds) {
         EXPECT_GT(host.MemoryInUse(), BUDGET / 2);
     }
-    // A large engine block is granted up to 16 MB past the limit (add-ons fill some
+    // A large array buffer is granted up to 16 MB past the limit (add-ons fill some
     // arrays unchecked); only a larger one is refused.
     EXPECT_LE(host.MemoryInUse(), BUDGET + (size_t{16} << 20));
 

@@ -143,18 +143,23 @@ TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScriptAndIsNeverRefus
             EXPECT_EQ(budget.used(), 0u) << length;
         }
     }
-    // The engine's door refuses a large request that would go more than 16 MB past the
-    // limit (its containers report it), and grants a smaller one, small or large.
+    // An array's buffer is refused when it would go more than 16 MB past the limit
+    // (the array reports it), and a smaller one is granted, small or large. The engine
+    // library's own door grants them all: its text would be written past a block it
+    // was refused.
     for (const bool render : {true, false}) {
         Budget budget(LIMIT, &countStop);
         onThread(render, [&] {
             ChargeScope charge(&budget, true);
             void* most = ScriptMemoryPool::allocate(LIMIT / 2);
-            EXPECT_EQ(ScriptMemoryPool::allocate(std::size_t{32} << 20), nullptr);
-            void* within = ScriptMemoryPool::allocate(LIMIT / 2);
+            EXPECT_EQ(ScriptMemoryPool::allocateRefusable(std::size_t{32} << 20), nullptr);
+            void* within = ScriptMemoryPool::allocateRefusable(LIMIT / 2);
             EXPECT_NE(within, nullptr);
-            void* small = ScriptMemoryPool::allocate(64);
+            void* small = ScriptMemoryPool::allocateRefusable(64);
             EXPECT_NE(small, nullptr);
+            void* library = ScriptMemoryPool::allocate(std::size_t{32} << 20);
+            EXPECT_NE(library, nullptr);
+            ScriptMemoryPool::release(library);
             ScriptMemoryPool::release(small);
             ScriptMemoryPool::release(within);
             ScriptMemoryPool::release(most);
