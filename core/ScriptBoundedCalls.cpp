@@ -9,6 +9,7 @@
 #include <scriptstdstring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -128,17 +129,30 @@ void insert(asIScriptGeneric* gen) {
         original<void (*)(unsigned, const String&, String&)>(gen)(gen->GetArgDWord(0), other, target);
 }
 
-// The format functions write at least `width` characters.
+// The format functions print into a buffer of the width and precision asked for plus
+// a margin (30 characters for integers, 50 for floats), summed in 32 bits. That buffer
+// is what they make; a sum that would wrap is refused too, whatever the budget, or the
+// text would be printed past a buffer of a few bytes.
+bool admitFormat(asIScriptGeneric* gen, std::uint64_t buffer) {
+    if (buffer > UINT32_MAX) {
+        new (gen->GetAddressOfReturnLocation()) String();
+        if (asIScriptContext* ctx = asGetActiveContext())
+            ctx->SetException("The width and precision asked of the format function are too large.");
+        return false;
+    }
+    return admitText(gen, text(static_cast<std::size_t>(buffer)));
+}
+
 template <class Value, Value (*read)(asIScriptGeneric*)> void format(asIScriptGeneric* gen) {
     const asUINT width = gen->GetArgDWord(2);
-    if (!admitText(gen, text(width))) return;
+    if (!admitFormat(gen, std::uint64_t{width} + 30)) return;
     new (gen->GetAddressOfReturnLocation())
         String(original<String (*)(Value, const String&, asUINT)>(gen)(read(gen), stringArg(gen, 1), width));
 }
 
 void formatFloat(asIScriptGeneric* gen) {
     const asUINT width = gen->GetArgDWord(2);
-    if (!admitText(gen, text(width))) return;
+    if (!admitFormat(gen, std::uint64_t{width} + gen->GetArgDWord(3) + 50)) return;
     new (gen->GetAddressOfReturnLocation()) String(original<String (*)(double, const String&, asUINT, asUINT)>(gen)(
         gen->GetArgDouble(0), stringArg(gen, 1), width, gen->GetArgDWord(3)));
 }

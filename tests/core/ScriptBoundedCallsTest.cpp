@@ -7,6 +7,7 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +36,7 @@ const PastTheBudget PAST_THE_BUDGET[] = {
     {"FormatIntWidth", "keep = formatInt(1, '', 4000000000);"},
     {"FormatUIntWidth", "keep = formatUInt(1, '0', 4000000000);"},
     {"FormatFloatWidth", "keep = formatFloat(1.5, '', 4000000000, 2);"},
+    {"FormatFloatPrecision", "keep = formatFloat(1.5, '', 0, 300000000);"},
     {"ArrayOfCopies", "@copies = array<string>(100000, big);"},
     {"ArrayOfArrays", "@made = array<array<int>>(30000000);"},
     {"ArrayResizedToObjects", "nested.resize(30000000);"},
@@ -72,6 +74,27 @@ TEST_P(BoundedCallPastTheBudget, StopsTheScriptBeforeMakingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, BoundedCallPastTheBudget, ::testing::ValuesIn(PAST_THE_BUDGET),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The format functions print into a buffer whose size they sum in 32 bits: a width and
+// precision whose sum would wrap are refused with an exception, whatever the budget,
+// instead of being printed past a buffer of a few bytes.
+TEST_F(ScriptHostTest, AFormatBufferPastFourGigabytesIsRefused) {
+    host.SetMemoryBudget(size_t{8} << 30);
+    for (const char* call : {"formatFloat(1e300, '', 0, 4294967248)", "formatFloat(1e300, '', 4294967000, 4000)",
+                             "formatInt(1, 'l', 4294967266)", "formatUInt(1, 'l', 4294967290)"}) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(Setup(std::string(ENTRIES) + "string keep;\nvoid onCreate() {}\nvoid onProcess() { keep = " + call +
+                        "; au.print('went on ' + keep.length()); }\n"),
+                  0);
+        Drain();
+        EXPECT_EQ(host.Execute_Process(), -1);
+        const auto lines = Drain();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("The width and precision asked of the format function are too large.") != std::string::npos;
+        })) << ::testing::PrintToString(lines);
+        for (const std::string& line : lines) EXPECT_EQ(line.find("went on"), std::string::npos);
+    }
+}
 
 // A line or a read as long as the script's budget allows no more is not read: the script
 // stops before the file's text comes in.
