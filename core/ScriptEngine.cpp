@@ -279,9 +279,16 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
 
 void ScriptEngine::FinalizeScript() {
     if (!engine) return;
-    // What the teardown gives back balances the budget; what it needs is never refused,
-    // so an engine stopped at its limit still comes down whole.
-    ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), false);
+    // The script's destructors run as it comes down, on the thread that unloads it: they
+    // are held to its memory budget and, all together, to the time of its create call,
+    // so that none can hold the unload or take the process's memory. The library's own
+    // blocks are never refused, so an engine stopped at its limit still comes down whole.
+    ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
+    teardownDeadline_ = ScriptWatchdog::nowNanos() + (createBudget > 0 ? createBudget : DEFAULT_TEARDOWN_NANOS);
+    struct EndOfTeardown {
+        int64_t& deadline;
+        ~EndOfTeardown() { deadline = 0; }
+    } endOfTeardown{teardownDeadline_};
     au.Finalize();
     if (runCtx && watchdog) watchdog->forget(runCtx);
     if (runCtx) runCtx->Release();
@@ -553,8 +560,15 @@ asIScriptContext* ScriptEngine::RequestContextCallback(asIScriptEngine* scriptEn
     } else {
         ctx = scriptEngine->CreateContext();
     }
-    if (ctx && self->g_dbg) ctx->SetLineCallback(asMETHOD(CDebugger, LineCallback), self->g_dbg, asCALL_THISCALL);
+    if (ctx && self->teardownDeadline_)
+        ctx->SetLineCallback(asFUNCTION(TeardownLineCallback), self, asCALL_CDECL);
+    else if (ctx && self->g_dbg)
+        ctx->SetLineCallback(asMETHOD(CDebugger, LineCallback), self->g_dbg, asCALL_THISCALL);
     return ctx;
+}
+
+void ScriptEngine::TeardownLineCallback(asIScriptContext* ctx, void* param) {
+    if (ScriptWatchdog::nowNanos() > static_cast<ScriptEngine*>(param)->teardownDeadline_) ctx->Abort();
 }
 
 void ScriptEngine::ReturnContextCallback(asIScriptEngine* /*scriptEngine*/, asIScriptContext* ctx, void* param) {
