@@ -30,6 +30,9 @@ struct Budget::Account {
     const std::size_t limit;
     void (*const stopScript)();
     std::atomic<std::size_t> used{0};
+    // Pool blocks given back on the render thread, kept resident there and charged
+    // until they are taken again.
+    std::atomic<std::size_t> givenBack{0};
     std::atomic<long> references{1};
     std::atomic<bool> refused{false};
 
@@ -47,9 +50,12 @@ struct Budget::Account {
     void drop() {
         if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
-    // As discharge(), on the render thread: the account is not deleted there but
-    // buried, and deleted by the next budget made or ended elsewhere.
-    void dischargeOnRenderThread(std::size_t bytes);
+    std::size_t held() const {
+        return used.load(std::memory_order_relaxed) + givenBack.load(std::memory_order_relaxed);
+    }
+    // Ends the charge of a block given back, on the render thread: the account is not
+    // deleted there but buried, and deleted by the next budget made or ended elsewhere.
+    void forgetGivenBack(std::size_t bytes);
 };
 
 namespace {
@@ -70,8 +76,8 @@ void deleteBuried() {
 
 } // namespace
 
-void Account::dischargeOnRenderThread(std::size_t bytes) {
-    used.fetch_sub(bytes, std::memory_order_relaxed);
+void Account::forgetGivenBack(std::size_t bytes) {
+    givenBack.fetch_sub(bytes, std::memory_order_relaxed);
     if (references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     nextBuried = buried.load(std::memory_order_relaxed);
     while (!buried.compare_exchange_weak(nextBuried, this, std::memory_order_release, std::memory_order_relaxed)) {}
@@ -331,7 +337,7 @@ SizeClass* classFor(Pool& p, std::size_t size) {
 // past it is refused (false).
 bool admitted(Account* account, std::size_t held, std::size_t size, bool mayRefuse) {
     if (!account || !enforceLimit || stoppingScript) return true;
-    const std::size_t used = account->used.load(std::memory_order_relaxed);
+    const std::size_t used = account->held();
     if (held <= account->limit - std::min(account->limit, used)) return true;
     account->refused.store(true, std::memory_order_relaxed);
     stopRunningScript(account);
@@ -355,14 +361,20 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
             std::atomic_ref<Account*> owner = c->owner(block);
             Account* const previous = owner.load(std::memory_order_relaxed);
             const std::size_t held = c->blockSize() + BOOKKEEPING_PER_BLOCK;
-            if (previous == account) return block;
+            if (previous == account) {
+                if (account) {
+                    account->used.fetch_add(held, std::memory_order_relaxed);
+                    account->givenBack.fetch_sub(held, std::memory_order_relaxed);
+                }
+                return block;
+            }
             if (!admitted(account, held, size, mayRefuse)) {
                 c->push(block, false);
                 return nullptr;
             }
             owner.store(account, std::memory_order_relaxed);
             if (account) account->charge(held);
-            if (previous) previous->dischargeOnRenderThread(held);
+            if (previous) previous->forgetGivenBack(held);
             return block;
         }
         if (p.fallbacks.fetch_add(1, std::memory_order_relaxed) == 0)
@@ -396,6 +408,11 @@ void release(void* block) {
                 // again: what a script freed still counts as held. Elsewhere (an
                 // engine torn down) large blocks are trimmed, and the charge ends.
                 if (onRenderThread) {
+                    if (Account* account = c.owner(block).load(std::memory_order_relaxed)) {
+                        const std::size_t held = c.blockSize() + BOOKKEEPING_PER_BLOCK;
+                        account->givenBack.fetch_add(held, std::memory_order_relaxed);
+                        account->used.fetch_sub(held, std::memory_order_relaxed);
+                    }
                     c.push(block, false);
                     return;
                 }
@@ -448,6 +465,7 @@ Budget::~Budget() {
 }
 std::size_t Budget::limit() const { return account_->limit; }
 std::size_t Budget::used() const { return account_->used.load(std::memory_order_relaxed); }
+std::size_t Budget::held() const { return account_->held(); }
 bool Budget::exceeded() const { return account_->refused.load(std::memory_order_relaxed); }
 
 ChargeScope::ChargeScope(Budget* budget, bool enforce) : savedAccount_(chargedAccount), savedEnforce_(enforceLimit) {

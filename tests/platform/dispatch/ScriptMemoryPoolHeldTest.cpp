@@ -1,6 +1,6 @@
 // A pool block the render thread gives back stays resident for its next request, so
-// it stays charged to the budget it was charged to until it is taken again: a script
-// cannot free memory the host still holds and allocate as much again elsewhere.
+// the budget it was charged to holds it until it is taken again: a script cannot free
+// memory the host still holds and allocate as much again elsewhere.
 
 #include "platform/dispatch/ScriptMemoryPool.h"
 #include "tests/common/RealtimeGuard.h"
@@ -35,13 +35,16 @@ TEST(ScriptMemoryPoolHeldTest, ABlockGivenBackOnTheRenderThreadStaysChargedUntil
             {
                 ChargeScope charge(&first, true);
                 block = ScriptMemoryPool::allocate(size);
-                held = first.used();
-                ScriptMemoryPool::release(block);
+                held = first.held();
                 EXPECT_EQ(first.used(), held) << size;
+                ScriptMemoryPool::release(block);
+                EXPECT_EQ(first.used(), 0u) << size;
+                EXPECT_EQ(first.held(), held) << size;
                 // Taken again by its budget, the block costs nothing more.
                 void* again = ScriptMemoryPool::allocate(size);
                 EXPECT_EQ(again, block) << size;
                 EXPECT_EQ(first.used(), held) << size;
+                EXPECT_EQ(first.held(), held) << size;
                 ScriptMemoryPool::release(again);
             }
             // Taken by another budget, the charge moves with it.
@@ -49,10 +52,10 @@ TEST(ScriptMemoryPoolHeldTest, ABlockGivenBackOnTheRenderThreadStaysChargedUntil
             block = ScriptMemoryPool::allocate(size);
         });
         EXPECT_GE(held, size) << size;
-        EXPECT_EQ(first.used(), 0u) << size;
-        EXPECT_EQ(second.used(), held) << size;
+        EXPECT_EQ(first.held(), 0u) << size;
+        EXPECT_EQ(second.held(), held) << size;
         ScriptMemoryPool::release(block); // off the render thread: given back, charge ended
-        EXPECT_EQ(second.used(), 0u) << size;
+        EXPECT_EQ(second.held(), 0u) << size;
     }
 }
 
@@ -103,7 +106,7 @@ TEST(ScriptMemoryPoolHeldTest, TakingTheLastBlockOfAnEndedBudgetCallsNoHeapOnThe
     EXPECT_EQ(taken, given);
     EXPECT_TRUE(counts.allZero()) << counts.describe();
     ScriptMemoryPool::release(taken);
-    EXPECT_EQ(next.used(), 0u);
+    EXPECT_EQ(next.held(), 0u);
 }
 
 } // namespace

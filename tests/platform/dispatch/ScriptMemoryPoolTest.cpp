@@ -124,13 +124,13 @@ TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScriptAndIsNeverRefus
         for (const bool render : {true, false}) {
             stopRequests = 0;
             Budget budget(LIMIT, &countStop);
-            std::string held, more;
+            std::string held;
             bool threw = false;
             onThread(render, [&] {
                 ChargeScope charge(&budget, true);
                 held.assign(LIMIT - 100, 'h');
                 try {
-                    more.assign(length, 'm');
+                    const std::string more(length, 'm');
                     EXPECT_EQ(more.size(), length);
                 } catch (const std::bad_alloc&) {
                     threw = true;
@@ -140,7 +140,6 @@ TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScriptAndIsNeverRefus
             EXPECT_TRUE(budget.exceeded()) << length;
             EXPECT_GE(stopRequests, 1) << length;
             std::string().swap(held); // gives the text back here
-            std::string().swap(more);
             EXPECT_EQ(budget.used(), 0u) << length;
         }
     }
@@ -148,18 +147,18 @@ TEST(ScriptMemoryPoolTest, TextPastAnEnforcedBudgetStopsTheScriptAndIsNeverRefus
     // limit (its containers report it), and grants a smaller one, small or large.
     for (const bool render : {true, false}) {
         Budget budget(LIMIT, &countStop);
-        void *most = nullptr, *within = nullptr, *small = nullptr;
         onThread(render, [&] {
             ChargeScope charge(&budget, true);
-            most = ScriptMemoryPool::allocate(LIMIT / 2);
+            void* most = ScriptMemoryPool::allocate(LIMIT / 2);
             EXPECT_EQ(ScriptMemoryPool::allocate(std::size_t{32} << 20), nullptr);
-            within = ScriptMemoryPool::allocate(LIMIT / 2);
+            void* within = ScriptMemoryPool::allocate(LIMIT / 2);
             EXPECT_NE(within, nullptr);
-            small = ScriptMemoryPool::allocate(64);
+            void* small = ScriptMemoryPool::allocate(64);
             EXPECT_NE(small, nullptr);
+            ScriptMemoryPool::release(small);
+            ScriptMemoryPool::release(within);
+            ScriptMemoryPool::release(most);
         });
-        // Given back off the render thread, as a torn-down engine gives its memory back.
-        for (void* block : {small, within, most}) ScriptMemoryPool::release(block);
         EXPECT_TRUE(budget.exceeded());
         EXPECT_EQ(budget.used(), 0u);
     }
