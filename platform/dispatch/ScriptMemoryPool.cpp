@@ -36,7 +36,7 @@ struct Budget::Account {
     std::atomic<long> references{1};
     std::atomic<bool> refused{false};
 
-    // Links accounts whose last reference went on the render thread (buried()).
+    // Links the accounts in `buried`, whose last reference went on the render thread.
     Account* nextBuried = nullptr;
 
     void charge(std::size_t bytes) {
