@@ -30,8 +30,14 @@ struct Budget::Account {
     const std::size_t limit;
     void (*const stopScript)();
     std::atomic<std::size_t> used{0};
+    // Pool blocks given back on the render thread, kept resident there and charged
+    // until they are taken again.
+    std::atomic<std::size_t> givenBack{0};
     std::atomic<long> references{1};
     std::atomic<bool> refused{false};
+
+    // Links the accounts in `buried`, whose last reference went on the render thread.
+    Account* nextBuried = nullptr;
 
     void charge(std::size_t bytes) {
         used.fetch_add(bytes, std::memory_order_relaxed);
@@ -44,11 +50,40 @@ struct Budget::Account {
     void drop() {
         if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
+    std::size_t held() const {
+        return used.load(std::memory_order_relaxed) + givenBack.load(std::memory_order_relaxed);
+    }
+    // Ends the charge of a block given back, on the render thread: the account is not
+    // deleted there but buried, and deleted by the next budget made or ended elsewhere.
+    void forgetGivenBack(std::size_t bytes);
 };
 
 namespace {
 
 using Account = Budget::Account;
+
+// Accounts whose last reference was dropped on the render thread, which may not call
+// the heap: a lock-free stack, emptied off the render thread.
+constinit std::atomic<Account*> buried{nullptr};
+
+void deleteBuried() {
+    for (Account* a = buried.exchange(nullptr, std::memory_order_acquire); a;) {
+        Account* next = a->nextBuried;
+        delete a;
+        a = next;
+    }
+}
+
+} // namespace
+
+void Account::forgetGivenBack(std::size_t bytes) {
+    givenBack.fetch_sub(bytes, std::memory_order_relaxed);
+    if (references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    nextBuried = buried.load(std::memory_order_relaxed);
+    while (!buried.compare_exchange_weak(nextBuried, this, std::memory_order_release, std::memory_order_relaxed)) {}
+}
+
+namespace {
 
 constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 constexpr std::size_t ALIGNMENT = 16;
@@ -297,31 +332,50 @@ SizeClass* classFor(Pool& p, std::size_t size) {
     return nullptr;
 }
 
+// Whether `account` may take `held` more bytes for a request of `size`. Past the limit
+// the running script is stopped; only a large request through the engine's door far
+// past it is refused (false).
+bool admitted(Account* account, std::size_t held, std::size_t size, bool mayRefuse) {
+    if (!account || !enforceLimit || stoppingScript) return true;
+    const std::size_t used = account->held();
+    if (held <= account->limit - std::min(account->limit, used)) return true;
+    account->refused.store(true, std::memory_order_relaxed);
+    stopRunningScript(account);
+    const std::size_t allowed = account->limit + ALLOWANCE_PAST_LIMIT;
+    return !(mayRefuse && size >= LARGEST_GRANTED_PAST_LIMIT && held > allowed - std::min(allowed, used));
+}
+
 void* take(std::size_t size, bool fromPool, bool mayRefuse) {
     Account* account = chargedAccount;
-    SizeClass* first = fromPool && size <= LARGEST_BLOCK ? classFor(pool(), size) : nullptr;
-    if (account && enforceLimit && !stoppingScript) {
-        const std::size_t held = first ? first->blockSize() + BOOKKEEPING_PER_BLOCK
-                                       : size + sizeof(HeapHeader) + sizeof(std::size_t);
-        const std::size_t used = account->used.load(std::memory_order_relaxed);
-        if (held > account->limit - std::min(account->limit, used)) {
-            account->refused.store(true, std::memory_order_relaxed);
-            stopRunningScript(account);
-            const std::size_t allowed = account->limit + ALLOWANCE_PAST_LIMIT;
-            if (mayRefuse && size >= LARGEST_GRANTED_PAST_LIMIT && held > allowed - std::min(allowed, used))
-                return nullptr;
-        }
-    }
     if (fromPool) {
         Pool& p = pool();
+        SizeClass* first = size <= LARGEST_BLOCK ? classFor(p, size) : nullptr;
         // The class that fits, or the next one: a block several times its request
         // would make a script's budget buy far less than it says.
         for (SizeClass* c = first; c && c < p.classes.data() + p.classes.size() && c <= first + 1; ++c) {
-            if (void* block = c->pop()) {
-                c->owner(block).store(account, std::memory_order_relaxed);
-                if (account) account->charge(c->blockSize() + BOOKKEEPING_PER_BLOCK);
+            void* block = c->pop();
+            if (!block) continue;
+            // A block the render thread gave back is still charged to the budget it
+            // was charged to (it stayed resident); taken by that budget again, it
+            // costs nothing more.
+            std::atomic_ref<Account*> owner = c->owner(block);
+            Account* const previous = owner.load(std::memory_order_relaxed);
+            const std::size_t held = c->blockSize() + BOOKKEEPING_PER_BLOCK;
+            if (previous == account) {
+                if (account) {
+                    account->used.fetch_add(held, std::memory_order_relaxed);
+                    account->givenBack.fetch_sub(held, std::memory_order_relaxed);
+                }
                 return block;
             }
+            if (!admitted(account, held, size, mayRefuse)) {
+                c->push(block, false);
+                return nullptr;
+            }
+            owner.store(account, std::memory_order_relaxed);
+            if (account) account->charge(held);
+            if (previous) previous->forgetGivenBack(held);
+            return block;
         }
         if (p.fallbacks.fetch_add(1, std::memory_order_relaxed) == 0)
             dispatch::ConsoleRing::shared().write(
@@ -329,6 +383,7 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
                 "system heap.");
     }
     if (size > SIZE_MAX - sizeof(HeapHeader)) return nullptr;
+    if (!admitted(account, size + sizeof(HeapHeader) + sizeof(std::size_t), size, mayRefuse)) return nullptr;
     auto* header = static_cast<HeapHeader*>(std::malloc(sizeof(HeapHeader) + size));
     if (!header) return nullptr;
     header->account = account;
@@ -351,7 +406,9 @@ std::size_t blockCost(std::size_t size) {
 bool admit(std::size_t bytes) {
     Account* account = chargedAccount;
     if (!account || !enforceLimit || stoppingScript) return true;
-    const std::size_t used = account->used.load(std::memory_order_relaxed);
+    // What the budget holds, blocks given back on the render thread included, as the
+    // requests themselves are held to.
+    const std::size_t used = account->held();
     const bool pending = account->refused.load(std::memory_order_relaxed);
     if (!pending && bytes <= account->limit - std::min(account->limit, used)) return true;
     account->refused.store(true, std::memory_order_relaxed);
@@ -370,8 +427,21 @@ void release(void* block) {
     if (inPool(block)) {
         for (SizeClass& c : pool().classes)
             if (c.owns(block)) {
+                // The render thread keeps what it gives back resident for its next
+                // request, so the block stays charged to its budget until it is taken
+                // again: what a script freed still counts as held. Elsewhere (an
+                // engine torn down) large blocks are trimmed, and the charge ends.
+                if (onRenderThread) {
+                    if (Account* account = c.owner(block).load(std::memory_order_relaxed)) {
+                        const std::size_t held = c.blockSize() + BOOKKEEPING_PER_BLOCK;
+                        account->givenBack.fetch_add(held, std::memory_order_relaxed);
+                        account->used.fetch_sub(held, std::memory_order_relaxed);
+                    }
+                    c.push(block, false);
+                    return;
+                }
                 Account* account = c.owner(block).exchange(nullptr, std::memory_order_relaxed);
-                c.push(block, !onRenderThread);
+                c.push(block, true);
                 if (account) account->discharge(c.blockSize() + BOOKKEEPING_PER_BLOCK);
                 return;
             }
@@ -406,15 +476,20 @@ HeapScope::HeapScope() : saved_(onRenderThread) { onRenderThread = false; }
 HeapScope::~HeapScope() { onRenderThread = saved_; }
 
 Budget::Budget(std::size_t limitBytes, void (*stopScript)()) : account_(new Account(limitBytes, stopScript)) {
+    deleteBuried();
 #ifdef MOQ_LEAK_CHECKED
     // A budget lives on while a block charged to it does; a pool block's owner sits in
     // reserved memory the leak checker does not read, so it would take it for lost.
     __lsan_ignore_object(account_);
 #endif
 }
-Budget::~Budget() { account_->drop(); }
+Budget::~Budget() {
+    account_->drop();
+    deleteBuried();
+}
 std::size_t Budget::limit() const { return account_->limit; }
 std::size_t Budget::used() const { return account_->used.load(std::memory_order_relaxed); }
+std::size_t Budget::held() const { return account_->held(); }
 bool Budget::exceeded() const { return account_->refused.load(std::memory_order_relaxed); }
 
 ChargeScope::ChargeScope(Budget* budget, bool enforce) : savedAccount_(chargedAccount), savedEnforce_(enforceLimit) {

@@ -17,7 +17,9 @@
 // Every engine has a memory budget: the blocks allocated while a thread works for the
 // engine are charged to it, with what the host holds for them (a pool block's size
 // and bookkeeping, a heap block's usable size, header and the allocator's word),
-// until they are given back, on whichever thread. While the engine runs script code,
+// until they are given back. A pool block the render thread gives back stays
+// resident for its next request, so the budget holds it until it is taken again (by
+// the same budget at no further cost). While the engine runs script code,
 // a request that would take it past its limit stops the running script (through the
 // budget's stop function: it ends at its next instruction, after the library call it
 // is in). A large request for an array's buffer that would go more than 16 MB past
@@ -69,6 +71,10 @@ public:
     std::size_t limit() const;
     // Bytes of the blocks charged and not yet given back.
     std::size_t used() const;
+    // What the host holds for the budget: used() and the pool blocks given back on
+    // the render thread that it keeps resident until they are taken again. The limit
+    // applies to this.
+    std::size_t held() const;
     // True once a request went past the limit.
     bool exceeded() const;
 

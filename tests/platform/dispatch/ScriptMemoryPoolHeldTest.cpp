@@ -1,0 +1,112 @@
+// A pool block the render thread gives back stays resident for its next request, so
+// the budget it was charged to holds it until it is taken again: a script cannot free
+// memory the host still holds and allocate as much again elsewhere.
+
+#include "platform/dispatch/ScriptMemoryPool.h"
+#include "tests/common/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using ScriptMemoryPool::Budget;
+using ScriptMemoryPool::ChargeScope;
+
+template <class F> void onRenderThread(F work) {
+    std::thread t([&] {
+        ScriptMemoryPool::useOnThisThread();
+        work();
+    });
+    t.join();
+}
+
+TEST(ScriptMemoryPoolHeldTest, ABlockGivenBackOnTheRenderThreadStaysChargedUntilTakenAgain) {
+    ScriptMemoryPool::prepare();
+    for (const std::size_t size : {std::size_t{48}, std::size_t{20000}, std::size_t{1} << 20}) {
+        Budget first(std::size_t{64} << 20);
+        Budget second(std::size_t{64} << 20);
+        void* block = nullptr;
+        std::size_t held = 0;
+        onRenderThread([&] {
+            {
+                ChargeScope charge(&first, true);
+                block = ScriptMemoryPool::allocate(size);
+                held = first.held();
+                EXPECT_EQ(first.used(), held) << size;
+                ScriptMemoryPool::release(block);
+                EXPECT_EQ(first.used(), 0u) << size;
+                EXPECT_EQ(first.held(), held) << size;
+                // Taken again by its budget, the block costs nothing more.
+                void* again = ScriptMemoryPool::allocate(size);
+                EXPECT_EQ(again, block) << size;
+                EXPECT_EQ(first.used(), held) << size;
+                EXPECT_EQ(first.held(), held) << size;
+                ScriptMemoryPool::release(again);
+            }
+            // Taken by another budget, the charge moves with it.
+            ChargeScope charge(&second, true);
+            block = ScriptMemoryPool::allocate(size);
+        });
+        EXPECT_GE(held, size) << size;
+        EXPECT_EQ(first.held(), 0u) << size;
+        EXPECT_EQ(second.held(), held) << size;
+        ScriptMemoryPool::release(block); // off the render thread: given back, charge ended
+        EXPECT_EQ(second.held(), 0u) << size;
+    }
+}
+
+int stopRequests = 0;
+void countStop() { ++stopRequests; }
+
+TEST(ScriptMemoryPoolHeldTest, WhatTheRenderThreadGaveBackCountsTowardsTheLimit) {
+    ScriptMemoryPool::prepare();
+    stopRequests = 0;
+    constexpr std::size_t MB = std::size_t{1} << 20;
+    Budget budget(4 * MB, &countStop);
+    void* kept[2] = {};
+    onRenderThread([&] {
+        ChargeScope charge(&budget, true);
+        // A buffer outgrown and given back still takes its pages: with two more of
+        // half its size the script holds more than its limit.
+        ScriptMemoryPool::release(ScriptMemoryPool::allocate(2 * MB));
+        kept[0] = ScriptMemoryPool::allocate(MB);
+        EXPECT_FALSE(budget.exceeded());
+        kept[1] = ScriptMemoryPool::allocate(MB);
+    });
+    EXPECT_TRUE(budget.exceeded());
+    EXPECT_EQ(stopRequests, 1);
+    for (void* block : kept) ScriptMemoryPool::release(block);
+}
+
+TEST(ScriptMemoryPoolHeldTest, TakingTheLastBlockOfAnEndedBudgetCallsNoHeapOnTheRenderThread) {
+    ScriptMemoryPool::prepare();
+    constexpr std::size_t SIZE = std::size_t{256} << 10;
+    auto ended = std::make_unique<Budget>(std::size_t{16} << 20);
+    void* given = nullptr;
+    onRenderThread([&] {
+        ChargeScope charge(ended.get(), true);
+        given = ScriptMemoryPool::allocate(SIZE);
+        ScriptMemoryPool::release(given);
+    });
+    ended.reset(); // its bookkeeping lives on with the block still charged to it
+    Budget next(std::size_t{16} << 20);
+    void* taken = nullptr;
+    moqtest::RealtimeCounts counts;
+    onRenderThread([&] {
+        moqtest::RealtimeGuard guard;
+        ChargeScope charge(&next, true);
+        taken = ScriptMemoryPool::allocate(SIZE);
+        guard.disarm();
+        counts = guard.counts();
+    });
+    EXPECT_EQ(taken, given);
+    EXPECT_TRUE(counts.allZero()) << counts.describe();
+    ScriptMemoryPool::release(taken);
+    EXPECT_EQ(next.held(), 0u);
+}
+
+} // namespace
