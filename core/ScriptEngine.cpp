@@ -284,11 +284,11 @@ void ScriptEngine::FinalizeScript() {
     // so that none can hold the unload or take the process's memory. The library's own
     // blocks are never refused, so an engine stopped at its limit still comes down whole.
     ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
-    teardownDeadline_ = ScriptWatchdog::nowNanos() + (createBudget > 0 ? createBudget : DEFAULT_TEARDOWN_NANOS);
+    libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
     struct EndOfTeardown {
         int64_t& deadline;
         ~EndOfTeardown() { deadline = 0; }
-    } endOfTeardown{teardownDeadline_};
+    } endOfTeardown{libraryRunsScriptUntil_};
     au.Finalize();
     if (runCtx && watchdog) watchdog->forget(runCtx);
     if (runCtx) runCtx->Release();
@@ -385,14 +385,30 @@ int32_t ScriptEngine::Execute_Create() {
         return -1;
     }
     int reset = 0;
+    bool late = false;
     {
-        // Global initialisers are script code: held to the budget like the calls. They
+        // Global initialisers are script code: held to the budgets like the calls. They
         // run on the entry calls' context, whose stacks the build made: a context of
-        // the engine's own would make its stacks here, on the render thread.
+        // the engine's own would make its stacks here, on the render thread. The
+        // destructors of globals made before run on contexts of their own, held to the
+        // same time by their line callback.
         ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
+        libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
+        runCtx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), this, asCALL_CDECL);
         reset = module->ResetGlobalVars(runCtx);
+        late = ScriptWatchdog::nowNanos() > libraryRunsScriptUntil_;
+        libraryRunsScriptUntil_ = 0;
+        SetOwnLineCallback(runCtx);
     }
     if (memoryBudget->exceeded()) return ReportOutOfMemory("Execute_Create()");
+    if (late) {
+        timedOut = true;
+        PrintFailure("Execute_Create()", ("The script ran longer than its budget of " +
+                                          std::to_string((LibraryCallBudget() + 500000) / 1000000) +
+                                          " ms and was stopped.")
+                                             .c_str());
+        return -1;
+    }
     if (reset < 0) {
         PrintString("MOQ_Ornitone::Execute_Create() : ERROR: Failed while initializing global variables.");
         return -1;
@@ -560,15 +576,24 @@ asIScriptContext* ScriptEngine::RequestContextCallback(asIScriptEngine* scriptEn
     } else {
         ctx = scriptEngine->CreateContext();
     }
-    if (ctx && self->teardownDeadline_)
-        ctx->SetLineCallback(asFUNCTION(TeardownLineCallback), self, asCALL_CDECL);
-    else if (ctx && self->g_dbg)
-        ctx->SetLineCallback(asMETHOD(CDebugger, LineCallback), self->g_dbg, asCALL_THISCALL);
+    if (ctx && self->libraryRunsScriptUntil_)
+        ctx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), self, asCALL_CDECL);
+    else if (ctx)
+        self->SetOwnLineCallback(ctx);
     return ctx;
 }
 
-void ScriptEngine::TeardownLineCallback(asIScriptContext* ctx, void* param) {
-    if (ScriptWatchdog::nowNanos() > static_cast<ScriptEngine*>(param)->teardownDeadline_) ctx->Abort();
+void ScriptEngine::SetOwnLineCallback(asIScriptContext* ctx) const {
+    if (g_dbg)
+        ctx->SetLineCallback(asMETHOD(CDebugger, LineCallback), g_dbg, asCALL_THISCALL);
+    else
+        ctx->ClearLineCallback();
+}
+
+int64_t ScriptEngine::LibraryCallBudget() const { return createBudget > 0 ? createBudget : DEFAULT_LIBRARY_CALL_NANOS; }
+
+void ScriptEngine::LibraryCallLineCallback(asIScriptContext* ctx, void* param) {
+    if (ScriptWatchdog::nowNanos() > static_cast<ScriptEngine*>(param)->libraryRunsScriptUntil_) ctx->Abort();
 }
 
 void ScriptEngine::ReturnContextCallback(asIScriptEngine* /*scriptEngine*/, asIScriptContext* ctx, void* param) {

@@ -37,9 +37,9 @@ public:
     static constexpr unsigned MAX_STACK_BYTES = 1u << 20;
     // Memory an engine may hold while its script runs (see ScriptMemoryPool).
     static constexpr size_t DEFAULT_MEMORY_BUDGET = size_t{256} << 20;
-    // How long a script's destructors may run, together, while it comes down, when no
-    // create budget is set.
-    static constexpr int64_t DEFAULT_TEARDOWN_NANOS = 2'000'000'000;
+    // How long the library's own script calls (initialisers, destructors) may run
+    // together at create or teardown, when no create budget is set.
+    static constexpr int64_t DEFAULT_LIBRARY_CALL_NANOS = 2'000'000'000;
     // Frames a script failure's call stack lists before it says how many more there were.
     static constexpr unsigned MAX_REPORTED_FRAMES = 20;
     // The files a script's includes may add to it, and how deep includes may lie
@@ -109,8 +109,12 @@ public:
     static void ReturnContextCallback(AngelScript::asIScriptEngine* scriptEngine,
                                       AngelScript::asIScriptContext* ctx, void* param);
     static int PragmaCallback(const std::string& pragmaText, AngelScript::CScriptBuilder& builder, void* param);
-    // While a script comes down: stops a destructor that runs past the teardown's time.
-    static void TeardownLineCallback(AngelScript::asIScriptContext* ctx, void* param);
+    // Stops script code the library runs of its own accord once past its time.
+    static void LibraryCallLineCallback(AngelScript::asIScriptContext* ctx, void* param);
+    // A context's line callback outside the library's own calls: the debugger's, or none.
+    void SetOwnLineCallback(AngelScript::asIScriptContext* ctx) const;
+    // How long the library's own script calls may run together: the create budget.
+    int64_t LibraryCallBudget() const;
 
     // The context entry calls run on (null without a script); another thread may
     // abort it.
@@ -176,8 +180,10 @@ private:
     size_t buildStackBytes = BUILD_STACK_BYTES;
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;
-    // While the script comes down, when its destructors are stopped (0 otherwise).
-    int64_t teardownDeadline_ = 0;
+    // While the library runs script code of its own accord (global initialisers and
+    // destructors, at create and while the script comes down): when the contexts it
+    // asks for are stopped (0 otherwise).
+    int64_t libraryRunsScriptUntil_ = 0;
     bool timedOut = false;
     size_t memoryLimit = DEFAULT_MEMORY_BUDGET;
     std::unique_ptr<ScriptMemoryPool::Budget> memoryBudget; // the engine's; made with it

@@ -249,3 +249,34 @@ TEST_F(ScriptHostTest, ReloadStartsFromANewEngine) {
     EXPECT_FALSE(host.HasEngine());
     EXPECT_EQ(host.Execute_Process(), -1);
 }
+
+// The library runs script code of its own accord: global initialisers at create,
+// destructors when globals are made again and while the script comes down. Code there
+// that never ends, or makes memory without end, is stopped like an entry call's, and
+// create and unload finish.
+TEST_F(ScriptHostTest, ScriptCodeTheLibraryRunsIsHeldToTheBudgets) {
+    host.SetCreateBudget(100'000'000);
+    host.SetMemoryBudget(size_t{16} << 20);
+    const char* const destructors[] = {
+        "au.print('bye'); while (true) {}",
+        "au.print('bye'); array<string> keep; string s = 'x'; while (true) { s += s; keep.insertLast(s); }",
+    };
+    for (const char* destructor : destructors) {
+        SCOPED_TRACE(destructor);
+        ASSERT_EQ(Setup(std::string("class Lasting { ~Lasting() { ") + destructor +
+                        " } }\nLasting kept;\narray<Lasting@> many(3, Lasting());\nvoid onCreate() {}\n"),
+                  0);
+        Drain();
+        // Made again: the old globals' destructors run first.
+        EXPECT_EQ(host.Execute_Create(), -1);
+        const auto lines = Drain();
+        EXPECT_TRUE(Contains(lines, ">: bye")) << ::testing::PrintToString(lines);
+        host.FinalizeScript();
+        EXPECT_FALSE(host.HasEngine());
+        EXPECT_EQ(host.MemoryInUse(), 0u);
+    }
+    // An initialiser that never ends stops the create with the time line.
+    EXPECT_EQ(Setup("int f() { while (true) {} return 1; }\nint g = f();\nvoid onCreate() {}\n"), -1);
+    EXPECT_TRUE(Contains(Drain(), ">: MOQ_Ornitone::Execute_Create() : ERROR: The script ran longer than its budget of "
+                                  "100 ms and was stopped."));
+}
