@@ -392,6 +392,7 @@ using scriptbusy::guarded;
 using scriptbusy::reading;
 constexpr auto ARRAY = scriptbusy::Container::Array;
 constexpr auto DICTIONARY = scriptbusy::Container::Dictionary;
+constexpr auto ENTRY = scriptbusy::Container::DictionaryValue;
 using namespace scriptcalls;
 
 // An add-on function that is already generic, called as it is.
@@ -429,20 +430,31 @@ const ScriptRegistrationFilter::StandIn ARRAY_CALLS[] = {
 };
 
 const ScriptRegistrationFilter::StandIn DICTIONARY_CALLS[] = {
-    {"dictionary", "dictionary &opAssign(const dictionary &in)", guarded<assignDictionary, DICTIONARY, Access::None, 0>},
-    {"dictionary", "void set(const string &in, const ?&in)", guarded<setDictionaryValue, DICTIONARY, Access::None>},
+    {"dictionary", "dictionary &opAssign(const dictionary &in)",
+     guarded<assignDictionary, DICTIONARY, Access::None, 0>},
+    {"dictionary", "void set(const string &in, const ?&in)",
+     guarded<setDictionaryValue, DICTIONARY, Access::None, -1, 0>},
     {"dictionary", "bool get(const string &in, ?&out) const", guarded<addOnCall, DICTIONARY, Access::Read>},
-    {"dictionary", "void set(const string &in, const int64&in)", guarded<setDictionaryNumber, DICTIONARY, Access::None>},
-    {"dictionary", "void set(const string &in, const double&in)", guarded<setDictionaryNumber, DICTIONARY, Access::None>},
-    {"dictionary", "bool delete(const string &in)", guarded<addOnCall, DICTIONARY, Access::None>},
+    {"dictionary", "void set(const string &in, const int64&in)",
+     guarded<setDictionaryNumber, DICTIONARY, Access::None, -1, 0>},
+    {"dictionary", "void set(const string &in, const double&in)",
+     guarded<setDictionaryNumber, DICTIONARY, Access::None, -1, 0>},
+    {"dictionary", "bool delete(const string &in)", guarded<addOnCall, DICTIONARY, Access::None, -1, 0>},
     {"dictionary", "void deleteAll()", guarded<addOnCall, DICTIONARY, Access::None>},
     {"dictionary", "array<string> @getKeys() const", dictionaryKeys},
     {"dictionary", "dictionaryValue &opIndex(const string &in)", changing<dictionaryEntry, DICTIONARY>},
     {"dictionary", "const dictionaryValue &opIndex(const string &in) const", reading<addOnCall, DICTIONARY>},
-    {"dictionaryValue", "dictionaryValue &opAssign(const ?&in)", assignDictionaryValue},
-    {"dictionaryValue", "dictionaryValue &opHndlAssign(const ?&in)", assignDictionaryValue},
-    {"dictionaryValue", "dictionaryValue &opAssign(const dictionaryValue &in)", copyDictionaryValue},
-    {"dictionaryValue", "dictionaryValue &opHndlAssign(const dictionaryValue &in)", copyDictionaryValue},
+    {"dictionaryValue", "dictionaryValue &opAssign(const ?&in)", guarded<assignDictionaryValue, ENTRY, Access::Read>},
+    {"dictionaryValue", "dictionaryValue &opHndlAssign(const ?&in)",
+     guarded<assignDictionaryValue, ENTRY, Access::Read>},
+    {"dictionaryValue", "dictionaryValue &opAssign(const dictionaryValue &in)",
+     guarded<copyDictionaryValue, ENTRY, Access::Read, 0>},
+    {"dictionaryValue", "dictionaryValue &opHndlAssign(const dictionaryValue &in)",
+     guarded<copyDictionaryValue, ENTRY, Access::Read, 0>},
+    {"dictionaryValue", "dictionaryValue &opAssign(double)", guarded<addOnCall, ENTRY, Access::Read>},
+    {"dictionaryValue", "dictionaryValue &opAssign(int64)", guarded<addOnCall, ENTRY, Access::Read>},
+    {"dictionaryValue", "void opCast(?&out)", guarded<addOnCall, ENTRY, Access::Read>},
+    {"dictionaryValue", "void opConv(?&out)", guarded<addOnCall, ENTRY, Access::Read>},
 };
 
 // The declarations are the add-ons' own text: one that no longer matches is a

@@ -1,6 +1,9 @@
 #include "core/ScriptBusyContainers.h"
 
+#include <scriptdictionary.h>
+
 #include <cstddef>
+#include <utility>
 
 using namespace AngelScript;
 
@@ -14,6 +17,7 @@ constexpr std::size_t CAPACITY = 64;
 struct Entry {
     const void* container;
     bool readable;
+    bool dictionaryValue;
 };
 
 constinit thread_local Entry busy[CAPACITY] = {};
@@ -21,11 +25,41 @@ constinit thread_local std::size_t count = 0;
 // The exception of a refusal inside the outermost busy call, raised again as each
 // busy call returns.
 constinit thread_local const char* pending = nullptr;
+constinit thread_local std::size_t busyValues = 0;
 
 const Entry* find(const void* container) {
     for (std::size_t i = 0; i < count; ++i)
         if (busy[i].container == container) return &busy[i];
     return nullptr;
+}
+
+// Where a dictionary keeps an entry's value beside its key; measured on a real entry,
+// as the add-on offers no way from an entry to its value.
+const std::ptrdiff_t VALUE_AFTER_KEY = [] {
+    const std::pair<const dictKey_t, CScriptDictValue> entry;
+    return reinterpret_cast<const char*>(&entry.second) - reinterpret_cast<const char*>(&entry.first);
+}();
+
+bool busyValue(const CScriptDictionary::CIterator& entry) {
+    const void* value = reinterpret_cast<const char*>(&entry.GetKey()) + VALUE_AFTER_KEY;
+    for (std::size_t i = 0; i < count; ++i)
+        if (busy[i].dictionaryValue && busy[i].container == value) return true;
+    return false;
+}
+
+// Whether the entry under `key` of `dictionary` (any entry, without a key) is being
+// assigned: a call that may free it must leave it alone. Looks only while such an
+// assignment runs.
+bool holdsBusyValue(const void* dictionary, const std::string* key) {
+    if (busyValues == 0) return false;
+    const auto& entries = *static_cast<const CScriptDictionary*>(dictionary);
+    if (key) {
+        const auto entry = entries.find(*key);
+        return entry != entries.end() && busyValue(entry);
+    }
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (busyValue(it)) return true;
+    return false;
 }
 
 void refuse(Container kind) {
@@ -41,25 +75,31 @@ const char* refusal(Container kind) {
                : "The dictionary was used while it was being copied, filled or emptied.";
 }
 
-Hold::Hold(const void* container, const void* source, Container kind, Access access) {
+Hold::Hold(const void* container, const void* source, Container kind, Access access, const std::string* key) {
     if (source == container) source = nullptr;
     const std::size_t needed = source ? 2 : 1;
     // Once a call was refused, every busy call on the way out refuses the calls its
     // callbacks make: the library goes on calling them, and nested calls would
     // otherwise repeat their work once per callback at every level.
-    if (pending || find(container) || (source && find(source)) || count + needed > CAPACITY) {
+    const bool frees = kind == Container::Dictionary && access == Access::None;
+    if (pending || find(container) || (source && find(source)) || count + needed > CAPACITY ||
+        (frees && holdsBusyValue(container, key))) {
         refuse(kind);
         return;
     }
     const bool readable = access == Access::Read;
-    busy[count++] = {container, readable};
+    const bool value = kind == Container::DictionaryValue;
+    busy[count++] = {container, readable, value};
     // A source is only read from, but what it holds is copied or compared meanwhile.
-    if (source) busy[count++] = {source, true};
+    if (source) busy[count++] = {source, true, value};
     entries_ = static_cast<unsigned>(needed);
+    if (value) busyValues += entries_;
 }
 
 Hold::~Hold() {
     if (!held()) return;
+    for (std::size_t i = count - entries_; i < count; ++i)
+        if (busy[i].dictionaryValue) --busyValues;
     count -= entries_;
     if (!pending) return;
     asIScriptContext* ctx = asGetActiveContext();

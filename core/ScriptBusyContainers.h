@@ -8,9 +8,17 @@
 
 #include <angelscript.h>
 
+#include <string>
+
 namespace scriptbusy {
 
-enum class Container { Array, Dictionary };
+enum class Container {
+    Array,
+    Dictionary,
+    // One entry of a dictionary being assigned: the dictionary must not free it
+    // meanwhile (a destructor of the value it replaces may try).
+    DictionaryValue,
+};
 
 // What script code run by the call may still do with the container.
 enum class Access {
@@ -19,14 +27,16 @@ enum class Access {
 };
 
 // Marks `container` (and `source`, a container of the same kind the call copies or
-// compares from, or null) busy for its lifetime. Refused, with the container's
+// compares from, or null) busy for its lifetime. A dictionary call that frees entries
+// is refused while one of them is being assigned: the one under `key`, or any. Refused, with the container's
 // exception, when either is busy already or the registry is full. When script code
 // was refused meanwhile, the exception is raised again in the calling context once
 // the call is done: the library runs callbacks in nested states and drops their
 // exceptions, and the script must stop all the same.
 class Hold {
 public:
-    Hold(const void* container, const void* source, Container kind, Access access);
+    Hold(const void* container, const void* source, Container kind, Access access,
+         const std::string* key = nullptr);
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;

@@ -15,35 +15,46 @@ namespace scriptbusy {
 using GenericFunction = void (*)(AngelScript::asIScriptGeneric*);
 
 // Holds a reference for the call: script code that drops the last handle to the
-// container (or the source) meanwhile must not free it under the call.
+// container (or the source) meanwhile must not free it under the call. A dictionary's
+// entry is no object of its own: its dictionary keeps it.
 template <Container kind> class KeptAlive {
 public:
-    using Type =
-        std::conditional_t<kind == Container::Array, AngelScript::CScriptArray, AngelScript::CScriptDictionary>;
-    explicit KeptAlive(const void* object) : object_(static_cast<const Type*>(object)) {
-        if (object_) object_->AddRef();
+    explicit KeptAlive(const void* object) : object_(object) {
+        if (object_) adjust(+1);
     }
     ~KeptAlive() {
-        if (object_) object_->Release();
+        if (object_) adjust(-1);
     }
     KeptAlive(const KeptAlive&) = delete;
     KeptAlive& operator=(const KeptAlive&) = delete;
 
 private:
-    const Type* object_;
+    void adjust(int by) const {
+        if constexpr (kind == Container::Array) {
+            const auto* array = static_cast<const AngelScript::CScriptArray*>(object_);
+            by > 0 ? array->AddRef() : array->Release();
+        } else if constexpr (kind == Container::Dictionary) {
+            const auto* dictionary = static_cast<const AngelScript::CScriptDictionary*>(object_);
+            by > 0 ? dictionary->AddRef() : dictionary->Release();
+        }
+    }
+
+    const void* object_;
 };
 
 // `sourceArg`: the argument holding a second container of the same kind that the call
-// copies or compares from, or -1.
-template <GenericFunction inner, Container kind, Access access, int sourceArg = -1>
+// copies or compares from, or -1. `keyArg`: the key of the only dictionary entry the
+// call may free, or -1.
+template <GenericFunction inner, Container kind, Access access, int sourceArg = -1, int keyArg = -1>
 void guarded(AngelScript::asIScriptGeneric* gen) {
     const void* container = gen->GetObject();
     const void* source = sourceArg >= 0 ? gen->GetArgAddress(sourceArg) : nullptr;
+    const auto* key = keyArg >= 0 ? static_cast<const std::string*>(gen->GetArgAddress(keyArg)) : nullptr;
     // Released after the hold is let go: a container freed here may run script code
     // that makes a new one at the same address.
     const KeptAlive<kind> keptContainer(container);
     const KeptAlive<kind> keptSource(source);
-    const Hold hold(container, source, kind, access);
+    const Hold hold(container, source, kind, access, key);
     if (hold.held()) inner(gen);
 }
 

@@ -66,6 +66,11 @@ const Reentry REENTRIES[] = {
     {"OpAssignEmptiesTheDictionaryReadFrom",
      "class E { int v; E &opAssign(const E &in o) { d.deleteAll(); v = o.v; return this; } }\ndictionary d;\n",
      "E put; put.v = 3; d.set('k', put); E got; d.get('k', got);", &DICTIONARY_USED},
+    {"DestructorDeletesTheEntryAssigned", "class E { ~E() { d.delete('k'); } }\ndictionary d;\n",
+     "d.set('k', @E()); d['k'] = 5;", &DICTIONARY_USED},
+    {"OpAssignDeletesTheEntryCastFrom",
+     "class E { int v; E &opAssign(const E &in o) { d.delete('k'); v = o.v; return this; } }\ndictionary d;\n",
+     "E put; d.set('k', put); E got = cast<E>(d['k']);", &DICTIONARY_USED},
     {"DestructorIndexesTheDictionaryCopiedOver", "class E { ~E() { d['x'] = 1; } }\ndictionary d;\n",
      "d.set('k', @E()); dictionary other; d = other;", &DICTIONARY_USED},
 };
@@ -112,6 +117,8 @@ TEST_F(ScriptHostTest, CallsThatRunScriptCodeGiveTheirResults) {
         "gone.resize(0); dictionary d; d.set('a', @D()); d.set('b', @D()); d.delete('a'); "
         "check(gone.length() == 1 && d.getSize() == 1, 'delete'); d.deleteAll(); check(gone.length() == 2, "
         "'deleteAll');",
+        "shared.set('other', 1); shared.set('k', @R()); shared['k'] = 2; int64 n; check(shared.get('k', n) && n == 2 "
+        "&& !shared.exists('other'), 'entry replaced, destructor deleting another');",
         "dictionary d; V put; put.v = 7; d.set('k', put); V got; check(d.get('k', got) && got.v == 7, 'get');",
         "array<V> a(3); for (uint i = 0; i < 3; i++) a[i].v = 2 - int(i); a.reserve(10); a.reverse(); "
         "check(a[0].v == 0 && a[2].v == 2, 'reverse');",
@@ -125,6 +132,7 @@ TEST_F(ScriptHostTest, CallsThatRunScriptCodeGiveTheirResults) {
                     "class N { int opCmp(const N &in o) const { array<V> inner(3); inner[0].v = 2; inner.sortAsc(); "
                     "return inner[2].v - 2; } }\n"
                     "array<int> gone;\nclass D { ~D() { gone.insertLast(1); } }\n"
+                    "dictionary shared;\nclass R { ~R() { shared.delete('other'); } }\n"
                     "array<int> weights;\nbool byWeight(const int &in x, const int &in y) { return weights[x] < "
                     "weights[y]; }\n"
                     "array<int> sorted;\nint peeks = 0;\n"
