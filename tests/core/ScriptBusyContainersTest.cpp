@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, ContainerChangedByItsOwnCall, ::testing::ValuesI
 // Script code run by these calls that reads the container, or changes another one,
 // goes on as before.
 TEST_F(ScriptHostTest, CallsThatRunScriptCodeGiveTheirResults) {
-    const char* const checks[] = {
+    const std::vector<const char*> checks = {
         "array<V> a(5); for (uint i = 0; i < 5; i++) a[i].v = int((i * 3) % 5); a.sortAsc(); "
         "check(a[0].v == 0 && a[1].v == 1 && a[2].v == 2 && a[3].v == 3 && a[4].v == 4, 'sortAsc');"
         "a.sortDesc(1, 3); check(a[0].v == 0 && a[1].v == 3 && a[2].v == 2 && a[3].v == 1 && a[4].v == 4, "
@@ -124,29 +124,18 @@ TEST_F(ScriptHostTest, CallsThatRunScriptCodeGiveTheirResults) {
         "check(a[0].v == 0 && a[2].v == 2, 'reverse');",
         "array<N> a(3); a.sortAsc(); check(a.length() == 3, 'sort nested in a sort of another array');",
     };
-    std::string body;
-    for (const char* check : checks) body += std::string("  { ") + check + " }\n";
-    ASSERT_EQ(Setup(std::string(ENTRIES) +
-                    "class V { int v; int opCmp(const V &in o) const { return v - o.v; } "
-                    "bool opEquals(const V &in o) const { return v == o.v; } }\n"
-                    "class N { int opCmp(const N &in o) const { array<V> inner(3); inner[0].v = 2; inner.sortAsc(); "
-                    "return inner[2].v - 2; } }\n"
-                    "array<int> gone;\nclass D { ~D() { gone.insertLast(1); } }\n"
-                    "dictionary shared;\nclass R { ~R() { shared.delete('other'); } }\n"
-                    "array<int> weights;\nbool byWeight(const int &in x, const int &in y) { return weights[x] < "
-                    "weights[y]; }\n"
-                    "array<int> sorted;\nint peeks = 0;\n"
-                    "bool peeking(const int &in x, const int &in y) { const array<int>@ c = sorted; "
-                    "peeks += c.length() == 3 && c[0] > 0 ? 1 : 0; return x < y; }\n"
-                    "int failed = 0;\nvoid check(bool ok, const string &in what) { if (!ok) { au.print(what); "
-                    "failed++; } }\n"
-                    "int onProcess() {\n" +
-                    body + "  return failed; }\n"),
-              0)
-        << ::testing::PrintToString(Drain());
-    Drain();
-    EXPECT_EQ(host.Execute_Process(), 0);
-    EXPECT_EQ(Drain(), std::vector<std::string>{});
+    ExpectChecksPass(checks,
+                     "class V { int v; int opCmp(const V &in o) const { return v - o.v; } "
+                     "bool opEquals(const V &in o) const { return v == o.v; } }\n"
+                     "class N { int opCmp(const N &in o) const { array<V> inner(3); inner[0].v = 2; inner.sortAsc(); "
+                     "return inner[2].v - 2; } }\n"
+                     "array<int> gone;\nclass D { ~D() { gone.insertLast(1); } }\n"
+                     "dictionary shared;\nclass R { ~R() { shared.delete('other'); } }\n"
+                     "array<int> weights;\nbool byWeight(const int &in x, const int &in y) { return weights[x] < "
+                     "weights[y]; }\n"
+                     "array<int> sorted;\nint peeks = 0;\n"
+                     "bool peeking(const int &in x, const int &in y) { const array<int>@ c = sorted; "
+                     "peeks += c.length() == 3 && c[0] > 0 ? 1 : 0; return x < y; }\n");
 }
 
 } // namespace
