@@ -401,8 +401,8 @@ void addOnCall(asIScriptGeneric* gen) { original<GenericFunction>(gen)(gen); }
 const ScriptRegistrationFilter::StandIn ARRAY_CALLS[] = {
     {"array<T>", "array<T>@ f(int&in, uint length) explicit", makeArray},
     {"array<T>", "array<T>@ f(int&in, uint length, const T &in value)", makeArrayOf},
-    {"array<T>", "T &opIndex(uint index)", changing<arrayAt, ARRAY>},
-    {"array<T>", "const T &opIndex(uint index) const", reading<arrayAt, ARRAY>},
+    {"array<T>", "T &opIndex(uint index)", nullptr, asFUNCTION(arrayElementToWrite)},
+    {"array<T>", "const T &opIndex(uint index) const", nullptr, asFUNCTION(arrayElementToRead)},
     {"array<T>", "array<T> &opAssign(const array<T>&in)", guarded<assignArray, ARRAY, Access::None, 0>},
     {"array<T>", "void insertAt(uint index, const T&in value)", guarded<insertValueAt, ARRAY, Access::Read>},
     {"array<T>", "void insertAt(uint index, const array<T>& arr)", guarded<insertArrayAt, ARRAY, Access::Read, 1>},

@@ -1,5 +1,7 @@
 #include "core/ScriptContainerCalls.h"
 
+#include "core/ScriptBusyContainers.h"
+
 #include <scriptarray.h>
 
 using namespace AngelScript;
@@ -12,7 +14,13 @@ asUINT uintArg(asIScriptGeneric* gen, asUINT n) { return gen->GetArgDWord(n); }
 
 } // namespace
 
-void arrayAt(asIScriptGeneric* gen) { gen->SetReturnAddress(array(gen).At(uintArg(gen, 0))); }
+void* arrayElementToWrite(asUINT index, CScriptArray* self) {
+    return scriptbusy::mayChange(self, scriptbusy::Container::Array) ? self->At(index) : nullptr;
+}
+
+const void* arrayElementToRead(asUINT index, const CScriptArray* self) {
+    return scriptbusy::mayRead(self, scriptbusy::Container::Array) ? self->At(index) : nullptr;
+}
 
 void arraySortAsc(asIScriptGeneric* gen) { array(gen).SortAsc(); }
 void arraySortAscRange(asIScriptGeneric* gen) { array(gen).SortAsc(uintArg(gen, 0), uintArg(gen, 1)); }

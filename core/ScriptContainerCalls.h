@@ -5,9 +5,16 @@
 
 #include <angelscript.h>
 
+namespace AngelScript {
+class CScriptArray;
+}
+
 namespace scriptcalls {
 
-void arrayAt(AngelScript::asIScriptGeneric* gen);
+// An element by index, native (object last): each is refused while the array is busy
+// as ScriptBusyContainers.h describes, for writing or for reading.
+void* arrayElementToWrite(AngelScript::asUINT index, AngelScript::CScriptArray* self);
+const void* arrayElementToRead(AngelScript::asUINT index, const AngelScript::CScriptArray* self);
 void arraySortAsc(AngelScript::asIScriptGeneric* gen);
 void arraySortAscRange(AngelScript::asIScriptGeneric* gen);
 void arraySortDesc(AngelScript::asIScriptGeneric* gen);
