@@ -123,6 +123,8 @@ TEST_F(ScriptHostTest, CallsThatRunScriptCodeGiveTheirResults) {
         "array<V> a(3); for (uint i = 0; i < 3; i++) a[i].v = 2 - int(i); a.reserve(10); a.reverse(); "
         "check(a[0].v == 0 && a[2].v == 2, 'reverse');",
         "array<N> a(3); a.sortAsc(); check(a.length() == 3, 'sort nested in a sort of another array');",
+        "@dropped = array<Z>(20); for (uint i = 0; i < 20; i++) dropped[i].v = int(i % 7); dropped.sortAsc(); "
+        "check(dropped is null, 'last handle dropped during its sort');",
     };
     ExpectChecksPass(checks,
                      "class V { int v; int opCmp(const V &in o) const { return v - o.v; } "
@@ -130,6 +132,8 @@ TEST_F(ScriptHostTest, CallsThatRunScriptCodeGiveTheirResults) {
                      "class N { int opCmp(const N &in o) const { array<V> inner(3); inner[0].v = 2; inner.sortAsc(); "
                      "return inner[2].v - 2; } }\n"
                      "array<int> gone;\nclass D { ~D() { gone.insertLast(1); } }\n"
+                     "class Z { int v; int opCmp(const Z &in o) const { @dropped = null; return v - o.v; } }\n"
+                     "array<Z>@ dropped;\n"
                      "dictionary shared;\nclass R { ~R() { shared.delete('other'); } }\n"
                      "array<int> weights;\nbool byWeight(const int &in x, const int &in y) { return weights[x] < "
                      "weights[y]; }\n"
