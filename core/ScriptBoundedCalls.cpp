@@ -1,6 +1,8 @@
 #include "core/ScriptBoundedCalls.h"
 
+#include "core/ScriptContainerCalls.h"
 #include "core/ScriptCopyCost.h"
+#include "core/ScriptGuardedCall.h"
 #include "core/ScriptRegistrationFilter.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
 
@@ -394,27 +396,79 @@ const ScriptRegistrationFilter::StandIn STRING_CALLS[] = {
      formatFloat},
 };
 
+// Every array and dictionary call that may run script code (element constructors,
+// destructors, opAssign, opCmp, opEquals, a sort callback) keeps that code from
+// changing the containers it works on; calls that change them, or hand out a writable
+// reference, are refused meanwhile.
+using scriptbusy::Access;
+using scriptbusy::changing;
+using scriptbusy::guarded;
+using scriptbusy::reading;
+constexpr auto ARRAY = scriptbusy::Container::Array;
+constexpr auto DICTIONARY = scriptbusy::Container::Dictionary;
+constexpr auto ENTRY = scriptbusy::Container::DictionaryValue;
+using namespace scriptcalls;
+
+// An add-on function that is already generic, called as it is.
+void addOnCall(asIScriptGeneric* gen) { original<GenericFunction>(gen)(gen); }
+
 const ScriptRegistrationFilter::StandIn ARRAY_CALLS[] = {
     {"array<T>", "array<T>@ f(int&in, uint length) explicit", makeArray},
     {"array<T>", "array<T>@ f(int&in, uint length, const T &in value)", makeArrayOf},
-    {"array<T>", "array<T> &opAssign(const array<T>&in)", assignArray},
-    {"array<T>", "void insertAt(uint index, const T&in value)", insertValueAt},
-    {"array<T>", "void insertAt(uint index, const array<T>& arr)", insertArrayAt},
-    {"array<T>", "void insertLast(const T&in value)", insertLast},
-    {"array<T>", "void resize(uint length)", resizeArray},
+    {"array<T>", "T &opIndex(uint index)", nullptr, asFUNCTION(arrayElementToWrite)},
+    {"array<T>", "const T &opIndex(uint index) const", nullptr, asFUNCTION(arrayElementToRead)},
+    {"array<T>", "array<T> &opAssign(const array<T>&in)", guarded<assignArray, ARRAY, Access::None, 0>},
+    {"array<T>", "void insertAt(uint index, const T&in value)", guarded<insertValueAt, ARRAY, Access::Read>},
+    {"array<T>", "void insertAt(uint index, const array<T>& arr)", guarded<insertArrayAt, ARRAY, Access::Read, 1>},
+    {"array<T>", "void insertLast(const T&in value)", guarded<insertLast, ARRAY, Access::Read>},
+    {"array<T>", "void removeAt(uint index)", guarded<arrayRemoveAt, ARRAY, Access::None>},
+    {"array<T>", "void removeLast()", guarded<arrayRemoveLast, ARRAY, Access::None>},
+    {"array<T>", "void removeRange(uint start, uint count)", guarded<arrayRemoveRange, ARRAY, Access::None>},
+    {"array<T>", "void reserve(uint length)", changing<arrayReserve, ARRAY>},
+    {"array<T>", "void resize(uint length)", guarded<resizeArray, ARRAY, Access::None>},
+    {"array<T>", "void sortAsc()", guarded<arraySortAsc, ARRAY, Access::Read>},
+    {"array<T>", "void sortAsc(uint startAt, uint count)", guarded<arraySortAscRange, ARRAY, Access::Read>},
+    {"array<T>", "void sortDesc()", guarded<arraySortDesc, ARRAY, Access::Read>},
+    {"array<T>", "void sortDesc(uint startAt, uint count)", guarded<arraySortDescRange, ARRAY, Access::Read>},
+    {"array<T>", "void reverse()", changing<arrayReverse, ARRAY>},
+    {"array<T>", "int find(const T&in if_handle_then_const value) const", guarded<arrayFind, ARRAY, Access::Read>},
+    {"array<T>", "int find(uint startAt, const T&in if_handle_then_const value) const",
+     guarded<arrayFindFrom, ARRAY, Access::Read>},
+    {"array<T>", "int findByRef(const T&in if_handle_then_const value) const",
+     guarded<arrayFindByRef, ARRAY, Access::Read>},
+    {"array<T>", "int findByRef(uint startAt, const T&in if_handle_then_const value) const",
+     guarded<arrayFindByRefFrom, ARRAY, Access::Read>},
+    {"array<T>", "bool opEquals(const array<T>&in) const", guarded<arrayEquals, ARRAY, Access::Read, 0>},
+    {"array<T>", "void sort(const less &in, uint startAt = 0, uint count = uint(-1))",
+     guarded<arraySortBy, ARRAY, Access::Read>},
 };
 
 const ScriptRegistrationFilter::StandIn DICTIONARY_CALLS[] = {
-    {"dictionary", "dictionary &opAssign(const dictionary &in)", assignDictionary},
-    {"dictionary", "void set(const string &in, const ?&in)", setDictionaryValue},
-    {"dictionary", "void set(const string &in, const int64&in)", setDictionaryNumber},
-    {"dictionary", "void set(const string &in, const double&in)", setDictionaryNumber},
-    {"dictionary", "dictionaryValue &opIndex(const string &in)", dictionaryEntry},
+    {"dictionary", "dictionary &opAssign(const dictionary &in)",
+     guarded<assignDictionary, DICTIONARY, Access::None, 0>},
+    {"dictionary", "void set(const string &in, const ?&in)",
+     guarded<setDictionaryValue, DICTIONARY, Access::None, -1, 0>},
+    {"dictionary", "bool get(const string &in, ?&out) const", guarded<addOnCall, DICTIONARY, Access::Read>},
+    {"dictionary", "void set(const string &in, const int64&in)",
+     guarded<setDictionaryNumber, DICTIONARY, Access::None, -1, 0>},
+    {"dictionary", "void set(const string &in, const double&in)",
+     guarded<setDictionaryNumber, DICTIONARY, Access::None, -1, 0>},
+    {"dictionary", "bool delete(const string &in)", guarded<addOnCall, DICTIONARY, Access::None, -1, 0>},
+    {"dictionary", "void deleteAll()", guarded<addOnCall, DICTIONARY, Access::None>},
     {"dictionary", "array<string> @getKeys() const", dictionaryKeys},
-    {"dictionaryValue", "dictionaryValue &opAssign(const ?&in)", assignDictionaryValue},
-    {"dictionaryValue", "dictionaryValue &opHndlAssign(const ?&in)", assignDictionaryValue},
-    {"dictionaryValue", "dictionaryValue &opAssign(const dictionaryValue &in)", copyDictionaryValue},
-    {"dictionaryValue", "dictionaryValue &opHndlAssign(const dictionaryValue &in)", copyDictionaryValue},
+    {"dictionary", "dictionaryValue &opIndex(const string &in)", changing<dictionaryEntry, DICTIONARY>},
+    {"dictionary", "const dictionaryValue &opIndex(const string &in) const", reading<addOnCall, DICTIONARY>},
+    {"dictionaryValue", "dictionaryValue &opAssign(const ?&in)", guarded<assignDictionaryValue, ENTRY, Access::Read>},
+    {"dictionaryValue", "dictionaryValue &opHndlAssign(const ?&in)",
+     guarded<assignDictionaryValue, ENTRY, Access::Read>},
+    {"dictionaryValue", "dictionaryValue &opAssign(const dictionaryValue &in)",
+     guarded<copyDictionaryValue, ENTRY, Access::Read, 0>},
+    {"dictionaryValue", "dictionaryValue &opHndlAssign(const dictionaryValue &in)",
+     guarded<copyDictionaryValue, ENTRY, Access::Read, 0>},
+    {"dictionaryValue", "dictionaryValue &opAssign(double)", guarded<addOnCall, ENTRY, Access::Read>},
+    {"dictionaryValue", "dictionaryValue &opAssign(int64)", guarded<addOnCall, ENTRY, Access::Read>},
+    {"dictionaryValue", "void opCast(?&out)", guarded<addOnCall, ENTRY, Access::Read>},
+    {"dictionaryValue", "void opConv(?&out)", guarded<addOnCall, ENTRY, Access::Read>},
 };
 
 // The declarations are the add-ons' own text: one that no longer matches is a

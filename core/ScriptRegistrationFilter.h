@@ -18,6 +18,9 @@ public:
         const char* object;      // the type, or null for a global function
         const char* declaration; // exactly as the add-on registers it
         AngelScript::asGENFUNC_t function;
+        // For a method on a script's hot path (an array's `[]`), instead of `function`: a
+        // native function taking the object last, which the engine calls far faster.
+        AngelScript::asSFuncPtr objectLast = {};
     };
 
     ScriptRegistrationFilter(AngelScript::asIScriptEngine* engine, std::span<const StandIn> standIns)
@@ -42,9 +45,13 @@ public:
     int RegisterObjectMethod(const char* obj, const char* declaration, const AngelScript::asSFuncPtr& funcPointer,
                              AngelScript::asDWORD callConv, void* auxiliary, int compositeOffset,
                              bool isCompositeIndirect) override {
-        if (const StandIn* standIn = find(obj, declaration))
+        if (const StandIn* standIn = find(obj, declaration)) {
+            if (standIn->objectLast.flag != 0)
+                return engine_->RegisterObjectMethod(obj, declaration, standIn->objectLast,
+                                                     AngelScript::asCALL_CDECL_OBJLAST);
             return engine_->RegisterObjectMethod(obj, declaration, asFUNCTION(standIn->function),
                                                  AngelScript::asCALL_GENERIC, original(funcPointer, callConv));
+        }
         return engine_->RegisterObjectMethod(obj, declaration, funcPointer, callConv, auxiliary, compositeOffset,
                                              isCompositeIndirect);
     }

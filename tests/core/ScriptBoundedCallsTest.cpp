@@ -147,7 +147,7 @@ TEST_F(ScriptHostTest, AFolderListingStopsAtTheBudget) {
 // The same calls within the budget: each result as the script library describes it.
 TEST_F(ScriptHostTest, BoundedCallsWithinTheBudgetGiveTheirResults) {
     host.SetMemoryBudget(BUDGET);
-    const char* const checks[] = {
+    const std::vector<const char*> checks = {
         "string s = 'ab'; s.resize(5); check(s.length() == 5 && s[4] == 0 && s.substr(0, 2) == 'ab', 'resize');",
         "check(formatInt(7, '0', 5) == '00007', 'formatInt');",
         "check(formatUInt(255, 'H', 4) == '  FF', 'formatUInt');",
@@ -172,18 +172,7 @@ TEST_F(ScriptHostTest, BoundedCallsWithinTheBudgetGiveTheirResults) {
         "string t = 'ab'; t += 'cd'; t += 5; t.insert(1, '-'); check(t == 'a-bcd5' && t + 2.5 == 'a-bcd52.5' && true + "
         "t == 'truea-bcd5' && t.substr(2, 3) == 'bcd', 'text');",
     };
-    std::string body;
-    for (const char* check : checks) body += std::string("  { ") + check + " }\n";
-    ASSERT_EQ(
-        Setup(std::string(ENTRIES) +
-              "int failed = 0;\nvoid check(bool ok, const string &in what) { if (!ok) { au.print(what); failed++; } }\n"
-              "void onCreate() {}\nint onProcess() {\n" +
-              body + "  return failed; }\n"),
-        0)
-        << ::testing::PrintToString(Drain());
-    Drain();
-    EXPECT_EQ(host.Execute_Process(), 0);
-    EXPECT_EQ(Drain(), std::vector<std::string>{});
+    ExpectChecksPass(checks);
     EXPECT_FALSE(host.OutOfMemory());
 }
 

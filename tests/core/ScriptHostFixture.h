@@ -47,6 +47,23 @@ protected:
         EXPECT_EQ(host.Execute_Process(), 3);
     }
 
+    // Sets up a script whose `onProcess` runs each check (a block calling `check(ok, what)`)
+    // after `declarations`, and expects every one to pass: the call returns 0 and prints
+    // nothing (a failed check prints its `what`).
+    void ExpectChecksPass(const std::vector<const char*>& checks, const std::string& declarations = "") {
+        std::string body;
+        for (const char* check : checks) body += std::string("  { ") + check + " }\n";
+        ASSERT_EQ(Setup("void onMIDIEvents() {}\nvoid onParameterEvents() {}\nvoid onCreate() {}\n" + declarations +
+                        "int failed = 0;\nvoid check(bool ok, const string &in what) { if (!ok) { au.print(what); "
+                        "failed++; } }\nint onProcess() {\n" +
+                        body + "  return failed; }\n"),
+                  0)
+            << ::testing::PrintToString(Drain());
+        Drain();
+        EXPECT_EQ(host.Execute_Process(), 0);
+        EXPECT_EQ(Drain(), std::vector<std::string>{});
+    }
+
     static bool Contains(const std::vector<std::string>& lines, const std::string& line) {
         for (const std::string& l : lines)
             if (l == line) return true;
