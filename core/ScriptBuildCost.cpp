@@ -130,10 +130,12 @@ private:
                 // declared and looked up like one with a body; a funcdef is a type.
                 Frame& top = frames_.back();
                 if (!top.declared.empty() && !typeStatement_) countFunction(top.declared);
+                if (importStatement_ && ++tally_.imports > MAX_IMPORTS) exceed(Excess::imports);
                 top.declared.clear();
                 top.assigned = false;
             }
             typeStatement_ = false;
+            importStatement_ = false;
             mixinPending_ = false;
             pending_ = Pending::none;
             resetChain();
@@ -176,6 +178,8 @@ private:
         } else if (isOneOf(token, {"funcdef", "typedef"})) {
             typeStatement_ = true;
             countType();
+        } else if (cls == asTC_KEYWORD && token == "import") {
+            importStatement_ = true;
         } else if (token == "mixin") {
             mixinPending_ = true;
         } else if (pending_ == Pending::type && !pendingName_.empty() && token == ":") {
@@ -299,6 +303,7 @@ private:
     bool switchPending_ = false; // the next block is a switch's body
     bool afterDot_ = false;
     bool typeStatement_ = false; // the statement declares a funcdef or a typedef
+    bool importStatement_ = false;
     bool mixinPending_ = false;
     bool inBases_ = false;       // between a class's `:` and its brace
     std::vector<std::string> bases_;
@@ -405,6 +410,8 @@ std::string refusal(const Result& result) {
     case Excess::inheritance:
         return "The script's class '" + shortName(result.name) + "' inherits from more than " +
                std::to_string(MAX_INHERITANCE) + " levels of classes and interfaces here; it was not built.";
+    case Excess::imports:
+        return "The script imports more than " + std::to_string(MAX_IMPORTS) + " functions here; it was not built.";
     case Excess::mixins:
         return "The script's classes copy more than " + std::to_string(MAX_MIXIN_TOKENS) +
                " tokens of mixins together here; it was not built.";

@@ -14,6 +14,8 @@
 //   - the functions of a script (methods, lambdas, interface methods and imports
 //     too) and the types and namespaces it declares,
 //   - the functions of one name in one scope (overloads), with or without a body,
+//   - imported functions (each call looks through all of them; a script's
+//     module has nothing to import from, so they only cost),
 //   - how deep classes and interfaces inherit from one another (the compiler's
 //     time grows with the cube of a chain),
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
@@ -37,6 +39,7 @@ inline constexpr unsigned MAX_LONG_STATEMENT_TOKENS = 16384; // ...and all long 
 inline constexpr unsigned MAX_FUNCTION_TOKENS = 8192;    // tokens of one function body
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // types (classes, interfaces, enums, funcdefs, typedefs) and namespaces
+inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions of a script
 inline constexpr unsigned MAX_INHERITANCE = 32;          // classes and interfaces above one class
 inline constexpr unsigned MAX_MIXIN_TOKENS = 65536;      // tokens of mixins copied into classes, all uses together
 inline constexpr unsigned MAX_OVERLOADS = 16;            // functions of one name in one scope
@@ -44,7 +47,7 @@ inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 
 // The bound a text went past first.
 enum class Excess {
-    none, chain, statement, longStatements, function, functions, classes, overloads, cases, inheritance, mixins
+    none, chain, statement, longStatements, function, functions, classes, overloads, cases, inheritance, mixins, imports
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -63,6 +66,7 @@ struct Declared {
 struct Tally {
     unsigned functions = 0;
     unsigned classes = 0;
+    unsigned imports = 0;
     unsigned longStatementTokens = 0;
     unsigned tokens = 0;   // of all texts so far
     std::vector<std::string> sections; // the texts measured so far, as the caller named them

@@ -127,6 +127,18 @@ const Bound BOUNDS[] = {
      },
      2 * (scriptcost::MAX_OVERLOADS + 1),
      "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    // Four names of 16 imports each, one of a fifth past the bound.
+    {"Imports",
+     [](unsigned extra) {
+         static const char* const types[] = {"int", "uint", "float", "double", "int8", "int16", "int64", "uint8",
+                                             "uint16", "uint64", "bool", "string", "array<int>@", "array<uint>@",
+                                             "array<float>@", "array<string>@"};
+         std::string out;
+         for (unsigned i = 0; i < scriptcost::MAX_IMPORTS + extra; ++i)
+             out += "import void f" + std::to_string(i / 16) + "(" + types[i % 16] + " a) from \"m\";\n";
+         return out + "void onCreate() {}\n";
+     },
+     scriptcost::MAX_IMPORTS + 1, "The script imports more than 64 functions here; it was not built."},
     // 17 classes, `interface I {` and its methods.
     {"InterfaceMethodOverloads",
      [](unsigned extra) {
