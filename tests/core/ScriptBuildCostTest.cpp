@@ -292,3 +292,19 @@ TEST_F(ScriptHostTest, CodeBesideDirectivesIsMeasured) {
     CaptureStdout out;
     EXPECT_EQ(Setup("string s;\n" + left + "void onCreate() {}\n"), 0) << ::testing::PrintToString(Drain());
 }
+
+// A chain split between a script and its include is weighed whole, whichever
+// file is read first: the line names the file and row of the class past the bound.
+TEST_F(ScriptHostTest, InheritanceCountsAcrossIncludes) {
+    const std::string chain = Chain(INHERITANCE + 1, false);
+    const std::size_t half = chain.find("interface I17 ");
+    dir.write("base.as", chain.substr(0, half));
+    const std::string path = Script("#include \"base.as\"\n" + chain.substr(half) + "void onCreate() {}\n");
+    CaptureStdout out;
+    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
+    out.finish();
+    const auto lines = Drain();
+    EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + path + " (18/0) The script's class 'I33' inherits from more than 32 "
+                                "levels of classes and interfaces here; it was not built."))
+        << ::testing::PrintToString(lines);
+}
