@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using moqtest::CaptureStdout;
 
@@ -257,15 +258,25 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
     EXPECT_EQ(tally.classes, 40u); // and the namespaces
 }
 
+namespace {
+class BuildRefusalTest : public ScriptHostTest {
+protected:
+    // The lines of a build of `path` that is expected to fail.
+    std::vector<std::string> Refused(const std::string& path) {
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << path;
+        out.finish();
+        return Drain();
+    }
+};
+} // namespace
+
 // The script's counts hold for its includes together: the include that goes past
 // one is named.
-TEST_F(ScriptHostTest, IncludesShareTheScriptsCounts) {
+TEST_F(BuildRefusalTest, IncludesShareTheScriptsCounts) {
     const std::string include = dir.write("more.as", Overloads("f", 7, 10)).string();
     const std::string path = Script("#include \"more.as\"\n" + Overloads("f", 10) + "void onCreate() {}\n");
-    CaptureStdout out;
-    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
-    out.finish();
-    const auto lines = Drain();
+    const auto lines = Refused(path);
     EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + include + " (14/0) The script declares more than 16 functions named "
                                 "'f' in one scope here; it was not built."))
         << ::testing::PrintToString(lines);
@@ -274,19 +285,16 @@ TEST_F(ScriptHostTest, IncludesShareTheScriptsCounts) {
 // The compiler gets what follows a directive on its line, and all of what the
 // builder leaves in place (a `#endif` without its `#if`): it is measured. What an
 // `#if` leaves out never reaches the compiler and counts nothing.
-TEST_F(ScriptHostTest, CodeBesideDirectivesIsMeasured) {
+TEST_F(BuildRefusalTest, CodeBesideDirectivesIsMeasured) {
     dir.write("e.as", "");
     const std::string chain = "string s;\nstring t = s" + Repeat(".substr(0)", CHAIN + 1) + ";\n";
     const std::string left = "#if NEVER\nvoid g() { string u = s" + Repeat(".substr(0)", 4 * CHAIN) + "; }\n#endif\n";
     for (const std::string& prefix : {std::string("#include \"e.as\" "), left + "#endif ", std::string("#!x\n")}) {
         const std::string path = Script(prefix + chain + "void onCreate() {}\n", "beside.as");
         const unsigned row = 2 + static_cast<unsigned>(std::count(prefix.begin(), prefix.end(), '\n'));
-        CaptureStdout out;
-        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << prefix;
-        out.finish();
         const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(row) + "/0) The script chains more "
                                  "than 16 calls, members and indexes on one value here; it was not built.";
-        const auto lines = Drain();
+        const auto lines = Refused(path);
         EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
     }
     CaptureStdout out;
@@ -295,15 +303,12 @@ TEST_F(ScriptHostTest, CodeBesideDirectivesIsMeasured) {
 
 // A chain split between a script and its include is weighed whole, whichever
 // file is read first: the line names the file and row of the class past the bound.
-TEST_F(ScriptHostTest, InheritanceCountsAcrossIncludes) {
+TEST_F(BuildRefusalTest, InheritanceCountsAcrossIncludes) {
     const std::string chain = Chain(INHERITANCE + 1, false);
     const std::size_t half = chain.find("interface I17 ");
     dir.write("base.as", chain.substr(0, half));
     const std::string path = Script("#include \"base.as\"\n" + chain.substr(half) + "void onCreate() {}\n");
-    CaptureStdout out;
-    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
-    out.finish();
-    const auto lines = Drain();
+    const auto lines = Refused(path);
     EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + path + " (18/0) The script's class 'I33' inherits from more than 32 "
                                 "levels of classes and interfaces here; it was not built."))
         << ::testing::PrintToString(lines);
