@@ -107,6 +107,65 @@ const std::map<std::string, Maker>& Scripts() {
                  out += "array<array<int>> g" + std::to_string(i) + " = {" + Repeat("{1,2},", 1300) + "{1,2}};\n";
              return out + "void onCreate() {}\n";
          }},
+        // The most classes, in chains as deep as they may inherit, each with four
+        // methods, then plain statements.
+        {"inheritance",
+         [](std::size_t n) {
+             std::string prelude;
+             for (unsigned i = 0; i < scriptcost::MAX_CLASSES; ++i) {
+                 const unsigned depth = i % (scriptcost::MAX_INHERITANCE + 1);
+                 prelude += "class C" + std::to_string(i) + (depth ? " : C" + std::to_string(i - 1) : "") + " {";
+                 for (unsigned m = 0; m < 4; ++m) prelude += " void m" + std::to_string(i) + "_" + std::to_string(m) + "() {}";
+                 prelude += " }\n";
+             }
+             return Fill("int x;\n" + prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"interface_chains",
+         [](std::size_t n) {
+             std::string prelude;
+             for (unsigned i = 0; i < scriptcost::MAX_CLASSES; ++i) {
+                 const unsigned depth = i % (scriptcost::MAX_INHERITANCE + 1);
+                 prelude += "interface I" + std::to_string(i) + (depth ? " : I" + std::to_string(i - 1) : "") +
+                            " { void m" + std::to_string(i) + "(); }\n";
+             }
+             return Fill("int x;\n" + prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // A mixin of one function at its bound, copied as often as the mixins' bound lets.
+        {"mixins",
+         [](std::size_t n) {
+             std::string prelude = "int x;\nmixin class M {\nvoid f() {\n" + Repeat("x = x + 1;\n", 1360) + "}\n}\n";
+             for (unsigned i = 0; i < scriptcost::MAX_MIXIN_TOKENS / 8192; ++i) prelude += "class K" + std::to_string(i) + " : M {}\n";
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // The most types of every kind, then plain statements.
+        {"types",
+         [](std::size_t n) {
+             std::string prelude = "int x;\n";
+             for (unsigned i = 0; i < scriptcost::MAX_CLASSES; ++i) {
+                 const std::string k = std::to_string(i);
+                 const std::string forms[] = {"enum E" + k + " { a, b }", "funcdef void F" + k + "();", "typedef int T" + k + ";",
+                                              "namespace N" + k + " { int v; }", "interface I" + k + " {}", "class C" + k + " {}"};
+                 prelude += forms[i % 6] + "\n";
+             }
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // The most imports, 16 of each name, and calls among them.
+        {"imports",
+         [](std::size_t n) {
+             std::string prelude;
+             for (unsigned k = 0; k < scriptcost::MAX_OVERLOADS; ++k) prelude += "class T" + std::to_string(k) + " {}\n";
+             for (unsigned i = 0; i < scriptcost::MAX_IMPORTS; ++i)
+                 prelude += "import void g" + std::to_string(i / scriptcost::MAX_OVERLOADS) + "(T" +
+                            std::to_string(i % scriptcost::MAX_OVERLOADS) + "@ t) from \"m\";\n";
+             return Fill(prelude + "T0 t;\n", [](unsigned i) { return Repeat("g" + std::to_string(i % (scriptcost::MAX_IMPORTS / 16)) + "(t);\n", 1600); }, n);
+         }},
+        // Globals holding tables of numbers, 4,096 each.
+        {"constant_tables",
+         [](std::size_t n) {
+             std::string out;
+             for (unsigned i = 0; out.size() < n; ++i) out += "const array<float> t" + std::to_string(i) + " = {" + Repeat("-0.7071, ", 4095) + "1};\n";
+             return out + "void onCreate() {}\n";
+         }},
         // The most classes and functions a script may declare, then sums.
         {"declarations",
          [](std::size_t n) {

@@ -1,6 +1,7 @@
 #include "core/ScriptEngine.h"
 
 #include "core/ScriptBuildCost.h"
+#include "core/ScriptDirectives.h"
 #include "core/ScriptNesting.h"
 #include "core/ScriptObjectLinks.h"
 #include "core/ScriptWatchdog.h"
@@ -80,8 +81,9 @@ bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::strin
 // Text nested deeper than the bound, or piling up what the library compiles in
 // more than linear time, never reaches the library: the refusal names the file and
 // the row where a bound was passed. `tally` holds what the build's files declared.
-bool WithinBuildBounds(asIScriptEngine* engine, const std::string& path, const std::string& code,
+bool WithinBuildBounds(asIScriptEngine* engine, const std::string& path, const std::string& source,
                        scriptcost::Tally& tally) {
+    const std::string code = scriptdirectives::compiledText(*engine, source);
     const scriptnesting::Result nesting = scriptnesting::measure(*engine, code);
     std::string message;
     int row = static_cast<int>(nesting.row);
@@ -95,7 +97,7 @@ bool WithinBuildBounds(asIScriptEngine* engine, const std::string& path, const s
         message = "The script nests template types deeper than " + std::to_string(scriptnesting::MAX_TEMPLATE_DEPTH) +
                   " levels here; it was not built.";
     } else {
-        const scriptcost::Result cost = scriptcost::measure(*engine, code, tally);
+        const scriptcost::Result cost = scriptcost::measure(*engine, code, tally, path);
         if (cost.excess == scriptcost::Excess::none) return true;
         message = scriptcost::refusal(cost);
         row = static_cast<int>(cost.row);
@@ -270,6 +272,12 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
     uint64_t size = 0;
     if (FileIdentity(path, identity, size)) sourceFiles_.insert(identity);
     if (builder.AddSectionFromMemory(path.c_str(), code.data(), static_cast<unsigned>(code.size())) < 0) return -1;
+    // Inheritance and mixins are weighed once every file of the build was read.
+    if (const scriptcost::Result cost = scriptcost::finish(buildTally_); cost.excess != scriptcost::Excess::none) {
+        scriptEngine->WriteMessage(buildTally_.sections.at(cost.section).c_str(), static_cast<int>(cost.row), 0,
+                                   asMSGTYPE_ERROR, scriptcost::refusal(cost).c_str());
+        return -1;
+    }
     if (builder.BuildModule() < 0) {
         scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, "Script failed to build");
         return -1;

@@ -4,11 +4,14 @@
 // by token, not taken from the measure.
 
 #include "core/ScriptBuildCost.h"
+#include "core/ScriptDirectives.h"
 #include "core/ScriptNesting.h"
 #include "tests/core/ScriptHostFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using moqtest::CaptureStdout;
 
@@ -21,12 +24,39 @@ std::string Repeat(const std::string& text, unsigned times) {
     return out;
 }
 
-// `count` functions `name` taking each a handle of a class of their own.
-std::string Overloads(const std::string& name, unsigned count, unsigned first = 0) {
+// `count` functions `name` taking each a handle of a class of their own; `form`
+// turns the declaration (`void f(T0@ t)`) into a function of one kind.
+std::string Overloads(const std::string& name, unsigned count, unsigned first = 0,
+                      const std::function<std::string(const std::string&)>& form =
+                          [](const std::string& declaration) { return declaration + " {}"; }) {
     std::string out;
     for (unsigned i = first; i < first + count; ++i) {
         const std::string type = "T" + std::to_string(i);
-        out += "class " + type + " {}\nvoid " + name + "(" + type + "@ t) {}\n";
+        out += "class " + type + " {}\n" + form("void " + name + "(" + type + "@ t)") + "\n";
+    }
+    return out;
+}
+
+// `count` declarations, one a row, of every kind that counts as a type in turn.
+std::string Types(unsigned count) {
+    static const char* const forms[] = {"class C#{}", "interface I#{}", "enum E#{a}", "funcdef void F#();",
+                                        "typedef int T#;", "namespace N# {}"};
+    std::string out;
+    for (unsigned i = 0; i < count; ++i) {
+        std::string form = forms[i % 6];
+        out += form.replace(form.find('#'), 1, std::to_string(i)) + "\n";
+    }
+    return out;
+}
+
+// A chain of `depth` interfaces above I0 (each with a method), from the top down
+// when `reversed`: the order of declaration does not matter.
+std::string Chain(unsigned depth, bool reversed) {
+    std::string out;
+    for (unsigned k = 0; k <= depth; ++k) {
+        const unsigned i = reversed ? depth - k : k;
+        out += "interface I" + std::to_string(i) + (i ? " : I" + std::to_string(i - 1) : "") + " { void m" +
+               std::to_string(i) + "(); }\n";
     }
     return out;
 }
@@ -42,6 +72,10 @@ struct Bound {
 constexpr unsigned CHAIN = scriptcost::MAX_CHAIN;
 constexpr unsigned STATEMENT = scriptcost::MAX_STATEMENT_TOKENS;
 constexpr unsigned FUNCTION = scriptcost::MAX_FUNCTION_TOKENS;
+constexpr unsigned INHERITANCE = scriptcost::MAX_INHERITANCE;
+// A mixin of 4,096 tokens from its brace on: `void f ( ) {`, `x ++ ;` n times, `}`, `}`.
+constexpr unsigned MIXIN_STATEMENTS = (4096 - 7) / 3;
+constexpr unsigned MIXIN_USES = scriptcost::MAX_MIXIN_TOKENS / 4096;
 
 const Bound BOUNDS[] = {
     // s . substr ( 0 ) per link.
@@ -76,14 +110,45 @@ const Bound BOUNDS[] = {
          return "int x;\nvoid onCreate() {\n" + Repeat("x++;\n", (FUNCTION - 2) / 3) + (extra ? "{};\n" : "{}\n") + "}\n";
      },
      3 + (FUNCTION - 2) / 3, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
-    // { 1 , 1 , … } of a global: 2 * n - 1 tokens within the braces.
+    // { x , x , … } of a global: its commas, like its numbers, count nothing.
     {"GlobalList",
      [](unsigned extra) {
-         return "array<int> table = {" + Repeat("1, ", FUNCTION / 2 - 1) + "1\n" + Repeat(", 1", extra) + "\n};\nvoid onCreate() {}\n";
+         return "int x;\narray<int> table = {" + Repeat("x, ", FUNCTION - 1) + "x\n" + Repeat(", x", extra) +
+                "\n};\nvoid onCreate() {}\n";
      },
-     2, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
+     3, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
     {"Overloads", [](unsigned extra) { return Overloads("f", scriptcost::MAX_OVERLOADS + extra) + "void onCreate() {}\n"; },
      2 * (scriptcost::MAX_OVERLOADS + 1),
+     "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    {"ImportedOverloads",
+     [](unsigned extra) {
+         return Overloads("f", scriptcost::MAX_OVERLOADS + extra, 0,
+                          [](const std::string& d) { return "import " + d + " from \"m\";"; }) +
+                "void onCreate() {}\n";
+     },
+     2 * (scriptcost::MAX_OVERLOADS + 1),
+     "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    // Four names of 16 imports each, one of a fifth past the bound.
+    {"Imports",
+     [](unsigned extra) {
+         static const char* const types[] = {"int", "uint", "float", "double", "int8", "int16", "int64", "uint8",
+                                             "uint16", "uint64", "bool", "string", "array<int>@", "array<uint>@",
+                                             "array<float>@", "array<string>@"};
+         std::string out;
+         for (unsigned i = 0; i < scriptcost::MAX_IMPORTS + extra; ++i)
+             out += "import void f" + std::to_string(i / 16) + "(" + types[i % 16] + " a) from \"m\";\n";
+         return out + "void onCreate() {}\n";
+     },
+     scriptcost::MAX_IMPORTS + 1, "The script imports more than 64 functions here; it was not built."},
+    // 17 classes, `interface I {` and its methods.
+    {"InterfaceMethodOverloads",
+     [](unsigned extra) {
+         std::string types, methods;
+         for (unsigned i = 0; i <= scriptcost::MAX_OVERLOADS; ++i) types += "class T" + std::to_string(i) + " {}\n";
+         for (unsigned i = 0; i < scriptcost::MAX_OVERLOADS + extra; ++i) methods += "void f(T" + std::to_string(i) + "@ t);\n";
+         return types + "interface I {\n" + methods + "}\nvoid onCreate() {}\n";
+     },
+     2 * (scriptcost::MAX_OVERLOADS + 1) + 1,
      "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
     {"Classes",
      [](unsigned extra) {
@@ -91,7 +156,27 @@ const Bound BOUNDS[] = {
          for (unsigned i = 0; i < scriptcost::MAX_CLASSES + extra; ++i) out += "class C" + std::to_string(i) + " {}\n";
          return out + "void onCreate() {}\n";
      },
-     scriptcost::MAX_CLASSES + 1, "The script declares more than 2000 classes here; it was not built."},
+     scriptcost::MAX_CLASSES + 1,
+     "The script declares more than 2000 types and namespaces (classes, interfaces, enums, funcdefs, typedefs) here; "
+     "it was not built."},
+    {"TypesOfEveryKind", [](unsigned extra) { return Types(scriptcost::MAX_CLASSES + extra) + "void onCreate() {}\n"; },
+     scriptcost::MAX_CLASSES + 1,
+     "The script declares more than 2000 types and namespaces (classes, interfaces, enums, funcdefs, typedefs) here; "
+     "it was not built."},
+    {"InheritanceChain", [](unsigned extra) { return Chain(INHERITANCE + extra, false) + "void onCreate() {}\n"; },
+     INHERITANCE + 2,
+     "The script's class 'I33' inherits from more than 32 levels of classes and interfaces here; it was not built."},
+    // The deepest is declared first: it is the one named.
+    {"InheritanceChainDeclaredTopDown", [](unsigned extra) { return Chain(INHERITANCE + extra, true) + "void onCreate() {}\n"; },
+     1, "The script's class 'I33' inherits from more than 32 levels of classes and interfaces here; it was not built."},
+    {"MixinCopies",
+     [](unsigned extra) {
+         std::string out = "int x;\nmixin class M {\nvoid f() {\n" + Repeat("x++;\n", MIXIN_STATEMENTS) + "}\n}\n";
+         for (unsigned i = 0; i < MIXIN_USES + extra; ++i) out += "class C" + std::to_string(i) + " : M {}\n";
+         return out + "void onCreate() {}\n";
+     },
+     5 + MIXIN_STATEMENTS + MIXIN_USES + 1,
+     "The script's classes copy more than 65536 tokens of mixins together here; it was not built."},
     // The 9,999 functions, onCreate and, past the bound, one lambda.
     {"Functions",
      [](unsigned extra) {
@@ -159,28 +244,72 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
     for (unsigned i = 0; i < 20; ++i)
         methods += "class K" + std::to_string(i) + " { void run() {} }\nnamespace n" + std::to_string(i) + " { void run() {} }\n";
     const std::string source = "#include \"" + Repeat("x", 600) + ".as\" \n#pragma " + Repeat("y ", 600) + "\n" + methods +
+                               "const array<float> table = {" + Repeat("-0.25, 1e-3, ", 10000) + "0};\n" +
                                "string s;\nint x;\nvoid onCreate() {\n" +
                                "array<int> a = {" + Repeat("1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10, ", 300) + "1};\n" +
                                "s = s" + Repeat(".substr(0)", CHAIN) + " + s" + Repeat(".substr(0)", CHAIN) + ";\n" +
                                Repeat("if (x == 1) { x = 2; }\n", 100) + "}\n";
     scriptcost::Tally tally;
     AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
-    EXPECT_EQ(scriptcost::measure(*engine, source, tally).excess, scriptcost::Excess::none);
+    EXPECT_EQ(scriptcost::measure(*engine, scriptdirectives::compiledText(*engine, source), tally).excess,
+              scriptcost::Excess::none);
     engine->ShutDownAndRelease();
     EXPECT_EQ(tally.functions, 41u);
-    EXPECT_EQ(tally.classes, 20u);
+    EXPECT_EQ(tally.classes, 40u); // and the namespaces
 }
+
+namespace {
+class BuildRefusalTest : public ScriptHostTest {
+protected:
+    // The lines of a build of `path` that is expected to fail.
+    std::vector<std::string> Refused(const std::string& path) {
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << path;
+        out.finish();
+        return Drain();
+    }
+};
+} // namespace
 
 // The script's counts hold for its includes together: the include that goes past
 // one is named.
-TEST_F(ScriptHostTest, IncludesShareTheScriptsCounts) {
+TEST_F(BuildRefusalTest, IncludesShareTheScriptsCounts) {
     const std::string include = dir.write("more.as", Overloads("f", 7, 10)).string();
     const std::string path = Script("#include \"more.as\"\n" + Overloads("f", 10) + "void onCreate() {}\n");
-    CaptureStdout out;
-    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
-    out.finish();
-    const auto lines = Drain();
+    const auto lines = Refused(path);
     EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + include + " (14/0) The script declares more than 16 functions named "
                                 "'f' in one scope here; it was not built."))
+        << ::testing::PrintToString(lines);
+}
+
+// The compiler gets what follows a directive on its line, and all of what the
+// builder leaves in place (a `#endif` without its `#if`): it is measured. What an
+// `#if` leaves out never reaches the compiler and counts nothing.
+TEST_F(BuildRefusalTest, CodeBesideDirectivesIsMeasured) {
+    dir.write("e.as", "");
+    const std::string chain = "string s;\nstring t = s" + Repeat(".substr(0)", CHAIN + 1) + ";\n";
+    const std::string left = "#if NEVER\nvoid g() { string u = s" + Repeat(".substr(0)", 4 * CHAIN) + "; }\n#endif\n";
+    for (const std::string& prefix : {std::string("#include \"e.as\" "), left + "#endif ", std::string("#!x\n")}) {
+        const std::string path = Script(prefix + chain + "void onCreate() {}\n", "beside.as");
+        const unsigned row = 2 + static_cast<unsigned>(std::count(prefix.begin(), prefix.end(), '\n'));
+        const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(row) + "/0) The script chains more "
+                                 "than 16 calls, members and indexes on one value here; it was not built.";
+        const auto lines = Refused(path);
+        EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+    }
+    CaptureStdout out;
+    EXPECT_EQ(Setup("string s;\n" + left + "void onCreate() {}\n"), 0) << ::testing::PrintToString(Drain());
+}
+
+// A chain split between a script and its include is weighed whole, whichever
+// file is read first: the line names the file and row of the class past the bound.
+TEST_F(BuildRefusalTest, InheritanceCountsAcrossIncludes) {
+    const std::string chain = Chain(INHERITANCE + 1, false);
+    const std::size_t half = chain.find("interface I17 ");
+    dir.write("base.as", chain.substr(0, half));
+    const std::string path = Script("#include \"base.as\"\n" + chain.substr(half) + "void onCreate() {}\n");
+    const auto lines = Refused(path);
+    EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + path + " (18/0) The script's class 'I33' inherits from more than 32 "
+                                "levels of classes and interfaces here; it was not built."))
         << ::testing::PrintToString(lines);
 }

@@ -1,0 +1,2 @@
+#include "e.as" string s; string t = s.substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0).substr(0);
+void onCreate() {}
