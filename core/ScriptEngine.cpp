@@ -287,6 +287,10 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
 
 void ScriptEngine::FinalizeScript() {
     if (!engine) return;
+    // The library's data for this thread is made here, outside the budget: made under
+    // it, past the limit, the budget's stop would look up the running context and so
+    // make the data a second time inside the first, and one of them would be lost.
+    asGetActiveContext();
     // The script's destructors run as it comes down, on the thread that unloads it: they
     // are held to its memory budget and, all together, to the time of its create call,
     // so that none can hold the unload or take the process's memory. The library's own
