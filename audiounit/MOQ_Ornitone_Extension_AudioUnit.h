@@ -18,6 +18,7 @@
 // call (a busy mutex makes that buffer pass its audio through untouched by the
 // script). The render-time counters are atomics.
 
+#include "audiounit/ViewedAudioUnit.h"
 #include "platform/audio/AUAudioUnit.h"
 #include "platform/foundation/URL.h"
 #include "audiounit/MOQPresetDelegate.h"
@@ -46,7 +47,7 @@ struct MIDISendTime {
     AUEventSampleTime value = AUEventSampleTimeImmediate;
 };
 
-class MOQ_Ornitone_Extension_AudioUnit : public AUAudioUnit,
+class MOQ_Ornitone_Extension_AudioUnit : public ViewedAudioUnit,
                                          public MOQPresetDelegate,
                                          public std::enable_shared_from_this<MOQ_Ornitone_Extension_AudioUnit> {
     struct Private {}; // construction goes through create()
@@ -98,7 +99,7 @@ public:
     std::vector<NSNumber> parametersForOverviewWithCount(NSInteger count) override;
     // Sets the tree's parameter when the value differs, then hands the value to the
     // kernel in every case; an address with no parameter changes nothing.
-    void setParameter(std::int32_t address, AUValue value);
+    void setParameter(std::int32_t address, AUValue value) override;
     // The kernel's value; 0.0 for an address with no parameter.
     AUValue getParameter(std::int32_t address);
     // Passes every parameter's present value to the kernel again.
@@ -114,9 +115,9 @@ public:
     void setCurrentPreset(std::optional<AUAudioUnitPreset> preset) override;
     std::optional<foundation::PropertyListDictionary> presetStateFor(const AUAudioUnitPreset& preset,
                                                                     NSError* outError = nullptr) override;
-    void savePresetFile(const std::string& filename);
+    void savePresetFile(const std::string& filename) override;
     void saveFactoryPreset(const std::string& filename);
-    bool loadPresetFile(const foundation::URL& url);
+    bool loadPresetFile(const foundation::URL& url) override;
     bool loadPresetFile(const std::string& filename);
     bool ensureDirectoryExists(const foundation::URL& url);
     void onFoundParameter(std::int64_t group, const std::string& identifier, AUParameterAddress address,
@@ -124,11 +125,11 @@ public:
 
     // ---- script operations ---------------------------------------------------------------
     // Hands the path to the kernel, which builds it at its next render segment.
-    void compileScript(const std::string& path);
-    std::optional<std::string> getScript();
+    void compileScript(const std::string& path) override;
+    std::optional<std::string> getScript() override;
     std::string getScriptPath();
     std::optional<foundation::URL> getScriptURL();
-    std::optional<std::string> popPrintedString();
+    std::optional<std::string> popPrintedString() override;
 
     // ---- script commands (render thread) ---------------------------------------------------
     void popScriptMessageQueue();

@@ -50,8 +50,8 @@ struct Window {
         vc->view()->resize(1000, 800);
         vc->view()->show();
         QApplication::processEvents();
-        unit = std::dynamic_pointer_cast<MOQ_Ornitone_Extension_AudioUnit>(
-            vc->createAudioUnit({0x61756d66, 0x6d714f72, 0x514c4d52, 0, 0})); // aumf mqOr QLMR
+        unit = MOQ_Ornitone_Extension_AudioUnit::create({0x61756d66, 0x6d714f72, 0x514c4d52, 0, 0}); // aumf mqOr QLMR
+        vc->setAudioUnit(unit);
         dispatch::RunLoop::main().drain();
     }
     ~Window() {

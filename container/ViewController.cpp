@@ -21,13 +21,13 @@ ViewController::Services ViewController::defaultServices() {
     services.makeManager = [](std::shared_ptr<AUExtensionManagerDelegate> delegate) {
         return AUExtensionManager::make(std::move(delegate));
     };
-    // The plug-in's view controller is its principal, reached through its audio
-    // unit; a unit made in process, or a principal that is no view controller, offers none.
+    // The plug-in's view controller, reached through its audio unit (the plug-in
+    // loads its view code only now); a unit made in process offers none.
     services.requestViewController = [](std::shared_ptr<AUAudioUnit> unit,
                                         std::function<void(std::shared_ptr<AUViewController>)> done) {
         if (!unit) return done(nullptr);
-        unit->requestViewController([done = std::move(done)](std::shared_ptr<AUAudioUnitFactory> principal) {
-            done(std::dynamic_pointer_cast<AUViewController>(std::move(principal)));
+        unit->requestViewController([done = std::move(done)](std::shared_ptr<AUViewControllerBase> view) {
+            done(std::dynamic_pointer_cast<AUViewController>(std::move(view)));
         });
     };
     services.openURL = [](const std::string& address) {

@@ -3,7 +3,7 @@
 
 #include "ui/AudioUnitViewController.h"
 
-#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/ViewedAudioUnit.h"
 #include "platform/foundation/Folders.h"
 #include "support/Extensions.h"
 #include "support/FileSystemQueries.h"

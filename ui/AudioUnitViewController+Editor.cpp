@@ -2,7 +2,7 @@
 
 #include "ui/AudioUnitViewController.h"
 
-#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/ViewedAudioUnit.h"
 #include "support/Extensions.h"
 #include "support/FileSystemQueries.h"
 #include "ui/FileSaving.h"

@@ -1,6 +1,6 @@
 #include "ui/AudioUnitViewController.h"
 
-#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "audiounit/ViewedAudioUnit.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/MainRunLoop.h"
 #include "support/Animator.h"
@@ -29,15 +29,7 @@ std::shared_ptr<AudioUnitViewController> AudioUnitViewController::self() {
 
 std::shared_ptr<AUAudioUnit> AudioUnitViewController::getAudioUnit() const { return audioUnit(); }
 
-std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const AudioComponentDescription& description,
-                                                                      NSError* outError) {
-    auto unit = MOQ_Ornitone_Extension_AudioUnit::create(description, 0, outError);
-    if (!unit) return nullptr; // the earlier unit stays
-    setAudioUnit(unit);
-    return unit; // the caller keeps it: the controller only refers to it
-}
-
-void AudioUnitViewController::setAudioUnit(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> unit) {
+void AudioUnitViewController::setAudioUnit(std::shared_ptr<ViewedAudioUnit> unit) {
     audioUnit_.store(std::move(unit));
     const std::uint64_t generation = ++unitGeneration_;
     safeprint("AU Diagnostics: AUAudioUnit::didSet()");

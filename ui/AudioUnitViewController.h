@@ -1,11 +1,10 @@
 #pragma once
-// The plug-in's principal class: the factory that makes the audio unit for a host,
-// and the controller of the plug-in window (parameter list, log, movable plug-in
-// view, info note) that carries out every script, preset and document command of
-// the editor, the two browsers and the document pickers.
+// The plug-in's view controller: the controller of the plug-in window (parameter
+// list, log, movable plug-in view, info note) that carries out every script, preset
+// and document command of the editor, the two browsers and the document pickers.
 //
 // Split by concern over several files named after the class:
-//   .cpp             creation, the factory, the link to the unit's parameters
+//   .cpp             creation, the link to the unit's parameters
 //   +Window.cpp      the scene, window start-up, the log timer, the window's controls
 //   +Placement.cpp   layout passes and gestures of the plug-in view
 //   +Info.cpp        the fading info note
@@ -15,15 +14,19 @@
 //   +Presets.cpp     preset browser commands
 //   +Documents.cpp   document pickers, import and export
 //
+// It lives in the plug-in's view library, which the plug-in loads on a host's
+// first view request, and reaches its unit only through ViewedAudioUnit.
+//
 // Threads: made with std::make_shared on any thread (no widget, timer or other
-// thread-bound object is made before view()); createAudioUnit() runs on the host's
-// calling thread and the parameter observer on the thread that changed a parameter:
-// both only store and queue work on the main queue. The last reference may go on
-// any thread (with the unit that owns the controller): off the GUI thread the log
-// timer, the info note's animation and the widgets are ended on the main queue.
+// thread-bound object is made before view()); setAudioUnit() runs on any thread
+// and the parameter observer on the thread that changed a parameter: both only
+// store and queue work on the main queue. The last reference may go on any thread
+// (with the unit that owns the controller through its principal): off the GUI
+// thread the log timer, the info note's animation and the widgets are ended on
+// the main queue.
 // Everything else runs on the main (GUI) thread.
 
-#include "platform/audio/AUAudioUnitFactory.h"
+#include "audiounit/ViewedAudioUnit.h"
 #include "platform/audio/AUParameterTree.h"
 #include "platform/dispatch/Timer.h"
 #include "platform/foundation/URL.h"
@@ -45,12 +48,10 @@
 #include <vector>
 
 class Animator;
-class MOQ_Ornitone_Extension_AudioUnit;
 class PluginFrameEx;
 
 class AudioUnitViewController : public AUViewController,
                                 public AudioUnitViewControllerBase,
-                                public AUAudioUnitFactory,
                                 public MOQWrappedViewDelegate,
                                 public EditorViewControllerDelegate,
                                 public FileViewControllerScriptDelegate,
@@ -92,14 +93,12 @@ public:
     void onMOQWrappedViewParameterReadOnly(std::int64_t index, float value) override;
     void onMOQWrappedViewOption(std::int64_t address, float value) override;
 
-    // ---- factory and unit ----------------------------------------------------------------------
-    std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
-                                                 NSError* outError = nullptr) override;
-    // The unit while its host keeps it, else null: the unit owns its principal, so
-    // the controller refers to it weakly.
-    std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> audioUnit() const { return audioUnit_.load().lock(); }
+    // ---- unit ----------------------------------------------------------------------------------
+    // The unit while its host keeps it, else null: the unit owns its principal,
+    // which owns this controller, so the controller refers to it weakly.
+    std::shared_ptr<ViewedAudioUnit> audioUnit() const { return audioUnit_.load().lock(); }
     // Stores the unit and queues the link to its parameters on the main queue. Any thread.
-    void setAudioUnit(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit> unit);
+    void setAudioUnit(std::shared_ptr<ViewedAudioUnit> unit);
     std::shared_ptr<AUAudioUnit> getAudioUnit() const override;
 
     std::shared_ptr<dispatch::Timer> timer; // the log timer, running once the view has loaded
@@ -236,7 +235,7 @@ private:
     // hide it, and a presenter shows one screen at a time.
     void presentInFront(const std::shared_ptr<UIViewController>& alert, std::function<void()> completion = {});
 
-    std::atomic<std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit>> audioUnit_;
+    std::atomic<std::weak_ptr<ViewedAudioUnit>> audioUnit_;
     std::atomic<std::uint64_t> unitGeneration_{0}; // counts assignments of the unit
     std::uint64_t linkedGeneration_ = 0;           // the assignment last linked; main thread
     std::weak_ptr<AUParameterTree> observedTree_;  // where parameterObserverToken is registered

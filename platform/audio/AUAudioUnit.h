@@ -37,8 +37,8 @@ class AUAudioUnit;
 
 // The asynchronous answers: exactly one of unit and error is set.
 using AUAudioUnitInstantiationCompletion = std::function<void(std::shared_ptr<AUAudioUnit> unit, const NSError* error)>;
-// The principal that made the unit (a plug-in's view controller), or null.
-using AUViewControllerRequestCompletion = std::function<void(std::shared_ptr<AUAudioUnitFactory> viewController)>;
+// The unit's view controller, or null.
+using AUViewControllerRequestCompletion = std::function<void(std::shared_ptr<AUViewControllerBase> viewController)>;
 
 class AUAudioUnit {
 public:
@@ -125,9 +125,10 @@ public:
     std::optional<std::string> contextName() const;
     void setContextName(std::optional<std::string> name);
 
-    // Calls `completion` once, on the component worker thread, with the principal
-    // that made this unit (null for a unit made in process). A UI host casts it
-    // to its view-controller type. Any thread but the render thread.
+    // Calls `completion` once, on the component worker thread, with the view
+    // controller of the principal that made this unit (null for a unit made in
+    // process, a plug-in without a view, or a view that could not be made). A UI
+    // host casts it to its view-controller type. Any thread but the render thread.
     void requestViewController(AUViewControllerRequestCompletion completion);
     // Set by the loader. The unit keeps its principal alive, so the principal
     // must refer back to the unit only weakly.

@@ -6,12 +6,17 @@
 #include "platform/audio/ComponentWorker.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 
-// Defined here so that hosts and plug-ins share one type identity for principals.
+// Defined here so that hosts and plug-ins share one type identity for principals
+// and view controllers.
 AUAudioUnitFactory::~AUAudioUnitFactory() = default;
+AUViewControllerBase::~AUViewControllerBase() = default;
+
+std::shared_ptr<AUViewControllerBase> AUAudioUnitFactory::viewController() { return nullptr; }
 
 void AUAudioUnit::instantiateWithComponentDescription(const AudioComponentDescription& description,
                                                       AudioComponentInstantiationOptions options,
@@ -58,6 +63,16 @@ void AUAudioUnit::requestViewController(AUViewControllerRequestCompletion comple
         principal = principal_;
     }
     runOnComponentWorker([principal = std::move(principal), completion = std::move(completion)]() mutable {
-        if (completion) completion(std::move(principal));
+        std::shared_ptr<AUViewControllerBase> view;
+        // Nothing on this thread could catch what the plug-in throws: the host is
+        // told there is no view, and why goes to the error stream.
+        try {
+            if (principal) view = principal->viewController();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "AUAudioUnit: the view controller could not be made: %s\n", failure.what());
+        } catch (...) {
+            std::fprintf(stderr, "AUAudioUnit: the view controller could not be made: an exception of unknown type\n");
+        }
+        if (completion) completion(std::move(view));
     });
 }

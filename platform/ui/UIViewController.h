@@ -14,6 +14,7 @@
 // with it the plug-in's controller, where it likes): off the GUI thread the
 // controller hands its widgets to the main queue, which deletes them there.
 
+#include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/WidgetOwner.h"
 
@@ -83,9 +84,9 @@ private:
     QPointer<QObject> closeFilter_; // on the view while it is presented
 };
 
-// The base of a plug-in's view controller. Hosts reach it from the principal a
-// plug-in library made, so its type identity lives here, once per process.
-class AUViewController : public UIViewController {
+// The base of a plug-in's view controller. Hosts reach it through a unit's view
+// request, so its type identity lives here, once per process.
+class AUViewController : public UIViewController, public AUViewControllerBase {
 public:
     using UIViewController::UIViewController;
     ~AUViewController() override;

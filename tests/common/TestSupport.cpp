@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +100,30 @@ std::string readFile(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::vector<std::string> mappedFiles() {
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    // address perms offset dev inode path: the path starts after the fifth field.
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string skip, path;
+        for (int i = 0; i < 5; ++i) fields >> skip;
+        std::getline(fields >> std::ws, path);
+        if (path.empty() || path.front() != '/') continue;
+        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    }
+    return files;
+}
+
+bool mapsFileNamed(const std::string& prefix, std::string* found) {
+    for (const auto& path : mappedFiles()) {
+        if (std::filesystem::path(path).filename().string().rfind(prefix, 0) != 0) continue;
+        if (found) *found = path;
+        return true;
+    }
+    return false;
 }
 
 std::string commandOutput(const std::string& command, int* status) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moqtest {
 
@@ -63,6 +64,12 @@ std::string readFile(const std::filesystem::path& path);
 // What a shell command writes to standard output; `status` gets its exit status
 // (-1 when it could not be run).
 std::string commandOutput(const std::string& command, int* status = nullptr);
+
+// The files this process maps (libraries among them), each path once, from /proc/self/maps.
+std::vector<std::string> mappedFiles();
+// Whether a mapped file's name starts with `prefix` ("libQt6Widgets" matches
+// "/usr/lib/…/libQt6Widgets.so.6"); `found` gets that file's path.
+bool mapsFileNamed(const std::string& prefix, std::string* found = nullptr);
 
 // Runs body on a new thread whose stack holds `stackBytes` and waits for it, so a
 // recursion that needs more stack ends the test instead of passing unseen.

@@ -12,6 +12,7 @@
 #include "container/ViewController.h"
 #include "platform/ui/SyntaxTextView.h"
 #include "tests/common/qt/UiTestSupport.h"
+#include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
 #include "ui/AudioUnitViewController.h"
 
 #include <QApplication>
@@ -280,7 +281,9 @@ public:
             AUExtensionManager::Instantiator instantiate = [this](const AudioComponentDescription& description,
                                                                   AUExtensionManager::InstantiationHandler done) {
                 plugin = std::make_shared<AudioUnitViewController>();
-                done(std::make_shared<AVAudioUnitEffect>(plugin->createAudioUnit(description)), NSError{});
+                auto unit = MOQ_Ornitone_Extension_AudioUnit::create(description);
+                plugin->setAudioUnit(unit);
+                done(std::make_shared<AVAudioUnitEffect>(std::move(unit)), NSError{});
             };
             return AUExtensionManager::make(std::move(delegate), makePlayer({1, 2, 3}), instantiate);
         };

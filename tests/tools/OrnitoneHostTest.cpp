@@ -477,22 +477,35 @@ TEST(OrnitonePluginLibrary, ExportsOnlyItsEntryAndNoProgramCarriesItsClasses) {
         ::pclose(pipe);
         return found;
     };
-    const std::string library = std::string(MOQ_EXTENSION_COMPONENT) + "/libMOQ_Ornitone_Extension.so";
+    const std::string component = MOQ_EXTENSION_COMPONENT;
     // Exported are the global and weak symbols (upper-case kinds). GNU ld keeps a few
     // standard-library type descriptions that Qt's libraries also define in the
     // dynamic table as local (lower case): no other binary can bind to those.
-    std::vector<std::string> exported;
-    for (const auto& line : lines("nm -D --defined-only '" + library + "'")) {
-        const auto kind = line.find(' ');
-        if (kind != std::string::npos && kind + 1 < line.size() && std::isupper(static_cast<unsigned char>(line[kind + 1])))
-            exported.push_back(line);
-    }
+    const auto exportedBy = [&](const std::string& library) {
+        std::vector<std::string> exported;
+        for (const auto& line : lines("nm -D --defined-only '" + library + "'")) {
+            const auto kind = line.find(' ');
+            if (kind != std::string::npos && kind + 1 < line.size() &&
+                std::isupper(static_cast<unsigned char>(line[kind + 1])))
+                exported.push_back(line);
+        }
+        return exported;
+    };
+    const std::string library = component + "/libMOQ_Ornitone_Extension.so";
+    const auto exported = exportedBy(library);
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_THAT(exported[0], HasSubstr(" T MOQ_Ornitone_ExtensionMain"));
     const auto symbols = lines("nm -C '" + library + "'");
     EXPECT_THAT(symbols, Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create")));
-    // The principal the entry hands out is the plug-in's view controller.
-    EXPECT_THAT(symbols, Contains(HasSubstr("AudioUnitViewController::createAudioUnit")));
+    // The window is the view library's alone: the plug-in library carries none of it.
+    EXPECT_THAT(symbols, Not(Contains(HasSubstr("AudioUnitViewController"))));
+    const std::string viewLibrary = component + "/libMOQ_Ornitone_ExtensionView.so";
+    const auto viewExported = exportedBy(viewLibrary);
+    ASSERT_EQ(viewExported.size(), 1u);
+    EXPECT_THAT(viewExported[0], HasSubstr(" T MOQ_Ornitone_ExtensionViewMain"));
+    const auto viewSymbols = lines("nm -C '" + viewLibrary + "'");
+    EXPECT_THAT(viewSymbols, Contains(HasSubstr("AudioUnitViewController::loadView")));
+    EXPECT_THAT(viewSymbols, Not(Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create"))));
     EXPECT_THAT(lines(std::string("nm -C '") + MOQ_HOST_PROGRAM + "'"),
                 Not(Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit"))));
 }

@@ -19,19 +19,24 @@ float normal(const AUParameter& p, float v) { return MOQWrappedView::realValueTo
 
 using Controller = ControllerFixture;
 
-TEST_F(Controller, FactoryOnAWorkerThreadLinksWhetherTheViewLoadsBeforeOrAfter) {
+TEST_F(Controller, UnitSetOnAWorkerThreadLinksWhetherTheViewLoadsBeforeOrAfter) {
     for (const bool viewFirst : {true, false}) {
         SCOPED_TRACE(viewFirst ? "view first" : "unit first");
         std::shared_ptr<AudioUnitViewController> c;
-        std::shared_ptr<AUAudioUnit> made;
+        std::shared_ptr<Unit> made;
+        // As the plug-in's principal does it, on the host's loading thread.
+        const auto makeUnit = [&] {
+            made = Unit::create(unitDescription());
+            c->setAudioUnit(made);
+        };
         std::thread([&] {
             c = std::make_shared<AudioUnitViewController>(); // no widget may be made here
-            if (!viewFirst) made = c->createAudioUnit(unitDescription());
+            if (!viewFirst) makeUnit();
         }).join();
         if (viewFirst) show(*c);
         moqtest::CaptureStdout out;
         if (viewFirst) {
-            std::thread([&] { made = c->createAudioUnit(unitDescription()); }).join();
+            std::thread(makeUnit).join();
             settle();
         } else {
             settle(); // the queued step finds no view
@@ -41,7 +46,7 @@ TEST_F(Controller, FactoryOnAWorkerThreadLinksWhetherTheViewLoadsBeforeOrAfter) 
         const auto log = splitLines(out.finish());
         EXPECT_EQ(has(log, NOT_LOADED), !viewFirst);
         ASSERT_TRUE(made);
-        EXPECT_EQ(made, std::static_pointer_cast<AUAudioUnit>(c->audioUnit()));
+        EXPECT_EQ(c->audioUnit(), made);
         ASSERT_EQ(c->getParameters().size(), 128u);
         EXPECT_EQ(count(log, "AudioUnitViewController::connectParameters() : Connected parameters to the plugins "
                              "interface."),
@@ -52,16 +57,6 @@ TEST_F(Controller, FactoryOnAWorkerThreadLinksWhetherTheViewLoadsBeforeOrAfter) 
         c->view()->hide();
         settle();
     }
-}
-
-TEST_F(Controller, FactoryFailureKeepsTheEarlierUnit) {
-    show();
-    const auto first = makeUnit();
-    ASSERT_TRUE(first);
-    NSError error;
-    EXPECT_EQ(vc->createAudioUnit(AudioComponentDescription{}, &error), nullptr);
-    EXPECT_NE(error.code, 0);
-    EXPECT_EQ(vc->audioUnit(), first);
 }
 
 TEST_F(Controller, EchoArrivesOnlyWhenTheMainQueueRunsAndARelinkKeepsOneObserver) {

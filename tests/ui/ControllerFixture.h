@@ -92,9 +92,10 @@ protected:
         moqtest::processPendingEvents();
     }
     std::shared_ptr<Unit> makeUnit() {
-        auto made = vc->createAudioUnit(unitDescription());
+        auto made = Unit::create(unitDescription());
+        vc->setAudioUnit(made);
         settle();
-        return std::dynamic_pointer_cast<Unit>(made);
+        return made;
     }
     // Everything logged while `body` runs and the queues settle.
     std::vector<std::string> logged(const std::function<void()>& body) {

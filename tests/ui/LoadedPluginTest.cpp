@@ -1,12 +1,14 @@
 // The real plug-in as a host meets it: found in the component registry and made
 // on the loader's thread, rendering MIDI and audio through scripts, its window
-// reached through the view request, and all of it freed when the host lets go.
+// reached through the view request (which alone opens the view library), and all
+// of it freed when the host lets go.
 // This program links none of the plug-in's classes: it sees the plug-in only
 // through the platform's types, as every host does.
 
 #include "tests/common/TestSupport.h"
 #include "tests/common/qt/UiTestSupport.h"
 #include "platform/audio/AUAudioUnitFactory.h"
+#include "ui/extension/ExtensionViewEntry.h"
 #include "platform/audio/AudioComponent.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Bundle.h"
@@ -117,11 +119,11 @@ protected:
         return {linesOf(text), std::move(input.samples), readHostAudioFile(wav.string()).samples};
     }
 
-    // The unit's principal, asked for as a host asks: answered on the loader's thread.
-    static std::shared_ptr<AUAudioUnitFactory> requestPrincipal(AUAudioUnit& unit) {
-        std::promise<std::shared_ptr<AUAudioUnitFactory>> answer;
-        unit.requestViewController([&](std::shared_ptr<AUAudioUnitFactory> principal) {
-            answer.set_value(std::move(principal));
+    // The unit's view controller, asked for as a host asks: answered on the loader's thread.
+    static std::shared_ptr<AUViewControllerBase> requestView(AUAudioUnit& unit) {
+        std::promise<std::shared_ptr<AUViewControllerBase>> answer;
+        unit.requestViewController([&](std::shared_ptr<AUViewControllerBase> view) {
+            answer.set_value(std::move(view));
         });
         return answer.get_future().get();
     }
@@ -178,10 +180,16 @@ TEST_F(LoadedPlugin, ViewLoadsOffscreenThroughTheViewRequestWithTheLinkedParamet
     ASSERT_TRUE(hosted.unit);
     ASSERT_EQ(hosted.unit->parameterTree()->allParameters().size(), 128u);
 
-    const auto principal = requestPrincipal(*hosted.unit);
-    // The principal is the plug-in's view controller, known to this program by its base type only.
-    const auto controller = std::dynamic_pointer_cast<AUViewController>(principal);
+    // The view code is a library of its own, opened by the first view request.
+    EXPECT_FALSE(moqtest::mapsFileNamed(EXTENSION_VIEW_LIBRARY));
+    const auto answer = requestView(*hosted.unit);
+    std::string viewLibrary;
+    EXPECT_TRUE(moqtest::mapsFileNamed(EXTENSION_VIEW_LIBRARY, &viewLibrary));
+    EXPECT_EQ(fs::path(viewLibrary).parent_path(), component);
+    // The plug-in's view controller, known to this program by its base type only.
+    const auto controller = std::dynamic_pointer_cast<AUViewController>(answer);
     ASSERT_TRUE(controller);
+    EXPECT_EQ(requestView(*hosted.unit), answer) << "a second request answers the same controller";
     std::error_code ec;
     const auto self = fs::read_symlink("/proc/self/exe", ec);
     ASSERT_FALSE(ec);
@@ -220,22 +228,22 @@ TEST_F(LoadedPlugin, ViewLoadsOffscreenThroughTheViewRequestWithTheLinkedParamet
 
 TEST_F(LoadedPlugin, DroppingTheUnitOnAHostThreadFreesTheUnitTheControllerAndItsWindow) {
     std::weak_ptr<AUAudioUnit> unitGone;
-    std::weak_ptr<AUAudioUnitFactory> controllerGone;
+    std::weak_ptr<AUViewControllerBase> controllerGone;
     QPointer<UIView> window;
     {
         HostedUnit hosted = makeOrnitoneHostedUnit();
         ASSERT_TRUE(hosted.unit);
         unitGone = hosted.unit;
-        auto principal = requestPrincipal(*hosted.unit);
-        controllerGone = principal;
-        auto controller = std::dynamic_pointer_cast<AUViewController>(principal);
+        auto answer = requestView(*hosted.unit);
+        controllerGone = answer;
+        auto controller = std::dynamic_pointer_cast<AUViewController>(answer);
         ASSERT_TRUE(controller);
         window = controller->view();
         window->show();
         settle();
-        principal.reset();
+        answer.reset();
         controller.reset();
-        EXPECT_FALSE(unitGone.expired()) << "the unit keeps its principal";
+        EXPECT_FALSE(controllerGone.expired()) << "the unit keeps its principal, which keeps the controller";
         // The host lets go on a thread of its own: the controller goes with the unit there.
         std::thread([held = std::move(hosted)]() mutable { held = HostedUnit{}; }).join();
     }

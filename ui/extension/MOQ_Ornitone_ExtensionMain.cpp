@@ -1,8 +1,9 @@
 // The plug-in library's only exported symbol: hosts find it through the
-// component manifest and call it for the principal, the plug-in's view
-// controller, which makes the audio unit and later shows its window.
+// component manifest and call it for the principal, which makes the audio unit
+// and, when a host asks for the view, loads the view library beside this one.
 
-#include "ui/AudioUnitViewController.h"
+#include "ui/extension/ExtensionViewEntry.h"
+#include "ui/extension/OrnitoneExtensionPrincipal.h"
 
 #include <memory>
 #include <type_traits>
@@ -12,8 +13,7 @@ extern "C" __attribute__((visibility("default"))) void MOQ_Ornitone_ExtensionMai
     // Another version means other layouts of the types shared with the host,
     // the owner handed in included: it is left untouched.
     if (platformInterfaceVersion != AU_PLATFORM_INTERFACE_VERSION || !principal) return;
-    // Made as a shared object here, so the controller can hand out references to itself.
-    *principal = std::make_shared<AudioUnitViewController>();
+    *principal = std::make_shared<OrnitoneExtensionPrincipal>(besideOwnLibrary(EXTENSION_VIEW_LIBRARY));
 }
 
 static_assert(std::is_same_v<decltype(&MOQ_Ornitone_ExtensionMain), AudioComponentEntryPoint>,

@@ -192,7 +192,7 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
         {"gone", library("Gone.component", "libmissing.so"), "cannot open the library"},
         {"noen", library("NoEntry.component", "libtestplugin.so"), "the library has no entry NoSuchEntry"},
         {"futr", library("Future.component", "libtestplugin.so"),
-         "the entry TestPluginNextVersionMain refused the platform interface version 1"},
+         "the entry TestPluginNextVersionMain refused the platform interface version 2"},
         {"fail", library("Failing.component", "libtestplugin.so"),
          "the factory failed: the test unit refuses to be made"},
         {"link", library("Linked.component", "liblinked.so"), "the library lies outside its component folder"},
@@ -252,7 +252,7 @@ TEST_F(ComponentRegistryTest, AUnitThatThrowsWhileItIsMadeEndsTheRequestWithAnEr
     EXPECT_TRUE(instantiate("thru").unit);
 }
 
-TEST_F(ComponentRegistryTest, ViewRequestAnswersOnceWithThePrincipalOrNull) {
+TEST_F(ComponentRegistryTest, ViewRequestAnswersOnceWithThePrincipalsViewOrNull) {
     addComponent(first.path(), "Good", "good", "TestPluginMain");
     registry.rescan();
     ::testing::internal::CaptureStderr();
@@ -261,20 +261,17 @@ TEST_F(ComponentRegistryTest, ViewRequestAnswersOnceWithThePrincipalOrNull) {
     ASSERT_TRUE(answer.unit);
 
     const auto request = [](AUAudioUnit& unit) {
-        std::promise<std::pair<std::shared_ptr<AUAudioUnitFactory>, std::thread::id>> done;
-        unit.requestViewController([&](std::shared_ptr<AUAudioUnitFactory> principal) {
-            done.set_value({std::move(principal), std::this_thread::get_id()});
+        std::promise<std::pair<std::shared_ptr<AUViewControllerBase>, std::thread::id>> done;
+        unit.requestViewController([&](std::shared_ptr<AUViewControllerBase> view) {
+            done.set_value({std::move(view), std::this_thread::get_id()});
         });
         return done.get_future().get();
     };
-    const auto [principal, thread] = request(*answer.unit);
-    ASSERT_TRUE(principal);
+    const auto [view, thread] = request(*answer.unit);
+    ASSERT_TRUE(view);
     EXPECT_NE(thread, std::this_thread::get_id());
-    // It is the plug-in's principal: it makes units of the plug-in.
-    NSError error;
-    const auto another = principal->createAudioUnit({TYPE_FX, fourCharCode("good"), MAKER, 0, 0}, &error);
-    ASSERT_TRUE(another);
-    EXPECT_EQ(another->contextName(), "made by the test plug-in");
+    // The principal made it once and keeps it.
+    EXPECT_EQ(request(*answer.unit).first, view);
 
     PlainUnit inProcess;
     EXPECT_FALSE(request(inProcess).first);

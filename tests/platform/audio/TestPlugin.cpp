@@ -1,5 +1,5 @@
 // A small plug-in library for the registry tests: a principal that makes a plain
-// effect unit, plus entries that refuse the host's version or whose principal
+// effect unit and, when asked, one view controller, plus entries that refuse the host's version or whose principal
 // fails, and a way to ask which resources folder the library sees as its own.
 // Built with hidden symbols: only what is marked below is exported.
 
@@ -15,6 +15,7 @@
 namespace {
 
 class TestPluginUnit : public AUAudioUnit {};
+class TestPluginView : public AUViewControllerBase {};
 
 class TestPluginPrincipal : public AUAudioUnitFactory {
 public:
@@ -31,8 +32,14 @@ public:
         return unit;
     }
 
+    std::shared_ptr<AUViewControllerBase> viewController() override {
+        if (!view_) view_ = std::make_shared<TestPluginView>();
+        return view_;
+    }
+
 private:
     bool fails_;
+    std::shared_ptr<AUViewControllerBase> view_;
 };
 
 void makePrincipal(std::uint32_t version, std::uint32_t accepted, bool fails,
