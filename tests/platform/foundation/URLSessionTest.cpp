@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <filesystem>
 #include <future>
+#include <set>
+#include <string>
 #include <thread>
 
 using namespace foundation;
@@ -81,10 +83,33 @@ int statusOf(const ResponsePtr& r) {
 
 std::string text(const std::optional<Data>& d) { return d ? std::string(d->begin(), d->end()) : "<none>"; }
 
-int threadCount() {
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, ++n;
-    return n;
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(e.path().filename().string());
+    return ids;
+}
+
+// This process's threads once they have held still over a run of readings: a
+// thread of an earlier test (a session's detached thread) may still be ending.
+// Bounded: at the limit, the threads there are.
+std::set<std::string> steadyThreadIds() {
+    constexpr int STILL_READINGS = 20, MAX_READINGS = 2000;
+    auto ids = threadIds();
+    for (int reading = 0, still = 0; reading < MAX_READINGS && still < STILL_READINGS; ++reading) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto now = threadIds();
+        still = now == ids ? still + 1 : 0;
+        ids = std::move(now);
+    }
+    return ids;
+}
+
+// The threads now running that were not among `before`.
+std::set<std::string> threadsBeyond(const std::set<std::string>& before) {
+    std::set<std::string> added;
+    for (const auto& id : threadIds())
+        if (!before.count(id)) added.insert(id);
+    return added;
 }
 } // namespace
 
@@ -199,15 +224,17 @@ TEST(URLSession, DownloadFileRemovedAfterCompletion) {
 TEST(URLSession, InvalidatedSessionLeavesNoThreadAndRefusesNewTasks) {
     LoopbackServer server;
     server.route("/ok", {200, "x", "text/plain", {}, {}, false});
-    const int before = threadCount();
+    // Measured against a steady set of threads, so a thread of an earlier test
+    // that ends meanwhile neither counts for nor against this session.
+    const auto before = steadyThreadIds();
     auto got = fetch(server.url("/ok"));
     EXPECT_FALSE(got.error);
-    int after = threadCount();
-    for (int i = 0; i < 200 && after > before; ++i) {
+    auto added = threadsBeyond(before);
+    for (int i = 0; i < 2000 && !added.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        after = threadCount();
+        added = threadsBeyond(before);
     }
-    EXPECT_EQ(after, before);
+    EXPECT_TRUE(added.empty()) << added.size() << " thread(s) of the session still run";
 
     auto session = URLSession::sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration());
     session->finishTasksAndInvalidate();
