@@ -481,31 +481,35 @@ TEST(OrnitonePluginLibrary, ExportsOnlyItsEntryAndNoProgramCarriesItsClasses) {
     // Exported are the global and weak symbols (upper-case kinds). GNU ld keeps a few
     // standard-library type descriptions that Qt's libraries also define in the
     // dynamic table as local (lower case): no other binary can bind to those.
-    const auto exportedBy = [&](const std::string& library) {
+    struct Library {
+        const char* file;
+        const char* entry;
+        const char* carries; // a symbol of its own
+        const char* lacks;   // a symbol of the other library
+    };
+    // The window is the view library's alone, the unit the plug-in library's.
+    const Library libraries[] = {
+        {"libMOQ_Ornitone_Extension.so", "MOQ_Ornitone_ExtensionMain", "MOQ_Ornitone_Extension_AudioUnit::create",
+         "AudioUnitViewController"},
+        {"libMOQ_Ornitone_ExtensionView.so", "MOQ_Ornitone_ExtensionViewMain", "AudioUnitViewController::loadView",
+         "MOQ_Ornitone_Extension_AudioUnit::create"},
+    };
+    for (const Library& library : libraries) {
+        SCOPED_TRACE(library.file);
+        const std::string path = component + "/" + library.file;
         std::vector<std::string> exported;
-        for (const auto& line : lines("nm -D --defined-only '" + library + "'")) {
+        for (const auto& line : lines("nm -D --defined-only '" + path + "'")) {
             const auto kind = line.find(' ');
             if (kind != std::string::npos && kind + 1 < line.size() &&
                 std::isupper(static_cast<unsigned char>(line[kind + 1])))
                 exported.push_back(line);
         }
-        return exported;
-    };
-    const std::string library = component + "/libMOQ_Ornitone_Extension.so";
-    const auto exported = exportedBy(library);
-    ASSERT_EQ(exported.size(), 1u);
-    EXPECT_THAT(exported[0], HasSubstr(" T MOQ_Ornitone_ExtensionMain"));
-    const auto symbols = lines("nm -C '" + library + "'");
-    EXPECT_THAT(symbols, Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create")));
-    // The window is the view library's alone: the plug-in library carries none of it.
-    EXPECT_THAT(symbols, Not(Contains(HasSubstr("AudioUnitViewController"))));
-    const std::string viewLibrary = component + "/libMOQ_Ornitone_ExtensionView.so";
-    const auto viewExported = exportedBy(viewLibrary);
-    ASSERT_EQ(viewExported.size(), 1u);
-    EXPECT_THAT(viewExported[0], HasSubstr(" T MOQ_Ornitone_ExtensionViewMain"));
-    const auto viewSymbols = lines("nm -C '" + viewLibrary + "'");
-    EXPECT_THAT(viewSymbols, Contains(HasSubstr("AudioUnitViewController::loadView")));
-    EXPECT_THAT(viewSymbols, Not(Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit::create"))));
+        ASSERT_EQ(exported.size(), 1u);
+        EXPECT_THAT(exported[0], HasSubstr(std::string(" T ") + library.entry));
+        const auto symbols = lines("nm -C '" + path + "'");
+        EXPECT_THAT(symbols, Contains(HasSubstr(library.carries)));
+        EXPECT_THAT(symbols, Not(Contains(HasSubstr(library.lacks))));
+    }
     EXPECT_THAT(lines(std::string("nm -C '") + MOQ_HOST_PROGRAM + "'"),
                 Not(Contains(HasSubstr("MOQ_Ornitone_Extension_AudioUnit"))));
 }

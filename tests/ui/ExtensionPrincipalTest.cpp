@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 using ::testing::HasSubstr;
@@ -102,10 +103,18 @@ TEST_F(ExtensionPrincipal, AMissingOrForeignViewLibraryGivesNoViewAndSaysWhy) {
         std::string library;
         std::string cause;
     };
+    const fs::path pipe = home.path() / "pipe" / EXTENSION_VIEW_LIBRARY;
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string platformLibrary;
+    ASSERT_TRUE(moqtest::mapsFileNamed("libmoqplatform.so", &platformLibrary));
     const Case cases[] = {
-        {(home.path() / EXTENSION_VIEW_LIBRARY).string(), "cannot open shared object file"},
-        // A library without the view's entry: the plug-in library itself.
-        {(component / "libMOQ_Ornitone_Extension.so").string(), "has no entry MOQ_Ornitone_ExtensionViewMain"},
+        {(home.path() / EXTENSION_VIEW_LIBRARY).string(), "cannot open the library (No such file or directory)"},
+        {pipe.string(), "it is no regular file"}, // opening it would wait for a writer
+        {home.write("garbage/" + std::string(EXTENSION_VIEW_LIBRARY), std::string(100, 'x')).string(),
+         "invalid ELF header"},
+        // A library without the view's entry: the platform's, which this program maps already.
+        {platformLibrary, "has no entry MOQ_Ornitone_ExtensionViewMain"},
         {"", "the plug-in's folder is unknown"},
     };
     for (const Case& c : cases) {

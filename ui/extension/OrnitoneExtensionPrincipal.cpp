@@ -19,6 +19,13 @@ ExtensionViewEntryPoint viewEntry(const std::string& path, std::string& cause) {
     if (const auto it = opened.find(path); it != opened.end()) {
         handle = it->second;
     } else {
+        // Opening a pipe or a device in its place would block or read anything.
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::is_regular_file(status)) {
+            cause = ec ? "cannot open the library (" + ec.message() + ")" : "it is no regular file";
+            return nullptr;
+        }
         dlerror();
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {

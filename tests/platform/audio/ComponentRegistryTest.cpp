@@ -275,6 +275,19 @@ TEST_F(ComponentRegistryTest, ViewRequestAnswersOnceWithThePrincipalsViewOrNull)
 
     PlainUnit inProcess;
     EXPECT_FALSE(request(inProcess).first);
+
+    // A plug-in whose view throws: no view, a line saying why, and the worker goes on.
+    addComponent(first.path(), "Throwing", "thrw", "TestPluginThrowingViewMain");
+    registry.rescan();
+    ::testing::internal::CaptureStderr();
+    const Answer throwing = instantiate("thrw");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(throwing.unit);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(request(*throwing.unit).first);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("AUAudioUnit: the view controller could not be made: the test view refuses to be made"));
+    EXPECT_EQ(request(*answer.unit).first, view);
 }
 
 TEST_F(ComponentRegistryTest, TheLoadedLibraryHasItsOwnResourcesFolder) {

@@ -1,6 +1,7 @@
 // A small plug-in library for the registry tests: a principal that makes a plain
-// effect unit and, when asked, one view controller, plus entries that refuse the host's version or whose principal
-// fails, and a way to ask which resources folder the library sees as its own.
+// effect unit and, when asked, one view controller, plus entries whose view
+// throws, that refuse the host's version or whose principal fails, and a way to
+// ask which resources folder the library sees as its own.
 // Built with hidden symbols: only what is marked below is exported.
 
 #include "platform/audio/AUAudioUnit.h"
@@ -8,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,7 +21,7 @@ class TestPluginView : public AUViewControllerBase {};
 
 class TestPluginPrincipal : public AUAudioUnitFactory {
 public:
-    explicit TestPluginPrincipal(bool fails) : fails_(fails) {}
+    TestPluginPrincipal(bool fails, bool viewThrows) : fails_(fails), viewThrows_(viewThrows) {}
     std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
                                                  NSError* outError) override {
         if (fails_) {
@@ -33,19 +35,21 @@ public:
     }
 
     std::shared_ptr<AUViewControllerBase> viewController() override {
+        if (viewThrows_) throw std::runtime_error("the test view refuses to be made");
         if (!view_) view_ = std::make_shared<TestPluginView>();
         return view_;
     }
 
 private:
     bool fails_;
+    bool viewThrows_;
     std::shared_ptr<AUViewControllerBase> view_;
 };
 
 void makePrincipal(std::uint32_t version, std::uint32_t accepted, bool fails,
-                   std::shared_ptr<AUAudioUnitFactory>* principal) {
+                   std::shared_ptr<AUAudioUnitFactory>* principal, bool viewThrows = false) {
     if (version != accepted || !principal) return;
-    *principal = std::make_shared<TestPluginPrincipal>(fails);
+    *principal = std::make_shared<TestPluginPrincipal>(fails, viewThrows);
 }
 
 std::string resourceFolder;
@@ -59,6 +63,11 @@ TEST_PLUGIN_EXPORT void TestPluginMain(std::uint32_t version, std::shared_ptr<AU
 TEST_PLUGIN_EXPORT void TestPluginNextVersionMain(std::uint32_t version,
                                                   std::shared_ptr<AUAudioUnitFactory>* principal) {
     makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION + 1, false, principal);
+}
+
+TEST_PLUGIN_EXPORT void TestPluginThrowingViewMain(std::uint32_t version,
+                                                  std::shared_ptr<AUAudioUnitFactory>* principal) {
+    makePrincipal(version, AU_PLATFORM_INTERFACE_VERSION, false, principal, true);
 }
 
 TEST_PLUGIN_EXPORT void TestPluginFailingMain(std::uint32_t version, std::shared_ptr<AUAudioUnitFactory>* principal) {
