@@ -95,12 +95,14 @@ TEST_F(LoadFixture, LoadAndStartInOneCyclePlayFromTheTopOnceTheEventsArrive) {
     });
     EXPECT_TRUE(p.stopped); // nothing to play yet
     EXPECT_EQ(log.find("There is no MIDI data"), std::string::npos);
-    // The first call after the load finished: the stop messages, then the file from position 0.
+    // The first call after the load finished: the stop messages (the start's repeat
+    // the load's, so they are sent once), then the file from position 0.
     const auto sent = sentOf(p.process(5000, 24001));
     EXPECT_FALSE(p.stopped);
-    ASSERT_GE(sent.size(), 162u);
-    EXPECT_EQ(sent[160], (Sent{5000, {0xC0, 5}, 1}));
-    EXPECT_EQ(sent[161], (Sent{29000, {0x90, 60, 100}, 1}));
+    ASSERT_GE(sent.size(), 82u);
+    EXPECT_EQ(sent[79], (Sent{24001 + 5000, {0xCF, 0, 0}, 1}));
+    EXPECT_EQ(sent[80], (Sent{5000, {0xC0, 5}, 1}));
+    EXPECT_EQ(sent[81], (Sent{29000, {0x90, 60, 100}, 1}));
 
     // A stop before the events arrive cancels the start.
     logOf([&] {
