@@ -389,6 +389,41 @@ TEST_F(LoadFixture, ForcedAndWaitingLoadsInOneTurnAreNeverLost) {
     EXPECT_FALSE(player.getIsLoadPending());
 }
 
+// Loads asked for faster than they are played are replaced before they are read:
+// however many come, in however many turns, only the newest is read, so the player
+// holds the file it plays and the newest one asked for, never a row of them.
+TEST_F(LoadFixture, LoadsReplacedBeforeTheyPlayAreNeverRead) {
+    constexpr int TURNS = 20, LOADS = 16;
+    dispatch::RunLoop::main().drain();
+    CaptureStdout out;
+    for (int turn = 0; turn < TURNS; ++turn) {
+        for (int i = 0; i < LOADS; ++i) p.loadMIDIFile(url(song), true);
+        dispatch::RunLoop::main().drain();
+    }
+    p.process(0, 16);
+    dispatch::RunLoop::main().drain();
+    p.start(0);
+    p.process(16, 16);
+    dispatch::RunLoop::main().drain();
+    const std::string log = out.finish();
+    EXPECT_FALSE(p.stopped);
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("will be loaded and parsed"), 1u) << log;
+    // Each turn says in one line how many it replaced; together, all but the one read.
+    std::size_t replaced = 0;
+    for (std::size_t at = log.find("AUMIDISequencer: "); at != std::string::npos; at = log.find("AUMIDISequencer: ", at + 1)) {
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end - at);
+        if (line.find(" replaced by a later one before its file was read.") != std::string::npos)
+            replaced += std::stoul(line.substr(std::string("AUMIDISequencer: ").size()));
+    }
+    EXPECT_EQ(replaced, static_cast<std::size_t>(TURNS * LOADS - 1));
+}
+
 TEST_F(LoadFixture, ANewPlayerHoldsAnEmptySequenceThatItCanSave) {
     AUMIDISequencer fresh;
     ASSERT_TRUE(fresh.getSequence());
