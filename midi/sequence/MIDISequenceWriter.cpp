@@ -4,6 +4,7 @@
 
 #include "midi/sequence/MIDISequenceFactorySteps.h"
 #include "midi/sequence/WrittenEventLines.h"
+#include "support/LineBudget.h"
 
 #include "midi/model/EventNodes.h"
 #include "midi/model/MIDIVocabulary.h"
@@ -29,8 +30,6 @@ List snapshot(const List& list) {
 }
 
 } // namespace
-
-LineBudget& writtenEventLines() { return writtenLines; }
 
 void closeWrittenEventLines() {
     const std::string leftOut =

@@ -105,12 +105,12 @@ public:
     // once); cleared when it is missing.
     std::shared_ptr<const foundation::URL> currentFile() const;
     void setCurrentFile(std::shared_ptr<const foundation::URL> url, std::uint64_t generation);
-    // Loads replaced before they were read, so far.
-    long replacedLoads() const { return replaced_.load(std::memory_order_relaxed); }
 
     // -- main run loop ---------------------------------------------------------
-    // Carries out the waiting requests in order (as many as results can wait to be
-    // taken; the rest at a later turn) and frees what was handed back.
+    // Frees what was handed back, takes the waiting requests and, once the player
+    // has taken every earlier result, reads the newest forced one and the newest
+    // waiting one after it; the loads they replace are never read, and one line a
+    // turn counts them.
     void runPending();
     // A sequence turned into the player's events, as a load does it.
     static std::unique_ptr<LoadedFile> convert(const std::shared_ptr<MIDISequence16>& sequence,
@@ -134,7 +134,7 @@ private:
     std::uint64_t hook_ = 0;
     dispatch::SpscRing<Request, REQUEST_RING> requests_;
     // Render side: the newest forced request and the newest waiting one after it
-    // that found the ring full.
+    // while they find the ring full.
     Request outForced_, outWaiting_;
     bool hasOutForced_ = false, hasOutWaiting_ = false;
     // Main run loop: the same, taken from the ring and not yet read.
