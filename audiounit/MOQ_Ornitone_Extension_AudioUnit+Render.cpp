@@ -19,10 +19,12 @@
 
 namespace {
 
-// Every load and save a script's cycle queues is carried out: the rings that take
-// them over hold as many as the kernel's queue.
-static_assert(PlayerFileWork::RING >= MOQ_Ornitone_Extension_DSPKernel::QUEUE_SLOT_COUNT);
+// Every save a script's cycle queues is carried out: the ring that takes them over
+// holds as many as the kernel's queue, and each path the kernel keeps fits. Loads
+// replace the loads before them, so the player never refuses one.
 static_assert(UnitRenderHandoff::COMMANDS >= MOQ_Ornitone_Extension_DSPKernel::QUEUE_SLOT_COUNT);
+static_assert(UnitRenderHandoff::PATH_ROOM >= MOQ_Ornitone_Extension_DSPKernel::PATH_CAPACITY);
+static_assert(PlayerFileWork::PATH_ROOM >= MOQ_Ornitone_Extension_DSPKernel::PATH_CAPACITY);
 // Lines of the render block go through the console ring: no heap call, no console write.
 constexpr std::string_view kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
@@ -123,7 +125,8 @@ void MOQ_Ornitone_Extension_AudioUnit::takeRenderTime(const AudioTimeStamp* time
 // ---- script commands -----------------------------------------------------------------------
 
 // Render thread, inside the engine critical section: the queue is the kernel's and
-// is read here only.
+// is read here only. The paths are copied into preallocated room on their way to
+// the main run loop, where the files are read and written: no heap call here.
 void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
     MOQ_Ornitone_ExtensionDSPKernelAdapter& kernel = *kernelAdapter;
     while (const char* command = kernel.popScriptMessageQueueLocked()) {
@@ -133,9 +136,10 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
         const bool named = path && *path;
 
         if (std::strcmp(command, "SEQUENCER_LOAD") == 0) {
-            if (named)
-                loadMIDIFile(foundation::URL::fileURLWithPath(path));
-            else
+            if (named) {
+                stopSequencer();
+                sequencer->loadMIDIFile(std::string_view(path), true);
+            } else
                 ConsoleLine("AUMIDISequencer::ERROR: No MIDI file was named: nothing was loaded.").write();
         } else if (std::strcmp(command, "SEQUENCER_START") == 0) {
             startSequencer();
@@ -147,7 +151,7 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
             stopRecorder();
         } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
             // Without a path the recorder says so, and keeps the take.
-            saveRecorder(named ? foundation::URL::fileURLWithPath(path) : foundation::URL());
+            handoff->pushRecorderSave(named ? std::string_view(path) : std::string_view());
         }
         // "HELLO" and every other text: the printed line is all.
     }
@@ -174,5 +178,5 @@ void MOQ_Ornitone_Extension_AudioUnit::startRecorder() {
 void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() { handoff->pushRecorderStop(); }
 
 void MOQ_Ornitone_Extension_AudioUnit::saveRecorder(const foundation::URL& url) {
-    handoff->pushRecorderSave(std::make_shared<const foundation::URL>(url));
+    handoff->pushRecorderSave(url.path());
 }

@@ -8,7 +8,9 @@
 #include "platform/dispatch/ConsoleRing.h"
 #include "support/ConsoleLine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 bool UnitRenderHandoff::pushEvent(const AUMIDIEvent& event) {
     if (event.length > EVENT_BYTES) {
@@ -29,30 +31,35 @@ bool UnitRenderHandoff::pushEvent(const AUMIDIEvent& event) {
     return pushed;
 }
 
-bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::shared_ptr<const foundation::URL> url) {
-    // The line is made before the file's reference moves into the ring.
+bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::string_view path) {
+    const auto fill = [&](Command& slot) {
+        slot.kind = kind;
+        slot.time = time;
+        slot.mark = eventsPushed_;
+        slot.pathLength = std::min(path.size(), PATH_ROOM - 1);
+        if (slot.pathLength != 0) std::memcpy(slot.path.data(), path.data(), slot.pathLength);
+    };
+    if (commands_.emplace(fill)) return true;
     ConsoleLine refusal("MOQ_Ornitone_Extension_AudioUnit: too many recorder commands are waiting: ");
     switch (kind) {
     case Kind::RecorderStart: refusal << "the recorder was not started."; break;
     case Kind::RecorderStop: refusal << "the recorder was not stopped."; break;
-    case Kind::RecorderSave:
-        refusal << "the take was not saved to '" << (url ? std::string_view(url->path()) : std::string_view()) << "'.";
-        break;
+    case Kind::RecorderSave: refusal << "the take was not saved to '" << path << "'."; break;
     }
-    const bool pushed = commands_.emplace([&](Command& slot) {
-        slot.kind = kind;
-        slot.time = time;
-        slot.url = std::move(url);
-        slot.mark = eventsPushed_;
-    });
-    if (!pushed) refusal.write();
-    return pushed;
+    refusal.write();
+    return false;
 }
 
-bool UnitRenderHandoff::pushRecorderStart(AUEventSampleTime time) { return pushCommand(Kind::RecorderStart, time, nullptr); }
-bool UnitRenderHandoff::pushRecorderStop() { return pushCommand(Kind::RecorderStop, 0, nullptr); }
-bool UnitRenderHandoff::pushRecorderSave(std::shared_ptr<const foundation::URL> url) {
-    return pushCommand(Kind::RecorderSave, 0, std::move(url));
+bool UnitRenderHandoff::pushRecorderStart(AUEventSampleTime time) { return pushCommand(Kind::RecorderStart, time, {}); }
+bool UnitRenderHandoff::pushRecorderStop() { return pushCommand(Kind::RecorderStop, 0, {}); }
+bool UnitRenderHandoff::pushRecorderSave(std::string_view path) {
+    if (path.size() >= PATH_ROOM) {
+        (ConsoleLine("MOQ_Ornitone_Extension_AudioUnit: the take was not saved: its path is longer than ")
+         << static_cast<std::int64_t>(PATH_ROOM - 1) << " bytes.")
+            .write();
+        return false;
+    }
+    return pushCommand(Kind::RecorderSave, 0, path);
 }
 
 void UnitRenderHandoff::release(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>&& unit) {
@@ -64,24 +71,34 @@ void UnitRenderHandoff::drainReleases() {
     }
 }
 
-void UnitRenderHandoff::run(Command& command, MOQ_Ornitone_Extension_AudioUnit* unit) {
-    const Command taken = std::move(command); // its file reference ends here, on the main thread
+void UnitRenderHandoff::run(const Command& command, MOQ_Ornitone_Extension_AudioUnit* unit) {
     if (!unit) return;
-    switch (taken.kind) {
+    switch (command.kind) {
     case Kind::RecorderStart:
         unit->recorder->stop();
-        unit->recorder->start(taken.time);
+        unit->recorder->start(command.time);
         break;
     case Kind::RecorderStop: unit->recorder->stop(); break;
     case Kind::RecorderSave:
-        if (taken.url) unit->recorder->save(*taken.url);
+        // The file's location is made here, on the main thread; no path names none.
+        unit->recorder->save(command.pathLength == 0
+                                 ? foundation::URL()
+                                 : foundation::URL::fileURLWithPath(std::string(command.path.data(), command.pathLength)));
         break;
     }
 }
 
 void UnitRenderHandoff::drain(MOQ_Ornitone_Extension_AudioUnit* unit) {
     for (;;) {
-        if (!heldCommand_) commands_.consume([this](Command& slot) { heldCommand_ = std::move(slot); });
+        if (!heldCommand_)
+            commands_.consume([this](Command& slot) {
+                heldCommand_ = std::make_unique<Command>();
+                heldCommand_->kind = slot.kind;
+                heldCommand_->time = slot.time;
+                heldCommand_->mark = slot.mark;
+                heldCommand_->pathLength = slot.pathLength;
+                std::memcpy(heldCommand_->path.data(), slot.path.data(), slot.pathLength);
+            });
         // A command runs once the events handed over before it have been passed on.
         if (heldCommand_ && heldCommand_->mark <= eventsDrained_) {
             run(*heldCommand_, unit);

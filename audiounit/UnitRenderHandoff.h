@@ -13,7 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <string_view>
+#include <array>
 
 class MOQ_Ornitone_Extension_AudioUnit;
 
@@ -31,7 +32,10 @@ public:
     // and a save's file) when the ring is full.
     bool pushRecorderStart(AUEventSampleTime time);
     bool pushRecorderStop();
-    bool pushRecorderSave(std::shared_ptr<const foundation::URL> url);
+    // The path is copied into the command's own room (no heap call); an empty one
+    // names no file, and the recorder says so.
+    bool pushRecorderSave(std::string_view path);
+    static constexpr std::size_t PATH_ROOM = 4096; // paths up to PATH_ROOM - 1 bytes
     // Hands the render call's hold on the unit over; when the ring is full the hold
     // ends here, which is safe while the host still holds the unit.
     void release(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>&& unit);
@@ -49,11 +53,12 @@ private:
     struct Command {
         Kind kind = Kind::RecorderStop;
         AUEventSampleTime time = 0;
-        std::shared_ptr<const foundation::URL> url; // a save's file
-        std::uint64_t mark = 0;                     // events handed over before it
+        std::uint64_t mark = 0; // events handed over before it
+        std::size_t pathLength = 0;
+        std::array<char, PATH_ROOM> path{}; // a save's file
     };
-    bool pushCommand(Kind kind, AUEventSampleTime time, std::shared_ptr<const foundation::URL> url);
-    static void run(Command& command, MOQ_Ornitone_Extension_AudioUnit* unit);
+    bool pushCommand(Kind kind, AUEventSampleTime time, std::string_view path);
+    static void run(const Command& command, MOQ_Ornitone_Extension_AudioUnit* unit);
     struct Event {
         AUMIDIEvent header{};
         std::uint16_t length = 0;
@@ -63,7 +68,7 @@ private:
     dispatch::SpscRing<Command, COMMANDS> commands_;
     std::uint64_t eventsPushed_ = 0;   // render thread
     std::uint64_t eventsDrained_ = 0;  // main thread
-    std::optional<Command> heldCommand_; // main thread: taken, waiting for its events
+    std::unique_ptr<Command> heldCommand_; // main thread: taken, waiting for its events
     dispatch::SpscRing<std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>, 16> releases_;
     std::atomic<long> droppedEvents_{0};
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
     // Scripts are built on the initialising thread and on the render thread; the
@@ -291,7 +292,19 @@ bool takesScriptSlot(const AURenderEvent& event) {
 }
 } // namespace
 
+// True when this call's segments run a script cycle (or take a new script over): the
+// same tests process() makes, read before the call.
+bool MOQ_Ornitone_Extension_DSPKernel::scriptTakesMIDI() const {
+    if (bBypass.load(std::memory_order_relaxed) || numChannels.load(std::memory_order_relaxed) != 2) return false;
+    if (isLoadPending.load(std::memory_order_acquire)) return true; // a script is about to be taken over
+    if (stopRequested.load(std::memory_order_acquire)) return false;
+    return e->HasEngine() && lastExecuteSuccess.load(std::memory_order_relaxed) == 0;
+}
+
 size_t MOQ_Ornitone_Extension_DSPKernel::scriptMIDIRoom(const AURenderEvent* hostEvents) const {
+    // No script cycle empties the slots: a sender's messages meet them as the host's
+    // do (a free slot, or dropped and counted), rather than waiting for a cycle.
+    if (!scriptTakesMIDI()) return std::numeric_limits<size_t>::max();
     size_t taken = static_cast<size_t>(std::count_if(scriptMIDIMessages.begin(), scriptMIDIMessages.end(),
                                                      [](const ScriptMIDIMessage& m) { return m._data0 != 0; }));
     for (size_t i = 0; i < deferredCount && taken < SLOT_COUNT; ++i)

@@ -138,7 +138,9 @@ public:
     // still taken (by messages handled at the end of the last call), the kept
     // events and `hostEvents` have theirs. Every message of a call may meet in one
     // cycle, so a sender that keeps within it loses none for want of slots.
+    // No limit while no script runs (switched off, bypassed, no stereo bus).
     size_t scriptMIDIRoom(const AURenderEvent* hostEvents) const;
+    bool scriptTakesMIDI() const;
 
     void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
     void process(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;

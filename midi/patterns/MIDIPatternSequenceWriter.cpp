@@ -9,6 +9,7 @@
 #include "midi/model/NodeText.h"
 #include "midi/sequence/MetaKinds.h"
 #include "midi/sequence/ScopedEventIterator.h"
+#include "midi/sequence/WrittenEventLines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -173,7 +174,23 @@ void MIDIPatternSequence::removeAllTracks() {
 
 void MIDIPatternSequence::patternsToMusicSequence() { updateSequence(); }
 
+namespace {
+// One update, however deep its calls, is one run of written-event lines: a whole
+// grid prints the first few and one line that counts the rest.
+struct WritingRun {
+    static thread_local int depth;
+    WritingRun() { ++depth; }
+    ~WritingRun() {
+        if (--depth == 0) closeWrittenEventLines();
+    }
+    WritingRun(const WritingRun&) = delete;
+    WritingRun& operator=(const WritingRun&) = delete;
+};
+thread_local int WritingRun::depth = 0;
+} // namespace
+
 void MIDIPatternSequence::updateSequence() {
+    const WritingRun run;
     // Every track goes, not only its events: the tracks of a loaded file or of a pattern emptied since,
     // kept empty, would pile up with every load and save until the reader's maximum drops patterns.
     removeAllTracks();
@@ -181,6 +198,7 @@ void MIDIPatternSequence::updateSequence() {
 }
 
 void MIDIPatternSequence::updateSection(std::uint16_t sectionIndex) {
+    const WritingRun run;
     if (sectionIndex >= sections.size()) {
         printLine("Fehler: Mit der Anzahl der Sektionen stimmt etwas nicht.");
         return;
@@ -195,6 +213,7 @@ void MIDIPatternSequence::updateSection(std::uint16_t sectionIndex) {
 }
 
 void MIDIPatternSequence::updateTrack(std::uint8_t channelIndex) {
+    const WritingRun run;
     if (channelIndex > 15) {
         printLine("Fehler: Mit dem Pattern Index (Kanal) stimmt etwas nicht.");
         return;

@@ -2,6 +2,7 @@
 // platform MIDI records.
 
 #include "midi/sequence/MIDISequence.h"
+#include "support/LineBudget.h"
 
 #include "midi/model/EventNodes.h"
 #include "midi/sequence/RenderEventTimes.h"
@@ -65,6 +66,7 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
     if (MusicTrack tempoTrack = getTempoTrack()) {
         for (auto& event : getTempoEvents(tempoTrack, samplerate)) result.push_back(std::move(event));
     }
+    LineBudget writtenLines; // a line for each of a dense file's events would fill the log
     auto add = [&](AUMIDIEventExRef event, std::int64_t time, double beats) {
         stamp(*event, time, cable);
         event->beats = beats;
@@ -111,10 +113,13 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
             return;
         }
         if (const auto* user = dynamic_cast<const UserEvent*>(&node)) {
-            user->dumpout();
-            const bool sysex = dynamic_cast<const SystemExclusiveEvent*>(user) != nullptr;
-            safeprint(std::string(sysex ? " S Y S E X : length = " : " U S E R E V E N T : length = ") +
-                      std::to_string(user->length) + " : " + user->toHex());
+            // A dense file holds many thousands: the first few are shown, the rest counted.
+            if (writtenLines.take()) {
+                user->dumpout();
+                const bool sysex = dynamic_cast<const SystemExclusiveEvent*>(user) != nullptr;
+                safeprint(std::string(sysex ? " S Y S E X : length = " : " U S E R E V E N T : length = ") +
+                          std::to_string(user->length) + " : " + user->toHex());
+            }
             if (user->data.empty()) {
                 safeprint("error: user event length is smaller than 1.");
                 return;
@@ -136,6 +141,9 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
         }
         add(std::make_shared<AUMIDIEventEx>(AURenderEventMIDI, std::vector<std::uint8_t>{0, 0, 0}, 3, 0), t, 0.0);
     });
+    const std::string leftOut =
+        writtenLines.close("MIDISequence: ", " more system-exclusive and user events were converted without a line each.");
+    if (!leftOut.empty()) safeprint(leftOut);
     std::stable_sort(result.begin(), result.end(), [](const AUMIDIEventExRef& a, const AUMIDIEventExRef& b) {
         return a->pEvent()->eventSampleTime < b->pEvent()->eventSampleTime;
     });

@@ -3,6 +3,8 @@
 // kind. The writer encodes nothing itself and keeps no state.
 
 #include "midi/sequence/MIDISequenceFactorySteps.h"
+#include "midi/sequence/WrittenEventLines.h"
+#include "support/LineBudget.h"
 
 #include "midi/model/EventNodes.h"
 #include "midi/model/MIDIVocabulary.h"
@@ -18,6 +20,7 @@ const char* const NO_SOURCE_PATTERN = "MIDISequence::Fehler: Das Quell Pattern i
 const char* const NO_UPDATE_TRACK = "MIDISequence::Fehler: Die Zielspur für das Update konnte nicht ermittelt werden.";
 const char* const UNASSIGNED = "MIDISequence::Warnung: Ein Element konnte der Sequenz nicht zugeordnet werden.";
 const char* const INFO_DONE = "MIDISequence::Info: .";
+thread_local LineBudget writtenLines;
 
 // The lists are copied before a walk: an overriding message operation may add
 // to the tree it is written from.
@@ -27,6 +30,12 @@ List snapshot(const List& list) {
 }
 
 } // namespace
+
+void closeWrittenEventLines() {
+    const std::string leftOut =
+        writtenLines.close("MIDISequence::Info: ", " more events were written without a line each.");
+    if (!leftOut.empty()) safeprint(leftOut);
+}
 
 template <class Node>
 bool MIDISequence::writeAs(const std::shared_ptr<EventNode>& event,
@@ -102,11 +111,14 @@ void MIDISequence::trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& track
         return;
     }
     clear(musicTrack);
+    // A line per written event would make a full grid's load print thousands: the
+    // first few are printed, the rest counted in one line.
     for (const auto& event : snapshot(trackNode->eventChildren())) eventsToMusicTrack(event, musicTrack, 0.0);
     for (const auto& pattern : snapshot(trackNode->patternChildren())) {
         if (!pattern) continue;
         for (const auto& event : snapshot(pattern->eventChildren())) eventsToMusicTrack(event, musicTrack, 0.0);
     }
+    closeWrittenEventLines();
 }
 
 void MIDISequence::eventsToMusicTrack(const std::shared_ptr<EventNode>& event, MusicTrack track, double offset) {
@@ -141,7 +153,7 @@ void MIDISequence::writeStatusNode(const std::shared_ptr<EventNode>& event) {
     bool written = false;
     switch (event->statusMask) {
     case MIDIStatus::NoteOff:
-        safeprint("MIDISequence::Info: Note Off nicht unterstützt.");
+        if (writtenLines.take()) safeprint("MIDISequence::Info: Note Off nicht unterstützt.");
         return;
     case MIDIStatus::NoteOn:
         written = writeAs(event, &MIDISequence::createNoteMessage);
@@ -173,7 +185,7 @@ void MIDISequence::writeStatusNode(const std::shared_ptr<EventNode>& event) {
     default: break;
     }
     // The row's line follows the message operation, whatever that reported.
-    safeprint(written ? info : UNASSIGNED);
+    if (!written || writtenLines.take()) safeprint(written ? info : UNASSIGNED);
 }
 
 void MIDISequence::writeMetaNode(const std::shared_ptr<MetaEvent>& node) {

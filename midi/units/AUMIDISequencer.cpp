@@ -43,6 +43,7 @@ void AUMIDISequencer::reset() {
     tempoFactor = 1.0;
     stopped = true;
     startPending = false;
+    silencing = false;
     channelFilter.clear();
     clearFileEvents();
     realtimeEvents.drain([](const AUMIDIEvent&) {});
@@ -50,6 +51,8 @@ void AUMIDISequencer::reset() {
     isLoadPending = false;
     fileWork->discard(std::move(waitingLoad));
     voidedBefore = requestedLoads + 1; // loads asked for before the reset are not put in place
+    fileWork->voidBefore(voidedBefore); // never read: nothing is outstanding any more
+    resolvedLoad = outstandingLoad.load();
     for (std::uint8_t channel = 0; channel < CHANNELS; ++channel) channelFilter.push_back(channel);
 }
 
@@ -60,7 +63,8 @@ std::optional<foundation::URL> AUMIDISequencer::currentFile() const {
 }
 
 void AUMIDISequencer::setCurrentFile(std::optional<foundation::URL> url) {
-    fileWork->setCurrentFile(url ? std::make_shared<const foundation::URL>(std::move(*url)) : nullptr);
+    fileWork->setCurrentFile(url ? std::make_shared<const foundation::URL>(std::move(*url)) : nullptr,
+                             requestedLoads + 1);
 }
 
 void AUMIDISequencer::setSamplerate(double rate) { samplerate = rate; }
@@ -151,46 +155,50 @@ AUMIDIEventExRef AUMIDISequencer::getCurrentEvent() const {
 // -- Loading ------------------------------------------------------------------------
 
 void AUMIDISequencer::loadMIDIFile(const foundation::URL& url, bool force) {
+    loadMIDIFile(std::string_view(url.path()), force);
+    // Off the render thread the file is named at once, not when the main run loop takes the request.
+    if (requestedLoads >= voidedBefore && url.path().size() < PlayerFileWork::PATH_ROOM)
+        fileWork->setCurrentFile(std::make_shared<const foundation::URL>(url), requestedLoads);
+}
+
+void AUMIDISequencer::loadMIDIFile(std::string_view path, bool force) {
     stop();
     setTempoFactor(1.0);
-    auto shared = std::make_shared<const foundation::URL>(url);
-    fileWork->setCurrentFile(shared);
-    PlayerFileWork::Request request;
-    request.url = std::move(shared);
+    // Made once, in the player's own room: a request holds a whole path, too much for the stack.
+    PlayerFileWork::Request& request = scratchRequest;
+    request.sequence.reset();
+    if (!request.setPath(path)) {
+        (ConsoleLine("AUMIDISequencer::ERROR: The path of the MIDI file is longer than ")
+         << static_cast<std::int64_t>(PlayerFileWork::PATH_ROOM - 1) << " bytes; nothing was loaded.")
+            .write();
+        return;
+    }
     request.force = force;
     if (!force) isLoadPending = true;
-    requestLoad(std::move(request));
+    requestLoad(request);
 }
 
 void AUMIDISequencer::loadSequence(const MusicSequence& musicSequence) {
     auto loaded = MIDISequence::make<MIDISequence16>();
     loaded->setMusicSequence(musicSequence);
-    PlayerFileWork::Request request;
+    PlayerFileWork::Request& request = scratchRequest;
+    request.named = false;
+    request.pathLength = 0;
     request.sequence = std::move(loaded);
-    requestLoad(std::move(request));
+    request.force = true;
+    requestLoad(request);
+    request.sequence.reset();
 }
 
-void AUMIDISequencer::requestLoad(PlayerFileWork::Request&& request) {
-    if (request.generation == 0) request.generation = ++requestedLoads;
+void AUMIDISequencer::requestLoad(PlayerFileWork::Request& request) {
+    request.generation = ++requestedLoads;
     request.samplerate = samplerate;
     request.multiChannel = isMultiChannel;
     request.channel = currentChannel;
     request.cable = cable;
-    const std::uint64_t generation = request.generation;
-    const bool force = request.force;
-    const std::shared_ptr<const foundation::URL> file = request.url; // named in the refusal
-    if (!fileWork->request(std::move(request))) {
-        ConsoleLine line("AUMIDISequencer::ERROR: Too many loads are waiting; ");
-        if (file)
-            line << "the file '" << std::string_view(file->path()) << "' was not loaded.";
-        else
-            line << "the sequence handed in was not loaded.";
-        line.write();
-        isLoadPending = waitingLoad != nullptr || (waitingAsked > waitingSeen && waitingAsked > voidedBefore);
-        return;
-    }
-    if (force) outstandingLoad = generation;
-    else waitingAsked = generation;
+    fileWork->request(request); // replaces the loads waiting before it: none is refused
+    if (request.force) outstandingLoad = request.generation;
+    else waitingAsked = request.generation;
 }
 
 void AUMIDISequencer::takeOverLoads(std::int64_t time, bool atWrap) {

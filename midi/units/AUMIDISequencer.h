@@ -44,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class MIDISequence16;
@@ -115,6 +116,9 @@ public:
     // (`force`), else at the next wrap of a looping player. A start requested
     // while a forced load is outstanding begins when its events arrive.
     void loadMIDIFile(const foundation::URL& url, bool force);
+    // The same for a file-system path, without a heap call: for the render thread.
+    // The current file follows when the main run loop takes the request.
+    void loadMIDIFile(std::string_view path, bool force);
     // Loads the events of the given platform sequence (kept, never disposed of)
     // as a forced load does a file's; the current file stays as it is.
     void loadSequence(const MusicSequence& musicSequence);
@@ -227,7 +231,8 @@ private:
     void takeOverLoads(std::int64_t time, bool atWrap);
     void adopt(std::unique_ptr<LoadedFile> file, std::int64_t time);
     void beginPendingStart(std::int64_t time);
-    void requestLoad(PlayerFileWork::Request&& request);
+    void requestLoad(PlayerFileWork::Request& request);
+    PlayerFileWork::Request scratchRequest; // where a load request is put together
     // Empties the file events and puts index and positions at the start.
     void clearFileEvents();
     void updateDurations();
@@ -255,6 +260,11 @@ private:
     std::atomic<std::uint64_t> resolvedLoad{0};
     std::atomic<std::uint64_t> loadGeneration{0};
     bool startPending = false;
+    bool silencing = false; // note-offs of a stop or jump still wait for room
+    // Where the queue stood after the last stop's resets: a stop that finds it
+    // there (nothing queued or sent since) would only repeat them.
+    unsigned long resetPushMark = ~0ul;
+    unsigned long resetDrainMark = ~0ul;
     RunningNoteStore sounding;
     // Meta events met during playback: the file event's index and the stamp.
     struct SpecialEvent {

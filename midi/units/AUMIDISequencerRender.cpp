@@ -24,15 +24,17 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
     takeOverLoads(time, false);
     if (seekRequested.exchange(false)) seekToPosition(requestedSeek); // asked for by another thread
     if (publishPending) tryPublish();
-    if (fileEvents.empty() && realtimeEvents.empty()) {
+    if (fileEvents.empty() && realtimeEvents.empty() && sounding.empty()) {
         sounding.publish();
         return nullptr;
     }
 
+    // The player's own messages keep to the receiver's room as its file events do:
+    // what does not fit waits for the next calls, in order, ahead of anything newer.
     std::size_t listed = 0; // nodes of this call's list so far
     // After a stop or a jump the notes still sounding get their note-off (a note-on of velocity 0).
-    if (stopped || seeking) {
-        sounding.forEach([&](const AUMIDIEvent& note) {
+    if (stopped || seeking || silencing) {
+        sounding.takeFront(room, [&](const AUMIDIEvent& note) {
             AUMIDIEvent header = note;
             header.eventSampleTime = time;
             if (AUMIDIEvent* node = lastResult.append(header, note.data, headerBytes(note))) {
@@ -40,12 +42,13 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
                 ++listed;
             }
         });
-        sounding.clear();
+        silencing = !sounding.empty();
+        if (!silencing) sounding.clear();
         seeking = false;
     }
 
     // Queued messages sound at the end of this buffer, past every filter.
-    realtimeEvents.drain([&](const AUMIDIEvent& queued) {
+    realtimeEvents.drainUpTo(room > listed ? room - listed : 0, [&](const AUMIDIEvent& queued) {
         AUMIDIEvent header = queued;
         header.eventSampleTime = time + frameCount;
         if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;

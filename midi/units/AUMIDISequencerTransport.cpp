@@ -127,10 +127,15 @@ void AUMIDISequencer::beginPendingStart(std::int64_t time) {
 void AUMIDISequencer::stop() {
     ConsoleLine("AUMIDISequencer::stop()").write();
     startPending = false;
-    allNotesOff();
-    allSoundsOff();
-    resetControllers();
-    resetPrograms();
+    // Stops within one render call (a load and a start, say) send their resets once.
+    if (realtimeEvents.pushCount() != resetPushMark || realtimeEvents.drainCount() != resetDrainMark) {
+        allNotesOff();
+        allSoundsOff();
+        resetControllers();
+        resetPrograms();
+        resetPushMark = realtimeEvents.pushCount();
+        resetDrainMark = realtimeEvents.drainCount();
+    }
     rewind();
     stopped = true;
 }

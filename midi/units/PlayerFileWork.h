@@ -1,10 +1,16 @@
 #pragma once
 // The file work of a file player, done off the render thread. The render thread
-// asks (request()); the main run loop reads and converts the files in the order
-// asked for and hands every result back, in that order, through a lock-free ring
-// (takeReady()), so the player sees each load it asked for, forced or waiting,
-// and decides itself which one wins; what the render thread lets go of goes back
-// through a ring and is freed on the main run loop (discard()).
+// asks (request()) with the file's path copied into the request's own room: no
+// heap call. A load that a later one replaces before it is read is never read: a
+// forced load replaces every load asked for before it, a waiting load the waiting
+// one before it. So at most the newest forced load and the newest waiting load
+// after it wait; the render side keeps those two in place while the ring to the
+// main run loop is full. The main run loop reads and converts what is left, in the
+// order asked for, only while no earlier result waits to be taken, and hands each
+// result back through a lock-free ring (takeReady()): the player holds at most the
+// file it plays and the newest one pending, however many loads it is asked for.
+// What the render thread lets go of goes back through a ring and is freed on the
+// main run loop (discard()).
 //
 // Made with create(), which hooks it onto the main run loop; the hook holds it
 // weakly and keeps it alive while it runs, so a load that outlives its player
@@ -20,7 +26,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MIDISequence16;
@@ -40,15 +48,25 @@ struct LoadedFile {
 
 class PlayerFileWork {
 public:
+    // Room for a path of up to PATH_ROOM - 1 bytes, as long as a script may name.
+    static constexpr std::size_t PATH_ROOM = 4096;
     struct Request {
         std::uint64_t generation = 0;
-        std::shared_ptr<const foundation::URL> url; // none: a sequence handed in
-        std::shared_ptr<MIDISequence16> sequence;   // set instead of url by loadSequence
+        bool named = false; // a file's path; else a sequence handed in
+        std::size_t pathLength = 0;
+        std::array<char, PATH_ROOM> path{};
+        std::shared_ptr<MIDISequence16> sequence; // set instead of a path by loadSequence
         double samplerate = 48000.0;
         bool force = true;
         bool multiChannel = true;
         std::uint8_t channel = 0;
         std::uint8_t cable = 1;
+
+        // False (nothing kept) for a path of PATH_ROOM bytes or more.
+        bool setPath(std::string_view text);
+        std::string_view pathView() const { return {path.data(), pathLength}; }
+        // Copies everything but the room the path does not use.
+        void copyFrom(const Request& other);
     };
 
     // The largest Standard MIDI File the player reads. Every event of a file is held
@@ -67,22 +85,32 @@ public:
     PlayerFileWork(const PlayerFileWork&) = delete;
     PlayerFileWork& operator=(const PlayerFileWork&) = delete;
 
-    // Loads that may wait at once: as many as a script may send in one cycle.
+    // Results and released files that may wait at once.
     static constexpr std::size_t RING = 128;
+    // Requests on their way to the main run loop; the rest wait, replaced, on the render side.
+    static constexpr std::size_t REQUEST_RING = 4;
 
     // -- player side -----------------------------------------------------------
-    // Queues a load; false when too many are waiting (nothing is queued then).
-    bool request(Request&& request);
-    // The oldest result not yet taken; null when none is ready.
+    // Queues a load in place of the loads it replaces; never refuses one.
+    void request(const Request& request);
+    // The oldest result not yet taken; null when none is ready. Hands the requests
+    // that waited for room on first.
     std::unique_ptr<LoadedFile> takeReady();
     void discard(std::unique_ptr<LoadedFile> file);
-    // The file of the last request; cleared on the main run loop when it is missing.
-    std::shared_ptr<const foundation::URL> currentFile() const { return currentFile_.load(); }
-    void setCurrentFile(std::shared_ptr<const foundation::URL> url) { currentFile_.store(std::move(url)); }
+    // Loads asked for before `generation` are neither read nor named the current file.
+    void voidBefore(std::uint64_t generation);
+
+    // -- any thread but the render thread --------------------------------------
+    // The file of the last request the main run loop took (or the caller named at
+    // once); cleared when it is missing.
+    std::shared_ptr<const foundation::URL> currentFile() const;
+    void setCurrentFile(std::shared_ptr<const foundation::URL> url, std::uint64_t generation);
 
     // -- main run loop ---------------------------------------------------------
-    // Carries out the waiting requests in order (as many as results can wait to be
-    // taken; the rest at a later turn) and frees what was handed back.
+    // Frees what was handed back, takes the waiting requests and, once the player
+    // has taken every earlier result, reads the newest forced one and the newest
+    // waiting one after it; the loads they replace are never read, and one line a
+    // turn counts them.
     void runPending();
     // A sequence turned into the player's events, as a load does it.
     static std::unique_ptr<LoadedFile> convert(const std::shared_ptr<MIDISequence16>& sequence,
@@ -93,6 +121,10 @@ protected:
 
 private:
     void load(Request& request);
+    void hold(Request& request);    // main run loop: keeps a taken request, replacing what it replaces
+    void sendWaiting();             // render side: requests into the ring while it has room
+    // True when a load asked for later replaces this one (its request may still be on its way).
+    bool replacedLater(const Request& request) const;
     // The player's one open of a file: the limit's check and the read use the same descriptor.
     static foundation::FileReadStatus readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                                                std::string& refusal);
@@ -100,9 +132,21 @@ private:
     void hand(std::unique_ptr<LoadedFile> file);
 
     std::uint64_t hook_ = 0;
-    dispatch::SpscRing<Request, RING> requests_;
+    dispatch::SpscRing<Request, REQUEST_RING> requests_;
+    // Render side: the newest forced request and the newest waiting one after it
+    // while they find the ring full.
+    Request outForced_, outWaiting_;
+    bool hasOutForced_ = false, hasOutWaiting_ = false;
+    // Main run loop: the same, taken from the ring and not yet read.
+    std::unique_ptr<Request> heldForced_, heldWaiting_;
+    std::atomic<std::uint64_t> voidBelow_{0};
+    std::atomic<std::uint64_t> newestForced_{0}, newestWaiting_{0}; // generations asked for last
+    std::atomic<long> replaced_{0};
+    long replacedReported_ = 0; // main run loop
     dispatch::SpscRing<LoadedFile*, RING> ready_;
     std::atomic<std::size_t> readyCount_{0}; // results handed and not yet taken
     dispatch::SpscRing<LoadedFile*, RING> released_;
-    std::atomic<std::shared_ptr<const foundation::URL>> currentFile_;
+    mutable std::mutex currentMutex_; // never taken on the render thread
+    std::shared_ptr<const foundation::URL> currentFile_;
+    std::uint64_t currentGeneration_ = 0;
 };

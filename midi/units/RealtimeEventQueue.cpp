@@ -1,6 +1,7 @@
 #include "midi/units/RealtimeEventQueue.h"
 
 bool RealtimeEventQueue::push(const AUMIDIEvent& event) {
+    pushed_.fetch_add(1, std::memory_order_acq_rel);
     const bool pushed = events_.push([&](AUMIDIEvent& slot) {
         slot = event;
         slot.next = nullptr;

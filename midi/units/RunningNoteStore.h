@@ -10,6 +10,7 @@
 
 #include "platform/audio/RenderTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -30,6 +31,19 @@ public:
     template <class Visit>
     void forEach(Visit&& visit) const {
         for (std::size_t i = 0; i < count_; ++i) visit(notes_[i]);
+    }
+    // Hands at most `limit` notes, oldest first, to `visit` and forgets them; the
+    // number handed.
+    template <class Visit>
+    std::size_t takeFront(std::size_t limit, Visit&& visit) {
+        const std::size_t taken = std::min(limit, count_);
+        for (std::size_t i = 0; i < taken; ++i) visit(notes_[i]);
+        if (taken == 0) return 0;
+        std::copy(notes_.begin() + static_cast<std::ptrdiff_t>(taken),
+                  notes_.begin() + static_cast<std::ptrdiff_t>(count_), notes_.begin());
+        count_ -= taken;
+        changed_ = true;
+        return taken;
     }
     // Copies the notes for other threads when nobody reads them at the moment;
     // otherwise the next call tries again.

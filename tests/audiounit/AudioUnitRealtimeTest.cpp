@@ -458,5 +458,153 @@ TEST_F(UnitRealtime, SavesAndLoadsAreNeverSkippedWhileAHostThreadTakesTheEngine)
     EXPECT_EQ(unit->getCurrentFile(), foundation::URL::fileURLWithPath(file));
 }
 
+// A script's loads and saves are carried out at the start of the next render call
+// with no heap call, lock or wait there: their paths travel in preallocated room, and
+// the file is read and the take written on the main run loop.
+TEST_F(UnitRealtime, LoadsAndSavesAreCarriedOutWithoutAHeapCall) {
+    const std::string file = denseFile(home, 1);
+    const std::string folder = home.str();
+    // Asked for in calls 8 (to warm up) and 16 (under the guard), carried out one call later.
+    start(scriptWith("", "  const int64 call = au.getSampleTime() / 128;\n"
+                         "  if (call == 8 || call == 16) {\n"
+                         "    au.loadSequencer(\"" + file + "\"); au.saveRecorder(\"" + folder +
+                             "/take\" + call + \".mid\"); au.startSequencer();\n"
+                         "  }",
+                     ""));
+    block = unit->renderBlock();
+    unit->startRecorder();
+    HostEvents note;
+    note.midi(0, {0x90, 60, 100}).midi(64, {0x80, 60, 0});
+    for (int i = 0; i < 16; ++i) {
+        retime(note, i * 128, 128);
+        renderAt(i * 128, 128, note.head());
+        dispatch::RunLoop::main().drain();
+    }
+    RealtimeGuard guard;
+    for (int i = 16; i < 19; ++i) renderAt(i * 128, 128, nullptr);
+    guard.disarm();
+    for (int i = 0; i < 4; ++i) dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/take16.mid"));
+    EXPECT_EQ(unit->getCurrentFile(), foundation::URL::fileURLWithPath(file));
+    renderAt(19 * 128, 128, nullptr);
+    EXPECT_TRUE(unit->isSequencerPlaying());
+}
+
+// Stops within one call (each load and each start stops the player) send their
+// resets once, and the player's messages keep to the slots the script has left:
+// nothing is dropped at the slots.
+TEST_F(UnitRealtime, RepeatedStopsSendTheirResetsOnceAndNoneIsDropped) {
+    const std::string song = denseFile(home, 1);
+    const std::string load = "au.loadSequencer('" + song + "');";
+    const struct {
+        const char* name;
+        std::string create, process;
+        int from; // the render call from which the sent messages are counted
+    } cases[] = {
+        {"two loads and a start in onCreate", load + load + "au.startSequencer();", "", 0},
+        {"four stops and three starts in one cycle", "",
+         "if (au.getSampleTime() == 1024) { au.stopSequencer(); au.startSequencer(); au.stopSequencer(); "
+         "au.startSequencer(); au.stopSequencer(); au.startSequencer(); au.stopSequencer(); }",
+         8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sentCount = 0;
+        start("void onCreate() { " + c.create + " }\n"
+              "void onMIDIEvents() {\n"
+              "  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+              "  if (m.length() > 0) au.sendMIDIMessages(m);\n"
+              "}\nvoid onParameterEvents() {}\nvoid onProcess() { " + c.process + " }\n");
+        block = unit->renderBlock();
+        const long droppedBefore = unit->kernel()->kernel().getMIDISlotDropCount();
+        CaptureStdout out;
+        long from = 0;
+        for (int i = 0; i < 24; ++i) {
+            if (i == c.from) from = sentCount;
+            renderAt(i * 128, 128, nullptr);
+            dispatch::RunLoop::main().drain();
+        }
+        const std::string log = out.finish();
+        EXPECT_EQ(log.find("slots were full"), std::string::npos) << log;
+        EXPECT_EQ(unit->kernel()->kernel().getMIDISlotDropCount(), droppedBefore);
+        ASSERT_LE(sentCount, static_cast<long>(SENT_LOG_ROOM));
+        // All notes off and program 0 on channel 15: the first and the last of a stop's resets.
+        long notesOff = 0, programs = 0;
+        for (long k = from; k < sentCount; ++k) {
+            const auto& m = sentLog[static_cast<std::size_t>(k)];
+            notesOff += m[0] == 0xB0 && m[1] == 0x7B;
+            programs += m[0] == 0xCF && m[1] == 0;
+        }
+        EXPECT_EQ(notesOff, 1);
+        EXPECT_EQ(programs, 1);
+        unit->deallocateRenderResources();
+    }
+}
+
+// Messages a host thread queues through the player beyond what one script cycle
+// takes follow in the next calls, in order: none is dropped at the slots.
+TEST_F(UnitRealtime, QueuedMessagesPastTheSlotsFollowInTheNextCalls) {
+    start(scriptWith("  array<MIDIMessage>@ m = au.getMIDIMessages();\n  if (m.length() > 0) au.sendMIDIMessages(m);"));
+    block = unit->renderBlock();
+    for (int i = 0; i < 4; ++i) renderAt(i * 128, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    constexpr int COUNT = 600;
+    for (int i = 0; i < COUNT; ++i)
+        unit->sendController(1, static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128));
+    const long before = sentCount;
+    const long droppedBefore = unit->kernel()->kernel().getMIDISlotDropCount();
+    RealtimeGuard guard;
+    for (int i = 4; i < 10; ++i) renderAt(i * 128, 128, nullptr);
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_EQ(unit->kernel()->kernel().getMIDISlotDropCount(), droppedBefore);
+    ASSERT_EQ(sentCount - before, COUNT);
+    for (int i = 0; i < COUNT; ++i) {
+        const std::array<std::uint8_t, 3> expected = {0xB1, static_cast<std::uint8_t>(i / 128),
+                                                      static_cast<std::uint8_t>(i % 128)};
+        ASSERT_EQ(sentLog[static_cast<std::size_t>(before + i)], expected) << i;
+    }
+}
+
+// While no script runs, the player's events are handled as the host's are then
+// (into a free slot, else dropped and counted) as they fall due: the file plays on to
+// its end, and the script that runs next gets no burst of held events.
+TEST_F(UnitRealtime, PlayerEventsDueWhileNoScriptRunsAreNotHeldForLater) {
+    const std::string song = denseFile(home, 2); // about 380 channel messages in 2 s
+    const std::string passOn = "void onMIDIEvents() {\n"
+                               "  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+                               "  if (m.length() > 0) au.sendMIDIMessages(m);\n"
+                               "}\nvoid onParameterEvents() {}\n";
+    // The script fails in its fourth cycle and is switched off.
+    start("int calls = 0;\nvoid onCreate() { au.loadSequencer('" + song + "'); au.startSequencer(); }\n" + passOn +
+          "void onProcess() { if (++calls == 4) { array<int>@ none; none.resize(1); } }\n");
+    block = unit->renderBlock();
+    AUEventSampleTime t = 0;
+    for (int i = 0; i < 8; ++i, t += 128) {
+        renderAt(t, 128, nullptr);
+        dispatch::RunLoop::main().drain();
+    }
+    ASSERT_NE(unit->kernel()->kernel().getLastExecuteSuccess(), 0);
+    ASSERT_TRUE(unit->isSequencerPlaying());
+    // 2.5 s while no script runs: the file plays to its end.
+    for (int i = 0; i < 940 && unit->isSequencerPlaying(); ++i, t += 128) renderAt(t, 128, nullptr);
+    renderAt(t, 128, nullptr); // the resets of the stop at the end
+    t += 128;
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(unit->isSequencerPlaying()) << "the player's events waited for a script";
+    EXPECT_GT(unit->kernel()->kernel().getMIDISlotDropCount(), 0);
+
+    // A script runs again: its cycles get at most the slots' worth, nothing held back.
+    CaptureStdout out;
+    unit->compileScript(script("again.as", "void onCreate() {}\n" + passOn + "void onProcess() {}\n"));
+    const long before = sentCount;
+    for (int i = 0; i < 4; ++i, t += 128) renderAt(t, 128, nullptr);
+    dispatch::RunLoop::main().drain();
+    const std::string log = out.finish();
+    EXPECT_LE(sentCount - before, static_cast<long>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT));
+    EXPECT_NE(log.find("the script's MIDI input slots were full: "), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace moqtest

@@ -201,8 +201,9 @@ TEST_F(Render, LoadAndStartInOneCycle) {
     EXPECT_EQ(unit->currentSampletime, 4096);
 }
 
-// Two saves and two loads in one script cycle are four commands, each with its own
-// path, carried out in order: each one is done or refused with its own line.
+// Three saves and two loads in one script cycle are commands with their own paths,
+// carried out in order: each save is done or refused with its own line; the first
+// load is replaced by the second before its file is read, and one line says so.
 TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     const std::string good = shortMIDIFile();
     const std::string big = home.write("big.mid", "").string();
@@ -234,7 +235,9 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     const long loaded = at("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good);
     EXPECT_LT(missing, pseudo) << ::testing::PrintToString(lines);
     EXPECT_LT(pseudo, end);
-    EXPECT_LT(tooLarge, loaded);
+    const long replaced = at("AUMIDISequencer: 1 load was replaced by a later one before its file was read.");
+    EXPECT_EQ(tooLarge, end); // never read
+    EXPECT_LT(replaced, end);
     EXPECT_LT(loaded, end);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "RECORDER_SAVE"), 3);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SEQUENCER_LOAD"), 2);
@@ -242,8 +245,9 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     EXPECT_EQ(unit->sequencer->currentFile(), foundation::URL::fileURLWithPath(good));
 }
 
-// A cycle may queue as many saves, or loads, as the kernel's queue takes: every one
-// is carried out, none is lost on the way to the recorder or the file player.
+// A cycle may queue as many saves, or loads, as the kernel's queue takes: every save
+// is carried out, none is lost on the way to the recorder; of the loads the last one
+// is read, the others are replaced before their file is read, and one line says so.
 TEST_F(Render, AFullQueueOfSavesOrLoadsIsCarriedOutWhole) {
     const std::string good = shortMIDIFile();
     const std::string takes = home.str() + "/take";
@@ -261,8 +265,9 @@ TEST_F(Render, AFullQueueOfSavesOrLoadsIsCarriedOutWhole) {
     const auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
     EXPECT_EQ(count("RECORDER_SAVE"), 128);
     EXPECT_EQ(count("SEQUENCER_LOAD"), 128);
-    EXPECT_EQ(count("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good), 128)
+    EXPECT_EQ(count("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good), 1)
         << ::testing::PrintToString(lines);
+    EXPECT_EQ(count("AUMIDISequencer: 127 loads were replaced by a later one before its file was read."), 1);
     for (const std::string& line : lines) EXPECT_EQ(line.find("oo many"), std::string::npos) << line;
     for (int i = 0; i < 128; ++i) EXPECT_TRUE(std::filesystem::exists(takes + std::to_string(i) + ".mid")) << i;
 }

@@ -89,6 +89,27 @@ TEST_F(PatternGrid, TheLastSectionIndexGrowsTheGridToItsLimitAndNoFurther) {
     EXPECT_EQ(got, s->getSections()[65535]->patterns[0]);
 }
 
+// Writing a full grid prints the first few of its per-event lines and one line that
+// counts the rest, however many events it writes; every event is written.
+TEST_F(PatternGrid, WritingManyEventsPrintsTheFirstFewLinesAndACount) {
+    auto s = quietPatternSequence();
+    constexpr int SECTIONS = 4, PER_PATTERN = 100;
+    for (int section = 0; section < SECTIONS; ++section)
+        for (std::uint8_t channel = 0; channel < 16; ++channel)
+            for (int i = 0; i < PER_PATTERN; ++i)
+                s->getPattern(static_cast<std::uint16_t>(section), channel)->addEvent(controller(i * 0.01));
+    const Lines lines = linesPrintedBy([&] { s->updateSequence(); });
+    EXPECT_LT(lines.size(), 40u);
+    ASSERT_FALSE(lines.empty());
+    const std::string last = lines.back();
+    const std::string lead = "MIDISequence::Info: ";
+    ASSERT_EQ(last.rfind(lead, 0), 0u) << last;
+    EXPECT_EQ(last.substr(last.find(' ', lead.size())), " more events were written without a line each.");
+    // The events and the selectors and names each pattern holds, less the lines printed.
+    EXPECT_GT(std::stoul(last.substr(lead.size())), static_cast<unsigned long>(SECTIONS * 16 * PER_PATTERN - 40));
+    EXPECT_EQ(s->getNumberOfTracks(), SECTIONS * 16);
+}
+
 TEST_F(PatternGrid, DeletingSectionsDeletesTheirTracksAndTellsTheDelegate) {
     auto s = quietPatternSequence();
     linesPrintedBy([&] {

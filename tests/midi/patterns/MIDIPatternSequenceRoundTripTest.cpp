@@ -299,7 +299,10 @@ TEST_F(PatternRoundTrip, TheLargestGridThatLoadsSavesAndReadsBack) {
     expectNoFailure(lines, "load");
     ASSERT_EQ(s->getSections().size(), 625u);
     const std::string first = dir.str() + "/first.mid";
-    expectNoFailure(linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); }), "save");
+    lines = linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(first)); });
+    expectNoFailure(lines, "save");
+    // Writing the grid's ten thousand patterns prints a few lines and a count, not a line for each event.
+    EXPECT_LT(lines.size(), 100u) << lines.size() << " lines";
     ASSERT_EQ(s->getLastSaveStatus(), noErr);
     EXPECT_EQ(midicsv(first), csvFile(patternTracks(10000)));
 

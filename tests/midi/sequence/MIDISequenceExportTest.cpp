@@ -2,6 +2,8 @@
 
 #include "midi/model/EventNodes.h"
 
+#include "support/LineBudget.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,6 +177,27 @@ TEST_F(RenderEventExport, NodesBecomeEventsAtSampleTimes) {
     n->duration = 0.5f;
     linesPrintedBy([&] { events = other->nodesToAUMIDIEvent(44100.0, 0); });
     EXPECT_EQ(seen(events), (std::vector<Seen>{{33075, 8, {0x90, 60, 100}}, {44100, 8, {0x80, 60, 0}}}));
+}
+
+// A file of many system-exclusive events prints a bounded log: the first few
+// events with their lines, then one line that counts the rest; every event converts.
+TEST_F(RenderEventExport, ManySystemExclusiveEventsPrintTheFirstFewAndACount) {
+    constexpr std::size_t COUNT = 1000;
+    auto s = Sequence16::make16();
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        auto n = addNode<SystemExclusiveEvent>(s, 0, static_cast<double>(i) / 8);
+        n->data = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+        n->length = 6;
+    }
+    std::vector<AUMIDIEventExRef> events;
+    const Lines lines = linesPrintedBy([&] { events = s->nodesToAUMIDIEvent(48000.0, 0); });
+    EXPECT_EQ(events.size(), COUNT);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " S Y S E X : length = 6 : F0 7E 7F  9  1 F7 "),
+              static_cast<long>(LineBudget::SHOWN));
+    EXPECT_LT(lines.size(), 100u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "MIDISequence: " + std::to_string(COUNT - LineBudget::SHOWN) +
+                                " more system-exclusive and user events were converted without a line each.");
 }
 
 TEST_F(RenderEventExport, MetaAndUserNodesThatCannotTravel) {

@@ -95,12 +95,14 @@ TEST_F(LoadFixture, LoadAndStartInOneCyclePlayFromTheTopOnceTheEventsArrive) {
     });
     EXPECT_TRUE(p.stopped); // nothing to play yet
     EXPECT_EQ(log.find("There is no MIDI data"), std::string::npos);
-    // The first call after the load finished: the stop messages, then the file from position 0.
+    // The first call after the load finished: the stop messages (the start's repeat
+    // the load's, so they are sent once), then the file from position 0.
     const auto sent = sentOf(p.process(5000, 24001));
     EXPECT_FALSE(p.stopped);
-    ASSERT_GE(sent.size(), 162u);
-    EXPECT_EQ(sent[160], (Sent{5000, {0xC0, 5}, 1}));
-    EXPECT_EQ(sent[161], (Sent{29000, {0x90, 60, 100}, 1}));
+    ASSERT_GE(sent.size(), 82u);
+    EXPECT_EQ(sent[79], (Sent{24001 + 5000, {0xCF, 0, 0}, 1}));
+    EXPECT_EQ(sent[80], (Sent{5000, {0xC0, 5}, 1}));
+    EXPECT_EQ(sent[81], (Sent{29000, {0x90, 60, 100}, 1}));
 
     // A stop before the events arrive cancels the start.
     logOf([&] {
@@ -385,6 +387,41 @@ TEST_F(LoadFixture, ForcedAndWaitingLoadsInOneTurnAreNeverLost) {
     EXPECT_EQ(player.getFileEventCount(), 0u);
     EXPECT_FALSE(player.isLoadOutstanding());
     EXPECT_FALSE(player.getIsLoadPending());
+}
+
+// Loads asked for faster than they are played are replaced before they are read:
+// however many come, in however many turns, only the newest is read, so the player
+// holds the file it plays and the newest one asked for, never a row of them.
+TEST_F(LoadFixture, LoadsReplacedBeforeTheyPlayAreNeverRead) {
+    constexpr int TURNS = 20, LOADS = 16;
+    dispatch::RunLoop::main().drain();
+    CaptureStdout out;
+    for (int turn = 0; turn < TURNS; ++turn) {
+        for (int i = 0; i < LOADS; ++i) p.loadMIDIFile(url(song), true);
+        dispatch::RunLoop::main().drain();
+    }
+    p.process(0, 16);
+    dispatch::RunLoop::main().drain();
+    p.start(0);
+    p.process(16, 16);
+    dispatch::RunLoop::main().drain();
+    const std::string log = out.finish();
+    EXPECT_FALSE(p.stopped);
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("will be loaded and parsed"), 1u) << log;
+    // Each turn says in one line how many it replaced; together, all but the one read.
+    std::size_t replaced = 0;
+    for (std::size_t at = log.find("AUMIDISequencer: "); at != std::string::npos; at = log.find("AUMIDISequencer: ", at + 1)) {
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end - at);
+        if (line.find(" replaced by a later one before its file was read.") != std::string::npos)
+            replaced += std::stoul(line.substr(std::string("AUMIDISequencer: ").size()));
+    }
+    EXPECT_EQ(replaced, static_cast<std::size_t>(TURNS * LOADS - 1));
 }
 
 TEST_F(LoadFixture, ANewPlayerHoldsAnEmptySequenceThatItCanSave) {

@@ -275,6 +275,7 @@ TEST(PlayerRealtime, DroppedQueuedMessagesAreNamedInOneLinePerCall) {
         for (int i = 0; i < STOPS; ++i) {
             dispatch::ConsoleRing::shared().write("command " + std::to_string(i));
             p.stop();
+            p.sendEvent(0, 0x90, 60, 1); // between two stops: the second's resets are no repeat
         }
         RealtimeGuard guard;
         p.process(0, 512);
@@ -287,7 +288,7 @@ TEST(PlayerRealtime, DroppedQueuedMessagesAreNamedInOneLinePerCall) {
     for (int i = 0; i < STOPS; ++i)
         expected += "command " + std::to_string(i) + "\nAUMIDISequencer::stop()\nAUMIDISequencer::seek(0.0)\n";
     const long queued = static_cast<long>(RealtimeEventQueue::CAPACITY);
-    expected += "AUMIDISequencer: the realtime event queue was full: " + std::to_string(STOPS * 80 - queued) +
+    expected += "AUMIDISequencer: the realtime event queue was full: " + std::to_string(STOPS * 81 - queued) +
                 " messages were dropped.\n";
     EXPECT_EQ(log, expected);
 }
