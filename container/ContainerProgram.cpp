@@ -1,6 +1,7 @@
 #include "container/ContainerProgram.h"
 
 #include "container/AppDelegate.h"
+#include "container/MainWindowPlacement.h"
 #include "container/ViewController.h"
 #include "platform/dispatch/GlobalQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -76,7 +77,7 @@ int runContainerProgram(int argc, char** argv) {
     QWidget* window = controller->view();
     window->setWindowTitle("MOQ Ornitone");
     delegate.window = window;
-    window->show();
+    container::showWithinScreen(*window);
 
     // A plug-in may still be loading on the global queue (a quit soon after the
     // start): it and what it hands to the main loop finish first, so that a clean-up

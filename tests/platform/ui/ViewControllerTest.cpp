@@ -91,11 +91,13 @@ TEST_F(ControllerFixture, SegueMakesDestinationPreparesThenPresentsModally) {
     UIView* shown = detail->view();
     EXPECT_TRUE(shown->isWindow());
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
     EXPECT_EQ(shown->parentWidget(), main->view()->window());
+    EXPECT_TRUE(ui::ScreenBlock::isBlocked(main->view())) << "the window under the screen takes input";
+    EXPECT_FALSE(ui::ScreenBlock::isBlocked(shown));
 
     detail->dismiss(true, {}); // the presented controller dismisses itself
     EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(ui::ScreenBlock::isBlocked(main->view()));
     EXPECT_EQ(main->presentedViewController(), nullptr);
     EXPECT_EQ(detail->presentingViewController(), nullptr);
 }
