@@ -110,6 +110,10 @@ int runContainerProgram(int argc, char** argv) {
     if (options->quitAfterSeconds)
         QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
     app.exec();
+    // What the last turn left posted (a dismissed screen's completion holds the
+    // screen) runs while the application still exists: deleted with the
+    // application's queue, its widgets would ask that very queue for its lock.
+    QCoreApplication::sendPostedEvents();
     // No worker may run while the program's statics are destroyed.
     settle();
     cleanUp();

@@ -83,7 +83,11 @@ void closeThroughScreens(QPointer<QWidget> window, const std::weak_ptr<UIViewCon
         std::shared_ptr<UIViewController> front = presenter;
         while (front && front->presentedViewController()) front = front->presentedViewController();
         if (!presenter || front == presenter) {
-            window->close();
+            // After what the dismissals left to the event loop (their completions
+            // hold the screens): a program may end with its last window.
+            QTimer::singleShot(0, window, [window] {
+                if (window) window->close();
+            });
             return;
         }
         front->dismissByUser();

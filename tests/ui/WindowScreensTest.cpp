@@ -58,6 +58,20 @@ protected:
         return std::abs(d.x()) <= 1.0 && std::abs(d.y()) <= 1.0;
     }
     UIButton* presetsButton() const { return vc->view()->findChild<UIButton*>("buttonPresets"); }
+    // Presses Compile on a script that does not build and waits for the build's last
+    // line: the build runs off the GUI thread, its lines reach the log on the timer's ticks.
+    void compileAFailingBuild(EditorViewController& editor) {
+        editor.buttonCompile->click();
+        const bool built = moqtest::processEventsUntil(
+            [&] {
+                vc->onTimer();
+                dispatch::RunLoop::main().drain();
+                return logText().find("Script failed to build") != std::string::npos;
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(built) << logText();
+        settle();
+    }
     std::shared_ptr<EditorViewController> openEditor(const fs::path& file) {
         vc->currentEditorURL = URL::fileURLWithPath(file.string());
         vc->performSegue("openDocument", vc);
@@ -196,17 +210,7 @@ TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEdit
         settle();
         const auto editor = openEditor(file);
         ASSERT_TRUE(editor);
-        editor->buttonCompile->click();
-        // The build runs off the GUI thread; its lines reach the log on the timer's ticks.
-        const bool built = moqtest::processEventsUntil(
-            [&] {
-                vc->onTimer();
-                dispatch::RunLoop::main().drain();
-                return logText().find("Script failed to build") != std::string::npos;
-            },
-            std::chrono::seconds(30));
-        ASSERT_TRUE(built) << logText();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(compileAFailingBuild(*editor));
 
         const QString at = QString("%1 x %2").arg(size.width()).arg(size.height());
         // From the reason's first line to the last line's end: in the log's viewport, and
@@ -416,16 +420,7 @@ TEST_F(WindowScreens, TheLogShowsTheFirstErrorAndScrollsWhileTheEditorIsUp) {
     settle();
     const auto editor = openEditor(file);
     ASSERT_TRUE(editor);
-    editor->buttonCompile->click();
-    const bool built = moqtest::processEventsUntil(
-        [&] {
-            vc->onTimer();
-            dispatch::RunLoop::main().drain();
-            return logText().find("Script failed to build") != std::string::npos;
-        },
-        std::chrono::seconds(30));
-    ASSERT_TRUE(built) << logText();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(compileAFailingBuild(*editor));
     // Ticks after the build leave the log where the first error put it.
     for (int i = 0; i < 4; ++i) vc->onTimer();
     settle();
