@@ -109,10 +109,25 @@ protected:
         if (type == QEvent::Close) return routeClose(watched, event);
         if (!isUserInput(type) || !watched->isWidgetType()) return false;
         const auto* widget = static_cast<QWidget*>(watched);
-        return entryFor(widget->window()) && !usable(widget);
+        const Blocked* entry = entryFor(widget->window());
+        if (!entry || usable(widget)) return false;
+        if (type == QEvent::MouseButtonPress) bringFrontScreenUp(*entry);
+        return true;
     }
 
 private:
+    // A click on a blocked window brings up the screen that blocks it, should the
+    // window manager have put the window over it.
+    static void bringFrontScreenUp(const Blocked& entry) {
+        std::shared_ptr<UIViewController> front = entry.presenter.lock();
+        while (front && front->presentedViewController()) front = front->presentedViewController();
+        if (!front || !front->isViewLoaded()) return;
+        QWidget* window = front->view()->window();
+        if (!window->isVisible() || window == entry.window) return;
+        window->raise();
+        window->activateWindow();
+    }
+
     // A close request for a blocked window (the window manager's, or the program's:
     // Qt delivers both alike); a screen's own window under a screen of its own is left
     // to that screen.
@@ -122,7 +137,7 @@ private:
         const Blocked* entry = window->isWindow() ? entryFor(window) : nullptr;
         if (!entry) return false;
         const auto presenter = entry->presenter.lock();
-        if (presenter && presenter->presentingViewController()) return false;
+        if (!presenter || presenter->presentingViewController()) return false;
         event->ignore();
         // From the event loop: closing takes windows down while Qt is inside this one's event.
         QTimer::singleShot(0, QCoreApplication::instance(),

@@ -1,12 +1,13 @@
 #pragma once
 // While a screen is presented over a window, that window takes no input from the
 // user (clicks, keys, wheel, drops), except in the widgets marked usable under
-// screens (a log that says why the screen's work failed stays scrollable). A close
-// request for that window from the window manager goes to the screen in front
-// first, as that screen's own close, then to the next one down, and closes the
-// window once no screen is left; a screen that stays (it asks, or refuses) keeps
-// the window, and when it asked, the answer decides: the screen gone, the closing
-// goes on; the screen kept, the window stays.
+// screens (a log that says why the screen's work failed stays scrollable); a click
+// on it brings the screen up. A close request for that window (the window
+// manager's close button or Alt+F4; Qt delivers the program's own alike) goes to
+// the screen in front first, as that screen's own close, then to the next one
+// down, and closes the window once no screen is left; a screen that stays (it
+// asks, or refuses) keeps the window, and when it asked, the answer decides: the
+// screen gone, the closing goes on; the screen kept, the window stays.
 // Qt's own window modality is not used for this: a window it blocks never hears of
 // the window manager's close request, and none of its widgets can be scrolled.
 // GUI thread only.
