@@ -36,7 +36,7 @@ protected:
                             static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
         if (event->type() != QEvent::Close && !escape) return false;
         event->ignore();
-        // A screen under a modal one of its own stays, as Qt keeps such a window open.
+        // A screen under a screen of its own stays: that one answers first.
         later([controller = controller_, escape] {
             auto c = controller.lock();
             if (!c || !c->presentingViewController() || c->presentedViewController()) return;
