@@ -1,6 +1,7 @@
 #include "container/ContainerProgram.h"
 
 #include "container/AppDelegate.h"
+#include "container/MainWindowPlacement.h"
 #include "container/ViewController.h"
 #include "platform/dispatch/GlobalQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -76,7 +77,7 @@ int runContainerProgram(int argc, char** argv) {
     QWidget* window = controller->view();
     window->setWindowTitle("MOQ Ornitone");
     delegate.window = window;
-    window->show();
+    container::showWithinScreen(*window);
 
     // A plug-in may still be loading on the global queue (a quit soon after the
     // start): it and what it hands to the main loop finish first, so that a clean-up
@@ -109,6 +110,10 @@ int runContainerProgram(int argc, char** argv) {
     if (options->quitAfterSeconds)
         QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
     app.exec();
+    // What the last turn left posted (a dismissed screen's completion holds the
+    // screen) runs while the application still exists: deleted with the
+    // application's queue, its widgets would ask that very queue for its lock.
+    QCoreApplication::sendPostedEvents();
     // No worker may run while the program's statics are destroyed.
     settle();
     cleanUp();

@@ -4,6 +4,7 @@
 
 #include "audiounit/ViewedAudioUnit.h"
 #include "support/Extensions.h"
+#include "platform/foundation/TextFile.h"
 #include "support/FileSystemQueries.h"
 #include "ui/FileSaving.h"
 #include "ui/browsers/ScriptBrowserRow.h"
@@ -49,7 +50,12 @@ void AudioUnitViewController::saveEditorText(const std::string& script, const UR
     std::optional<std::string> failure = ec ? std::optional<std::string>(ec.message()) : refusalToWrite(target.string());
     // The file stays the same file (owner, mode, links) whether the folder lets a
     // new one replace it or it is rewritten where it is.
-    if (!failure) failure = filesaving::replaceFileContents(target.string(), script);
+    // The editor shows lines, not how the file broke them: the file keeps its own kind.
+    if (!failure) {
+        const auto old = foundation::readTextFile(URL::fileURLWithPath(target.string()));
+        const std::string lineBreak = filesaving::lineBreakOf(old ? old->text : std::string());
+        failure = filesaving::replaceFileContents(target.string(), filesaving::withLineBreaks(script, lineBreak));
+    }
     if (failure) {
         safeprint(prefix + "Could not save the current file : " + *failure);
         showInfo("ERROR : Could not save the current file.");
@@ -77,7 +83,12 @@ void AudioUnitViewController::onEditorExport(const std::string& script, const st
 
 void AudioUnitViewController::onEditorShown(bool shown) {
     editorShown_ = shown;
-    if (isViewLoaded()) viewDidLayoutSubviews();
+    if (!shown) logFollow_ = LogFollow::newest;
+    if (!isViewLoaded()) return;
+    viewDidLayoutSubviews();
+    if (shown) return;
+    // The log, short again, shows its newest line, as after any line that comes in.
+    scrollLogToNewest();
 }
 
 std::optional<QRect> AudioUnitViewController::areaToKeepInView() {

@@ -7,6 +7,8 @@
 #include "ui/views/PluginFrameEx.h"
 
 #include <QGridLayout>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -56,6 +58,8 @@ void AudioUnitViewController::loadView() {
 
     logView = child<UITextView>(r);
     logView->setObjectName("logView");
+    // It says why a Compile failed: it scrolls while the editor is up.
+    ui::setUsableUnderScreens(*logView);
 
     buttonScript = child<UIButton>(r);
     buttonScript->setText("Script");
@@ -197,7 +201,28 @@ void AudioUnitViewController::onTimer() {
         logView->removeFirst(cut);
         logView->append(added);
     }
-    logView->scrollRangeToVisible(NSRange{logView->length(), 0});
+    scrollLogAfterAppend();
+}
+
+void AudioUnitViewController::scrollLogAfterAppend() {
+    switch (logFollow_) {
+    case LogFollow::newest: scrollLogToNewest(); return;
+    case LogFollow::firstErrorShown: return; // where the first error put it, or the user
+    case LogFollow::awaitingFirstError: break;
+    }
+    // The compiler's error lines, and the lines of the steps that failed after them.
+    static const QRegularExpression error(QStringLiteral("^(>: )?compiler: ERR |: ERROR"));
+    const QTextCursor found = logView->document()->find(error);
+    if (found.isNull()) {
+        scrollLogToNewest();
+        return;
+    }
+    logView->scrollPositionToTop(found.selectionStart());
+    logFollow_ = LogFollow::firstErrorShown;
+}
+
+void AudioUnitViewController::scrollLogToNewest() {
+    if (logView) logView->scrollRangeToVisible(NSRange{logView->length(), 0});
 }
 
 bool AudioUnitViewController::isViewVisible(const QWidget* view) const {

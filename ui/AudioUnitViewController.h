@@ -203,6 +203,13 @@ public:
 
 private:
     bool editorShown_ = false;
+    // Where the log is scrolled as lines come in: to its newest line; or, after a
+    // Compile with the editor up, to the first line that reports an error, until the
+    // editor closes (the first error explains the ones after it).
+    enum class LogFollow { newest, awaitingFirstError, firstErrorShown };
+    LogFollow logFollow_ = LogFollow::newest;
+    void scrollLogAfterAppend();
+    void scrollLogToNewest();
     std::shared_ptr<AudioUnitViewController> self();
     void linkStep(std::uint64_t generation);
     void link();

@@ -16,4 +16,10 @@ namespace filesaving {
 // in place puts the old contents back as far as it can.
 std::optional<std::string> replaceFileContents(const std::string& path, const std::string& bytes);
 
+// The line break a text begins with: "\r\n", "\r" or "\n"; "\n" for a text
+// without one. A file keeps its kind when it is saved, mixed ones the first.
+std::string lineBreakOf(const std::string& text);
+// `text` with every line break ("\r\n", "\r" or "\n") made `lineBreak`.
+std::string withLineBreaks(const std::string& text, const std::string& lineBreak);
+
 } // namespace filesaving

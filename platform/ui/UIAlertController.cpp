@@ -129,14 +129,15 @@ void UIAlertController::showPresentation(QWidget* over, bool) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view());
     view()->show();
-    dialog->setWindowModality(Qt::WindowModal);
     dialog_.reset(std::move(dialog));
-    dialog_->open(); // returns at once: no nested event loop
+    blockPresenterWindow(over);
+    dialog_->show(); // returns at once: no nested event loop
     if (!fields_.empty() && fields_.front()) fields_.front()->setFocus();
 }
 
 void UIAlertController::hidePresentation(bool) {
     if (!dialog_) return;
+    unblockPresenterWindow();
     dialog_->hide();
     if (isViewLoaded()) view()->setParent(nullptr); // keep the view with the controller
     // Deleted later: the tap that closes it may still be inside one of its signals.

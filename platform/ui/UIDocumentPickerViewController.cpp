@@ -66,11 +66,13 @@ void UIDocumentPickerViewController::showPresentation(QWidget* over, bool) {
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [weak] {
         if (auto p = weak.lock()) p->cancel();
     });
-    dialog->open(); // window-modal, returns at once
+    blockPresenterWindow(over);
+    dialog->show(); // returns at once
 }
 
 void UIDocumentPickerViewController::hidePresentation(bool) {
     onScreen_ = false;
+    unblockPresenterWindow();
     dialog_.destroyLater(); // it may be inside its own signal, or run its context menu
 }
 

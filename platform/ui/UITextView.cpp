@@ -1,7 +1,10 @@
 #include "platform/ui/UITextView.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 UITextView::UITextView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -34,4 +37,15 @@ void UITextView::scrollRangeToVisible(const NSRange& range) {
     cursor.setPosition(int(std::clamp<std::int64_t>(range.location, 0, length())));
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void UITextView::scrollPositionToTop(std::int64_t position) {
+    const int at = int(std::clamp<std::int64_t>(position, 0, length()));
+    const QTextBlock block = document()->findBlock(at);
+    if (!block.isValid()) return;
+    // The vertical scroll bar counts lines, wrapped ones included.
+    int line = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0)
+        line += std::max(0, layout->lineForTextPosition(at - block.position()).lineNumber());
+    verticalScrollBar()->setValue(line);
 }

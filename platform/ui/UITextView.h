@@ -22,4 +22,7 @@ public:
     void removeFirst(std::int64_t count);
     // Scrolls until the range's start is on screen.
     void scrollRangeToVisible(const NSRange& range);
+    // Scrolls so that the line holding `position` (UTF-16 units) is the top line shown,
+    // or as near the top as the text's end allows.
+    void scrollPositionToTop(std::int64_t position);
 };

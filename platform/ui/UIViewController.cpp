@@ -36,7 +36,7 @@ protected:
                             static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
         if (event->type() != QEvent::Close && !escape) return false;
         event->ignore();
-        // A screen under a modal one of its own stays, as Qt keeps such a window open.
+        // A screen under a screen of its own stays: that one answers first.
         later([controller = controller_, escape] {
             auto c = controller.lock();
             if (!c || !c->presentingViewController() || c->presentedViewController()) return;
@@ -82,8 +82,8 @@ void UIViewController::showPresentation(QWidget* over, bool) {
     UIView* v = view();
     const QSize size = v->size();
     v->setParent(over, Qt::Dialog);
-    v->setWindowModality(Qt::WindowModal);
     v->resize(size);
+    blockPresenterWindow(over);
     std::unique_ptr<QObject> previous(closeFilter_.data());
     closeFilter_ = ui::makeChild<UserCloseFilter>(static_cast<QWidget*>(v), weak_from_this());
     v->show();
@@ -93,11 +93,17 @@ void UIViewController::hidePresentation(bool) {
     if (!isViewLoaded()) return;
     UIView* v = view_.get();
     std::unique_ptr<QObject> filter(closeFilter_.data()); // the window closes by other means from now on
+    unblockPresenterWindow();
     v->hide();
     v->setParent(nullptr); // back to the controller alone
 }
 
 void UIViewController::dismissByUser() { dismiss(true, {}); }
+
+void UIViewController::blockPresenterWindow(QWidget* over) {
+    block_.reset(); // one block per presentation
+    if (over) block_ = std::make_unique<ui::ScreenBlock>(over->window(), presenting_);
+}
 
 void UIViewController::present(std::shared_ptr<UIViewController> child, bool animated,
                                std::function<void()> completion) {
@@ -139,6 +145,7 @@ void UIViewController::dismiss(bool animated, std::function<void()> completion) 
     later([child, animated, completion = std::move(completion)] {
         child->viewDidDisappear(animated);
         if (completion) completion();
+        ui::ScreenBlock::afterDismissal();
     });
 }
 

@@ -4,7 +4,8 @@
 // A controller may be made on any thread (a plug-in makes its controller where the
 // host asks); view() and everything else runs on the GUI thread. view() builds
 // the widgets once (loadView(), then viewDidLoad()). present() shows the child as a
-// window-modal window over the presenter's window and returns at once; dismiss()
+// window over the presenter's window, which takes no input meanwhile (ScreenBlock),
+// and returns at once; dismiss()
 // hides it and runs the completion later from the event loop, keeping the dismissed
 // controller alive until then. Nothing here runs a nested event loop.
 // A presented window that the user closes (the window's close button, or Escape)
@@ -15,6 +16,7 @@
 // controller hands its widgets to the main queue, which deletes them there.
 
 #include "platform/audio/AUAudioUnitFactory.h"
+#include "platform/ui/ScreenBlock.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/WidgetOwner.h"
 
@@ -74,6 +76,10 @@ protected:
     // How a presented controller shows and hides itself; `over` is the presenter's window.
     virtual void showPresentation(QWidget* over, bool animated);
     virtual void hidePresentation(bool animated);
+    // What a presentation that shows a window of its own calls: the presenter's
+    // window `over` takes no input until the unblock, or the controller's end.
+    void blockPresenterWindow(QWidget* over);
+    void unblockPresenterWindow() { block_.reset(); }
 
 private:
     ui::WidgetOwner<UIView> view_;
@@ -82,6 +88,7 @@ private:
     std::weak_ptr<UIViewController> presenting_;
     std::shared_ptr<UIStoryboard> storyboard_;
     QPointer<QObject> closeFilter_; // on the view while it is presented
+    std::unique_ptr<ui::ScreenBlock> block_; // on the presenter's window while presented
 };
 
 // The base of a plug-in's view controller. Hosts reach it through a unit's view

@@ -341,6 +341,36 @@ TEST_F(FileCommands, CompileWithoutUnitChangesNothing) {
     bare->view()->hide();
 }
 
+// The editor hands its text with line feeds; the file keeps its own line breaks, and
+// a file of mixed ones the kind it begins with. Compile and Save save alike.
+TEST_F(FileCommands, SavingKeepsTheFilesLineBreaks) {
+    const struct {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"lf.txt", "a\nb\n", "one\ntwo\n"},
+        {"crlf.txt", "a\r\nb\r\n", "one\r\ntwo\r\n"},
+        {"cr.txt", "a\rb\r", "one\rtwo\r"},
+        {"mixed-crlf.txt", "a\r\nb\nc\r", "one\r\ntwo\r\n"},
+        {"mixed-cr.txt", "a\rb\r\nc\n", "one\rtwo\r"},
+        {"one-line.txt", "a", "one\ntwo\n"},
+        {"empty.txt", "", "one\ntwo\n"},
+        {"utf16-crlf.txt", std::string("\xFF\xFE" "a\0\r\0\n\0", 8), "one\r\ntwo\r\n"},
+    };
+    for (const bool compile : {true, false}) {
+        for (const auto& c : cases) {
+            const fs::path file = scripts / c.name;
+            write(file, c.before);
+            const URL url = URL::fileURLWithPath(file.string());
+            if (compile)
+                vc->onEditorCompile("one\ntwo\n", url);
+            else
+                vc->onEditorExport("one\ntwo\n", url);
+            EXPECT_EQ(readAll(file), c.after) << c.name << (compile ? " (Compile)" : " (Save)");
+        }
+    }
+}
+
 TEST_F(FileCommands, SaveOffersTheSavedFileToTheExportPicker) {
     const fs::path file = scripts / "a.as";
     write(file, "old");

@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -56,6 +58,20 @@ protected:
         return std::abs(d.x()) <= 1.0 && std::abs(d.y()) <= 1.0;
     }
     UIButton* presetsButton() const { return vc->view()->findChild<UIButton*>("buttonPresets"); }
+    // Presses Compile on a script that does not build and waits for the build's last
+    // line: the build runs off the GUI thread, its lines reach the log on the timer's ticks.
+    void compileAFailingBuild(EditorViewController& editor) {
+        editor.buttonCompile->click();
+        const bool built = moqtest::processEventsUntil(
+            [&] {
+                vc->onTimer();
+                dispatch::RunLoop::main().drain();
+                return logText().find("Script failed to build") != std::string::npos;
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(built) << logText();
+        settle();
+    }
     std::shared_ptr<EditorViewController> openEditor(const fs::path& file) {
         vc->currentEditorURL = URL::fileURLWithPath(file.string());
         vc->performSegue("openDocument", vc);
@@ -194,17 +210,7 @@ TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEdit
         settle();
         const auto editor = openEditor(file);
         ASSERT_TRUE(editor);
-        editor->buttonCompile->click();
-        // The build runs off the GUI thread; its lines reach the log on the timer's ticks.
-        const bool built = moqtest::processEventsUntil(
-            [&] {
-                vc->onTimer();
-                dispatch::RunLoop::main().drain();
-                return logText().find("Script failed to build") != std::string::npos;
-            },
-            std::chrono::seconds(30));
-        ASSERT_TRUE(built) << logText();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(compileAFailingBuild(*editor));
 
         const QString at = QString("%1 x %2").arg(size.width()).arg(size.height());
         // From the reason's first line to the last line's end: in the log's viewport, and
@@ -241,7 +247,7 @@ TEST_F(WindowScreens, AfterAFailedCompileTheCompilersReasonIsInViewBesideTheEdit
     }
 }
 
-TEST_F(WindowScreens, EscapeClosesTheEditorOnlyWhileItsTextEqualsTheFile) {
+TEST_F(WindowScreens, EscapeAndClosingTheEditorsWindowAskBeforeDroppingUnsavedText) {
     // Unchanged text closes, whatever the file's line ends or encoding.
     const struct {
         const char* name;
@@ -263,41 +269,214 @@ TEST_F(WindowScreens, EscapeClosesTheEditorOnlyWhileItsTextEqualsTheFile) {
         EXPECT_EQ(presented(), nullptr) << f.name;
     }
 
-    // A typed line keeps the editor open on Escape, the line still there, whatever
-    // the file's line breaks.
+    // Over a typed line, Escape and the window's close button (or Alt+F4) keep the
+    // editor and ask; Keep Editing keeps the line, Close drops it and writes nothing.
     const fs::path file = scripts / "Riff.as";
     write(file, "void onProcess() {}\r");
-    auto editor = openEditor(file);
-    ASSERT_TRUE(editor && editor->sourceTextView);
-    QTextCursor end = editor->sourceTextView->textView()->textCursor();
-    end.movePosition(QTextCursor::End);
-    editor->sourceTextView->textView()->setTextCursor(end);
-    QTest::keyClicks(editor->sourceTextView->textView(), "// mine");
+    const struct {
+        const char* how;
+        std::function<void(EditorViewController&)> close;
+    } requests[] = {
+        {"Escape", [](EditorViewController& e) { QTest::keyClick(e.sourceTextView->textView(), Qt::Key_Escape); }},
+        {"the window's close button", [](EditorViewController& e) { closeWindow(e.view()); }},
+    };
     const QString typed = QStringLiteral("void onProcess() {}\n// mine");
-    ASSERT_EQ(editor->sourceTextView->text(), typed);
-    QTest::keyClick(editor->sourceTextView->textView(), Qt::Key_Escape);
-    settle();
-    EXPECT_TRUE(presented() == editor) << "Escape threw the typed line away";
-    EXPECT_TRUE(editor->view()->isVisible());
-    EXPECT_EQ(editor->sourceTextView->text(), typed);
+    for (const auto& r : requests) {
+        alerts.clear();
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor && editor->sourceTextView) << r.how;
+        QTextCursor end = editor->sourceTextView->textView()->textCursor();
+        end.movePosition(QTextCursor::End);
+        editor->sourceTextView->textView()->setTextCursor(end);
+        QTest::keyClicks(editor->sourceTextView->textView(), "// mine");
+        ASSERT_EQ(editor->sourceTextView->text(), typed) << r.how;
+
+        r.close(*editor);
+        settle();
+        EXPECT_TRUE(presented() == editor) << r.how << " threw the typed line away";
+        ASSERT_EQ(alerts.size(), 1u) << r.how << " did not ask";
+        EXPECT_EQ(alerts[0]->title(), "UNSAVED CHANGES");
+        EXPECT_EQ(alerts[0]->presentingViewController(), editor);
+        r.close(*editor); // asked once: a second request while the question is up adds none
+        settle();
+        EXPECT_EQ(alerts.size(), 1u) << r.how;
+        ASSERT_TRUE(alerts[0]->trigger("Keep Editing"));
+        settle();
+        EXPECT_TRUE(presented() == editor) << r.how;
+        EXPECT_EQ(editor->sourceTextView->text(), typed) << r.how;
+
+        r.close(*editor);
+        settle();
+        ASSERT_EQ(alerts.size(), 2u) << r.how;
+        ASSERT_TRUE(alerts[1]->trigger("Close"));
+        settle();
+        EXPECT_EQ(presented(), nullptr) << r.how;
+        EXPECT_EQ(moqtest::readFile(file), "void onProcess() {}\r") << r.how << ": closing writes nothing";
+    }
 
     // Compile saves the text: from then on the text equals the file, and Escape closes.
+    alerts.clear();
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor && editor->sourceTextView);
+    QTest::keyClicks(editor->sourceTextView->textView(), "// mine ");
     editor->buttonCompile->click();
     settle();
-    ASSERT_EQ(moqtest::readFile(file), typed.toStdString());
     QTest::keyClick(editor->sourceTextView->textView(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(presented(), nullptr);
+    EXPECT_TRUE(alerts.empty());
+}
 
-    // The window's close button still closes without asking, as Close does.
-    editor = openEditor(file);
+// The window manager's close of the plug-in's window while a screen is up goes to that
+// screen first, as its own close would, then closes the window; a screen that asks
+// keeps the window until it has its answer.
+TEST_F(WindowScreens, ClosingTheWindowUnderAScreenClosesTheScreenFirst) {
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    QWidget* window = vc->view()->window();
+    const auto closeTheWindow = [&] {
+        ASSERT_NE(window->windowHandle(), nullptr);
+        window->windowHandle()->close();
+        settle();
+    };
+    const auto reopen = [&] {
+        window->show();
+        settle();
+        ASSERT_TRUE(window->isVisible());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } screens[] = {
+        {"editor", [&] { openEditor(file); }},
+        {"script browser", [&] { vc->buttonFiles->click(); }},
+        {"preset browser", [&] { presetsButton()->click(); }},
+        {"help", [&] { vc->buttonHelp->click(); }},
+        {"import picker", [&] {
+             UIDocumentPickerViewController::setTestPresenter(nullptr);
+             vc->onEditorImport();
+         }},
+    };
+    for (const auto& s : screens) {
+        s.open();
+        settle();
+        const auto screen = presented();
+        ASSERT_TRUE(screen) << s.name;
+        const bool hasWindow = screen->view()->isVisible() || visibleDialog();
+        EXPECT_TRUE(hasWindow) << s.name;
+        closeTheWindow();
+        EXPECT_EQ(presented(), nullptr) << s.name << " stayed";
+        EXPECT_FALSE(window->isVisible()) << s.name << ": the window stayed";
+        EXPECT_EQ(visibleDialog(), nullptr) << s.name;
+        reopen();
+    }
+
+    // The editor over unsaved text asks; the window stays until the answer says Close.
+    auto editor = openEditor(file);
     ASSERT_TRUE(editor && editor->sourceTextView);
-    QTest::keyClicks(editor->sourceTextView->textView(), "x");
-    ASSERT_NE(editor->sourceTextView->text(), typed);
-    closeWindow(editor->view());
+    QTest::keyClicks(editor->sourceTextView->textView(), "// mine ");
+    alerts.clear();
+    closeTheWindow();
+    ASSERT_EQ(alerts.size(), 1u) << "the editor did not ask";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(presented() == editor);
+    ASSERT_TRUE(alerts[0]->trigger("Keep Editing"));
+    settle();
+    EXPECT_TRUE(window->isVisible()) << "kept editing, yet the window closed";
+    EXPECT_TRUE(presented() == editor);
+    closeTheWindow();
+    ASSERT_EQ(alerts.size(), 2u);
+    ASSERT_TRUE(alerts[1]->trigger("Close"));
     settle();
     EXPECT_EQ(presented(), nullptr);
-    EXPECT_EQ(moqtest::readFile(file), typed.toStdString()) << "closing writes nothing";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(moqtest::readFile(file), "void onProcess() {}\n");
+    reopen();
+
+    // A message with nothing to cancel stays, and so does the window under it.
+    UIAlertController::setTestPresenter(nullptr);
+    vc->alert("FILE EXISTS", "The file already exists, please use another file name.");
+    settle();
+    ASSERT_NE(visibleDialog(), nullptr);
+    closeTheWindow();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(visibleDialog(), nullptr);
+    QTest::keyClick(visibleDialog(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_TRUE(window->isVisible()) << "the window closed after the message, long after the request";
+}
+
+// In the container's smallest window a build's errors outnumber the log's lines: after
+// a failed Compile the log beside the editor starts at the build's first error, and the
+// user scrolls it with the scroll bar, the keys and the wheel while the editor is up.
+// Once the editor closes, the log shows its newest line again.
+TEST_F(WindowScreens, TheLogShowsTheFirstErrorAndScrollsWhileTheEditorIsUp) {
+    const fs::path file = scripts / "Errors.as";
+    std::string script = "void onCreate() {}\n";
+    for (int i = 1; i <= 8; ++i) script += "void f" + std::to_string(i) + "() { undeclared" + std::to_string(i) + " = 1; }\n";
+    write(file, script);
+    vc->view()->resize(640, 420); // what the container's 640 x 480 gives the plug-in
+    settle();
+    const auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    ASSERT_NO_FATAL_FAILURE(compileAFailingBuild(*editor));
+    // Ticks after the build leave the log where the first error put it.
+    for (int i = 0; i < 4; ++i) vc->onTimer();
+    settle();
+
+    UITextView& log = *vc->logView;
+    QTextBlock first = log.document()->begin();
+    while (first.isValid() && !first.text().contains("compiler: ERR")) first = first.next();
+    ASSERT_TRUE(first.isValid()) << logText();
+    ASSERT_TRUE(first.text().contains("undeclared1")) << first.text().toStdString();
+    QScrollBar* bar = log.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the errors fit the log: nothing to scroll";
+    const auto shown = [&](const QTextBlock& b) {
+        return log.viewport()->rect().contains(log.cursorRect(QTextCursor(b)));
+    };
+    EXPECT_TRUE(shown(first)) << "the build's first error is out of view: " << bar->value() << " of " << bar->maximum()
+                              << ", first error on line " << first.firstLineNumber() << " block " << first.blockNumber()
+                              << "\n" << logText();
+    EXPECT_TRUE(editor->view()->isVisible());
+
+    // The scroll bar, clicked where a user clicks (through the window), pages down.
+    QWindow* window = vc->view()->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const int top = bar->value();
+    const QPoint track = bar->mapTo(vc->view()->window(), QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, track);
+    settle();
+    EXPECT_GT(bar->value(), top) << "the scroll bar took no click while the editor is up";
+    // The keys, with the log holding the focus.
+    log.setFocus();
+    const int paged = bar->value();
+    QTest::keyClick(window, Qt::Key_PageUp);
+    settle();
+    EXPECT_LT(bar->value(), paged) << "the log took no key while the editor is up";
+    // The wheel.
+    const int wheeled = bar->value();
+    QWheelEvent wheel(QPointF(10, 10), log.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(log.viewport(), &wheel);
+    EXPECT_GT(bar->value(), wheeled) << "the log took no wheel while the editor is up";
+    // The rest of the window still takes nothing.
+    const int before = int(pickers.size());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      vc->buttonFiles->mapTo(vc->view()->window(), vc->buttonFiles->rect().center()));
+    settle();
+    EXPECT_TRUE(presented() == editor) << "a button under the editor took a click";
+    EXPECT_EQ(int(pickers.size()), before);
+
+    // Closed, the editor leaves the log short again, showing its newest line.
+    log.scrollPositionToTop(0);
+    editor->buttonClose->click();
+    settle();
+    ASSERT_EQ(presented(), nullptr);
+    QTextBlock last = log.document()->lastBlock();
+    while (last.isValid() && last.text().isEmpty()) last = last.previous();
+    EXPECT_TRUE(shown(last)) << "the newest line is out of view after the editor closed";
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(WindowScreens, ANoteMovedOffAClosedScreenMidAnimationComesBackCentredAndGrowsToFullSize) {

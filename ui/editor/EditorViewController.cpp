@@ -234,6 +234,19 @@ bool EditorViewController::textEqualsFile() const {
     return withLineFeeds(text) == withLineFeeds(QString::fromStdString(contents->text));
 }
 
-void EditorViewController::dismissByEscape() {
-    if (textEqualsFile()) onButtoClose(buttonClose);
+void EditorViewController::dismissByUser() {
+    if (presentedViewController()) return; // the question is up already
+    if (textEqualsFile()) {
+        onButtoClose(buttonClose);
+        return;
+    }
+    auto question = UIAlertController::alertControllerWithTitle(
+        "UNSAVED CHANGES", "The text has changes that are not saved. Closing the editor drops them.",
+        UIAlertControllerStyleAlert);
+    question->addAction(UIAlertAction::actionWithTitle("Keep Editing", UIAlertActionStyleCancel, nullptr));
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    question->addAction(UIAlertAction::actionWithTitle("Close", UIAlertActionStyleDestructive, [weak](UIAlertAction&) {
+        if (auto self = std::static_pointer_cast<EditorViewController>(weak.lock())) self->onButtoClose(self->buttonClose);
+    }));
+    present(question, true, {});
 }

@@ -70,11 +70,11 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    // Closing the window is the Close button.
-    void dismissByUser() override { onButtoClose(buttonClose); }
-    // Escape is pressed by habit (to drop a selection, say): it is the Close button
-    // only while the text equals the file, so it never throws away unsaved text.
-    void dismissByEscape() override;
+    // Closing the window (its close button, Alt+F4, or the close of the window below)
+    // and Escape are the Close button while the text equals the file; over unsaved
+    // text they ask first, so that a habit never throws the user's work away.
+    void dismissByUser() override;
+    void dismissByEscape() override { dismissByUser(); }
     // Whether the text view holds exactly what the file holds now.
     bool textEqualsFile() const;
 

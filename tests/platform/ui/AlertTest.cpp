@@ -82,8 +82,8 @@ TEST_F(AlertFixture, DialogOpensWithoutNestedLoopEnterTapsTheDefault) {
     EXPECT_FALSE(timerFired);
     QDialog* dialog = visibleDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), main->view()->window());
+    EXPECT_TRUE(ui::ScreenBlock::isBlocked(main->view())) << "the window under the alert takes input";
     dialog->resize(360, 140);
     moqtest::processPendingEvents();
     EXPECT_TRUE(moqtest::saveScreenshot(*dialog, "alert.png").has_value());

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -91,11 +92,13 @@ TEST_F(ControllerFixture, SegueMakesDestinationPreparesThenPresentsModally) {
     UIView* shown = detail->view();
     EXPECT_TRUE(shown->isWindow());
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
     EXPECT_EQ(shown->parentWidget(), main->view()->window());
+    EXPECT_TRUE(ui::ScreenBlock::isBlocked(main->view())) << "the window under the screen takes input";
+    EXPECT_FALSE(ui::ScreenBlock::isBlocked(shown));
 
     detail->dismiss(true, {}); // the presented controller dismisses itself
     EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(ui::ScreenBlock::isBlocked(main->view()));
     EXPECT_EQ(main->presentedViewController(), nullptr);
     EXPECT_EQ(detail->presentingViewController(), nullptr);
 }
@@ -242,6 +245,41 @@ TEST_F(ControllerFixture, ClosingAPlainScreenDismissesItAndAClosedScreenIsNotClo
     moqtest::processPendingEvents();
     EXPECT_EQ(main->presentedViewController(), other);
     main->dismiss(false, {});
+}
+
+// Under a screen the window takes no click or key, but in a widget left usable; a
+// click elsewhere in it brings the screen up.
+TEST_F(ControllerFixture, AWindowUnderAScreenTakesInputOnlyInItsUsableWidgets) {
+    auto main = std::make_shared<Screen>("Main");
+    auto* button = ui::makeChild<UIButton>(static_cast<QWidget*>(main->view()));
+    button->setGeometry(10, 10, 80, 30);
+    auto* usable = ui::makeChild<QLineEdit>(static_cast<QWidget*>(main->view()));
+    usable->setGeometry(10, 60, 200, 30);
+    ui::setUsableUnderScreens(*usable);
+    int presses = 0;
+    button->addTarget([&](UIButton*) { ++presses; });
+    main->view()->show();
+    auto screen = std::make_shared<Screen>("Screen");
+    main->present(screen, false, {});
+    moqtest::processPendingEvents();
+    main->view()->activateWindow();
+    moqtest::processPendingEvents();
+
+    QWindow* window = main->view()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
+    moqtest::processPendingEvents();
+    EXPECT_EQ(presses, 0) << "a button under the screen took a click";
+    EXPECT_TRUE(moqtest::processEventsUntil([&] { return QApplication::activeWindow() == screen->view(); }))
+        << "the click left the screen behind the window";
+    usable->setFocus();
+    QTest::keyClicks(usable, "seen");
+    EXPECT_EQ(usable->text(), "seen");
+
+    main->dismiss(false, {});
+    moqtest::processPendingEvents();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
+    EXPECT_EQ(presses, 1);
 }
 
 TEST_F(ControllerFixture, AWindowUnderAModalScreenIsNotClosed) {
