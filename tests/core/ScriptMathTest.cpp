@@ -8,7 +8,7 @@
 namespace {
 
 // Infinity and a quiet NaN of both widths, made from their bit patterns.
-const char* const SPECIALS =
+const char* const NON_FINITE =
     "const float INF = fpFromIEEE(uint(0x7F800000));\n"
     "const float NAN = fpFromIEEE(uint(0x7FC00000));\n"
     "const double DINF = fpFromIEEE(uint64(0x7FF0000000000000));\n"
@@ -27,7 +27,7 @@ TEST_F(ScriptHostTest, FloatConversionsGiveTheIEEEBits) {
         "check(fpToIEEE(fpFromIEEE(uint(0x40490FDB))) == 0x40490FDB, 'pi round trip');",
         "check(fpToIEEE(INF) == 0x7F800000 && INF > 3.4e38f && INF == INF * 2, 'inf');",
         "check(NAN != NAN && fpToIEEE(NAN) == 0x7FC00000, 'nan keeps its bits');",
-    }, SPECIALS);
+    }, NON_FINITE);
 }
 
 TEST_F(ScriptHostTest, DoubleConversionsGiveTheIEEEBits) {
@@ -41,7 +41,7 @@ TEST_F(ScriptHostTest, DoubleConversionsGiveTheIEEEBits) {
         "check(fpToIEEE(fpFromIEEE(uint64(0x400921FB54442D18))) == 0x400921FB54442D18, 'pi round trip');",
         "check(fpToIEEE(DINF) == 0x7FF0000000000000 && DINF == DINF * 2, 'inf');",
         "check(DNAN != DNAN && fpToIEEE(DNAN) == 0x7FF8000000000000, 'nan keeps its bits');",
-    }, SPECIALS);
+    }, NON_FINITE);
 }
 
 TEST_F(ScriptHostTest, CloseToComparesRelativelyWithItsDefaultTolerances) {
@@ -59,9 +59,9 @@ TEST_F(ScriptHostTest, CloseToComparesRelativelyWithItsDefaultTolerances) {
         "check(closeTo(1.0, 1.0 + 1e-9, 1e-8), 'd own tolerance');",
         "check(closeTo(0.0, 1e-11) && !closeTo(0.0, 1e-9), 'd zero');",
         // Equal infinities are close; NaN is close to nothing, itself included.
-        "check(closeTo(INF, INF) && !closeTo(INF, -INF) && !closeTo(NAN, NAN) && !closeTo(NAN, 1.0f), 'f specials');",
-        "check(closeTo(DINF, DINF) && !closeTo(DNAN, DNAN) && !closeTo(1.0, DNAN), 'd specials');",
+        "check(closeTo(INF, INF) && !closeTo(INF, -INF) && !closeTo(NAN, NAN) && !closeTo(NAN, 1.0f), 'f inf and nan');",
+        "check(closeTo(DINF, DINF) && !closeTo(DNAN, DNAN) && !closeTo(1.0, DNAN), 'd inf and nan');",
         // The rest of the set is still there.
         "check(abs(-2.5f) == 2.5f && floor(1.5f) == 1 && fraction(2.25f) == 0.25f && sqrt(16.0f) == 4, 'set');",
-    }, SPECIALS);
+    }, NON_FINITE);
 }
