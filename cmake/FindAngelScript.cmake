@@ -82,8 +82,9 @@ if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
     target_include_directories(${_t} SYSTEM PUBLIC "${AngelScript_INCLUDE_DIR}")
   endforeach()
   target_compile_options(moq_angelscript PRIVATE -fno-strict-aliasing)
-  # Long messages: the library formats them twice from one spent argument list;
-  # AngelScriptFormat.cpp gives every formatting call its own copy.
+  # Long messages: the library formats them twice from one spent argument list, and
+  # cuts the last character of one that just fills its first buffer;
+  # AngelScriptFormat.cpp gives every formatting call its own copy and that byte.
   target_sources(moq_angelscript PRIVATE "${CMAKE_CURRENT_LIST_DIR}/AngelScriptFormat.cpp")
   # The wrappers are linked into whatever takes the option (-u), also where only a
   # shared library it links refers to the wrapped names.

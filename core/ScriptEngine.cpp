@@ -296,6 +296,9 @@ void ScriptEngine::FinalizeScript() {
     // so that none can hold the unload or take the process's memory. The library's own
     // blocks are never refused, so an engine stopped at its limit still comes down whole.
     ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
+    // What the library makes while it collects takes the blocks the script's objects
+    // give back, rather than growing the heap past them.
+    ScriptMemoryPool::PoolScope reuse;
     libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
     struct EndOfTeardown {
         int64_t& deadline;
@@ -306,10 +309,18 @@ void ScriptEngine::FinalizeScript() {
     if (runCtx) runCtx->Release();
     runCtx = nullptr;
     for (auto& entry : entries) entry = nullptr;
+    // From here the collector runs only when asked: on its own it takes a step after
+    // every call that lets go of links below, and each step maps more of the objects
+    // that still hold one another (a node each, tens of MB for millions of objects).
+    engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
     // Discarding collects the script's objects; long chains of them first let go
     // of one another, or the collector's time grows with the square of their length.
     scriptobjects::ReleaseLinksBeforeTeardown(engine);
     if (engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) engine->DiscardModule(MODULE_NAME);
+    // What nothing but the collector holds goes first, where it lies: a full cycle
+    // begins by copying the collector's whole list of new objects into a second one,
+    // which for millions of objects is tens of MB past the script's budget.
+    engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE);
     engine->GarbageCollect(asGC_FULL_CYCLE);
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();
     std::vector<asIScriptContext*>().swap(g_ctxPool); // its room was charged to the engine too

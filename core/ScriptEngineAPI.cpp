@@ -5,6 +5,7 @@
 #include "core/ScriptBoundedCalls.h"
 #include "core/ScriptEngine.h"
 #include "core/ScriptFile.h"
+#include "core/ScriptMath.h"
 #include "core/ScriptStringLists.h"
 
 #include <aswrappedcall.h>
@@ -13,7 +14,6 @@
 #include <scriptarray.h>
 #include <scriptdictionary.h>
 #include <scripthelper.h>
-#include <scriptmath.h>
 #include <scriptstdstring.h>
 
 #include <cstdio>
@@ -93,7 +93,7 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     RegisterBoundedContainers(e);
     RequireRegistered(e->RegisterStringFactory("string", &strings));
     RegisterBoundedStringLists(e);
-    RegisterScriptMath_Generic(e);
+    RegisterWholeScriptMath(e);
     RegisterScriptDateTime(e);
     RegisterCheckedScriptFile(e, this);
     RegisterCheckedScriptFileSystem(e, this);

@@ -180,12 +180,13 @@ int ScriptFileAccess::openForWriting(const char* function, const std::string& sh
         }
     }
     if (fd.get() < 0) {
-        // A FIFO without a reader, a folder, a link out; anything else (nothing there,
-        // no permission) fails quietly, as the add-on's open does.
+        // A FIFO without a reader, a folder, a link out, a folder that is not there
+        // (the file itself would have been made); anything else (no permission)
+        // fails quietly, as the add-on's open does.
         const int code = errno;
         if (code == ENXIO) refuse(function, "file", shown, "could not be opened: it is not a regular file.");
         if (code == EISDIR) refuse(function, "file", shown, "could not be opened: it is a folder.");
-        const std::string reason = beneathReason(code, WHAT, *location->place, false);
+        const std::string reason = beneathReason(code, WHAT, *location->place, true);
         if (!reason.empty()) refuse(function, "file", shown, reason);
         return -1;
     }
@@ -273,13 +274,15 @@ void ScriptFileAccess::giveBackOpenFile() {
 
 unsigned ScriptFileAccess::openFilesTogether() { return openTogether.load(std::memory_order_relaxed); }
 
+// Once a write has met the bound, every later one fails, however small: as the line
+// says, and so that a script cannot go on filling what is left byte by byte.
 bool ScriptFileAccess::mayWrite(const char* function, std::uint64_t bytes) {
-    if (bytes <= writable()) return true;
-    if (!writeBoundSaid_ && host_)
+    if (!writeBoundReached_ && bytes <= writable()) return true;
+    if (!writeBoundReached_ && host_)
         host_->PrintString(std::string(function) + " : ERROR: The script may write " +
                            foundation::byteCountText(MAX_WRITTEN_BYTES) +
                            " while it is loaded: this write and every later one fail.");
-    writeBoundSaid_ = true;
+    writeBoundReached_ = true;
     return false;
 }
 

@@ -67,8 +67,7 @@ public:
 
     // Opens the file at `path` (made absolute already) for writing beneath its place:
     // a regular file with one name, on no pseudo file system. -1 with the refusal
-    // line (or quietly for a missing folder).
-    // A file it makes counts as BLOCK bytes written.
+    // line. A file it makes counts as BLOCK bytes written.
     int openForWriting(const char* function, const std::string& shown, const std::string& path, int flags);
 
     // Opens a file for reading anywhere, without blocking: a regular file on no pseudo
@@ -84,15 +83,15 @@ public:
     unsigned openFiles() const { return openFiles_; }
     static unsigned openFilesTogether();
 
-    // Bytes written: true when `bytes` more fit, else false with one line (the first
-    // time only: every later write fails the same way).
+    // Bytes written: true when `bytes` more fit, else false with one line; from then
+    // on every write fails, without a further line.
     bool mayWrite(const char* function, std::uint64_t bytes);
     // What a write of `bytes` at `position` of the file `fd` counts: the bytes, or the
     // growth of the file when that is more (a write past its end fills the gap).
     static std::uint64_t cost(int fd, std::uint64_t position, std::uint64_t bytes);
     void wrote(std::uint64_t bytes) { written_ += bytes; }
     std::uint64_t written() const { return written_; }
-    std::uint64_t writable() const { return MAX_WRITTEN_BYTES - written_; }
+    std::uint64_t writable() const { return writeBoundReached_ ? 0 : MAX_WRITTEN_BYTES - written_; }
 
     const foundation::WritablePlaces& places() const { return places_; }
 
@@ -108,5 +107,5 @@ private:
     unsigned openFiles_ = 0;
     bool openBoundSaid_ = false;
     std::uint64_t written_ = 0;
-    bool writeBoundSaid_ = false;
+    bool writeBoundReached_ = false;
 };

@@ -257,6 +257,7 @@ Pool::Pool() {
 }
 
 constinit thread_local bool onRenderThread = false;
+constinit thread_local bool takeFromPool = false; // a PoolScope lives on this thread
 constinit thread_local Account* chargedAccount = nullptr;
 constinit thread_local bool enforceLimit = false;
 constinit thread_local bool stoppingScript = false;
@@ -395,7 +396,7 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
 } // namespace
 
 std::size_t blockCost(std::size_t size) {
-    if (onRenderThread && size <= LARGEST_BLOCK)
+    if ((onRenderThread || takeFromPool) && size <= LARGEST_BLOCK)
         if (SizeClass* c = classFor(pool(), size)) return c->blockSize() + BOOKKEEPING_PER_BLOCK;
     // The heap's chunk: the header, the allocator's word, rounded to its alignment.
     constexpr std::size_t overhead = sizeof(HeapHeader) + sizeof(std::size_t) + ALIGNMENT - 1;
@@ -416,11 +417,11 @@ bool admit(std::size_t bytes) {
     return false;
 }
 
-void* allocate(std::size_t size) { return take(size, onRenderThread, false); }
+void* allocate(std::size_t size) { return take(size, onRenderThread || takeFromPool, false); }
 
-void* allocateRefusable(std::size_t size) { return take(size, onRenderThread, true); }
+void* allocateRefusable(std::size_t size) { return take(size, onRenderThread || takeFromPool, true); }
 
-void* allocateObject(std::size_t size) { return take(size, onRenderThread && chargedAccount, false); }
+void* allocateObject(std::size_t size) { return take(size, (onRenderThread || takeFromPool) && chargedAccount, false); }
 
 void release(void* block) {
     if (!block) return;
@@ -474,6 +475,9 @@ void useOnThisThread() { onRenderThread = true; }
 
 HeapScope::HeapScope() : saved_(onRenderThread) { onRenderThread = false; }
 HeapScope::~HeapScope() { onRenderThread = saved_; }
+
+PoolScope::PoolScope() : saved_(takeFromPool) { takeFromPool = true; }
+PoolScope::~PoolScope() { takeFromPool = saved_; }
 
 Budget::Budget(std::size_t limitBytes, void (*stopScript)()) : account_(new Account(limitBytes, stopScript)) {
     deleteBuried();

@@ -57,6 +57,22 @@ private:
     bool saved_;
 };
 
+// While it lives, the calling thread's script allocations come from the pool as on
+// the render thread, while what it gives back is released as on any other thread (the
+// charge ends, large blocks are trimmed). For an engine torn down off the render
+// thread: what the library makes then takes the blocks the script's objects have just
+// given back, which stay resident, instead of growing the heap past them.
+class PoolScope {
+public:
+    PoolScope();
+    ~PoolScope();
+    PoolScope(const PoolScope&) = delete;
+    PoolScope& operator=(const PoolScope&) = delete;
+
+private:
+    bool saved_;
+};
+
 // A script engine's memory budget. The bookkeeping lives until the last block charged
 // to it is given back, so blocks may outlive the budget object. `stopScript` is
 // called on the thread whose request went past the limit while the limit is

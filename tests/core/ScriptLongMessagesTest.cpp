@@ -18,6 +18,8 @@ std::string Joined(const std::string& item, unsigned times) {
 }
 
 const std::string LONG_NAME = "f" + std::string(1100, 'a');
+// A name that makes the message "No matching symbol '<name>'" `length` characters long.
+std::string NameForMessageOf(std::size_t length) { return "m" + std::string(length - 22, 'c'); }
 const std::string HUGE_NAME = "h" + std::string(20000, 'b');
 
 struct LongMessage {
@@ -34,6 +36,14 @@ const LongMessage MESSAGES[] = {
     // The compiler names the function it compiles, whole declaration and all, before its errors.
     {"LongDeclaration", "void onCreate() {}\nvoid f(" + Joined("double", 150) + ") { x; }\n", "No matching symbol 'x'"},
     {"LongUndeclaredName", "void onCreate() { int x = " + LONG_NAME + "; }\n", "No matching symbol '" + LONG_NAME + "'"},
+    // The library's first buffer takes 1,023 characters; a message of exactly that
+    // many once lost its last one.
+    {"MessageOf1022Characters", "void onCreate() { int x = " + NameForMessageOf(1022) + "; }\n",
+     "No matching symbol '" + NameForMessageOf(1022) + "'"},
+    {"MessageOf1023Characters", "void onCreate() { int x = " + NameForMessageOf(1023) + "; }\n",
+     "No matching symbol '" + NameForMessageOf(1023) + "'"},
+    {"MessageOf1024Characters", "void onCreate() { int x = " + NameForMessageOf(1024) + "; }\n",
+     "No matching symbol '" + NameForMessageOf(1024) + "'"},
     {"NameOf20KB", "void onCreate() { int x = " + HUGE_NAME + "; }\n", "No matching symbol '" + HUGE_NAME + "'"},
 };
 

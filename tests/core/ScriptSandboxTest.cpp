@@ -60,6 +60,9 @@ protected:
                     what + ": a link on its path is not followed (only a relative one that stays inside the folder " +
                         place + " is).");
     }
+    static std::string FolderNotThere(const std::string& path, const std::string& function = "file::open()") {
+        return Line(function, "file", path, "was not opened for writing: the folder it would be in is not there.");
+    }
     static std::string Pseudo(const std::string& path, const std::string& fileSystem,
                               const std::string& function = "file::open()") {
         return Line(function, "file", path, "could not be opened: it is on a pseudo file system (" + fileSystem + ").");
@@ -123,8 +126,15 @@ TEST_F(ScriptSandboxTest, FilesAreReadAnywhereButOnPseudoFileSystemsAndWrittenOn
         {t + "/hard.txt", "w", -1,
          Line("file::open()", "file", t + "/hard.txt",
               "was not opened for writing: it has other names (hard links) that may lie outside the folder temp.")},
-        // Reading regular files elsewhere stays as it was.
+        // Inside a place, but the folder it would be in is not there.
+        {t + "/missing/new.txt", "w", -1, FolderNotThere(t + "/missing/new.txt")},
+        {t + "/missing/new.txt", "a", -1, FolderNotThere(t + "/missing/new.txt")},
+        {t + "/hard.txt/new.txt", "w", -1,
+         Line("file::open()", "file", t + "/hard.txt/new.txt",
+              "was not opened for writing: a name on its path is not a folder.")},
+        // Reading regular files elsewhere stays as it was; a missing file read is quiet.
         {(outside / "target.txt").string(), "r", 0, ""},
+        {t + "/missing/new.txt", "r", -1, ""},
         {t + "/file-link", "r", 0, ""},
     };
     if (fs::exists("/sys/kernel/uevent_seqnum"))
@@ -205,6 +215,8 @@ TEST_F(ScriptSandboxTest, TheFileSystemChangesOnlyInsideThePlaces) {
         {"copyFile('/proc/self/status', '" + t + "/status.txt')", -1,
          Pseudo("/proc/self/status", "proc", "filesystem::copyFile()")},
         {"copyFile('" + m + "/copy.txt', '" + m + "/copy.txt')", -1, ""}, // onto itself: kept whole
+        {"copyFile('" + m + "/copy.txt', '" + t + "/missing/copy.txt')", -1,
+         FolderNotThere(t + "/missing/copy.txt", "filesystem::copyFile()")},
         {"changeCurrentPath('" + t + "') ? fs.makeDir('relative') : -2", 0, ""},
     };
     for (const Case& c : cases) {
@@ -400,10 +412,15 @@ TEST_F(ScriptSandboxTest, AScriptWritesAtMost64MBWhileItIsLoaded) {
                     "  string mb; mb.resize(1 << 20);\n"
                     "  file f; if (f.open('" + big + "', 'w') != 0) return -1;\n"
                     "  int n = 0;\n"
-                    "  for (int i = 0; i < 70; i++) if (f.writeString(mb) == int(mb.length())) n++;\n"
-                    "  string rest; rest.resize(mb.length() - 4096);\n" // the file made counts one block
+                    "  for (int i = 0; i < 63; i++) if (f.writeString(mb) == int(mb.length())) n++;\n"
+                    // The file made counts one block: this leaves one byte.
+                    "  string rest; rest.resize(mb.length() - 4096 - 1);\n"
                     "  if (f.writeString(rest) != int(rest.length())) return -4;\n"
-                    "  if (f.writeInt(1, 8) != -1 || f.writeDouble(1) != -1 || f.writeString('x') != -1) return -2;\n"
+                    "  if (f.writeString('xy') != -1) return -5;\n"
+                    // The byte left would take one more, but from the write that met the
+                    // bound on every write fails: binary ones, new files and copies too.
+                    "  if (f.writeString('x') != -1 || f.writeInt(1, 1) != -1 || f.writeDouble(1) != -1) return -2;\n"
+                    "  file g; if (g.open('" + (temp / "new.txt").string() + "', 'w') != -1) return -6;\n"
                     "  filesystem fs; if (fs.copyFile('" + (outside / "target.txt").string() + "', '" +
                     (temp / "copy.txt").string() + "') != -1) return -3;\n"
                     "  return n;\n"
@@ -413,7 +430,8 @@ TEST_F(ScriptSandboxTest, AScriptWritesAtMost64MBWhileItIsLoaded) {
     EXPECT_EQ(Drain(), (std::vector<std::string>{">: file::writeString() : ERROR: The script may write 64 MB while it "
                                                  "is loaded: this write and every later one fail."}));
     host.FinalizeScript();
-    EXPECT_EQ(fs::file_size(big), (std::uint64_t{64} << 20) - 4096);
+    EXPECT_EQ(fs::file_size(big), (std::uint64_t{64} << 20) - 4096 - 1);
+    EXPECT_FALSE(fs::exists(temp / "new.txt"));
     EXPECT_FALSE(fs::exists(temp / "copy.txt"));
     // A newly loaded script starts again from nothing.
     EXPECT_EQ(Process("file f; f.open('" + big + "', 'w'); return f.writeString('fresh');"), 5);
@@ -444,11 +462,12 @@ TEST_F(ScriptSandboxTest, GapsAndMadeEntriesCountAgainstTheWriteBound) {
         // One byte 2 GB in.
         {"file f; f.open('" + t + "/far', 'w'); f.setPos(2000000000); return f.writeDouble(1);", -1,
          "file::writeDouble()", 0},
-        // Overwriting inside the file counts the bytes only; appending leaves no gap.
-        {"file f; f.open('" + t + "/over', 'w'); string mb; mb.resize(1 << 20);\n"
+        // Appending leaves no gap; overwriting inside the file counts the bytes only.
+        {"file a; a.open('" + t + "/app', 'a'); a.setPos(100000000); int y = a.writeString('y');\n"
+         "file f; f.open('" + t + "/over', 'w'); string mb; mb.resize(1 << 20);\n"
          "f.writeString(mb); for (int i = 0; i < 62; i++) { f.setPos(0); f.writeString(mb); }\n"
          "f.setPos(0); if (f.writeString(mb) != -1) return -1;\n"
-         "file a; a.open('" + t + "/app', 'a'); a.setPos(100000000); return a.writeString('y');",
+         "return y;",
          1, "file::writeString()", 1 << 20},
         // Folders, each one block: five fit once the file made and its gap leave 20 KB.
         {"file f; f.open('" + t + "/fill', 'w'); f.setPos((64 << 20) - 6 * 4096 - 1); f.writeString('x');\n"

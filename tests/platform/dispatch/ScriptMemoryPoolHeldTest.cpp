@@ -109,4 +109,39 @@ TEST(ScriptMemoryPoolHeldTest, TakingTheLastBlockOfAnEndedBudgetCallsNoHeapOnThe
     EXPECT_EQ(next.held(), 0u);
 }
 
+// An engine torn down off the render thread: what its objects give back is no longer
+// charged, and what the library makes meanwhile takes those blocks again rather than
+// new heap, through either door; what it gives back then is discharged as well.
+TEST(ScriptMemoryPoolHeldTest, InAPoolScopeBlocksGivenBackAreTakenAgainAndDischarged) {
+    ScriptMemoryPool::prepare();
+    for (const std::size_t size : {std::size_t{48}, std::size_t{20000}}) {
+        Budget budget(std::size_t{64} << 20);
+        void* block = nullptr;
+        onRenderThread([&] {
+            ChargeScope charge(&budget, true);
+            block = ScriptMemoryPool::allocate(size);
+        });
+        const std::size_t held = budget.held();
+        ChargeScope charge(&budget, true);
+        ScriptMemoryPool::PoolScope reuse;
+        ScriptMemoryPool::release(block);
+        EXPECT_EQ(budget.held(), 0u) << size;
+        void* again = ScriptMemoryPool::allocate(size);
+        EXPECT_EQ(again, block) << size;
+        EXPECT_EQ(budget.held(), held) << size;
+        ScriptMemoryPool::release(again);
+        void* object = ScriptMemoryPool::allocateObject(size);
+        EXPECT_EQ(object, block) << size;
+        ScriptMemoryPool::release(object);
+        EXPECT_EQ(budget.held(), 0u) << size;
+    }
+    // Outside the scope this thread's requests go to the heap again.
+    Budget budget(std::size_t{64} << 20);
+    ChargeScope charge(&budget, true);
+    const std::size_t pooled = ScriptMemoryPool::blocksInUse();
+    void* heap = ScriptMemoryPool::allocate(48);
+    EXPECT_EQ(ScriptMemoryPool::blocksInUse(), pooled);
+    ScriptMemoryPool::release(heap);
+}
+
 } // namespace
