@@ -24,7 +24,9 @@ void ReleaseLinksBeforeTeardown(asIScriptEngine* engine) {
     asUINT held = 0;
     engine->GetGCStatistics(&held);
     if (held < RELEASE_LINKS_FROM) return;
-    asIScriptContext* context = engine->CreateContext();
+    // Destructors run meanwhile, on this context: asked of the engine, it gets whatever
+    // line callback the host gives the library's own calls (a teardown's time bound).
+    asIScriptContext* context = engine->RequestContext();
     if (!context) return;
     std::unordered_map<asITypeInfo*, asIScriptFunction*> releaseOf;
     // The collector keeps its own reference to each object, so none is destroyed
@@ -40,7 +42,7 @@ void ReleaseLinksBeforeTeardown(asIScriptEngine* engine) {
         if (context->SetObject(object) < 0 || context->SetArgAddress(0, engine) < 0) continue;
         context->Execute();
     }
-    context->Release();
+    engine->ReturnContext(context);
 }
 
 } // namespace scriptobjects

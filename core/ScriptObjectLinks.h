@@ -20,7 +20,9 @@ namespace scriptobjects {
 inline constexpr AngelScript::asUINT RELEASE_LINKS_FROM = 4096;
 
 // Releases the references between the objects the engine's collector holds, once
-// they are at least RELEASE_LINKS_FROM; for a script that is being discarded.
+// they are at least RELEASE_LINKS_FROM; for a script whose module was discarded, so
+// that nothing its globals held is emptied while script code can still reach it. The
+// destructors this runs get a context of the engine's RequestContext.
 void ReleaseLinksBeforeTeardown(AngelScript::asIScriptEngine* engine);
 
 } // namespace scriptobjects
