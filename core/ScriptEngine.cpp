@@ -312,7 +312,10 @@ void ScriptEngine::FinalizeScript() {
     // not as part of the discard: long chains of objects first let go of one another,
     // or its time grows with the square of their length.
     engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
-    if (engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) engine->DiscardModule(MODULE_NAME);
+    if (asIScriptModule* module = engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) {
+        const scriptobjects::GlobalsHeldOverDiscard held(module);
+        engine->DiscardModule(MODULE_NAME);
+    }
     scriptobjects::ReleaseLinksBeforeTeardown(engine);
     CollectUntilDone();
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();

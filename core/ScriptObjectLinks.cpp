@@ -45,4 +45,25 @@ void ReleaseLinksBeforeTeardown(asIScriptEngine* engine) {
     engine->ReturnContext(context);
 }
 
+GlobalsHeldOverDiscard::GlobalsHeldOverDiscard(asIScriptModule* module) : engine_(module->GetEngine()) {
+    held_.reserve(module->GetGlobalVarCount());
+    for (asUINT i = 0; i < module->GetGlobalVarCount(); ++i) {
+        int typeId = 0;
+        if (module->GetGlobalVar(i, nullptr, nullptr, &typeId) < 0 || !(typeId & asTYPEID_MASK_OBJECT)) continue;
+        asITypeInfo* type = engine_->GetTypeInfoById(typeId);
+        // Only counted references: a value's destructor is the application's own.
+        if (!type || !(type->GetFlags() & asOBJ_REF) || (type->GetFlags() & asOBJ_NOCOUNT)) continue;
+        // The address of an object variable is the object; of a handle, the handle.
+        void* address = module->GetAddressOfGlobalVar(i);
+        void* object = (typeId & asTYPEID_OBJHANDLE) && address ? *static_cast<void**>(address) : address;
+        if (!object) continue;
+        engine_->AddRefScriptObject(object, type);
+        held_.emplace_back(object, type);
+    }
+}
+
+GlobalsHeldOverDiscard::~GlobalsHeldOverDiscard() {
+    for (const auto& [object, type] : held_) engine_->ReleaseScriptObject(object, type);
+}
+
 } // namespace scriptobjects

@@ -11,6 +11,9 @@
 
 #include <angelscript.h>
 
+#include <utility>
+#include <vector>
+
 namespace scriptobjects {
 
 // Below this many collected objects the teardown stays the library's own, so that
@@ -24,5 +27,22 @@ inline constexpr AngelScript::asUINT RELEASE_LINKS_FROM = 4096;
 // that nothing its globals held is emptied while script code can still reach it. The
 // destructors this runs get a context of the engine's RequestContext.
 void ReleaseLinksBeforeTeardown(AngelScript::asIScriptEngine* engine);
+
+// Keeps what the module's global variables hold alive while the module is discarded
+// and lets go of it afterwards. The discard releases the globals one by one and empties
+// each only after it released it: a destructor run meanwhile could reach the list that
+// is being destroyed under it. Released here, every global is already empty, and a
+// destructor that reaches one meets the library's null-pointer exception.
+class GlobalsHeldOverDiscard {
+public:
+    explicit GlobalsHeldOverDiscard(AngelScript::asIScriptModule* module);
+    ~GlobalsHeldOverDiscard();
+    GlobalsHeldOverDiscard(const GlobalsHeldOverDiscard&) = delete;
+    GlobalsHeldOverDiscard& operator=(const GlobalsHeldOverDiscard&) = delete;
+
+private:
+    AngelScript::asIScriptEngine* engine_;
+    std::vector<std::pair<void*, AngelScript::asITypeInfo*>> held_;
+};
 
 } // namespace scriptobjects

@@ -314,30 +314,38 @@ TEST_F(ScriptHostTest, DestructorsStoppedWhileUnloadingAreHeldToTheTimeAndSaySo)
     EXPECT_EQ(Drain(), std::vector<std::string>{});
 }
 
-// Destructors that change the list a script's global holds, while thousands of
-// collected objects come down: each meets the list whole, or not at all (a null
-// handle), never while it is being emptied, and the unload ends with everything
-// given back. The list is collected (an item's class might be derived from by one
-// that holds handles); its items are not, so each is destroyed as the list lets go.
-TEST_F(ScriptHostTest, DestructorsThatChangeAGlobalListWhileManyObjectsComeDown) {
-    host.SetCreateBudget(100'000'000); // a destructor that makes another of its class goes on until then
+// Destructors that change the list a script's global holds while the script comes
+// down: each meets the list whole, or not at all (a null handle), never while it is
+// being emptied, and the unload ends with everything given back. Items hold no handles
+// and are not collected, so each is destroyed as the list lets go of it. The list of a
+// class that may be derived from is collected: with thousands of collected objects
+// beside it, it is emptied on the path that releases the references among them. The
+// list of a final class is not: the global lets go of it and it is destroyed at once.
+TEST_F(ScriptHostTest, DestructorsThatChangeAGlobalListWhileTheScriptComesDown) {
     const char* const destructors[] = {
         "int i = items.findByRef(this); if (i >= 0) items.removeAt(i);",
         "items.insertLast(null);",
         "items.resize(items.length() + 1000);",
         "dictionary d; d.set('i', @this); items.insertLast(this);",
     };
-    for (const char* destructor : destructors) {
-        SCOPED_TRACE(destructor);
-        ASSERT_EQ(Setup(std::string("class Item { ~Item() { ") + destructor +
-                        " } }\nclass Node { Node@ next; }\narray<Item@> items;\nNode@ head;\n"
-                        "void onCreate() { for (int i = 0; i < 5000; ++i) { Node n; @n.next = head; @head = n; }\n"
-                        "  for (int i = 0; i < 100; ++i) items.insertLast(Item()); }\n"),
-                  0);
-        Drain();
-        host.FinalizeScript();
-        AngelScript::asThreadCleanup();
-        EXPECT_FALSE(host.HasEngine());
-        EXPECT_EQ(host.MemoryInUse(), 0u);
+    const struct {
+        const char* item;
+        int nodes;
+    } shapes[] = {{"class Item", 5000}, {"final class Item", 0}};
+    for (const auto& shape : shapes) {
+        for (const char* destructor : destructors) {
+            SCOPED_TRACE(std::string(shape.item) + " " + destructor);
+            ASSERT_EQ(Setup(std::string(shape.item) + " { ~Item() { " + destructor +
+                            " } }\nclass Node { Node@ next; }\narray<Item@> items;\nNode@ head;\nItem@ last;\n"
+                            "void onCreate() { for (int i = 0; i < " + std::to_string(shape.nodes) +
+                            "; ++i) { Node n; @n.next = head; @head = n; }\n"
+                            "  for (int i = 0; i < 100; ++i) items.insertLast(Item()); @last = items[99]; }\n"),
+                      0);
+            Drain();
+            host.FinalizeScript();
+            AngelScript::asThreadCleanup();
+            EXPECT_FALSE(host.HasEngine());
+            EXPECT_EQ(host.MemoryInUse(), 0u);
+        }
     }
 }
