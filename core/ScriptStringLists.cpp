@@ -25,9 +25,12 @@ CScriptArray* split(asITypeInfo* type, const std::string& delimiter, const std::
     if (!parts) return nullptr;
     asUINT count = 1;
     if (!delimiter.empty())
-        for (std::size_t at = scripttext::find(text, delimiter); at != scripttext::npos;
-             at = scripttext::find(text, delimiter, at + delimiter.size()))
+        for (std::size_t at = scripttext::find(text, delimiter, 0, scripttext::scriptCallOverdue);
+             at != scripttext::npos;
+             at = scripttext::find(text, delimiter, at + delimiter.size(), scripttext::scriptCallOverdue))
             ++count;
+    // Past the call's time the count may be short: nothing is made, and the script stops.
+    if (scripttext::scriptCallOverdue()) return parts;
     // Each part is a string object of its own: a text of delimiters alone makes many
     // times its size. Past the script's budget nothing is made.
     const std::size_t bytes =

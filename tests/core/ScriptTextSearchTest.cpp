@@ -3,6 +3,7 @@
 // a linear search go wrong first), and the add-on's results through a script.
 
 #include "core/ScriptTextSearch.h"
+#include "core/ScriptWatchdog.h"
 #include "tests/core/ScriptHostFixture.h"
 
 #include <random>
@@ -41,6 +42,32 @@ TEST(ScriptTextSearch, GivesTheStandardResultsForEveryTextPartAndStart) {
     }
 }
 
+// A search asked to stop ends with nothing found, whichever way it searches; one whose
+// time never runs out finds what is there. The text nearly matches at every place.
+TEST(ScriptTextSearch, StopsWhenItsTimeIsOver) {
+    const std::string text(std::size_t{1} << 20, 'a');
+    const std::string atEnd = text.substr(0, 1000) + "b", atStart = "b" + text.substr(0, 1000);
+    const std::string longer = text + "b", earlier = "b" + text, otherLast = text + "c", otherFirst = "c" + text;
+    const std::string set(1000, 'b');
+    const std::string notSet = set + "a";
+    static int asked;
+    const scripttext::Overdue always = [] { ++asked; return true; };
+    const scripttext::Overdue never = [] { ++asked; return false; };
+    for (const scripttext::Overdue overdue : {always, never}) {
+        const bool stops = overdue == always;
+        SCOPED_TRACE(stops ? "stops" : "goes on");
+        asked = 0;
+        EXPECT_EQ(scripttext::find(longer, atEnd, 0, overdue), stops ? scripttext::npos : text.size() - 1000);
+        EXPECT_EQ(scripttext::findLast(earlier, atStart, scripttext::npos, overdue), stops ? scripttext::npos : 0u);
+        EXPECT_EQ(scripttext::findFirstOf(longer, set, 0, overdue), stops ? scripttext::npos : text.size());
+        EXPECT_EQ(scripttext::findLastOf(earlier, set, scripttext::npos, overdue), stops ? scripttext::npos : 0u);
+        EXPECT_EQ(scripttext::findFirstNotOf(otherLast, notSet, 0, overdue), stops ? scripttext::npos : text.size());
+        EXPECT_EQ(scripttext::findLastNotOf(otherFirst, notSet, scripttext::npos, overdue),
+                  stops ? scripttext::npos : 0u);
+        EXPECT_GT(asked, 0);
+    }
+}
+
 // Starts as the add-on takes them (a negative start of the backward searches is the
 // end), and -1 for nothing found.
 TEST_F(ScriptHostTest, StringSearchesGiveTheAddOnsResults) {
@@ -55,6 +82,23 @@ TEST_F(ScriptHostTest, StringSearchesGiveTheAddOnsResults) {
         "check('abcabc'.findLastOf('ab') == 4 && 'abcabc'.findLastOf('ab', 2) == 1, 'findLastOf');",
         "check('abb'.findLastNotOf('b') == 0 && ''.findLastNotOf('b') == -1, 'findLastNotOf');",
     });
+}
+
+// A search still running when its call's time is up ends there, and the script stops
+// at once with the time line: it never goes on with what the search did not find.
+TEST_F(ScriptHostTest, ASearchPastItsCallsTimeStopsTheScriptAtOnce) {
+    ScriptWatchdog watchdog;
+    host.SetWatchdog(&watchdog);
+    host.SetCycleBudget(1'000'000); // far less than 16 MB of text take, however fast
+    ASSERT_EQ(Setup("string text = 'a', part;\n"
+                    "void onCreate() { while (text.length() < 16777216) text += text; part = text.substr(0, 1000) + 'b'; }\n"
+                    "void onProcess() { int at = text.findFirst(part); au.print('found ' + at); }\n"),
+              0);
+    Drain();
+    EXPECT_EQ(host.Execute_Process(), -1);
+    EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script ran longer "
+                                                "than its budget of 1 ms and was stopped."});
+    host.FinalizeScript(); // before the watchdog goes
 }
 
 } // namespace
