@@ -1,5 +1,6 @@
 #pragma once
-// Tearing down a script whose objects hold one another in long chains.
+// Tearing down a script whose objects hold one another in long chains, and whose
+// destructors may still reach its globals.
 //
 // The engine library's collector destroys only objects that nothing but itself
 // holds, and scans its whole list again after each object it destroys. A chain of
