@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <pthread.h>
@@ -313,9 +314,12 @@ void ScriptEngine::FinalizeScript() {
     // or its time grows with the square of their length.
     engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
     if (asIScriptModule* module = engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) {
-        const scriptobjects::GlobalsHeldOverDiscard held(module);
+        // Globals hold nothing to hold before the create call made them.
+        std::optional<scriptobjects::GlobalsHeldOverDiscard> held;
+        if (globalsMade_) held.emplace(module);
         engine->DiscardModule(MODULE_NAME);
     }
+    globalsMade_ = false;
     scriptobjects::ReleaseLinksBeforeTeardown(engine);
     CollectUntilDone();
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();
@@ -433,6 +437,7 @@ int32_t ScriptEngine::Execute_Create() {
         ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
         libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
         runCtx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), this, asCALL_CDECL);
+        globalsMade_ = true; // the library clears them all first, whatever it makes of them then
         reset = module->ResetGlobalVars(runCtx);
         late = ScriptWatchdog::nowNanos() > libraryRunsScriptUntil_;
         libraryRunsScriptUntil_ = 0;

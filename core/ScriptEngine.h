@@ -189,6 +189,7 @@ private:
     // asks for are stopped (0 otherwise).
     int64_t libraryRunsScriptUntil_ = 0;
     bool libraryCallStopped_ = false; // such code was stopped at that time (read at teardown)
+    bool globalsMade_ = false;        // the create call set the module's globals up
     bool timedOut = false;
     size_t memoryLimit = DEFAULT_MEMORY_BUDGET;
     std::unique_ptr<ScriptMemoryPool::Budget> memoryBudget; // the engine's; made with it

@@ -36,6 +36,8 @@ void ReleaseLinksBeforeTeardown(AngelScript::asIScriptEngine* engine);
 // destructor that reaches one meets the library's null-pointer exception.
 class GlobalsHeldOverDiscard {
 public:
+    // The module's globals must have been set up (ResetGlobalVars): before, they hold
+    // whatever their memory held.
     explicit GlobalsHeldOverDiscard(AngelScript::asIScriptModule* module);
     ~GlobalsHeldOverDiscard();
     GlobalsHeldOverDiscard(const GlobalsHeldOverDiscard&) = delete;

@@ -348,4 +348,14 @@ TEST_F(ScriptHostTest, DestructorsThatChangeAGlobalListWhileTheScriptComesDown) 
             EXPECT_EQ(host.MemoryInUse(), 0u);
         }
     }
+    // Built but never created: the globals were never made, and their memory (used by
+    // the engines before) holds nothing to let go of.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host.BuildScript(Script("array<int> numbers = {1, 2};\narray<int>@ handle = numbers;\n"
+                                          "dictionary d = {{'a', 1}};\nvoid onCreate() {}\n")
+                                       .c_str()),
+                  0);
+        host.FinalizeScript();
+        EXPECT_EQ(host.MemoryInUse(), 0u);
+    }
 }
