@@ -4,6 +4,7 @@
 #include "core/ScriptCopyCost.h"
 #include "core/ScriptGuardedCall.h"
 #include "core/ScriptRegistrationFilter.h"
+#include "core/ScriptTextSearch.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
 
 #include <scriptarray.h>
@@ -389,6 +390,17 @@ const ScriptRegistrationFilter::StandIn STRING_CALLS[] = {
     {"string", "string opAdd_r(bool) const", addToNumber<bool, readBool>},
     {"string", "string substr(uint start = 0, int count = -1) const", substring},
     {"string", "void insert(uint pos, const string &in other)", insert},
+    // The searches, in time linear in the text and the part looked for (ScriptTextSearch.h).
+    {"string", "int findFirst(const string &in, uint start = 0) const", nullptr, asFUNCTION(scripttext::scriptFindFirst)},
+    {"string", "int findLast(const string &in, int start = -1) const", nullptr, asFUNCTION(scripttext::scriptFindLast)},
+    {"string", "int findFirstOf(const string &in, uint start = 0) const", nullptr,
+     asFUNCTION(scripttext::scriptFindFirstOf)},
+    {"string", "int findFirstNotOf(const string &in, uint start = 0) const", nullptr,
+     asFUNCTION(scripttext::scriptFindFirstNotOf)},
+    {"string", "int findLastOf(const string &in, int start = -1) const", nullptr,
+     asFUNCTION(scripttext::scriptFindLastOf)},
+    {"string", "int findLastNotOf(const string &in, int start = -1) const", nullptr,
+     asFUNCTION(scripttext::scriptFindLastNotOf)},
     {nullptr, "string formatInt(int64 val, const string &in options = \"\", uint width = 0)", format<asINT64, readInt>},
     {nullptr, "string formatUInt(uint64 val, const string &in options = \"\", uint width = 0)",
      format<asQWORD, readUInt>},

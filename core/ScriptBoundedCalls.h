@@ -7,7 +7,8 @@
 // out first what the call will make at least; when that would take the running
 // script past its memory budget, or the script's stop is already pending, the call
 // makes nothing and the script stops with the budget line, rather than running to its
-// end first. Within the budget each call does exactly what the add-on does.
+// end first. The searches (`findFirst` and its kin) take time linear in the text and
+// the part looked for. Within the budget each call does exactly what the add-on does.
 // Registered on the building thread; the stand-ins run on whichever thread runs the
 // script, and call no heap of their own.
 

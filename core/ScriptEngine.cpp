@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <pthread.h>
@@ -300,6 +301,7 @@ void ScriptEngine::FinalizeScript() {
     // give back, rather than growing the heap past them.
     ScriptMemoryPool::PoolScope reuse;
     libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
+    libraryCallStopped_ = false;
     struct EndOfTeardown {
         int64_t& deadline;
         ~EndOfTeardown() { deadline = 0; }
@@ -309,23 +311,47 @@ void ScriptEngine::FinalizeScript() {
     if (runCtx) runCtx->Release();
     runCtx = nullptr;
     for (auto& entry : entries) entry = nullptr;
-    // From here the collector runs only when asked: on its own it takes a step after
-    // every call that lets go of links below, and each step maps more of the objects
-    // that still hold one another (a node each, tens of MB for millions of objects).
+    // The globals go first: a destructor that still reaches one meets the library's
+    // null-pointer exception, never a list emptied under it. The collector runs below,
+    // not as part of the discard: long chains of objects first let go of one another,
+    // or its time grows with the square of their length.
     engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
-    // Discarding collects the script's objects; long chains of them first let go
-    // of one another, or the collector's time grows with the square of their length.
+    if (asIScriptModule* module = engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) {
+        // Globals hold nothing to hold before the create call made them.
+        std::optional<scriptobjects::GlobalsHeldOverDiscard> held;
+        if (globalsMade_) held.emplace(module);
+        engine->DiscardModule(MODULE_NAME);
+    }
+    globalsMade_ = false;
     scriptobjects::ReleaseLinksBeforeTeardown(engine);
-    if (engine->GetModule(MODULE_NAME, asGM_ONLY_IF_EXISTS)) engine->DiscardModule(MODULE_NAME);
     // What nothing but the collector holds goes first, where it lies: a full cycle
     // begins by copying the collector's whole list of new objects into a second one,
     // which for millions of objects is tens of MB past the script's budget.
     engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE);
-    engine->GarbageCollect(asGC_FULL_CYCLE);
+    CollectUntilDone();
     for (asIScriptContext* ctx : g_ctxPool) ctx->Release();
     std::vector<asIScriptContext*>().swap(g_ctxPool); // its room was charged to the engine too
     engine->ShutDownAndRelease();
     engine = nullptr;
+    if (libraryCallStopped_) PrintTimeStop("FinalizeScript()", LibraryCallBudget());
+}
+
+// A full cycle destroys what was garbage when it began. Destructors may make new
+// objects (one that makes another of its own class does so at each generation): the
+// library's shutdown would leave the last of them lost, so cycles follow while they
+// destroy something, until the teardown's time is up; after that, destructors stop at
+// their first line and make nothing, and one more cycle frees the rest.
+void ScriptEngine::CollectUntilDone() {
+    for (;;) {
+        const bool late = ScriptWatchdog::nowNanos() > libraryRunsScriptUntil_;
+        asUINT before = 0, destroyedBefore = 0, newDestroyedBefore = 0;
+        engine->GetGCStatistics(&before, &destroyedBefore, nullptr, nullptr, &newDestroyedBefore);
+        engine->GarbageCollect(asGC_FULL_CYCLE);
+        asUINT held = 0, destroyed = 0, newDestroyed = 0;
+        engine->GetGCStatistics(&held, &destroyed, nullptr, nullptr, &newDestroyed);
+        const bool progressed = destroyed != destroyedBefore || newDestroyed != newDestroyedBefore;
+        if (held == 0 || !progressed || late) return;
+    }
 }
 
 // The working directory is shared by the whole process and stays what the host
@@ -418,6 +444,7 @@ int32_t ScriptEngine::Execute_Create() {
         ScriptMemoryPool::ChargeScope charge(memoryBudget.get(), true);
         libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
         runCtx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), this, asCALL_CDECL);
+        globalsMade_ = true; // the library clears them all first, whatever it makes of them then
         reset = module->ResetGlobalVars(runCtx);
         late = ScriptWatchdog::nowNanos() > libraryRunsScriptUntil_;
         libraryRunsScriptUntil_ = 0;
@@ -426,10 +453,7 @@ int32_t ScriptEngine::Execute_Create() {
     if (memoryBudget->exceeded()) return ReportOutOfMemory("Execute_Create()");
     if (late) {
         timedOut = true;
-        PrintFailure("Execute_Create()", ("The script ran longer than its budget of " +
-                                          std::to_string((LibraryCallBudget() + 500000) / 1000000) +
-                                          " ms and was stopped.")
-                                             .c_str());
+        PrintTimeStop("Execute_Create()", LibraryCallBudget());
         return -1;
     }
     if (reset < 0) {
@@ -499,9 +523,7 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         // Whether the abort landed or the call just made it: past its budget, the
         // script is stopped, so a host's audio thread is never held longer.
         timedOut = true;
-        const long long ms = (budget + 500000) / 1000000;
-        PrintFailure(name, ("The script ran longer than its budget of " + std::to_string(ms) +
-                            " ms and was stopped.").c_str());
+        PrintTimeStop(name, budget);
         return -1;
     }
 
@@ -527,6 +549,11 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
         break;
     }
     return result;
+}
+
+void ScriptEngine::PrintTimeStop(const char* name, int64_t budget) {
+    const long long ms = (budget + 500000) / 1000000;
+    PrintFailure(name, ("The script ran longer than its budget of " + std::to_string(ms) + " ms and was stopped.").c_str());
 }
 
 int32_t ScriptEngine::ReportOutOfMemory(const char* name) {
@@ -616,7 +643,10 @@ void ScriptEngine::SetOwnLineCallback(asIScriptContext* ctx) const {
 int64_t ScriptEngine::LibraryCallBudget() const { return createBudget > 0 ? createBudget : DEFAULT_LIBRARY_CALL_NANOS; }
 
 void ScriptEngine::LibraryCallLineCallback(asIScriptContext* ctx, void* param) {
-    if (ScriptWatchdog::nowNanos() > static_cast<ScriptEngine*>(param)->libraryRunsScriptUntil_) ctx->Abort();
+    auto* self = static_cast<ScriptEngine*>(param);
+    if (ScriptWatchdog::nowNanos() <= self->libraryRunsScriptUntil_) return;
+    ctx->Abort();
+    self->libraryCallStopped_ = true;
 }
 
 void ScriptEngine::ReturnContextCallback(asIScriptEngine* /*scriptEngine*/, asIScriptContext* ctx, void* param) {

@@ -154,6 +154,10 @@ private:
                                void* param);
     int32_t RunFunction(AngelScript::asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
                         int64_t budget);
+    // Runs the collector at teardown until it has nothing left to destroy.
+    void CollectUntilDone();
+    // The line of a call stopped at its time: the function and the budget.
+    void PrintTimeStop(const char* name, int64_t budget);
     // After a refused request: the one line that names the budget, and the script stops.
     int32_t ReportOutOfMemory(const char* name);
     void PrintFailure(const char* name, const char* text);
@@ -184,6 +188,8 @@ private:
     // destructors, at create and while the script comes down): when the contexts it
     // asks for are stopped (0 otherwise).
     int64_t libraryRunsScriptUntil_ = 0;
+    bool libraryCallStopped_ = false; // such code was stopped at that time (read at teardown)
+    bool globalsMade_ = false;        // the create call set the module's globals up
     bool timedOut = false;
     size_t memoryLimit = DEFAULT_MEMORY_BUDGET;
     std::unique_ptr<ScriptMemoryPool::Budget> memoryBudget; // the engine's; made with it

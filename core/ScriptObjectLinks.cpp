@@ -24,7 +24,9 @@ void ReleaseLinksBeforeTeardown(asIScriptEngine* engine) {
     asUINT held = 0;
     engine->GetGCStatistics(&held);
     if (held < RELEASE_LINKS_FROM) return;
-    asIScriptContext* context = engine->CreateContext();
+    // Destructors run meanwhile, on this context: asked of the engine, it gets whatever
+    // line callback the host gives the library's own calls (a teardown's time bound).
+    asIScriptContext* context = engine->RequestContext();
     if (!context) return;
     std::unordered_map<asITypeInfo*, asIScriptFunction*> releaseOf;
     // The collector keeps its own reference to each object, so none is destroyed
@@ -40,7 +42,28 @@ void ReleaseLinksBeforeTeardown(asIScriptEngine* engine) {
         if (context->SetObject(object) < 0 || context->SetArgAddress(0, engine) < 0) continue;
         context->Execute();
     }
-    context->Release();
+    engine->ReturnContext(context);
+}
+
+GlobalsHeldOverDiscard::GlobalsHeldOverDiscard(asIScriptModule* module) : engine_(module->GetEngine()) {
+    held_.reserve(module->GetGlobalVarCount());
+    for (asUINT i = 0; i < module->GetGlobalVarCount(); ++i) {
+        int typeId = 0;
+        if (module->GetGlobalVar(i, nullptr, nullptr, &typeId) < 0 || !(typeId & asTYPEID_MASK_OBJECT)) continue;
+        asITypeInfo* type = engine_->GetTypeInfoById(typeId);
+        // Only counted references: a value's destructor is the application's own.
+        if (!type || !(type->GetFlags() & asOBJ_REF) || (type->GetFlags() & asOBJ_NOCOUNT)) continue;
+        // The address of an object variable is the object; of a handle, the handle.
+        void* address = module->GetAddressOfGlobalVar(i);
+        void* object = (typeId & asTYPEID_OBJHANDLE) && address ? *static_cast<void**>(address) : address;
+        if (!object) continue;
+        engine_->AddRefScriptObject(object, type);
+        held_.emplace_back(object, type);
+    }
+}
+
+GlobalsHeldOverDiscard::~GlobalsHeldOverDiscard() {
+    for (const auto& [object, type] : held_) engine_->ReleaseScriptObject(object, type);
 }
 
 } // namespace scriptobjects

@@ -1,6 +1,7 @@
 #include "core/ScriptStringLists.h"
 
 #include "core/ScriptCopyCost.h"
+#include "core/ScriptTextSearch.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
 
 #include <angelscript.h>
@@ -24,8 +25,12 @@ CScriptArray* split(asITypeInfo* type, const std::string& delimiter, const std::
     if (!parts) return nullptr;
     asUINT count = 1;
     if (!delimiter.empty())
-        for (std::size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, at + delimiter.size()))
+        for (std::size_t at = scripttext::find(text, delimiter, 0, scripttext::scriptCallOverdue);
+             at != scripttext::npos;
+             at = scripttext::find(text, delimiter, at + delimiter.size(), scripttext::scriptCallOverdue))
             ++count;
+    // Past the call's time the count may be short: nothing is made, and the script stops.
+    if (scripttext::scriptCallOverdue()) return parts;
     // Each part is a string object of its own: a text of delimiters alone makes many
     // times its size. Past the script's budget nothing is made.
     const std::size_t bytes =
@@ -36,7 +41,7 @@ CScriptArray* split(asITypeInfo* type, const std::string& delimiter, const std::
     if (parts->GetSize() != count) return parts;
     std::size_t from = 0;
     for (asUINT i = 0; i + 1 < count; ++i) {
-        const std::size_t at = text.find(delimiter, from);
+        const std::size_t at = scripttext::find(text, delimiter, from);
         static_cast<std::string*>(parts->At(i))->assign(text, from, at - from);
         from = at + delimiter.size();
     }

@@ -23,16 +23,25 @@ int64_t ScriptWatchdog::nowNanos() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+namespace {
+// The deadline of the watched call this thread runs, or 0.
+constinit thread_local int64_t runningDeadline = 0;
+} // namespace
+
+bool ScriptWatchdog::runningCallOverdue() { return runningDeadline != 0 && nowNanos() > runningDeadline; }
+
 // The deadline goes first: the watchdog only acts on a context it sees, and then
 // reads a deadline at least this recent.
 void ScriptWatchdog::callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos) {
-    deadline.store(nowNanos() + budgetNanos, std::memory_order_relaxed);
+    runningDeadline = nowNanos() + budgetNanos;
+    deadline.store(runningDeadline, std::memory_order_relaxed);
     watched.store(ctx, std::memory_order_release); // carries the deadline to the watchdog
 }
 
 // The context goes first: a watchdog that still saw it read the clock before this,
 // so whatever it aborted for, the clock read here is past the deadline too.
 bool ScriptWatchdog::callEnded() {
+    runningDeadline = 0;
     watched.store(nullptr);
     // The deadline stays: the watchdog reads it only through a context it sees.
     return nowNanos() > deadline.load(std::memory_order_relaxed);

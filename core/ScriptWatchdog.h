@@ -44,6 +44,10 @@ public:
     // Monotonic nanoseconds, as the deadlines are kept.
     static int64_t nowNanos();
 
+    // On the thread running a watched call: whether that call is past its budget (false
+    // outside such calls). A library call that may run long asks now and then and stops.
+    static bool runningCallOverdue();
+
 private:
     void run();
     void check();

@@ -12,9 +12,16 @@
 
 #include <sys/mman.h>
 
+// GCC names an AddressSanitizer build by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
 #define MOQ_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOQ_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef MOQ_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
 #endif
 #if __has_include(<malloc.h>)
 #include <malloc.h>

@@ -202,6 +202,38 @@ TEST_F(KernelRarePaths, TakingAScriptOverAndTextOfAnySizeCallNoHeap) {
     EXPECT_EQ(ScriptMemoryPool::heapFallbacks(), fallbacks);
 }
 
+// Searches through a megabyte of text for half a megabyte that nearly matches at every
+// place, or for a set of bytes spelt out over half a megabyte: each takes time linear
+// in the two, so the calls end far within their budget (the library's own searches held
+// each call for many seconds) and call no heap.
+TEST_F(KernelRarePaths, SearchesOfLongTextEndWithinTheCallsBudgetWithoutAHeapCall) {
+    // Time enough for a slow (sanitized, loaded) machine to search a few megabytes.
+    kernel.setScriptCallBudgets(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+    ASSERT_EQ(Load(R"(string text = 'a', part, backPart, set = 'b', notSet;
+void onCreate() {
+  while (text.length() < 1048576) text += text;
+  part = text.substr(0, 524287) + 'b';
+  backPart = 'b' + text.substr(0, 524287);
+  while (set.length() < 524288) set += set;
+  notSet = set + 'a';
+}
+void onMIDIEvents() {}
+void onParameterEvents() {}
+void onProcess() {
+  au.print('' + text.findFirst(part) + ' ' + text.findLast(backPart) + ' ' + text.findFirstOf(set) + ' ' +
+           text.findLastOf(set) + ' ' + text.findFirstNotOf(notSet) + ' ' + text.findLastNotOf(notSet) + ' ' +
+           text.split(part).length() + ' ' + (text + 'b').findFirst(part) + ' ' + ('b' + text).findLast(backPart));
+})"),
+              0);
+    for (int i = 0; i < 2; ++i) Render(128, i * 128); // warm up
+    Drain();
+    moqtest::RealtimeGuard guard;
+    for (int i = 2; i < 4; ++i) RenderPlain(i * 128);
+    guard.disarm();
+    EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+    EXPECT_EQ(Drain(), std::vector<std::string>(2, "-1 -1 -1 -1 -1 -1 1 524289 0"));
+}
+
 // The same for every script the plug-in ships: taken over, created and run for its
 // first cycles without a heap call.
 TEST_F(KernelRarePaths, ShippedScriptsAreTakenOverWithoutAHeapCall) {

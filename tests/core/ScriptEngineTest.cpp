@@ -280,3 +280,82 @@ TEST_F(ScriptHostTest, ScriptCodeTheLibraryRunsIsHeldToTheBudgets) {
     EXPECT_TRUE(Contains(Drain(), ">: MOQ_Ornitone::Execute_Create() : ERROR: The script ran longer than its budget of "
                                   "100 ms and was stopped."));
 }
+
+// A script is unloaded with its objects' destructors held to the create call's time,
+// however many objects there are (from 4,096 collected objects on, the references
+// among them are released first, on a path of its own), and a destructor stopped
+// there says so. Items hold no handles: the library does not collect them, and each
+// is destroyed as the node that holds it lets go of it.
+TEST_F(ScriptHostTest, DestructorsStoppedWhileUnloadingAreHeldToTheTimeAndSaySo) {
+    host.SetCreateBudget(100'000'000);
+    const char* const classes[] = {
+        "class Node { Node@ next; ~Node() { while (true) {} } }\n",
+        "class Item { ~Item() { while (true) {} } }\nclass Node { Node@ next; Item@ item = Item(); }\n",
+    };
+    for (const char* declarations : classes)
+        for (const int nodes : {100, 5000}) {
+            SCOPED_TRACE(std::string(declarations) + std::to_string(nodes));
+            ASSERT_EQ(Setup(std::string(declarations) + "Node@ head;\nvoid onCreate() { for (int i = 0; i < " +
+                            std::to_string(nodes) + "; ++i) { Node n; @n.next = head; @head = n; } }\n"),
+                      0);
+            Drain();
+            host.FinalizeScript();
+            EXPECT_FALSE(host.HasEngine());
+            EXPECT_EQ(host.MemoryInUse(), 0u);
+            EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::FinalizeScript() : ERROR: The script ran "
+                                                        "longer than its budget of 100 ms and was stopped."});
+        }
+    // Destructors that end in time leave no line.
+    ASSERT_EQ(Setup("class Node { Node@ next; ~Node() {} }\nNode@ head;\n"
+                    "void onCreate() { for (int i = 0; i < 5000; ++i) { Node n; @n.next = head; @head = n; } }\n"),
+              0);
+    Drain();
+    host.FinalizeScript();
+    EXPECT_EQ(Drain(), std::vector<std::string>{});
+}
+
+// Destructors that change the list a script's global holds while the script comes
+// down: each meets the list whole, or not at all (a null handle), never while it is
+// being emptied, and the unload ends with everything given back. Items hold no handles
+// and are not collected, so each is destroyed as the list lets go of it. The list of a
+// class that may be derived from is collected: with thousands of collected objects
+// beside it, it is emptied on the path that releases the references among them. The
+// list of a final class is not: the global lets go of it and it is destroyed at once.
+TEST_F(ScriptHostTest, DestructorsThatChangeAGlobalListWhileTheScriptComesDown) {
+    const char* const destructors[] = {
+        "int i = items.findByRef(this); if (i >= 0) items.removeAt(i);",
+        "items.insertLast(null);",
+        "items.resize(items.length() + 1000);",
+        "dictionary d; d.set('i', @this); items.insertLast(this);",
+    };
+    const struct {
+        const char* item;
+        int nodes;
+    } shapes[] = {{"class Item", 5000}, {"final class Item", 0}};
+    for (const auto& shape : shapes) {
+        for (const char* destructor : destructors) {
+            SCOPED_TRACE(std::string(shape.item) + " " + destructor);
+            ASSERT_EQ(Setup(std::string(shape.item) + " { ~Item() { " + destructor +
+                            " } }\nclass Node { Node@ next; }\narray<Item@> items;\nNode@ head;\nItem@ last;\n"
+                            "void onCreate() { for (int i = 0; i < " + std::to_string(shape.nodes) +
+                            "; ++i) { Node n; @n.next = head; @head = n; }\n"
+                            "  for (int i = 0; i < 100; ++i) items.insertLast(Item()); @last = items[99]; }\n"),
+                      0);
+            Drain();
+            host.FinalizeScript();
+            AngelScript::asThreadCleanup();
+            EXPECT_FALSE(host.HasEngine());
+            EXPECT_EQ(host.MemoryInUse(), 0u);
+        }
+    }
+    // Built but never created: the globals were never made, and their memory (used by
+    // the engines before) holds nothing to let go of.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host.BuildScript(Script("array<int> numbers = {1, 2};\narray<int>@ handle = numbers;\n"
+                                          "dictionary d = {{'a', 1}};\nvoid onCreate() {}\n")
+                                       .c_str()),
+                  0);
+        host.FinalizeScript();
+        EXPECT_EQ(host.MemoryInUse(), 0u);
+    }
+}
