@@ -222,7 +222,7 @@ private:
         } else if (pending_ == Pending::type && !pendingName_.empty() && token == ":") {
             inBases_ = true;
         } else if (cls == asTC_IDENTIFIER && pending_ != Pending::none && pendingName_.empty()) {
-            pendingName_.assign(token.data(), std::min<std::size_t>(token.size(), 256));
+            pendingName_.assign(token);
         } else if (inBases_ && cls == asTC_IDENTIFIER) {
             base_.assign(token.data(), std::min<std::size_t>(token.size(), 256)); // `ns::B` is B
         } else if (inBases_ && token == ",") {
@@ -326,6 +326,17 @@ private:
             const auto [scope, added] = tally_.scopes.try_emplace({outer.scope, pendingName_},
                                                                   static_cast<unsigned>(tally_.scopes.size() + 1));
             frame.scope = scope->second;
+            if (added) {
+                // The library names a namespace by its whole path and keeps the
+                // name apart for each: nested ones hold their depth times their text.
+                if (tally_.scopeLengths.empty()) tally_.scopeLengths.push_back(0); // the global scope
+                const std::uint64_t length = tally_.scopeLengths[outer.scope] + 2 + pendingName_.size();
+                tally_.scopeLengths.push_back(length);
+                if (pending_ == Pending::space) {
+                    tally_.namespaceText = saturatingAdd(tally_.namespaceText, length);
+                    if (tally_.namespaceText > MAX_NAMESPACE_TEXT) exceed(Excess::namespaces);
+                }
+            }
             countType();
             if (pending_ == Pending::type) {
                 takeBase();
@@ -638,6 +649,9 @@ std::string refusal(const Result& result) {
         return "The script's statements longer than " + std::to_string(LONG_STATEMENT_TOKENS) +
                " tokens cost more together here than 32 statements of " + std::to_string(MAX_STATEMENT_TOKENS) +
                " tokens (a statement's cost grows with the square of its length); it was not built.";
+    case Excess::namespaces:
+        return "The script's namespaces, each named with those around it, hold more than " +
+               std::to_string(MAX_NAMESPACE_TEXT >> 20) + " MB of names together here; it was not built.";
     case Excess::locals:
         return "The script's function declares more than " + std::to_string(MAX_LOCALS) +
                " variables here; it was not built.";

@@ -22,6 +22,7 @@
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
 //     functions again in every class that names it,
 //   - the cases of one switch (its time per case doubles past about 400),
+//   - the names of nested namespaces (the library keeps each one's whole path),
 //   - the methods of classes and interfaces, their bases' included (each method
 //     is checked against all methods of its class, in every class that inherits it),
 //   - default arguments: the compiler builds them again at every call, and the
@@ -66,6 +67,9 @@ inline constexpr std::uint64_t MAX_METHODS_COST = std::uint64_t{1} << 25;
 // of the script build, theirs within theirs included.
 inline constexpr unsigned MAX_DEFAULT_DEPTH = 16;
 inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
+// The names of namespaces, each with those around it (`a::b::c`), together: 100 MB
+// of them took the library 2.4 s and 340 MB.
+inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // types (classes, interfaces, enums, funcdefs, typedefs) and namespaces
 inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions of a script
@@ -77,7 +81,7 @@ inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 // The bound a text went past first.
 enum class Excess {
     none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
-    imports, methods, defaultCycle, defaultDepth, defaultTokens
+    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -113,6 +117,8 @@ struct Tally {
     // Namespaces and classes, each a number, by the scope it lies in and its name:
     // a scope's name is held once, however deep it lies.
     std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> scopes;
+    std::vector<std::uint64_t> scopeLengths; // each scope's whole name, by its number
+    std::uint64_t namespaceText = 0;
     std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> overloads; // scope and name → functions
     std::vector<Declared> declared; // classes, interfaces and mixins, for `finish`
     std::map<std::string, Defaults, std::less<>> defaults; // by the functions' name

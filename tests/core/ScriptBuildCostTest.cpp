@@ -133,6 +133,18 @@ const Bound BOUNDS[] = {
      1026 + 32,
      "The script's class or interface 'D31' and those before it hold more methods, inherited ones included, than the "
      "compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+    // 255 namespaces of 512 characters, each within the one before: their paths
+    // hold 514 × (1 + 2 + … + 255) = 16,776,960 characters, 256 short of 2^24; a
+    // namespace of 300 more is refused.
+    {"NamespaceNames",
+     [](unsigned extra) {
+         std::string out;
+         for (unsigned i = 100; i < 355; ++i) out += "namespace " + Repeat("n", 509) + std::to_string(i) + " {\n";
+         out += Repeat("}", 255) + "\n";
+         return out + (extra ? "namespace " + Repeat("z", 300) + " {}\n" : "\n") + "void onCreate() {}\n";
+     },
+     257, "The script's namespaces, each named with those around it, hold more than 16 MB of names together here; it was "
+          "not built."},
     // A default argument that calls its own function: the library would build it
     // again at each call, for ever.
     {"DefaultArgumentCallsItsFunction",
