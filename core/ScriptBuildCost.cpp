@@ -121,6 +121,13 @@ private:
             if (tally_.longStatementCost > MAX_LONG_STATEMENT_COST) exceed(Excess::longStatements);
         }
         if (defaultFrame_ != SIZE_MAX) defaultWord(token);
+        // A name is looked up unless a name follows it: then it names the type of
+        // the variable being declared.
+        if (cls != asTC_IDENTIFIER && pendingLookups_ > 0) {
+            tally_.lookups = saturatingAdd(tally_.lookups, pendingLookups_);
+            if (tally_.lookups > MAX_LOOKUPS) exceed(Excess::lookups);
+        }
+        pendingLookups_ = 0;
         if (cls == asTC_IDENTIFIER && !functions_.empty()) variableWord(token);
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
@@ -138,8 +145,10 @@ private:
             if (top.chain > MAX_CHAIN) exceed(Excess::chain);
             const bool parameters = token == "(" && top.declaresFunctions() && previousClass_ == asTC_IDENTIFIER && !top.assigned;
             if (parameters) top.declared = previous_;
-            if (token == "(" && previousClass_ == asTC_IDENTIFIER && !parameters)
-                ++tally_.calls[previous_]; // each call builds the callee's default arguments
+            // Each call builds the callee's default arguments; those within a default
+            // argument are counted in what it builds.
+            if (token == "(" && previousClass_ == asTC_IDENTIFIER && !parameters && defaultFrame_ == SIZE_MAX)
+                ++tally_.calls[previous_];
             open(Kind::paren);
             if (parameters) {
                 frames_.back().parameters = true;
@@ -288,8 +297,7 @@ private:
         Frame& top = frames_.back();
         const bool declares = previousClass_ != asTC_UNKNOWN && previous_ != "." &&
                               (typeEnd_ || (previous_ == "," && top.declaring));
-        tally_.lookups = saturatingAdd(tally_.lookups, function.visible);
-        if (tally_.lookups > MAX_LOOKUPS) exceed(Excess::lookups);
+        pendingLookups_ = function.visible;
         if (!declares) return;
         top.declaring = true;
         ++function.visible;
@@ -413,6 +421,7 @@ private:
     std::vector<Function> functions_; // the function bodies open, a lambda's within its function's
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
+    unsigned pendingLookups_ = 0; // what the last name costs if it is looked up
     bool typeEnd_ = false;   // the last token ended a type
     bool arrayType_ = false; // the open `[` follows a type
     unsigned angle_ = 0;     // open `<` of a template type
