@@ -147,8 +147,8 @@ private:
             if (parameters) top.declared = previous_;
             // Each call builds the callee's default arguments; those within a default
             // argument are counted in what it builds.
-            if (token == "(" && previousClass_ == asTC_IDENTIFIER && !parameters && defaultFrame_ == SIZE_MAX)
-                ++tally_.calls[previous_];
+            if (token == "(" && !parameters && defaultFrame_ == SIZE_MAX)
+                if (const std::string_view callee = calleeName(); !callee.empty()) ++tally_.calls[std::string(callee)];
             open(Kind::paren);
             if (parameters) {
                 frames_.back().parameters = true;
@@ -259,7 +259,16 @@ private:
     void defaultWord(std::string_view token) {
         if (defaultFrame_ == frames_.size() - 1 && (token == "," || token == ")")) return; // its end
         ++defaults_->tokens;
-        if (token == "(" && previousClass_ == asTC_IDENTIFIER) defaults_->calls.push_back(previous_);
+        if (token == "(")
+            if (const std::string_view callee = calleeName(); !callee.empty()) defaults_->calls.emplace_back(callee);
+    }
+
+    // The function a `(` calls: the name before it, or the `opCall` of a value
+    // (`a[0]()`, `f()()`; a name may be a value too, see DefaultArguments).
+    std::string_view calleeName() const {
+        if (previousClass_ == asTC_IDENTIFIER) return previous_;
+        if (previous_ == ")" || previous_ == "]") return "opCall";
+        return {};
     }
 
     // Whether the token ends a type, so that a name after it declares a variable
@@ -510,12 +519,13 @@ private:
 // named; worked out without recursion, since a chain may be as long as the text.
 class DefaultArguments {
 public:
-    explicit DefaultArguments(const std::map<std::string, Defaults, std::less<>>& defaults) : defaults_(defaults) {}
+    explicit DefaultArguments(const std::map<std::string, Defaults, std::less<>>& defaults)
+        : defaults_(defaults), opCall_(defaults.find("opCall")) {}
 
     // The tokens a call of `name` builds; none past a refusal.
     std::uint64_t of(const std::string& name) {
         if (refused_ != Excess::none) return 0;
-        const auto start = defaults_.find(name);
+        const auto start = find(name);
         if (start == defaults_.end()) return 0;
         if (const auto known = built_.find(&start->second); known != built_.end()) return known->second;
         struct Step {
@@ -536,7 +546,7 @@ public:
                 if (!path.empty()) path.back().tokens = saturatingAdd(path.back().tokens, tokens);
                 continue;
             }
-            const auto callee = defaults_.find(step.defaults->calls[step.next++]);
+            const auto callee = find(step.defaults->calls[step.next++]);
             if (callee == defaults_.end()) continue;
             if (const auto known = built_.find(&callee->second); known != built_.end()) {
                 step.tokens = saturatingAdd(step.tokens, known->second);
@@ -559,7 +569,18 @@ public:
     const Defaults& at() const { return *at_; }
 
 private:
+    using Known = std::map<std::string, Defaults, std::less<>>::const_iterator;
+
+    // The default arguments a call of `name` builds: any name may be a variable
+    // whose `opCall` is called (a script whose `opCall` has default arguments is
+    // weighed as if every call without its own were one).
+    Known find(const std::string& name) const {
+        const auto known = defaults_.find(name);
+        return known != defaults_.end() ? known : opCall_;
+    }
+
     const std::map<std::string, Defaults, std::less<>>& defaults_;
+    const Known opCall_;
     std::map<const Defaults*, std::uint64_t> built_;
     Excess refused_ = Excess::none;
     const std::string* named_ = nullptr;

@@ -384,6 +384,10 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
         {"a default argument calling its function", "int f(int a = f()) {\nreturn a;\n}\nvoid onCreate() { f(); }\n", 1,
          "The default argument of 'f' here calls that function again, itself or through others' default arguments; it "
          "was not built."},
+        {"an opCall whose default argument calls a value's opCall",
+         "class C {\nint opCall(int x = c()) { return x; }\n}\nC c;\nvoid onCreate() { c(); }\n", 2,
+         "The default argument of 'opCall' here calls that function again, itself or through others' default "
+         "arguments; it was not built."},
         {"3,000 functions whose default arguments call the next",
          chain + "int f3000() { return 1; }\nvoid onCreate() { f0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
          "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
