@@ -1,4 +1,5 @@
 #include "core/ScriptBuildCost.h"
+#include "core/ScriptNesting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,17 +48,6 @@ bool isTypeWord(std::string_view t) {
                        "float", "double", "auto"});
 }
 
-// The names of the engine's template types (`array`): only after one of them does
-// `<` open a template type; elsewhere it compares.
-std::vector<std::string> templateNames(const asIScriptEngine& engine) {
-    std::vector<std::string> names;
-    for (asUINT i = 0; i < engine.GetObjectTypeCount(); ++i) {
-        const asITypeInfo* type = engine.GetObjectTypeByIndex(i);
-        if (type && (type->GetFlags() & asOBJ_TEMPLATE) && type->GetName()) names.emplace_back(type->GetName());
-    }
-    return names;
-}
-
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 std::uint64_t saturatingMul(std::uint64_t a, std::uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
@@ -73,7 +63,7 @@ bool isFunctionModifier(std::string_view t) {
 class Measure {
 public:
     Measure(const asIScriptEngine& engine, Tally& tally)
-        : engine_(engine), tally_(tally), templates_(templateNames(engine)) {
+        : engine_(engine), tally_(tally), templates_(scriptnesting::templateNames(engine)) {
         frames_.emplace_back();
     }
 
@@ -451,67 +441,56 @@ private:
     unsigned row_ = 1;
 };
 
-// How many classes and interfaces lie above each declared one, by name (a name
-// declared in several namespaces takes the deepest); a cycle, which the compiler
-// refuses, ends the count.
-class Depths {
+// What each declared class or interface adds up to with those above it, found
+// by their names: `Fold` makes a type's value from its own and its bases' (a
+// name declared in several namespaces takes the most); a cycle, which the
+// compiler refuses, ends the walk.
+template <typename Fold>
+class AboveEach {
 public:
-    explicit Depths(const std::vector<Declared>& declared) : declared_(declared) {
-        for (std::size_t i = 0; i < declared.size(); ++i) byName_.emplace(declared[i].name, i);
-    }
-
-    unsigned of(const Declared& type) {
-        unsigned deepest = 0;
-        for (const std::string& base : type.bases) deepest = std::max(deepest, 1 + ofName(base));
-        return deepest;
-    }
-
-private:
-    unsigned ofName(const std::string& name) {
-        if (const auto known = depth_.find(name); known != depth_.end()) return known->second;
-        depth_[name] = 0; // while it is worked out
-        unsigned deepest = 0;
-        const auto [first, last] = byName_.equal_range(name);
-        for (auto it = first; it != last; ++it) deepest = std::max(deepest, of(declared_[it->second]));
-        depth_[name] = deepest;
-        return deepest;
-    }
-
-    const std::vector<Declared>& declared_;
-    std::multimap<std::string, std::size_t> byName_;
-    std::map<std::string, unsigned> depth_;
-};
-
-// How many methods each class and interface holds, those of the classes,
-// interfaces and mixins above it included (counted again along every path, so
-// never fewer than the library checks), by name as Depths does.
-class Methods {
-public:
-    explicit Methods(const std::vector<Declared>& declared) : declared_(declared) {
+    AboveEach(const std::vector<Declared>& declared, Fold fold) : declared_(declared), fold_(fold) {
         for (std::size_t i = 0; i < declared.size(); ++i) byName_.emplace(declared[i].name, i);
     }
 
     std::uint64_t of(const Declared& type) {
-        std::uint64_t methods = type.functions;
-        for (const std::string& base : type.bases) methods = saturatingAdd(methods, ofName(base));
-        return std::min<std::uint64_t>(methods, UINT32_MAX);
+        std::vector<std::uint64_t> bases;
+        bases.reserve(type.bases.size());
+        for (const std::string& base : type.bases) bases.push_back(ofName(base));
+        return fold_(type, bases);
     }
 
 private:
     std::uint64_t ofName(const std::string& name) {
-        if (const auto known = methods_.find(name); known != methods_.end()) return known->second;
-        methods_[name] = 0; // while it is worked out
+        if (const auto known = value_.find(name); known != value_.end()) return known->second;
+        value_[name] = 0; // while it is worked out
         std::uint64_t most = 0;
         const auto [first, last] = byName_.equal_range(name);
         for (auto it = first; it != last; ++it) most = std::max(most, of(declared_[it->second]));
-        methods_[name] = most;
+        value_[name] = most;
         return most;
     }
 
     const std::vector<Declared>& declared_;
+    Fold fold_;
     std::multimap<std::string, std::size_t> byName_;
-    std::map<std::string, std::uint64_t> methods_;
+    std::map<std::string, std::uint64_t> value_;
 };
+
+// How many classes and interfaces lie above each one.
+std::uint64_t depth(const Declared&, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t deepest = 0;
+    for (const std::uint64_t base : bases) deepest = std::max(deepest, 1 + base);
+    return deepest;
+}
+
+// How many methods each holds, those of the classes, interfaces and mixins above
+// it included (counted again along every path, so never fewer than the library
+// checks).
+std::uint64_t methodsHeld(const Declared& type, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t methods = type.functions;
+    for (const std::uint64_t base : bases) methods = saturatingAdd(methods, base);
+    return std::min<std::uint64_t>(methods, UINT32_MAX);
+}
 
 // What a call of each function builds of default arguments: their tokens and,
 // for each call within them, what that call builds in turn. A function whose
@@ -602,7 +581,7 @@ Result finish(Tally& tally) {
         result.name = type.name;
         return result;
     };
-    Depths depths(tally.declared);
+    AboveEach depths(tally.declared, depth);
     std::map<std::string, const Declared*> mixins;
     for (const Declared& type : tally.declared) {
         if (depths.of(type) > MAX_INHERITANCE) return exceed(Excess::inheritance, type);
@@ -624,7 +603,7 @@ Result finish(Tally& tally) {
         }
     }
     // Each method is checked against all those its class holds.
-    Methods methods(tally.declared);
+    AboveEach methods(tally.declared, methodsHeld);
     std::uint64_t methodsCost = 0;
     for (const Declared& type : tally.declared) {
         if (type.mixin) continue;
