@@ -99,6 +99,14 @@ const std::map<std::string, Maker>& Scripts() {
              for (unsigned i = 0; i < 5792; ++i) prelude += "void m" + std::to_string(i) + "() {}\n";
              return Fill(prelude + "}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
+        // A class of 2,896 properties whose method looks names up among them 5,793
+        // times: the lookups' bound.
+        {"class_properties", [](std::size_t n) {
+             std::string prelude = "int x;\nclass P {\n";
+             for (unsigned i = 0; i < 2896; ++i) prelude += "int p" + std::to_string(i) + ";\n";
+             prelude += "void run() {\n" + Repeat("x++;\n", 5793) + "}\n}\n";
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
         {"inherited_methods", [](std::size_t n) {
              std::string prelude = "int x;\nclass B {\n";
              for (unsigned i = 0; i < 1024; ++i) prelude += "void m" + std::to_string(i) + "() {}\n";

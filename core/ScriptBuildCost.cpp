@@ -113,12 +113,24 @@ private:
         if (defaultFrame_ != SIZE_MAX) defaultWord(token);
         // A name is looked up unless a name follows it: then it names the type of
         // the variable being declared.
-        if (cls != asTC_IDENTIFIER && pendingLookups_ > 0) {
+        if (cls != asTC_IDENTIFIER && pendingLookup_) {
             tally_.lookups = saturatingAdd(tally_.lookups, pendingLookups_);
             if (tally_.lookups > MAX_LOOKUPS) exceed(Excess::lookups);
+            // A method looks it up among its class's properties too (see `finish`).
+            if (pendingClass_ != SIZE_MAX) ++tally_.declared[pendingClass_].names;
         }
-        pendingLookups_ = 0;
+        pendingLookup_ = false;
+        // A name after a type in a class's body declares a property, unless a `(`
+        // follows: then it is a method's.
+        if (pendingProperty_ != SIZE_MAX && token != "(") {
+            ++tally_.declared[pendingProperty_].properties;
+            frames_.back().declaring = true;
+        }
+        pendingProperty_ = SIZE_MAX;
         if (cls == asTC_IDENTIFIER && !functions_.empty()) variableWord(token);
+        if (cls == asTC_IDENTIFIER && frames_.back().kind == Kind::declarations && frames_.back().type != SIZE_MAX &&
+            (typeEnd_ || (previous_ == "," && frames_.back().declaring)))
+            pendingProperty_ = frames_.back().type;
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
         if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
@@ -296,7 +308,9 @@ private:
         Frame& top = frames_.back();
         const bool declares = previousClass_ != asTC_UNKNOWN && previous_ != "." &&
                               (typeEnd_ || (previous_ == "," && top.declaring));
+        pendingLookup_ = true;
         pendingLookups_ = function.visible;
+        pendingClass_ = function.type;
         if (!declares) return;
         top.declaring = true;
         ++function.visible;
@@ -369,9 +383,14 @@ private:
                 countFunction(outer.scope, outer.declared);
             else if (++tally_.functions > MAX_FUNCTIONS)
                 exceed(Excess::functions);
+            const bool lambdaFunction = lambdaPending_;
             lambdaPending_ = false;
             // A function (a lambda too) looks names up among its own variables.
-            functions_.push_back(Function{frames_.size()});
+            // A method's (or its accessor's) names are looked up among its class's
+            // properties as well.
+            std::size_t type = outer.type;
+            if (outer.kind == Kind::property && frames_.size() >= 2) type = frames_[frames_.size() - 2].type;
+            functions_.push_back(Function{frames_.size(), 0, 0, lambdaFunction ? SIZE_MAX : type});
         }
         frame.switchBody = kind == Kind::block && switchPending_;
         if (kind == Kind::block) switchPending_ = false;
@@ -410,6 +429,7 @@ private:
         std::size_t frame = 0;  // its body's frame
         unsigned visible = 0;   // variables declared in the blocks still open
         unsigned declared = 0;  // variables declared in all its blocks
+        std::size_t type = SIZE_MAX; // a method's class, in Tally::declared
     };
 
     const asIScriptEngine& engine_;
@@ -420,7 +440,10 @@ private:
     std::vector<Function> functions_; // the function bodies open, a lambda's within its function's
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
-    unsigned pendingLookups_ = 0; // what the last name costs if it is looked up
+    bool pendingLookup_ = false;  // the last name is looked up unless a name follows
+    unsigned pendingLookups_ = 0; // what it costs then
+    std::size_t pendingClass_ = SIZE_MAX; // and the class whose properties it is looked up among
+    std::size_t pendingProperty_ = SIZE_MAX; // the class the last name declares a property of, unless a `(` follows
     bool typeEnd_ = false;   // the last token ended a type
     bool arrayType_ = false; // the open `[` follows a type
     unsigned angle_ = 0;     // open `<` of a template type
@@ -483,13 +506,19 @@ std::uint64_t depth(const Declared&, const std::vector<std::uint64_t>& bases) {
     return deepest;
 }
 
-// How many methods each holds, those of the classes, interfaces and mixins above
-// it included (counted again along every path, so never fewer than the library
-// checks).
-std::uint64_t methodsHeld(const Declared& type, const std::vector<std::uint64_t>& bases) {
-    std::uint64_t methods = type.functions;
-    for (const std::uint64_t base : bases) methods = saturatingAdd(methods, base);
-    return std::min<std::uint64_t>(methods, UINT32_MAX);
+// How many methods and properties each holds, those of the classes, interfaces
+// and mixins above it included (counted again along every path, so never fewer
+// than the library checks), and how many properties.
+std::uint64_t membersHeld(const Declared& type, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t members = saturatingAdd(type.functions, type.properties);
+    for (const std::uint64_t base : bases) members = saturatingAdd(members, base);
+    return std::min<std::uint64_t>(members, UINT32_MAX);
+}
+
+std::uint64_t propertiesHeld(const Declared& type, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t properties = type.properties;
+    for (const std::uint64_t base : bases) properties = saturatingAdd(properties, base);
+    return std::min<std::uint64_t>(properties, UINT32_MAX);
 }
 
 // What a call of each function builds of default arguments: their tokens and,
@@ -602,14 +631,22 @@ Result finish(Tally& tally) {
             if (copied > MAX_MIXIN_TOKENS) return exceed(Excess::mixins, type);
         }
     }
-    // Each method is checked against all those its class holds.
-    AboveEach methods(tally.declared, methodsHeld);
-    std::uint64_t methodsCost = 0;
+    // Each method and property is checked against all those its class holds, and
+    // each name in a method is looked up among its class's properties (and those
+    // of the mixins it names, whose methods it gets).
+    AboveEach members(tally.declared, membersHeld);
+    AboveEach properties(tally.declared, propertiesHeld);
+    std::uint64_t membersCost = 0;
     for (const Declared& type : tally.declared) {
         if (type.mixin) continue;
-        const std::uint64_t held = methods.of(type);
-        methodsCost = saturatingAdd(methodsCost, saturatingMul(held, held));
-        if (methodsCost > MAX_METHODS_COST) return exceed(Excess::methods, type);
+        const std::uint64_t held = members.of(type);
+        membersCost = saturatingAdd(membersCost, saturatingMul(held, held));
+        if (membersCost > MAX_METHODS_COST) return exceed(Excess::methods, type);
+        std::uint64_t names = type.names;
+        for (const std::string& base : type.bases)
+            if (const auto mixin = mixins.find(base); mixin != mixins.end()) names = saturatingAdd(names, mixin->second->names);
+        tally.lookups = saturatingAdd(tally.lookups, saturatingMul(names, properties.of(type)));
+        if (tally.lookups > MAX_LOOKUPS) return exceed(Excess::lookups, type);
     }
     // Every call builds its function's default arguments again.
     DefaultArguments defaults(tally.defaults);
@@ -665,12 +702,12 @@ std::string refusal(const Result& result) {
         return "The script's function declares more than " + std::to_string(MAX_LOCALS) +
                " variables here; it was not built.";
     case Excess::lookups:
-        return "The script's functions look names up among more variables than the compiler can build in time here "
-               "(about 5,800 variables in one block reach it); it was not built.";
+        return "The script's functions look names up among more variables and class properties than the compiler "
+               "can build in time here (about 5,800 variables in one block reach it); it was not built.";
     case Excess::methods:
         return "The script's class or interface '" + shortName(result.name) +
-               "' and those before it hold more methods, inherited ones included, than the compiler can build in "
-               "time here (about 5,800 in one class reach it); it was not built.";
+               "' and those before it hold more methods and properties, inherited ones included, than the compiler "
+               "can build in time here (about 5,800 in one class reach it); it was not built.";
     case Excess::defaultCycle:
         return "The default argument of '" + shortName(result.name) +
                "' here calls that function again, itself or through others' default arguments; it was not built.";

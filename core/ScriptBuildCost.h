@@ -23,8 +23,9 @@
 //     functions again in every class that names it,
 //   - the cases of one switch (its time per case doubles past about 400),
 //   - the names of nested namespaces (the library keeps each one's whole path),
-//   - the methods of classes and interfaces, their bases' included (each method
-//     is checked against all methods of its class, in every class that inherits it),
+//   - the methods and properties of classes and interfaces, their bases' included
+//     (each is checked against all those of its class, in every class that
+//     inherits it), and the names a method looks up among its class's properties,
 //   - default arguments: the compiler builds them again at every call, and the
 //     calls within them with their own default arguments, recursively, so a
 //     default argument that calls its own function never ends and nested ones
@@ -59,8 +60,9 @@ inline constexpr unsigned MAX_LOCALS = 16384;
 // all functions together (5,800 variables declared in one block reach it, and
 // take about as long as 1 MB of plain statements).
 inline constexpr std::uint64_t MAX_LOOKUPS = std::uint64_t{1} << 24;
-// The methods of each class and interface, those above it included, squared and
-// added up over all of them (a class of 5,800 methods takes as long).
+// The methods and properties of each class and interface, those above it
+// included, squared and added up over all of them (a class of 5,800 methods takes
+// as long).
 inline constexpr std::uint64_t MAX_METHODS_COST = std::uint64_t{1} << 25;
 // Default arguments: how deep the functions their calls reach lie within one
 // another's default arguments, and the tokens of default arguments all calls
@@ -93,6 +95,8 @@ struct Declared {
     bool mixin = false;
     unsigned functions = 0;         // its own functions; a mixin's functions and tokens are copied into each class that names it
     unsigned tokens = 0;
+    unsigned properties = 0;        // its own properties
+    std::uint64_t names = 0;        // names its methods look up
 };
 
 // The default arguments of the functions of one name (overloads and methods of

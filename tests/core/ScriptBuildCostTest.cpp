@@ -118,8 +118,8 @@ const Bound BOUNDS[] = {
          return "void onCreate() {\n" + body + "}\n";
      },
      1 + 5794,
-     "The script's functions look names up among more variables than the compiler can build in time here (about "
-     "5,800 variables in one block reach it); it was not built."},
+     "The script's functions look names up among more variables and class properties than the compiler can build in "
+     "time here (about 5,800 variables in one block reach it); it was not built."},
     // A base of 1,024 methods: it and 31 classes derived from it hold 32 × 1,024²
     // (2^25); the 32nd derived class is one too many.
     {"InheritedMethods",
@@ -131,8 +131,8 @@ const Bound BOUNDS[] = {
          return out + "void onCreate() {}\n";
      },
      1026 + 32,
-     "The script's class or interface 'D31' and those before it hold more methods, inherited ones included, than the "
-     "compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+     "The script's class or interface 'D31' and those before it hold more methods and properties, inherited ones "
+     "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
     // 255 namespaces of 512 characters, each within the one before: their paths
     // hold 514 × (1 + 2 + … + 255) = 16,776,960 characters, 256 short of 2^24; a
     // namespace of 300 more is refused.
@@ -375,6 +375,9 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
     for (unsigned i = 0; i < 5000; ++i) derived += "void m" + std::to_string(i) + "() {}\n";
     derived += "}\n";
     for (unsigned i = 0; i < 400; ++i) derived += "class D" + std::to_string(i) + " : B {}\n";
+    std::string properties, lookedUp;
+    for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
+    for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
     const struct {
         const char* name;
         std::string source;
@@ -396,9 +399,18 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          nested + "int g40() { return 1; }\nvoid onCreate() { g0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
          "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
          "built."},
+        {"a class of 30,000 properties", "int g;\nclass C {\n" + properties + "}\nvoid onCreate() {}\n", 2,
+         "The script's class or interface 'C' and those before it hold more methods and properties, inherited ones "
+         "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+        // 4,000 properties (two a row); 4,200 names in the method: each is looked up among them.
+        {"a method looking names up among 4,000 properties",
+         "int g;\nclass C {\n" + lookedUp + "void run() {\n" + Repeat("g = g + 1;\n", 2100) + "}\n}\nvoid onCreate() {}\n",
+         2,
+         "The script's functions look names up among more variables and class properties than the compiler can build in "
+         "time here (about 5,800 variables in one block reach it); it was not built."},
         {"a base of 5,000 methods derived 400 times", derived + "void onCreate() {}\n", 5003,
-         "The script's class or interface 'D0' and those before it hold more methods, inherited ones included, than the "
-         "compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+         "The script's class or interface 'D0' and those before it hold more methods and properties, inherited ones "
+         "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
     };
     for (const auto& text : texts) {
         const std::string path = Script(text.source, "stall.as");
