@@ -1,10 +1,14 @@
 // Builds, on the script host, the costliest scripts its build bounds let through:
 // for each construct the library compiles in more than linear time, a script that
-// holds it at its bound throughout, next to a script of plain statements of the
-// same size (the library's linear cost, "plain"). Reports seconds per build, the
-// ratio to the plain script and the heap's peak during the build. The scripts
-// hold 32 KB, so that CI's sanitizer build runs them briefly; by hand,
-// MOQ_BUILD_BENCH_KB sets their size, at most 960 (the script limit, less room for the last function).
+// holds it at its bound (throughout, where the bound is one of each function or
+// statement; once, then plain statements, where it is one of the whole script),
+// next to a script of plain statements of the same size (the library's linear
+// cost, "plain"), and the linear constructs that have no bound but the script's
+// size (one long function, a table). Reports seconds per build, the ratio to the
+// plain script and the heap's peak during the build. The scripts hold 32 KB, so
+// that CI's sanitizer build runs them briefly; by hand, MOQ_BUILD_BENCH_KB sets
+// their size, at most 960 (the script limit, less room for the last function):
+// at 960 the plain script is the 1 MB of plain statements the bounds are set by.
 
 #include "bench/MemoryUse.h"
 #include "core/ScriptBuildCost.h"
@@ -65,12 +69,68 @@ const std::map<std::string, Maker>& Scripts() {
                  return i < 32 ? "a = a" + Repeat(" + a", 254) + ";\n" : Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120);
              }, n);
          }},
+        // As many variables in one block as the lookups' bound lets, then plain statements.
         {"locals", [](std::size_t n) {
-             return Fill("", [](unsigned) {
-                 std::string body;
-                 for (unsigned i = 0; i < 1600; ++i) body += "string v" + std::to_string(i) + " = \"x\";\n";
-                 return body;
-             }, n);
+             std::string body;
+             for (unsigned i = 0; i < 5793; ++i) body += "string v" + std::to_string(i) + " = \"x\";\n";
+             return Fill("int x;\nvoid many() {\n" + body + "}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // A variable in each of as many blocks of one function as it may declare.
+        {"block_locals", [](std::size_t n) {
+             return Fill("int x;\nvoid many() {\n" + Repeat("{ int v = 1; }\n", scriptcost::MAX_LOCALS) + "}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // No bound but the script's size: plain statements in one function, and a
+        // global table of rows.
+        {"one_function", [](std::size_t n) {
+             std::string out = "int x;\nvoid onCreate() {\n";
+             while (out.size() < n) out += Repeat("x = x + 1;\n", 100);
+             return out + "}\n";
+         }},
+        {"song_table", [](std::size_t n) {
+             std::string out = "array<array<int>> song = {\n{0, 60, 100, 240}";
+             while (out.size() < n) out += Repeat(",\n{0, 60, 100, 240}", 100);
+             return out + "};\nvoid onCreate() {}\n";
+         }},
+        // A class of as many methods as their bound lets (5,792² is within 2^25), then
+        // a base of 1,024 methods and as many classes derived from it as the rest allows.
+        {"class_methods", [](std::size_t n) {
+             std::string prelude = "int x;\nclass B {\n";
+             for (unsigned i = 0; i < 5792; ++i) prelude += "void m" + std::to_string(i) + "() {}\n";
+             return Fill(prelude + "}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // A class of 2,896 properties whose method looks names up among them 5,793
+        // times: the lookups' bound.
+        {"class_properties", [](std::size_t n) {
+             std::string prelude = "int x;\nclass P {\n";
+             for (unsigned i = 0; i < 2896; ++i) prelude += "int p" + std::to_string(i) + ";\n";
+             prelude += "void run() {\n" + Repeat("x++;\n", 5793) + "}\n}\n";
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"inherited_methods", [](std::size_t n) {
+             std::string prelude = "int x;\nclass B {\n";
+             for (unsigned i = 0; i < 1024; ++i) prelude += "void m" + std::to_string(i) + "() {}\n";
+             prelude += "}\n";
+             for (unsigned i = 0; i < 31; ++i) prelude += "class D" + std::to_string(i) + " : B {}\n";
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // Default arguments as deep as they may call one another, called until what
+        // the calls build reaches its bound: g0's arguments build 16 × 3 tokens.
+        {"default_arguments", [](std::size_t n) {
+             std::string prelude = "int x;\n";
+             for (unsigned i = 0; i < scriptcost::MAX_DEFAULT_DEPTH; ++i)
+                 prelude += "int g" + std::to_string(i) + "(int a = g" + std::to_string(i + 1) + "()) { return a; }\n";
+             prelude += "int g" + std::to_string(scriptcost::MAX_DEFAULT_DEPTH) + "() { return 1; }\n";
+             const unsigned calls = static_cast<unsigned>(scriptcost::MAX_DEFAULT_TOKENS / (3 * scriptcost::MAX_DEFAULT_DEPTH));
+             prelude += "void calls() {\n" + Repeat("x += g0();\n", calls) + "}\n";
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // Namespaces 255 deep with names as long as their bound lets.
+        {"namespaces", [](std::size_t n) {
+             std::string prelude = "int x;\n";
+             for (unsigned i = 100; i < 355; ++i) prelude += "namespace " + Repeat("n", 509) + std::to_string(i) + " {\n";
+             prelude += "void f() {}\n" + Repeat("}", 255) + "\n";
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         {"method_chains", [](std::size_t n) { return Fill("string s;\n", [](unsigned) { return Repeat("s = s" + Repeat(".substr(0)", 12) + ";\n", 120); }, n); }},
         {"index_chains",

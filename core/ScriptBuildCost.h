@@ -8,9 +8,10 @@
 // for minutes; each is held to a bound far above what real scripts use:
 //   - a chain of calls, members and indexes on one value (`s.f().g()[0]`),
 //   - the tokens of one statement (an initialisation list's entries count apart),
-//     and those of all long statements of a script together,
-//   - the tokens of one function body (its lambdas' included) or of the list
-//     that initialises a global or a member,
+//     and what all long statements of a script cost together (a statement's
+//     cost grows with the square of its length and more),
+//   - the variables declared in one function, and the names a function looks up
+//     among the variables it can see (each lookup reads all of them),
 //   - the functions of a script (methods, lambdas, interface methods and imports
 //     too) and the types and namespaces it declares,
 //   - the functions of one name in one scope (overloads), with or without a body,
@@ -20,11 +21,23 @@
 //     time grows with the cube of a chain),
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
 //     functions again in every class that names it,
-//   - the cases of one switch (its time per case doubles past about 400).
+//   - the cases of one switch (its time per case doubles past about 400),
+//   - the names of nested namespaces (the library keeps each one's whole path),
+//   - the methods and properties of classes and interfaces, their bases' included
+//     (each is checked against all those of its class, in every class that
+//     inherits it), and the names a method looks up among its class's properties,
+//   - default arguments: the compiler builds them again at every call, and the
+//     calls within them with their own default arguments, recursively, so a
+//     default argument that calls its own function never ends and nested ones
+//     multiply.
+// What is made only of constructs the compiler builds in linear time (statements,
+// blocks, lists and tables of any length, in one function or many) has no bound
+// but the script's size.
 // Any thread may measure; the tally of a build is used by one thread at a time.
 
 #include <angelscript.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,8 +48,30 @@ namespace scriptcost {
 inline constexpr unsigned MAX_CHAIN = 16;                // calls, members and indexes on one value
 inline constexpr unsigned MAX_STATEMENT_TOKENS = 512;    // tokens of one statement or declaration
 inline constexpr unsigned LONG_STATEMENT_TOKENS = 64;    // a statement longer than this is long...
-inline constexpr unsigned MAX_LONG_STATEMENT_TOKENS = 16384; // ...and all long ones hold this many together
-inline constexpr unsigned MAX_FUNCTION_TOKENS = 8192;    // tokens of one function body
+// ...and costs its length times what it has past 64 tokens: all long statements
+// together cost at most as much as 32 statements of 512 tokens. (Per token, such
+// a statement takes 19 times as long as a short one, one of 80 tokens 1.4 times.)
+inline constexpr std::uint64_t MAX_LONG_STATEMENT_COST =
+    32ull * MAX_STATEMENT_TOKENS * (MAX_STATEMENT_TOKENS - LONG_STATEMENT_TOKENS);
+// Variables declared in one function, in all its blocks: the library numbers them
+// in 16 bits with a sign, and crashes past 32,767.
+inline constexpr unsigned MAX_LOCALS = 16384;
+// Names looked up in functions, each counted once per variable it can see there,
+// all functions together (5,800 variables declared in one block reach it, and
+// take about as long as 1 MB of plain statements).
+inline constexpr std::uint64_t MAX_LOOKUPS = std::uint64_t{1} << 24;
+// The methods and properties of each class and interface, those above it
+// included, squared and added up over all of them (a class of 5,800 methods takes
+// as long).
+inline constexpr std::uint64_t MAX_METHODS_COST = std::uint64_t{1} << 25;
+// Default arguments: how deep the functions their calls reach lie within one
+// another's default arguments, and the tokens of default arguments all calls
+// of the script build, theirs within theirs included.
+inline constexpr unsigned MAX_DEFAULT_DEPTH = 16;
+inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
+// The names of namespaces, each with those around it (`a::b::c`), together: 100 MB
+// of them took the library 2.4 s and 340 MB.
+inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // types (classes, interfaces, enums, funcdefs, typedefs) and namespaces
 inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions of a script
@@ -47,7 +82,8 @@ inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 
 // The bound a text went past first.
 enum class Excess {
-    none, chain, statement, longStatements, function, functions, classes, overloads, cases, inheritance, mixins, imports
+    none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
+    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -57,8 +93,19 @@ struct Declared {
     unsigned row = 0;
     unsigned section = 0;           // an index of Tally::sections
     bool mixin = false;
-    unsigned functions = 0;         // a mixin's functions and tokens, copied into each class that names it
+    unsigned functions = 0;         // its own functions; a mixin's functions and tokens are copied into each class that names it
     unsigned tokens = 0;
+    unsigned properties = 0;        // its own properties
+    std::uint64_t names = 0;        // names its methods look up
+};
+
+// The default arguments of the functions of one name (overloads and methods of
+// any class together): their tokens and the functions they call, by name.
+struct Defaults {
+    unsigned row = 0;               // where the first of them stands
+    unsigned section = 0;
+    std::uint64_t tokens = 0;
+    std::vector<std::string> calls;
 };
 
 // What the files of one build declared so far: the counts hold for the script and
@@ -67,17 +114,25 @@ struct Tally {
     unsigned functions = 0;
     unsigned classes = 0;
     unsigned imports = 0;
-    unsigned longStatementTokens = 0;
+    std::uint64_t longStatementCost = 0;
+    std::uint64_t lookups = 0;
     unsigned tokens = 0;   // of all texts so far
     std::vector<std::string> sections; // the texts measured so far, as the caller named them
-    std::map<std::string, unsigned, std::less<>> overloads; // scope and name → functions
+    // Namespaces and classes, each a number, by the scope it lies in and its name:
+    // a scope's name is held once, however deep it lies.
+    std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> scopes;
+    std::vector<std::uint64_t> scopeLengths; // each scope's whole name, by its number
+    std::uint64_t namespaceText = 0;
+    std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> overloads; // scope and name → functions
     std::vector<Declared> declared; // classes, interfaces and mixins, for `finish`
+    std::map<std::string, Defaults, std::less<>> defaults; // by the functions' name
+    std::map<std::string, std::uint64_t, std::less<>> calls; // calls (and declarations) by name
 };
 
 struct Result {
     Excess excess = Excess::none;
     unsigned row = 0;  // the row where the bound was passed, from 1
-    std::string name;  // the function's name, for `overloads`; the class's, for `inheritance`
+    std::string name;  // the function's name, for `overloads` and default arguments; the class's, for `inheritance` and `methods`
     unsigned section = 0; // the text the row is in (an index of Tally::sections), for `finish`
 };
 
@@ -88,8 +143,9 @@ Result measure(const AngelScript::asIScriptEngine& engine, std::string_view text
                std::string_view section = {});
 
 // What only the texts of a build together show, in any order of declaration: how
-// deep classes inherit, and what mixins copy into the classes that use them
-// (their functions count once per use). Called when every text was measured.
+// deep classes inherit, what mixins copy into the classes that use them (their
+// functions count once per use), the methods classes inherit, and what default
+// arguments build at the calls. Called when every text was measured.
 Result finish(Tally& tally);
 
 // The refusal's sentence for a result past a bound.

@@ -26,17 +26,6 @@ bool isTypeWord(std::string_view t) {
                        "uint32", "uint64", "float", "double", "auto"});
 }
 
-// The names of the engine's template types (`array`): only after one of them does
-// `<` open a template type in the parser; elsewhere it compares.
-std::vector<std::string> templateNames(const asIScriptEngine& engine) {
-    std::vector<std::string> names;
-    for (asUINT i = 0; i < engine.GetObjectTypeCount(); ++i) {
-        const asITypeInfo* type = engine.GetObjectTypeByIndex(i);
-        if (type && (type->GetFlags() & asOBJ_TEMPLATE) && type->GetName()) names.emplace_back(type->GetName());
-    }
-    return names;
-}
-
 // Tokens that leave an open template type open.
 bool keepsTemplateOpen(asETokenClass cls, std::string_view t) {
     return cls == asTC_IDENTIFIER || isTypeWord(t) || isOneOf(t, {"::", "@", ",", "[", "]", "&"});
@@ -52,6 +41,15 @@ struct Frame {
 };
 
 } // namespace
+
+std::vector<std::string> templateNames(const asIScriptEngine& engine) {
+    std::vector<std::string> names;
+    for (asUINT i = 0; i < engine.GetObjectTypeCount(); ++i) {
+        const asITypeInfo* type = engine.GetObjectTypeByIndex(i);
+        if (type && (type->GetFlags() & asOBJ_TEMPLATE) && type->GetName()) names.emplace_back(type->GetName());
+    }
+    return names;
+}
 
 Result measure(const asIScriptEngine& engine, std::string_view text, unsigned bound, unsigned templateBound,
                unsigned elseIfBound) {

@@ -26,6 +26,8 @@
 #include <angelscript.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 #include <string_view>
 
 namespace scriptnesting {
@@ -51,6 +53,10 @@ struct Result {
     unsigned elseIfs = 0;       // the most arms of `else if` chains open at once, or the first past their bound
     bool elseIfTooLong = false; // past the bound of arms
 };
+
+// The names of the engine's template types (`array`): only after one of them does
+// `<` open a template type in the parser; elsewhere it compares.
+std::vector<std::string> templateNames(const AngelScript::asIScriptEngine& engine);
 
 // Measures `text` with the engine's own tokenizer (its registered template types
 // are the ones counted); stops at the first point past a bound.

@@ -71,7 +71,6 @@ struct Bound {
 
 constexpr unsigned CHAIN = scriptcost::MAX_CHAIN;
 constexpr unsigned STATEMENT = scriptcost::MAX_STATEMENT_TOKENS;
-constexpr unsigned FUNCTION = scriptcost::MAX_FUNCTION_TOKENS;
 constexpr unsigned INHERITANCE = scriptcost::MAX_INHERITANCE;
 // A mixin of 4,096 tokens from its brace on: `void f ( ) {`, `x ++ ;` n times, `}`, `}`.
 constexpr unsigned MIXIN_STATEMENTS = (4096 - 7) / 3;
@@ -94,29 +93,90 @@ const Bound BOUNDS[] = {
          return "int x;\nvoid onCreate() {\nx = x" + Repeat(" + x", (STATEMENT - 4) / 2) + Repeat(" + 1", extra) + ";\n}\n";
      },
      3, "The script's statement is longer than 512 tokens here; it was not built."},
-    // x = 1, (+ 1) * 62, `;`: 128 tokens each, 128 of them in four functions (a
-    // function holds 8,192) hold 16,384; past it, a statement of 66 tokens.
+    // x = x, (+ x) * 254, `;`: 512 tokens each, 32 of them in four functions hold
+    // all long statements may cost; past it, a statement of 66 tokens.
     {"LongStatements",
      [](unsigned extra) {
          std::string out = "int x;\n";
          for (int f = 0; f < 4; ++f)
-             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = 1" + Repeat(" + 1", 62) + ";\n", 32) + "}\n";
+             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = x" + Repeat(" + x", 254) + ";\n", 8) + "}\n";
          return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 31) + ";\n" : "") + "}\n";
      },
-     2 + 4 * 34 + 1, "The script's statements longer than 64 tokens hold more than 16384 tokens together here; it was not built."},
-    // x ++ ; three tokens, and `{}` two: 8,192 within the braces.
-    {"Function",
+     2 + 4 * 10 + 1,
+     "The script's statements longer than 64 tokens cost more together here than 32 statements of 512 tokens (a "
+     "statement's cost grows with the square of its length); it was not built."},
+    // A variable in each of as many blocks of one function as it may declare.
+    {"Locals",
+     [](unsigned extra) { return "void onCreate() {\n" + Repeat("{ int v = 1; }\n", scriptcost::MAX_LOCALS + extra) + "}\n"; },
+     1 + scriptcost::MAX_LOCALS + 1, "The script's function declares more than 16384 variables here; it was not built."},
+    // The k-th variable of one block is looked up among the k before it: 5,793
+    // variables make 16,776,528 lookups, 5,794 make 16,782,321 (the bound is 2^24).
+    {"VariablesLookedUp",
      [](unsigned extra) {
-         return "int x;\nvoid onCreate() {\n" + Repeat("x++;\n", (FUNCTION - 2) / 3) + (extra ? "{};\n" : "{}\n") + "}\n";
+         std::string body;
+         for (unsigned i = 0; i < 5793 + extra; ++i) body += "int v" + std::to_string(i) + " = 1;\n";
+         return "void onCreate() {\n" + body + "}\n";
      },
-     3 + (FUNCTION - 2) / 3, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
-    // { x , x , … } of a global: its commas, like its numbers, count nothing.
-    {"GlobalList",
+     1 + 5794,
+     "The script's functions look names up among more variables and class properties than the compiler can build in "
+     "time here (about 5,800 variables in one block reach it); it was not built."},
+    // A base of 1,024 methods: it and 31 classes derived from it hold 32 × 1,024²
+    // (2^25); the 32nd derived class is one too many.
+    {"InheritedMethods",
      [](unsigned extra) {
-         return "int x;\narray<int> table = {" + Repeat("x, ", FUNCTION - 1) + "x\n" + Repeat(", x", extra) +
-                "\n};\nvoid onCreate() {}\n";
+         std::string out = "class B {\n";
+         for (unsigned i = 0; i < 1024; ++i) out += "void m" + std::to_string(i) + "() {}\n";
+         out += "}\n";
+         for (unsigned i = 0; i < 31 + extra; ++i) out += "class D" + std::to_string(i) + " : B {}\n";
+         return out + "void onCreate() {}\n";
      },
-     3, "The script's function or initialisation list is longer than 8192 tokens here; it was not built."},
+     1026 + 32,
+     "The script's class or interface 'D31' and those before it hold more methods and properties, inherited ones "
+     "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+    // 255 namespaces of 512 characters, each within the one before: their paths
+    // hold 514 × (1 + 2 + … + 255) = 16,776,960 characters, 256 short of 2^24; a
+    // namespace of 300 more is refused.
+    {"NamespaceNames",
+     [](unsigned extra) {
+         std::string out;
+         for (unsigned i = 100; i < 355; ++i) out += "namespace " + Repeat("n", 509) + std::to_string(i) + " {\n";
+         out += Repeat("}", 255) + "\n";
+         return out + (extra ? "namespace " + Repeat("z", 300) + " {}\n" : "\n") + "void onCreate() {}\n";
+     },
+     257, "The script's namespaces, each named with those around it, hold more than 16 MB of names together here; it was "
+          "not built."},
+    // A default argument that calls its own function: the library would build it
+    // again at each call, for ever.
+    {"DefaultArgumentCallsItsFunction",
+     [](unsigned extra) {
+         return std::string("int g() { return 1; }\nint f(int a = ") + (extra ? "f()" : "g()") +
+                ") { return a; }\nvoid onCreate() { f(); }\n";
+     },
+     2, "The default argument of 'f' here calls that function again, itself or through others' default arguments; it "
+        "was not built."},
+    // f0's default argument calls f1, whose own calls f2, and so on: the last
+    // function without one ends the chain.
+    {"DefaultArgumentChain",
+     [](unsigned extra) {
+         std::string out;
+         const unsigned chained = scriptcost::MAX_DEFAULT_DEPTH + extra;
+         for (unsigned i = 0; i < chained; ++i)
+             out += "int f" + std::to_string(i) + "(int a = f" + std::to_string(i + 1) + "()) { return a; }\n";
+         return out + "int f" + std::to_string(chained) + "() { return 1; }\nvoid onCreate() { f0(); }\n";
+     },
+     scriptcost::MAX_DEFAULT_DEPTH + 1,
+     "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
+     "built."},
+    // A default argument of 255 tokens (1, (+ 1) * 127), built at each of 1,028
+    // calls: 262,140 tokens; one call more passes 2^18.
+    {"DefaultArgumentTokens",
+     [](unsigned extra) {
+         return "int x;\nint g(int a = 1" + Repeat(" + 1", 127) + ") { return a; }\nvoid onCreate() {\n" +
+                Repeat("x += g();\n", 1028 + extra) + "}\n";
+     },
+     2,
+     "The script's calls build more than 262144 tokens of default arguments together, most of them those of 'g' "
+     "here; it was not built."},
     {"Overloads", [](unsigned extra) { return Overloads("f", scriptcost::MAX_OVERLOADS + extra) + "void onCreate() {}\n"; },
      2 * (scriptcost::MAX_OVERLOADS + 1),
      "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
@@ -256,6 +316,112 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
     engine->ShutDownAndRelease();
     EXPECT_EQ(tally.functions, 41u);
     EXPECT_EQ(tally.classes, 40u); // and the namespaces
+}
+
+// Data and generated code made of what the compiler builds in linear time build
+// and run whatever their length: each script's first line shows what it computed
+// from its text.
+TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
+    std::string song, numbers;
+    long songSum = 0, numberSum = 0;
+    for (unsigned i = 0; i < 3000; ++i) {
+        song += std::string(i ? ",\n" : "") + "{0, " + std::to_string(i % 128) + ", 100, 240}";
+        songSum += i % 128;
+    }
+    for (unsigned i = 0; i < 5000; ++i) {
+        numbers += std::string(i ? ", " : "") + std::to_string(i * 7 % 1000);
+        numberSum += i * 7 % 1000;
+    }
+    // 81 tokens a statement: au . print ( "r" + i + … ) ;
+    std::string prints = "int i = 0;\n";
+    for (unsigned k = 0; k < 300; ++k) prints += "au.print(\"r\" + i" + Repeat(" + \",\" + i", 18) + " + \";\" + (i++));\n";
+    const struct {
+        const char* name;
+        std::string source;
+        std::string printed; // the first line printed
+    } scripts[] = {
+        {"a global table of 3,000 rows",
+         "array<array<int>> song = {\n" + song + "};\nvoid onCreate() {\nint sum = 0;\n"
+         "for (uint r = 0; r < song.length(); r++) sum += song[r][1];\nau.print(song.length() + \" \" + sum);\n}\n",
+         "3000 " + std::to_string(songSum)},
+        {"a local table of 5,000 numbers",
+         "void onCreate() {\narray<int> t = {" + numbers + "};\nint sum = 0;\n"
+         "for (uint k = 0; k < t.length(); k++) sum += t[k];\nau.print(t.length() + \" \" + sum);\n}\n",
+         "5000 " + std::to_string(numberSum)},
+        {"18,000 assignments in one function",
+         "int x = 0;\nvoid onCreate() {\n" + Repeat("x = x + 3;\n", 18000) + "au.print(\"\" + x);\n}\n", "54000"},
+        {"300 prints of 81 tokens", "void onCreate() {\n" + prints + "}\n",
+         "r0" + Repeat(",0", 18) + ";0"},
+    };
+    for (const auto& script : scripts) {
+        CaptureStdout out;
+        EXPECT_EQ(Setup(script.source), 0) << script.name;
+        out.finish();
+        const std::vector<std::string> lines = Drain();
+        ASSERT_FALSE(lines.empty()) << script.name;
+        EXPECT_EQ(lines.front(), ">: " + script.printed) << script.name;
+    }
+}
+
+// The texts that crashed or stalled the compiler within the other bounds, at the
+// size they were found, are refused with one line naming the file and the row.
+TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
+    std::string chain, nested, derived = "class B {\n";
+    for (unsigned i = 0; i < 3000; ++i)
+        chain += "int f" + std::to_string(i) + "(int a = f" + std::to_string(i + 1) + "()) { return a; }\n";
+    for (unsigned i = 0; i < 40; ++i)
+        nested += "int g" + std::to_string(i) + "(int a = g" + std::to_string(i + 1) + "(), int b = g" +
+                  std::to_string(i + 1) + "()) { return a + b; }\n";
+    for (unsigned i = 0; i < 5000; ++i) derived += "void m" + std::to_string(i) + "() {}\n";
+    derived += "}\n";
+    for (unsigned i = 0; i < 400; ++i) derived += "class D" + std::to_string(i) + " : B {}\n";
+    std::string properties, lookedUp;
+    for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
+    for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
+    const struct {
+        const char* name;
+        std::string source;
+        unsigned row;
+        std::string refusal;
+    } texts[] = {
+        {"a default argument calling its function", "int f(int a = f()) {\nreturn a;\n}\nvoid onCreate() { f(); }\n", 1,
+         "The default argument of 'f' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        {"an opCall whose default argument calls a value's opCall",
+         "class C {\nint opCall(int x = c()) { return x; }\n}\nC c;\nvoid onCreate() { c(); }\n", 2,
+         "The default argument of 'opCall' here calls that function again, itself or through others' default "
+         "arguments; it was not built."},
+        {"3,000 functions whose default arguments call the next",
+         chain + "int f3000() { return 1; }\nvoid onCreate() { f0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
+         "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
+         "built."},
+        {"default arguments calling twice those of the next",
+         nested + "int g40() { return 1; }\nvoid onCreate() { g0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
+         "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
+         "built."},
+        {"a class of 30,000 properties", "int g;\nclass C {\n" + properties + "}\nvoid onCreate() {}\n", 2,
+         "The script's class or interface 'C' and those before it hold more methods and properties, inherited ones "
+         "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+        // 4,000 properties (two a row); 4,200 names in the method: each is looked up among them.
+        {"a method looking names up among 4,000 properties",
+         "int g;\nclass C {\n" + lookedUp + "void run() {\n" + Repeat("g = g + 1;\n", 2100) + "}\n}\nvoid onCreate() {}\n",
+         2,
+         "The script's functions look names up among more variables and class properties than the compiler can build in "
+         "time here (about 5,800 variables in one block reach it); it was not built."},
+        {"a base of 5,000 methods derived 400 times", derived + "void onCreate() {}\n", 5003,
+         "The script's class or interface 'D0' and those before it hold more methods and properties, inherited ones "
+         "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+    };
+    for (const auto& text : texts) {
+        const std::string path = Script(text.source, "stall.as");
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << text.name;
+        out.finish();
+        const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(text.row) + "/0) " + text.refusal;
+        const auto lines = Drain();
+        EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+        EXPECT_FALSE(host.HasEngine());
+    }
 }
 
 namespace {

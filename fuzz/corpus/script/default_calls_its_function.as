@@ -1,0 +1,4 @@
+int f(int a = f()) {
+return a;
+}
+void onCreate() { f(); }
