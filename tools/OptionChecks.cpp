@@ -69,7 +69,8 @@ std::terminate_handler previousTerminate = nullptr;
 
 void endOnOutOfMemory(const char* program) {
     memoryProgram = program;
-    previousTerminate = std::set_terminate(terminateForMemory);
+    const std::terminate_handler previous = std::set_terminate(terminateForMemory);
+    if (previous != terminateForMemory) previousTerminate = previous;
     ScriptMemoryPool::setExhaustedHandler(endForMemory);
 }
 

@@ -201,8 +201,9 @@ WritablePlaces::WritablePlaces(std::vector<WritablePlace> places) {
         }
         struct stat info {};
         const bool there = ::lstat(place.real.c_str(), &info) == 0;
-        // A file can never be the folder (a folder not there yet may be made later).
-        if ((there && !S_ISDIR(info.st_mode)) || (!there && errno == ENOTDIR)) {
+        // A file can never be the folder (a folder not there yet may be made later; a
+        // link left dangling is refused when used, as every link on a place's path is).
+        if ((there && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) || (!there && errno == ENOTDIR)) {
             notes_.push_back(setting + " names " + (there ? "a file, not a folder (" : "a path through a file (") +
                              place.folder + "): scripts may change nothing there.");
             continue;

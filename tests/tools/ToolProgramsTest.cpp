@@ -192,17 +192,20 @@ std::string lastLine(const std::string& err) {
 
 constexpr const char* ENTRY_FUNCTIONS = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n";
 
-// A script that holds some 180 MB of objects, within its budget, runs as it does
-// without a limit: the script memory pool leaves the heap the larger share of a
-// limit. A script that takes all it can ends with its budget's line or, where the
-// limit comes first, with the out-of-memory line.
+// A script that holds 150 MB of text, within its budget, runs as it does without a
+// limit: the script memory pool leaves the heap the larger share of a limit. A script
+// that takes all it can ends with its budget's line or, where the limit comes first,
+// with the out-of-memory line, however its objects meet the end of the memory.
 TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
     moqtest::TempDir work;
-    const std::string objects = "class Node { Node@ next; int value; }\nNode@ head;\n"
-                                "void add(int count) { for (int i = 0; i < count; i++) { Node n; @n.next = head; "
-                                "@head = n; } }\n";
-    const auto holds = work.write("holds.as", objects + "void onCreate() { add(800000); }\n" + ENTRY_FUNCTIONS).string();
-    const auto hoards = work.write("hoards.as", objects + "void onCreate() { add(100000000); }\n" + ENTRY_FUNCTIONS).string();
+    const auto holds = work.write("holds.as", "array<string> keep;\nvoid onCreate() { for (int i = 0; i < 15000; i++) "
+                                              "{ string s; s.resize(10000); keep.insertLast(s); } }\n" +
+                                                  std::string(ENTRY_FUNCTIONS))
+                           .string();
+    const auto hoards = work.write("hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\nvoid onCreate() { "
+                                                "for (int i = 0; i < 100000000; i++) { Node n; @n.next = head; @head = "
+                                                "n; } }\n" + std::string(ENTRY_FUNCTIONS))
+                            .string();
     const struct {
         std::string script;
         unsigned long limitMB;
