@@ -7,6 +7,7 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/CLocale.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -108,6 +109,26 @@ int host(const std::vector<std::string>& arguments, const HostUnitFactory& makeU
 
         setBusRates(unit.inputBusses(), options.sampleRate);
         setBusRates(unit.outputBusses(), options.sampleRate);
+        AVAudioChannelCount outputChannels = 0;
+        if (options.outputWavPath) {
+            const auto busses = unit.outputBusses();
+            const auto bus = busses ? (*busses)[0] : nullptr;
+            if (!bus || !bus->format()) throw HostRenderError("the unit has no output bus with a format");
+            outputChannels = bus->format()->channelCount();
+            // Past what its sizes hold a WAV file would be written on with wrong ones: a
+            // render that long is refused before anything runs, as an over-long option is.
+            if (const std::uint64_t most = wavFloatMaxFrames(outputChannels); hostRenderedFrames(options) > most) {
+                std::fflush(stdout);
+                std::fprintf(stderr,
+                             "moq-host: --out: the render would take %llu frames (--buffers x --frames), more than a "
+                             "WAV file of %u channel(s) holds: %llu frames (%s s at %s Hz)\n",
+                             static_cast<unsigned long long>(hostRenderedFrames(options)), outputChannels,
+                             static_cast<unsigned long long>(most),
+                             foundation::formatC("%.0f", std::floor(static_cast<double>(most) / options.sampleRate)).c_str(),
+                             foundation::formatC("%g", options.sampleRate).c_str());
+                return HOST_EXIT_USAGE;
+            }
+        }
         if (unit.maximumFramesToRender() < options.framesPerBuffer) unit.setMaximumFramesToRender(options.framesPerBuffer);
 
         HostRenderSettings settings;
@@ -130,13 +151,8 @@ int host(const std::vector<std::string>& arguments, const HostUnitFactory& makeU
 
         // The output file is created last, once everything that could be refused was checked.
         std::unique_ptr<HostWavWriter> output;
-        if (options.outputWavPath) {
-            const auto busses = unit.outputBusses();
-            const auto bus = busses ? (*busses)[0] : nullptr;
-            if (!bus || !bus->format()) throw HostRenderError("the unit has no output bus with a format");
-            const AVAudioChannelCount channels = bus->format()->channelCount();
-            output = std::make_unique<HostWavWriter>(*options.outputWavPath, options.sampleRate, channels);
-        }
+        if (options.outputWavPath)
+            output = std::make_unique<HostWavWriter>(*options.outputWavPath, options.sampleRate, outputChannels);
         renderer.run(options.inputWavPath ? &input : nullptr, output.get());
         if (hosted.scriptProblem) scriptProblem = hosted.scriptProblem();
         unit.deallocateRenderResources();

@@ -24,6 +24,13 @@ struct HostAudio {
 HostAudio readHostAudioFile(const std::string& path, std::uint64_t maxFrames = UINT64_MAX,
                             std::uint64_t byteLimit = HOST_MIN_INPUT_AUDIO_LIMIT);
 
+// A RIFF WAV file's sizes are 32-bit: its data chunk holds less than 4 GB. The most
+// frames of `channels` 32-bit float samples one holds, 4 KB kept for the header's
+// chunks.
+constexpr std::uint64_t wavFloatMaxFrames(std::uint32_t channels) {
+    return channels == 0 ? 0 : (0xFFFFFFFFull - 4096) / (4ull * channels);
+}
+
 // A 32-bit float WAV file being written; closed (and complete) on destruction.
 class HostWavWriter {
 public:

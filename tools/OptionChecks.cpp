@@ -1,9 +1,14 @@
 #include "tools/OptionChecks.h"
 
+#include "platform/dispatch/ScriptMemoryPool.h"
 #include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/CLocale.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <new>
+#include <string_view>
 #include <cctype>
 #include <cstdio>
 #include <cerrno>
@@ -25,6 +30,48 @@ int reportOutOfMemory(const char* program) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: out of memory\n", program);
     return 1;
+}
+
+namespace {
+const char* memoryProgram = "";
+std::terminate_handler previousTerminate = nullptr;
+
+// Ends the program for memory that ran out on any thread: nothing that allocates,
+// one line however many threads get here, and standard output flushed unless another
+// thread holds it (it may be stuck in here too).
+[[noreturn]] void endForMemory() {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) ::pause(); // the first thread ends the process
+    if (::ftrylockfile(stdout) == 0) {
+        std::fflush(stdout);
+        ::funlockfile(stdout);
+    }
+    const std::string_view tail = ": out of memory\n";
+    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, memoryProgram, std::strlen(memoryProgram));
+    written = ::write(STDERR_FILENO, tail.data(), tail.size());
+    ::_exit(1);
+}
+
+[[noreturn]] void terminateForMemory() {
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            endForMemory();
+        } catch (...) {
+        }
+    }
+    if (previousTerminate) previousTerminate();
+    std::abort();
+}
+} // namespace
+
+void endOnOutOfMemory(const char* program) {
+    memoryProgram = program;
+    const std::terminate_handler previous = std::set_terminate(terminateForMemory);
+    if (previous != terminateForMemory) previousTerminate = previous;
+    ScriptMemoryPool::setExhaustedHandler(endForMemory);
 }
 
 // A whole unsigned decimal number within [min, max]; anything else is refused.

@@ -17,6 +17,10 @@ bool asksForHelp(const std::vector<std::string>& arguments);
 // For a std::bad_alloc that reached the program's top: one line on standard error
 // ("<program>: out of memory"); answers the exit status, 1.
 int reportOutOfMemory(const char* program);
+// From here on, memory that runs out where no caller can be told (an allocation the
+// script library does not check, a std::bad_alloc no thread catches) ends the program
+// with the same line and status 1, never with a signal. Once, at the program's start.
+void endOnOutOfMemory(const char* program);
 // A whole unsigned decimal number within [min, max].
 std::uint64_t parseCount(const std::string& option, const std::string& text, std::uint64_t min, std::uint64_t max);
 // A finite decimal number in the C locale, the whole text used; none otherwise.

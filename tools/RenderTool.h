@@ -3,6 +3,8 @@
 // peak limiter into a stereo float WAV file, rendering offline.
 // Thread contract: main thread only; the engine renders on the calling thread.
 
+#include "tools/HostWavFiles.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@
 // RIFF WAV file holds, a data chunk of less than 4 GB (stereo float: 8 bytes a
 // frame; 4 KB are kept for the header's chunks).
 constexpr double RENDER_DEFAULT_MAX_SECONDS = 3600.0;
-constexpr std::uint64_t RENDER_WAV_MAX_FRAMES = (0xFFFFFFFFull - 4096) / 8;
+constexpr std::uint64_t RENDER_WAV_MAX_FRAMES = wavFloatMaxFrames(2);
 
 struct RenderOptions {
     std::string midiPath;

@@ -1,4 +1,8 @@
 // moq-render: a MIDI line file through the system synthesizer and limiter into a WAV file.
+#include "tools/OptionChecks.h"
 #include "tools/RenderTool.h"
 
-int main(int argc, char** argv) { return runRenderTool(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    endOnOutOfMemory("moq-render");
+    return runRenderTool(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -22,6 +22,7 @@ using MIDITimeStamp = std::uint64_t;
 
 constexpr OSStatus noErr = 0;
 constexpr OSStatus fnfErr = -43; // file not found
+constexpr OSStatus memFullErr = -108; // not enough memory
 constexpr OSStatus kAudioUnitErr_TooManyFramesToProcess = -10874;
 constexpr OSStatus kAudioUnitErr_NoConnection = -10876;
 constexpr OSStatus kAudioUnitErr_Uninitialized = -10867;

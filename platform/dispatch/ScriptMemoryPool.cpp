@@ -10,7 +10,10 @@
 #include <mutex>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 // GCC names an AddressSanitizer build by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -229,12 +232,35 @@ unsigned char* reserve(std::size_t bytes) {
     return at == MAP_FAILED ? nullptr : static_cast<unsigned char*>(at);
 }
 
-// Under an address-space limit (ulimit -v) the full region cannot be reserved: each
-// class then keeps half its room, and half again, until the region fits. A process
-// that cannot map even the smallest region runs on the system heap alone.
+// Under an address-space limit (ulimit -v) every reserved byte counts against it, and
+// neither the script library nor the libraries beside it check every allocation: the
+// pool takes only a share of what the limit leaves (POOL_SHARE_OF_LIMIT), so the heap
+// keeps the rest. Each class then keeps half its room, and half again, until the
+// region fits. A process that cannot map even the smallest region runs on the system
+// heap alone.
 constexpr unsigned MAX_SHRINK = 12;
+constexpr std::size_t POOL_SHARE_OF_LIMIT = 4; // a quarter
+
+// The most the pool may reserve: unbounded without a limit, else its share of what
+// the limit leaves beside what the process has mapped so far.
+std::size_t reservable() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    std::size_t mapped = 0;
+    // The first number of statm is the process's size in pages; read without the
+    // heap, which the limit may have left short already.
+    if (const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char text[64] = {};
+        if (::read(fd, text, sizeof text - 1) > 0)
+            mapped = std::strtoull(text, nullptr, 10) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        ::close(fd);
+    }
+    const std::size_t cap = static_cast<std::size_t>(limit.rlim_cur);
+    return cap > mapped ? (cap - mapped) / POOL_SHARE_OF_LIMIT : 0;
+}
 
 Pool::Pool() {
+    const std::size_t cap = reservable();
     for (unsigned shift = 0; shift <= MAX_SHRINK; ++shift) {
         std::size_t total = 0, books = 0;
         for (SizeClass& c : classes) {
@@ -242,6 +268,7 @@ Pool::Pool() {
             total += c.bytes();
             books += c.bookkeepingBytes();
         }
+        if (total + books > cap) continue;
         unsigned char* region = reserve(total);
         unsigned char* bookkeeping = region ? reserve(books) : nullptr;
         if (!region || !bookkeeping) {
@@ -353,7 +380,18 @@ bool admitted(Account* account, std::size_t held, std::size_t size, bool mayRefu
     return !(mayRefuse && size >= LARGEST_GRANTED_PAST_LIMIT && held > allowed - std::min(allowed, used));
 }
 
-void* take(std::size_t size, bool fromPool, bool mayRefuse) {
+// What the engine's door calls when the system has nothing left for a block the
+// library will not check (setExhaustedHandler); the array door reports a null block.
+constinit std::atomic<void (*)()> exhausted{nullptr};
+
+void* heapBlock(std::size_t bytes, bool unchecked) {
+    void* raw = std::malloc(bytes);
+    if (!raw && unchecked)
+        if (void (*const end)() = exhausted.load(std::memory_order_acquire)) end();
+    return raw;
+}
+
+void* take(std::size_t size, bool fromPool, bool mayRefuse, bool unchecked) {
     Account* account = chargedAccount;
     if (fromPool) {
         Pool& p = pool();
@@ -392,7 +430,7 @@ void* take(std::size_t size, bool fromPool, bool mayRefuse) {
     }
     if (size > SIZE_MAX - sizeof(HeapHeader)) return nullptr;
     if (!admitted(account, size + sizeof(HeapHeader) + sizeof(std::size_t), size, mayRefuse)) return nullptr;
-    auto* header = static_cast<HeapHeader*>(std::malloc(sizeof(HeapHeader) + size));
+    auto* header = static_cast<HeapHeader*>(heapBlock(sizeof(HeapHeader) + size, unchecked));
     if (!header) return nullptr;
     header->account = account;
     header->charged = heldByHeap(header, sizeof(HeapHeader) + size);
@@ -424,11 +462,11 @@ bool admit(std::size_t bytes) {
     return false;
 }
 
-void* allocate(std::size_t size) { return take(size, onRenderThread || takeFromPool, false); }
+void* allocate(std::size_t size) { return take(size, onRenderThread || takeFromPool, false, true); }
 
-void* allocateRefusable(std::size_t size) { return take(size, onRenderThread || takeFromPool, true); }
+void* allocateRefusable(std::size_t size) { return take(size, onRenderThread || takeFromPool, true, false); }
 
-void* allocateObject(std::size_t size) { return take(size, (onRenderThread || takeFromPool) && chargedAccount, false); }
+void* allocateObject(std::size_t size) { return take(size, (onRenderThread || takeFromPool) && chargedAccount, false, false); }
 
 void release(void* block) {
     if (!block) return;
@@ -479,6 +517,8 @@ void prepare() {
 }
 
 void useOnThisThread() { onRenderThread = true; }
+
+void setExhaustedHandler(void (*end)()) { exhausted.store(end, std::memory_order_release); }
 
 HeapScope::HeapScope() : saved_(onRenderThread) { onRenderThread = false; }
 HeapScope::~HeapScope() { onRenderThread = saved_; }

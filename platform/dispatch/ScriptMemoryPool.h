@@ -10,7 +10,8 @@
 // thread: pool blocks by their address, heap blocks by the header in front of them.
 // The classes run from 16 bytes to 256 MB and are reserved address space, backed by
 // the system as they are used, so a script can hold its whole default budget in
-// blocks of one size. A render-thread request no class can serve falls back to the
+// blocks of one size; under an address-space limit they take a quarter of what the
+// limit leaves, and the heap the rest. A render-thread request no class can serve falls back to the
 // heap; the first such fall-back is reported once through the console ring and all
 // are counted.
 //
@@ -142,6 +143,11 @@ void* allocate(std::size_t size);
 void* allocateRefusable(std::size_t size);
 // Gives back a block of either door, on any thread.
 void release(void* block);
+
+// What allocate() does when the system itself has no memory left for it. The script
+// library uses its blocks unchecked, so a program sets a function here that ends it
+// with its own line (it must not return); unset, allocate() answers null.
+void setExhaustedHandler(void (*end)());
 
 // operator new's: from the pool only on the render thread inside a ChargeScope.
 // Null only when the heap has nothing left: a budget never refuses it.

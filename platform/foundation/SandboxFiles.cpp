@@ -177,7 +177,11 @@ WritablePlaces WritablePlaces::fromEnvironment(const std::string& folderInDocume
     const auto temp = env("TMPDIR");
     const bool tempSet = temp && (*temp)[0] == '/';
     places.push_back({"temp", tempSet ? lexicallyAbsolute("/", *temp) : std::string("/tmp"), tempSet ? "TMPDIR" : ""});
-    return WritablePlaces(std::move(places));
+    WritablePlaces made(std::move(places));
+    // A relative setting would name another folder in every working directory.
+    if (temp && !temp->empty() && !tempSet)
+        made.notes_.push_back("TMPDIR is a relative path (" + *temp + "), which names no one folder: the temp folder is /tmp.");
+    return made;
 }
 
 WritablePlaces::WritablePlaces(std::vector<WritablePlace> places) {
@@ -196,7 +200,15 @@ WritablePlaces::WritablePlaces(std::vector<WritablePlace> places) {
             continue;
         }
         struct stat info {};
-        if (::lstat(place.real.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        const bool there = ::lstat(place.real.c_str(), &info) == 0;
+        // A file can never be the folder (a folder not there yet may be made later; a
+        // link left dangling is refused when used, as every link on a place's path is).
+        if ((there && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) || (!there && errno == ENOTDIR)) {
+            notes_.push_back(setting + " names " + (there ? "a file, not a folder (" : "a path through a file (") +
+                             place.folder + "): scripts may change nothing there.");
+            continue;
+        }
+        if (there) {
             place.device = info.st_dev;
             place.inode = info.st_ino;
         }

@@ -42,10 +42,12 @@ public:
     // The places of a plug-in whose folder in Documents is `folderInDocuments`:
     // $XDG_DOCUMENTS_DIR (else ~/Documents) / folderInDocuments, $XDG_DOWNLOAD_DIR (else
     // ~/Downloads), $XDG_MUSIC_DIR (else ~/Music), $TMPDIR (else /tmp). Relative
-    // settings and those that need an unset $HOME are left out.
+    // settings and those that need an unset $HOME are left out; a relative TMPDIR is
+    // said in notes(), as /tmp serves instead.
     static WritablePlaces fromEnvironment(const std::string& folderInDocuments);
-    // A place whose real path is "/" (it would grant the whole file system) or lies on
-    // a pseudo file system is left out, with a sentence in notes().
+    // A place whose real path is "/" (it would grant the whole file system), lies on
+    // a pseudo file system or is (or lies beneath) a file is left out, with a sentence
+    // in notes().
     explicit WritablePlaces(std::vector<WritablePlace> places);
 
     // Opens the place's folder (O_PATH) at its real path, following no link: -1 with

@@ -213,6 +213,35 @@ TEST_F(HostRenderTest, RefusesBadInputWithStatusTwoAndWritesNothing) {
     }
 }
 
+// A WAV file's sizes are 32-bit: 536 870 399 frames of stereo float fit, one more
+// does not. A longer render is refused with one line before the script is built,
+// anything is rendered or the file is made.
+TEST_F(HostRenderTest, RefusesAnOutputLongerThanAWavFileHolds) {
+    const auto out = dir.path() / "out.wav";
+    const auto script = dir.write("script.as", "");
+    const struct {
+        const char *buffers, *frames, *frameCount;
+    } cases[] = {
+        {"100000000", "4096", "409600000000"},
+        {"1048575", "512", "536870400"},
+    };
+    for (const auto& c : cases) {
+        compiled.clear();
+        renderThreadExits.clear();
+        testing::internal::CaptureStderr();
+        const HostRun result = run({"--buffers", c.buffers, "--frames", c.frames, "--out", out.string(), "--script",
+                                    script.string()});
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result.status, HOST_EXIT_USAGE) << c.frameCount;
+        EXPECT_EQ(errors, "moq-host: --out: the render would take " + std::string(c.frameCount) +
+                              " frames (--buffers x --frames), more than a WAV file of 2 channel(s) holds: 536870399 "
+                              "frames (11184 s at 48000 Hz)\n");
+        EXPECT_TRUE(compiled.empty());
+        EXPECT_TRUE(renderThreadExits.empty());
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 TEST_F(HostRenderTest, ReportsAFailedRenderCall) {
     // The unit's limit drops below the host's buffer after the first call: the
     // second call fails and the host stops with the unit's status.

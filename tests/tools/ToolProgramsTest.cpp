@@ -27,24 +27,29 @@ std::string quoted(const std::string& text) {
 
 struct ProgramRun {
     int status = -1;
+    bool signalled = false;
     std::string out;
     std::string err;
 };
 
 // Runs `program` in `workDir` with HOME there too, so that anything it writes shows;
-// `environment` holds env's options and settings.
+// `environment` holds env's options and settings; `addressSpaceKB`, when set, limits
+// the program's address space (ulimit -v).
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const moqtest::TempDir& workDir,
-               const std::string& environment = "") {
+               const std::string& environment = "", unsigned long addressSpaceKB = 0) {
     moqtest::TempDir capture;
     const auto errFile = capture.path() / "stderr.txt";
-    std::string command = "cd " + quoted(workDir.str()) + " && env " + environment + " HOME=" + quoted(workDir.str()) +
-                          " " + quoted(program);
+    std::string command = "cd " + quoted(workDir.str()) + " && ";
+    if (addressSpaceKB) command += "ulimit -v " + std::to_string(addressSpaceKB) + " && ";
+    // exec: a signal that ends the program is seen here, not turned into a status by the shell.
+    command += "exec env " + environment + " HOME=" + quoted(workDir.str()) + " " + quoted(program);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     command += " 2>" + quoted(errFile.string());
     ProgramRun run;
     int wait = -1;
     run.out = moqtest::commandOutput(command, &wait);
     run.status = wait >= 0 && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.signalled = wait >= 0 && WIFSIGNALED(wait);
     run.err = moqtest::readFile(errFile);
     return run;
 }
@@ -170,6 +175,86 @@ TEST(ToolPrograms, BlankLinesTakeNoMemoryForEvents) {
     const ProgramRun host = runProgram(MOQ_HOST_PROGRAM, {"--midi", midi, "--buffers", "1", "--documents", work.str()}, work,
                                 allocationsUpTo(64));
     EXPECT_EQ(host.status, 0) << host.err;
+}
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Under an address-space limit (a sanitizer's shadow memory takes more than any limit
+// leaves, so only an unsanitized build runs these). Memory that runs out ends a
+// program with its line and status 1, never with a signal.
+
+// The last line a program wrote to standard error.
+std::string lastLine(const std::string& err) {
+    const std::string text = err.empty() || err.back() != '\n' ? err : err.substr(0, err.size() - 1);
+    const std::size_t at = text.rfind('\n');
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+constexpr const char* ENTRY_FUNCTIONS = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n";
+
+// A script that holds 150 MB of text, within its budget, runs as it does without a
+// limit: the script memory pool leaves the heap the larger share of a limit. A script
+// that takes all it can ends with its budget's line or, where the limit comes first,
+// with the out-of-memory line, however its objects meet the end of the memory.
+TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
+    moqtest::TempDir work;
+    const auto holds = work.write("holds.as", "array<string> keep;\nvoid onCreate() { for (int i = 0; i < 15000; i++) "
+                                              "{ string s; s.resize(10000); keep.insertLast(s); } }\n" +
+                                                  std::string(ENTRY_FUNCTIONS))
+                           .string();
+    const auto hoards = work.write("hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\nvoid onCreate() { "
+                                                "for (int i = 0; i < 100000000; i++) { Node n; @n.next = head; @head = "
+                                                "n; } }\n" + std::string(ENTRY_FUNCTIONS))
+                            .string();
+    const struct {
+        std::string script;
+        unsigned long limitMB;
+        int status;
+    } cases[] = {
+        {holds, 1024, 0},
+        {hoards, 700, 1},
+        {hoards, 1024, 1},
+        {hoards, 4096, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.script + " under " + std::to_string(c.limitMB) + " MB";
+        const ProgramRun run = runProgram(MOQ_HOST_PROGRAM, {"--script", c.script, "--buffers", "4", "--documents", work.str()},
+                                          work, "", c.limitMB * 1024);
+        EXPECT_FALSE(run.signalled) << what << "\n" << run.err;
+        EXPECT_EQ(run.status, c.status) << what << "\n" << run.err;
+        if (c.status == 1)
+            EXPECT_THAT(lastLine(run.err), ::testing::AnyOf("moq-host: out of memory",
+                                                            "moq-host: the script was switched off by an error"))
+                << what;
+    }
+}
+
+// From a limit too tight to load the bank to one that renders: each run renders or
+// ends with the line, the bank's load and the synthesizer's threads included.
+TEST(ToolPrograms, UnderAnAddressSpaceLimitARenderRunsOrEndsWithTheLine) {
+    moqtest::TempDir work;
+    const auto midi = work.write("notes.txt", "0 90 3C 64\n24000 80 3C 00\n").string();
+    const std::string out = work.str() + "/out.wav";
+    int rendered = 0, outOfMemory = 0;
+    for (unsigned long limitMB = 150; limitMB <= 600; limitMB += 10) {
+        std::filesystem::remove(out);
+        const ProgramRun run = runProgram(MOQ_RENDER_PROGRAM, {"--midi", midi, "--out", out}, work, "-u MOQ_SOUNDFONT",
+                                          limitMB * 1024);
+        const std::string what = "under " + std::to_string(limitMB) + " MB: " + run.err;
+        EXPECT_FALSE(run.signalled) << what;
+        if (run.status == 127 && run.err.find("error while loading shared libraries") != std::string::npos)
+            continue; // too tight for the loader to map the program: it never ran
+        if (run.status == 0) {
+            ++rendered;
+            EXPECT_THAT(run.out, HasSubstr("rendered 72192 frames")) << what;
+            continue;
+        }
+        ++outOfMemory;
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(lastLine(run.err), "moq-render: out of memory") << what;
+    }
+    EXPECT_GT(rendered, 0);
+    EXPECT_GT(outOfMemory, 0);
 }
 #endif
 

@@ -2,15 +2,18 @@
 
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/engine/units/MIDIEventQueue.h"
+#include "platform/engine/units/SoundBankLoadRoom.h"
 #include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/Bundle.h"
 
 #include <fluidsynth.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <new>
 #include <system_error>
 #include <filesystem>
 #include <vector>
@@ -43,6 +46,11 @@ bool isSoundFont(int fd) {
 // The library opens banks by name: this name opens the file the descriptor holds,
 // whatever its path names by now.
 std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool roomToLoad(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) != 0 || soundbank::roomToLoad(static_cast<std::uint64_t>(info.st_size));
+}
 } // namespace
 
 struct MIDISynthUnit::Engine {
@@ -76,6 +84,8 @@ struct MIDISynthUnit::Engine {
     }
 
     void create(double rate) {
+        // The library's set-up aborts where its allocations fail.
+        if (!soundbank::roomToLoad(0)) throw std::bad_alloc();
         settings = new_fluid_settings();
         fluid_settings_setnum(settings, "synth.sample-rate", rate);
         // Every call into the synthesizer is serialised by the unit's own lock.
@@ -141,7 +151,8 @@ MIDISynthUnit::MIDISynthUnit() : SystemUnitBase(0, 1) {
         enqueue(immediate ? 0 : time, immediate, bytes, static_cast<std::uint8_t>(length));
     });
     const auto bank = foundation::systemSoundBankURL();
-    loadSoundBank(bank.path());
+    // A unit without the room for its bank is not made, as for any other allocation.
+    if (loadSoundBank(bank.path()) == memFullErr) throw std::bad_alloc();
 }
 
 MIDISynthUnit::~MIDISynthUnit() = default;
@@ -168,7 +179,12 @@ OSStatus MIDISynthUnit::loadSoundBank(const std::string& path) {
         ::close(fd);
         return kAudioUnitErr_InvalidPropertyValue;
     }
+    if (!roomToLoad(fd)) {
+        ::close(fd);
+        return memFullErr;
+    }
     std::lock_guard lock(engine_->mutex);
+    const soundbank::SerialLoad serial;
     const int id = fluid_synth_sfload(engine_->synth, descriptorPath(fd).c_str(), 1);
     if (id == FLUID_FAILED) { // the earlier bank stays
         ::close(fd);
@@ -249,6 +265,8 @@ bool MIDISynthUnit::prepare(double sampleRate, AUAudioFrameCount, AVAudioChannel
         engine_->destroy();
         engine_->create(sampleRate);
         if (engine_->bankFd >= 0) {
+            if (!roomToLoad(engine_->bankFd)) throw std::bad_alloc();
+            const soundbank::SerialLoad serial;
             engine_->soundFontId = fluid_synth_sfload(engine_->synth, descriptorPath(engine_->bankFd).c_str(), 1);
             if (engine_->soundFontId != FLUID_FAILED) engine_->collectPresets();
         }

@@ -1,7 +1,10 @@
 #pragma once
 // The system General MIDI synthesizer ('aumu' 'msyn'): a sound-font player with
 // no input bus and one stereo output. It loads the built-in bank when it is made
-// (the sound-bank setting, foundation::systemSoundBankURL()).
+// (the sound-bank setting, foundation::systemSoundBankURL()). A load first makes sure
+// the address space has room for it, as does making the synthesizer
+// (SoundBankLoadRoom.h): without, the unit is not made (std::bad_alloc), a new rate's
+// reload throws the same, and property 1100 answers memFullErr.
 //
 // Property 1100 loads another bank (a foundation::URL); property 4119 (UInt32)
 // switches preloading, during which bank selects and program changes are only

@@ -101,13 +101,26 @@ TEST(SandboxFiles, ThePlacesComeFromTheEnvironment) {
         EXPECT_EQ(places[1].folder, "/m/usic");
         EXPECT_EQ(places[2].folder, "/scratch/t");
     }
+    {
+        // A relative temp folder is /tmp, and said so; nothing else is said.
+        moqtest::ScopedEnv home("HOME", dir.str());
+        moqtest::ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
+        moqtest::ScopedEnv downloads("XDG_DOWNLOAD_DIR", std::nullopt);
+        moqtest::ScopedEnv music("XDG_MUSIC_DIR", std::nullopt);
+        moqtest::ScopedEnv temp("TMPDIR", "scratch/t");
+        const auto places = WritablePlaces::fromEnvironment("Own");
+        EXPECT_EQ(places.places().back().folder, "/tmp");
+        EXPECT_EQ(places.notes(), (std::vector<std::string>{"TMPDIR is a relative path (scratch/t), which names no "
+                                                            "one folder: the temp folder is /tmp."}));
+    }
 }
 
-// A place that would grant the whole file system, or a pseudo one, is left out with
-// a sentence naming its setting.
+// A place that would grant the whole file system, a pseudo one or a file is left out
+// with a sentence naming its setting.
 TEST(SandboxFiles, TheRootAndPseudoFileSystemsAreNoPlaces) {
     moqtest::TempDir dir;
     fs::create_symlink("/", dir.path() / "root-link");
+    const std::string file = dir.write("a-file", "text").string();
     moqtest::ScopedEnv home("HOME", dir.str());
     moqtest::ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
     moqtest::ScopedEnv downloads("XDG_DOWNLOAD_DIR", std::nullopt);
@@ -122,6 +135,8 @@ TEST(SandboxFiles, TheRootAndPseudoFileSystemsAreNoPlaces) {
         {"XDG_MUSIC_DIR", (dir.path() / "root-link").string(),
          "XDG_MUSIC_DIR names the root folder (" + (dir.path() / "root-link").string() + ")"},
         {"XDG_MUSIC_DIR", "/proc/self", "XDG_MUSIC_DIR names a folder on a pseudo file system (/proc/self, proc)"},
+        {"TMPDIR", file, "TMPDIR names a file, not a folder (" + file + "): scripts may change nothing there."},
+        {"TMPDIR", file + "/sub", "TMPDIR names a path through a file (" + file + "/sub)"},
     };
     for (const Case& c : cases) {
         moqtest::ScopedEnv music("XDG_MUSIC_DIR", std::nullopt);
