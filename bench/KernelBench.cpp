@@ -6,8 +6,8 @@
 // the real-time factor.
 
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
-#include "core/ScriptEngine.h"
-#include "core/ScriptWatchdog.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptWatchdog.h"
 #include "platform/audio/AudioBufferListStorage.h"
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/dispatch/ScriptMemoryPool.h"

@@ -11,9 +11,9 @@
 // at 960 the plain script is the 1 MB of plain statements the bounds are set by.
 
 #include "bench/MemoryUse.h"
-#include "core/ScriptBuildCost.h"
-#include "core/ScriptEngine.h"
-#include "core/ScriptNesting.h"
+#include "core/script/ScriptBuildCost.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptNesting.h"
 #include "platform/foundation/BoundedFile.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // back, leaves MIDI in the outgoing slots, prints lines and issues commands.
 
 #include "core/PrintQueue.h"
-#include "core/ScriptTypes.h"
+#include "core/script/ScriptTypes.h"
 
 #include <angelscript.h>
 

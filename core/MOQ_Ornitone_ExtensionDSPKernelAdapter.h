@@ -7,7 +7,7 @@
 
 #include "core/BufferedAudioBus.h"
 #include "core/KeptEventListener.h"
-#include "core/ScriptTypes.h"
+#include "core/script/ScriptTypes.h"
 #include "platform/audio/RenderTypes.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
 #include "core/ParameterEventSlots.h"
-#include "core/ScriptEngine.h"
+#include "core/script/ScriptEngine.h"
 #include "platform/dispatch/ConsoleRing.h"
 
 #include <algorithm>

@@ -22,8 +22,8 @@
 #include "core/KeptEventListener.h"
 #include "core/ParameterEventInbox.h"
 #include "core/PrintQueue.h"
-#include "core/ScriptTypes.h"
-#include "core/ScriptWatchdog.h"
+#include "core/script/ScriptTypes.h"
+#include "core/script/ScriptWatchdog.h"
 
 #include "dsp/Follower.h"
 #include "dsp/Modulator.h"

@@ -2,7 +2,7 @@
 
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 
-#include "core/ScriptEngine.h"
+#include "core/script/ScriptEngine.h"
 #include "platform/dispatch/ConsoleRing.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
 #include "platform/foundation/Bundle.h"

@@ -5,7 +5,7 @@
 // way (the ones after it move up). With more slots than addresses there always is
 // one, so the last value set for every address reaches the script, in order.
 
-#include "core/ScriptTypes.h"
+#include "core/script/ScriptTypes.h"
 
 #include <algorithm>
 #include <array>

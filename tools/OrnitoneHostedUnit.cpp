@@ -1,7 +1,7 @@
 #include "tools/OrnitoneHostedUnit.h"
 
 #include "tools/HostRenderer.h"
-#include "core/ScriptTypes.h"
+#include "core/script/ScriptTypes.h"
 #include "platform/audio/AVAudioUnitComponentManager.h"
 #include "platform/audio/AudioUnitCalls.h"
 #include "platform/dispatch/RunLoop.h"

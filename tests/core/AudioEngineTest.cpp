@@ -1,7 +1,7 @@
 // The audio engine object as scripts and the kernel see it: values, parameters,
 // event arrays, audio arrays, commands and the print queue.
 
-#include "tests/core/ScriptHostFixture.h"
+#include "tests/core/script/ScriptHostFixture.h"
 
 #include <memory>
 #include <utility>

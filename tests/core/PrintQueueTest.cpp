@@ -2,7 +2,7 @@
 // drains it: neither waits, and every line taken out is whole, a line longer than
 // a slot too; past the longest line it is cut with a mark that says how much.
 
-#include "tests/core/ScriptHostFixture.h"
+#include "tests/core/script/ScriptHostFixture.h"
 #include "core/PrintQueue.h"
 #include "tests/common/RealtimeGuard.h"
 

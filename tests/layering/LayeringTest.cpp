@@ -56,7 +56,11 @@ TEST(Layering, TableRejectsUpwardAndSidewaysIncludes) {
     const Case cases[] = {
         {"core/DSPKernel.cpp", "platform/audio/RenderTypes.h", false, true},
         {"core/DSPKernel.cpp", "dsp/Follower.h", false, true},
-        {"core/DSPKernel.cpp", "core/ScriptEngine.h", false, true},
+        {"core/DSPKernel.cpp", "core/script/ScriptEngine.h", false, true},
+        {"core/script/ScriptEngine.cpp", "core/AudioEngine.h", false, true},  // one layer, two rooms
+        {"core/script/ScriptFile.cpp", "platform/foundation/URL.h", false, true},
+        {"core/script/ScriptFile.cpp", "audiounit/MOQPreset.h", false, false}, // upward
+        {"core/script/ScriptEngine.cpp", "hosted/AudioUnitBase.h", false, false}, // sideways
         {"core/DSPKernel.cpp", "audiounit/MOQPreset.h", false, false},        // upward
         {"core/DSPKernel.cpp", "midi/events/AUMIDIEventEx.h", false, false},  // sideways
         {"dsp/FFTBase.cpp", "platform/foundation/URL.h", false, false},       // dsp stands alone
@@ -67,7 +71,7 @@ TEST(Layering, TableRejectsUpwardAndSidewaysIncludes) {
         {"support/Extensions.cpp", "platform/ui/UIKit.h", false, false},
         {"midi/model/EventNode.cpp", "midi/events/AUMIDIEventEx.h", false, false},
         {"midi/units/AUMIDISequencer.cpp", "midi/model/MIDIConstants.h", false, true},
-        {"audiounit/MOQPreset.cpp", "core/ScriptEngine.h", false, true},
+        {"audiounit/MOQPreset.cpp", "core/script/ScriptEngine.h", false, true},
         {"audiounit/MOQPreset.cpp", "ui/views/ParameterList.h", false, false},
         {"ui/views/Knob.cpp", "platform/ui/UIKit.h", false, true},
         {"tools/main.cpp", "audiounit/MOQPreset.h", false, true},
@@ -75,7 +79,7 @@ TEST(Layering, TableRejectsUpwardAndSidewaysIncludes) {
         {"platform/dispatch/RunLoop.cpp", "QTimer", true, false},
         {"platform/ui/UIKit.cpp", "QWidget", true, true},
         {"container/MainWindow.cpp", "QMainWindow", true, true},
-        {"newfolder/Thing.cpp", "core/ScriptEngine.h", false, false},         // every folder needs a row
+        {"newfolder/Thing.cpp", "core/script/ScriptEngine.h", false, false},         // every folder needs a row
     };
     auto table = loadTable();
     for (const auto& c : cases) {

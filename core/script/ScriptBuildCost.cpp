@@ -1,0 +1,748 @@
+#include "core/script/ScriptBuildCost.h"
+#include "core/script/ScriptNesting.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <vector>
+
+using namespace AngelScript;
+
+namespace scriptcost {
+namespace {
+
+bool isOneOf(std::string_view token, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), token) != words.end();
+}
+
+// What a bracket opened: the declaration levels (the text's top, a namespace, a
+// class, a virtual property), a function body, a block, an initialisation list, or
+// the parentheses and brackets of an expression.
+enum class Kind { top, declarations, property, function, block, list, paren };
+
+struct Frame {
+    Kind kind = Kind::top;
+    unsigned scope = 0;          // the namespace or class (Tally::scopes), for overloads
+    std::string declared;        // the name of the function whose parameters opened last here
+    std::size_t statementAt = 0; // the frame whose statement its tokens belong to (itself or outer)
+    unsigned statementTokens = 0;
+    unsigned chain = 0;          // calls, members and indexes on the current value
+    bool afterOperand = false;   // the last token ended a value
+    bool switchBody = false;
+    bool assigned = false;       // the declaration's statement has an `=`: a `(` after it calls
+    bool parameters = false;     // a function's parameters, whose `=` starts a default argument
+    bool declaring = false;      // a variable was declared in this frame's statement: a `,` declares another
+    unsigned cases = 0;
+    unsigned locals = 0;         // variables a block or body declared, seen until it ends
+    std::size_t type = SIZE_MAX; // the class, interface or mixin whose body this is, in Tally::declared
+    unsigned functionsBefore = 0; // the tally's functions and tokens when that body opened
+    unsigned tokensBefore = 0;
+    bool declaresFunctions() const { return kind == Kind::top || kind == Kind::declarations || kind == Kind::property; }
+};
+
+// Words that name a type by themselves; identifiers may name one too.
+bool isTypeWord(std::string_view t) {
+    return isOneOf(t, {"bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8", "uint16", "uint32", "uint64",
+                       "float", "double", "auto"});
+}
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+std::uint64_t saturatingMul(std::uint64_t a, std::uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+
+bool isOperand(asETokenClass cls, std::string_view t) {
+    return cls == asTC_IDENTIFIER || cls == asTC_VALUE || isOneOf(t, {"this", "super", "null", "true", "false"});
+}
+
+// Words between a function's parameters and its body.
+bool isFunctionModifier(std::string_view t) {
+    return isOneOf(t, {")", "const", "override", "final", "explicit", "property", "delete"});
+}
+
+class Measure {
+public:
+    Measure(const asIScriptEngine& engine, Tally& tally)
+        : engine_(engine), tally_(tally), templates_(scriptnesting::templateNames(engine)) {
+        frames_.emplace_back();
+    }
+
+    Result run(std::string_view text, std::string_view section) {
+        section_ = static_cast<unsigned>(tally_.sections.size());
+        tally_.sections.emplace_back(section);
+        std::size_t pos = 0;
+        unsigned row = 1;
+        while (pos < text.size() && result_.excess == Excess::none) {
+            asUINT length = 0;
+            const asETokenClass cls = engine_.ParseToken(text.data() + pos, text.size() - pos, &length);
+            if (length == 0) length = 1;
+            length = static_cast<asUINT>(std::min<std::size_t>(length, text.size() - pos));
+            const std::string_view token = text.substr(pos, length);
+            row_ = row;
+            row += static_cast<unsigned>(std::count(token.begin(), token.end(), '\n'));
+            pos += length;
+            if (cls == asTC_WHITESPACE || cls == asTC_COMMENT) continue;
+            step(cls, token);
+            typeEnd_ = endsType(cls, token);
+            previous_.assign(token);
+            previousClass_ = cls;
+        }
+        return result_;
+    }
+
+private:
+    void exceed(Excess excess, std::string name = {}) {
+        if (result_.excess != Excess::none) return;
+        result_.excess = excess;
+        result_.row = row_;
+        result_.name = std::move(name);
+    }
+
+    void step(asETokenClass cls, std::string_view token) {
+        ++tally_.tokens;
+        Frame& statement = frames_[frames_.back().statementAt];
+        const unsigned statementTokens = ++statement.statementTokens;
+        if (statementTokens > MAX_STATEMENT_TOKENS) exceed(Excess::statement);
+        // A statement's cost grows with the square of its length or more: the long
+        // ones share one bound. A statement of n tokens costs n × (n - 64), its
+        // n-th token 2n - 65 of it.
+        if (statementTokens > LONG_STATEMENT_TOKENS) {
+            tally_.longStatementCost += 2ull * statementTokens - LONG_STATEMENT_TOKENS - 1;
+            if (tally_.longStatementCost > MAX_LONG_STATEMENT_COST) exceed(Excess::longStatements);
+        }
+        if (defaultFrame_ != SIZE_MAX) defaultWord(token);
+        // A name is looked up unless a name follows it: then it names the type of
+        // the variable being declared.
+        if (cls != asTC_IDENTIFIER && pendingLookup_) {
+            tally_.lookups = saturatingAdd(tally_.lookups, pendingLookups_);
+            if (tally_.lookups > MAX_LOOKUPS) exceed(Excess::lookups);
+            // A method looks it up among its class's properties too (see `finish`).
+            if (pendingClass_ != SIZE_MAX) ++tally_.declared[pendingClass_].names;
+        }
+        pendingLookup_ = false;
+        // A name after a type in a class's body declares a property, unless a `(`
+        // follows: then it is a method's.
+        if (pendingProperty_ != SIZE_MAX && token != "(") {
+            ++tally_.declared[pendingProperty_].properties;
+            frames_.back().declaring = true;
+        }
+        pendingProperty_ = SIZE_MAX;
+        if (cls == asTC_IDENTIFIER && !functions_.empty()) variableWord(token);
+        if (cls == asTC_IDENTIFIER && frames_.back().kind == Kind::declarations && frames_.back().type != SIZE_MAX &&
+            (typeEnd_ || (previous_ == "," && frames_.back().declaring)))
+            pendingProperty_ = frames_.back().type;
+
+        if (frames_.back().declaresFunctions()) declarationWord(cls, token);
+        if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
+        if (cls == asTC_KEYWORD && token == "switch") switchPending_ = true;
+        if (cls == asTC_KEYWORD && token == "case" && frames_.back().switchBody && ++frames_.back().cases > MAX_CASES)
+            exceed(Excess::cases);
+
+        if (token == "{") {
+            open(kindOfBrace());
+        } else if (token == "(" || token == "[") {
+            Frame& top = frames_.back();
+            if (top.afterOperand && (token == "[" || previous_ == ")" || previous_ == "]")) ++top.chain;
+            else if (!top.afterOperand) top.chain = 0;
+            if (top.chain > MAX_CHAIN) exceed(Excess::chain);
+            const bool parameters = token == "(" && top.declaresFunctions() && previousClass_ == asTC_IDENTIFIER && !top.assigned;
+            if (parameters) top.declared = previous_;
+            // Each call builds the callee's default arguments; those within a default
+            // argument are counted in what it builds.
+            if (token == "(" && !parameters && defaultFrame_ == SIZE_MAX)
+                if (const std::string_view callee = calleeName(); !callee.empty()) ++tally_.calls[std::string(callee)];
+            open(Kind::paren);
+            if (parameters) {
+                frames_.back().parameters = true;
+                frames_.back().declared = previous_;
+            }
+        } else if (token == "}" || token == ")" || token == "]") {
+            close(token);
+        } else if (token == ";") {
+            frames_[frames_.back().statementAt].statementTokens = 0;
+            frames_.back().declaring = false;
+            if (frames_.back().declaresFunctions()) {
+                // A function without a body (an import, an interface's method) is
+                // declared and looked up like one with a body; a funcdef is a type.
+                Frame& top = frames_.back();
+                if (!top.declared.empty() && !typeStatement_) countFunction(top.scope, top.declared);
+                if (importStatement_ && ++tally_.imports > MAX_IMPORTS) exceed(Excess::imports);
+                top.declared.clear();
+                top.assigned = false;
+            }
+            typeStatement_ = false;
+            importStatement_ = false;
+            mixinPending_ = false;
+            pending_ = Pending::none;
+            resetChain();
+        } else if (token == "," && frames_.back().parameters) {
+            if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX; // the next parameter
+            resetChain();
+        } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX && !frames_.back().declared.empty()) {
+            defaultFrame_ = frames_.size() - 1;
+            const auto [defaults, added] = tally_.defaults.try_emplace(frames_.back().declared);
+            defaults_ = &defaults->second;
+            if (added) {
+                defaults_->row = row_;
+                defaults_->section = section_;
+            }
+            resetChain();
+        } else if (token == "," && (frames_.back().kind == Kind::list || frames_.back().kind == Kind::declarations)) {
+            // Each entry of a list, and each enum value or declared variable, is
+            // compiled on its own.
+            frames_.back().statementTokens = 0;
+            resetChain();
+        } else if (token == ".") {
+            Frame& top = frames_.back();
+            if (top.afterOperand && ++top.chain > MAX_CHAIN) exceed(Excess::chain);
+            top.afterOperand = false;
+            afterDot_ = true;
+            return;
+        } else if (isOperand(cls, token)) {
+            Frame& top = frames_.back();
+            if (!afterDot_ && !top.afterOperand) top.chain = 0;
+            top.afterOperand = true;
+        } else if (token != "::") {
+            resetChain();
+        }
+        afterDot_ = false;
+    }
+
+    void resetChain() {
+        frames_.back().chain = 0;
+        frames_.back().afterOperand = false;
+    }
+
+    // `namespace a`, `enum E`, `class C : B, I`, `interface I` announce the brace
+    // that follows; `funcdef` and `typedef` declare a type in their statement.
+    void declarationWord(asETokenClass cls, std::string_view token) {
+        if (token == "=") frames_.back().assigned = true;
+        if (cls == asTC_KEYWORD && isOneOf(token, {"namespace", "enum", "class", "interface"})) {
+            pending_ = isOneOf(token, {"namespace", "enum"}) ? Pending::space : Pending::type;
+            pendingName_.clear();
+            bases_.clear();
+            base_.clear();
+            inBases_ = false;
+        } else if (isOneOf(token, {"funcdef", "typedef"})) {
+            typeStatement_ = true;
+            countType();
+        } else if (cls == asTC_KEYWORD && token == "import") {
+            importStatement_ = true;
+        } else if (token == "mixin") {
+            mixinPending_ = true;
+        } else if (pending_ == Pending::type && !pendingName_.empty() && token == ":") {
+            inBases_ = true;
+        } else if (cls == asTC_IDENTIFIER && pending_ != Pending::none && pendingName_.empty()) {
+            pendingName_.assign(token);
+        } else if (inBases_ && cls == asTC_IDENTIFIER) {
+            base_.assign(token.data(), std::min<std::size_t>(token.size(), 256)); // `ns::B` is B
+        } else if (inBases_ && token == ",") {
+            takeBase();
+        }
+    }
+
+    void takeBase() {
+        if (!base_.empty()) bases_.push_back(std::move(base_));
+        base_.clear();
+    }
+
+    void countType() {
+        if (++tally_.classes > MAX_CLASSES) exceed(Excess::classes);
+    }
+
+    void countFunction(unsigned scope, const std::string& name) {
+        if (++tally_.functions > MAX_FUNCTIONS) exceed(Excess::functions);
+        unsigned& count = tally_.overloads[{scope, name}];
+        if (++count > MAX_OVERLOADS) exceed(Excess::overloads, name);
+    }
+
+    // A token of a default argument: the library builds it again at every call of
+    // the function, and the default arguments of what it calls with it.
+    void defaultWord(std::string_view token) {
+        if (defaultFrame_ == frames_.size() - 1 && (token == "," || token == ")")) return; // its end
+        ++defaults_->tokens;
+        if (token == "(")
+            if (const std::string_view callee = calleeName(); !callee.empty()) defaults_->calls.emplace_back(callee);
+    }
+
+    // The function a `(` calls: the name before it, or the `opCall` of a value
+    // (`a[0]()`, `f()()`; a name may be a value too, see DefaultArguments).
+    std::string_view calleeName() const {
+        if (previousClass_ == asTC_IDENTIFIER) return previous_;
+        if (previous_ == ")" || previous_ == "]") return "opCall";
+        return {};
+    }
+
+    // Whether the token ends a type, so that a name after it declares a variable
+    // (`int x`, `Voice@ v`, `array<float> a`, `int[] b`).
+    bool endsType(asETokenClass cls, std::string_view token) {
+        if (token == "<" && previousClass_ == asTC_IDENTIFIER &&
+            std::find(templates_.begin(), templates_.end(), previous_) != templates_.end()) {
+            ++angle_;
+            return false;
+        }
+        if (angle_ > 0 && isOneOf(token, {">", ">>", ">>>"})) {
+            angle_ -= std::min<unsigned>(angle_, static_cast<unsigned>(token.size()));
+            return angle_ == 0;
+        }
+        if (angle_ > 0) {
+            if (cls == asTC_IDENTIFIER || isTypeWord(token) || isOneOf(token, {"::", "@", ",", "const", "[", "]"}))
+                return false;
+            angle_ = 0;
+        }
+        if (cls == asTC_IDENTIFIER || (cls == asTC_KEYWORD && isTypeWord(token))) return true;
+        if (token == "@") return typeEnd_;
+        if (token == "[") {
+            arrayType_ = typeEnd_;
+            return false;
+        }
+        if (token == "]") return arrayType_ && previous_ == "[";
+        return false;
+    }
+
+    // A name in a function: it declares a variable after a type, or after a `,` of
+    // a statement that declared one; any name is looked up among the variables the
+    // function sees at that point, one by one.
+    void variableWord(std::string_view) {
+        Function& function = functions_.back();
+        Frame& top = frames_.back();
+        const bool declares = previousClass_ != asTC_UNKNOWN && previous_ != "." &&
+                              (typeEnd_ || (previous_ == "," && top.declaring));
+        pendingLookup_ = true;
+        pendingLookups_ = function.visible;
+        pendingClass_ = function.type;
+        if (!declares) return;
+        top.declaring = true;
+        ++function.visible;
+        // Seen until the block or the body around it ends.
+        for (std::size_t i = frames_.size(); i-- > function.frame;)
+            if (frames_[i].kind == Kind::block || frames_[i].kind == Kind::function) {
+                ++frames_[i].locals;
+                break;
+            }
+        if (++function.declared > MAX_LOCALS) exceed(Excess::locals);
+    }
+
+    Kind kindOfBrace() {
+        const Frame& top = frames_.back();
+        if (lambdaPending_ && previous_ == ")") return Kind::function;
+        if (isOneOf(previous_, {"=", "return"}) || ((top.kind == Kind::paren || top.kind == Kind::list) &&
+                                                    isOneOf(previous_, {",", "(", "[", "{"})))
+            return Kind::list;
+        if (!top.declaresFunctions()) return Kind::block;
+        if (pending_ != Pending::none) return Kind::declarations;
+        if (top.kind == Kind::property) return Kind::function; // get { } and set { }
+        if (isFunctionModifier(previous_)) return Kind::function;
+        return Kind::property; // `int value { get { … } set { … } }`
+    }
+
+    void open(Kind kind) {
+        Frame& outer = frames_.back();
+        Frame frame;
+        frame.kind = kind;
+        frame.scope = outer.scope;
+        const bool ownsStatements = kind != Kind::paren;
+        frame.statementAt = ownsStatements ? frames_.size() : outer.statementAt;
+        if (kind == Kind::declarations) {
+            const auto [scope, added] = tally_.scopes.try_emplace({outer.scope, pendingName_},
+                                                                  static_cast<unsigned>(tally_.scopes.size() + 1));
+            frame.scope = scope->second;
+            if (added) {
+                // The library names a namespace by its whole path and keeps the
+                // name apart for each: nested ones hold their depth times their text.
+                if (tally_.scopeLengths.empty()) tally_.scopeLengths.push_back(0); // the global scope
+                const std::uint64_t length = tally_.scopeLengths[outer.scope] + 2 + pendingName_.size();
+                tally_.scopeLengths.push_back(length);
+                if (pending_ == Pending::space) {
+                    tally_.namespaceText = saturatingAdd(tally_.namespaceText, length);
+                    if (tally_.namespaceText > MAX_NAMESPACE_TEXT) exceed(Excess::namespaces);
+                }
+            }
+            countType();
+            if (pending_ == Pending::type) {
+                takeBase();
+                Declared type;
+                type.name = pendingName_;
+                type.bases = std::move(bases_);
+                type.row = row_;
+                type.section = section_;
+                type.mixin = mixinPending_;
+                frame.type = tally_.declared.size();
+                frame.functionsBefore = tally_.functions;
+                frame.tokensBefore = tally_.tokens;
+                tally_.declared.push_back(std::move(type));
+            }
+            bases_.clear();
+            inBases_ = false;
+            mixinPending_ = false;
+            pending_ = Pending::none;
+        } else if (kind == Kind::function) {
+            // Overloads are looked up among the functions of one name in one scope;
+            // lambdas and property accessors have names of their own.
+            if (!lambdaPending_ && outer.kind != Kind::property && !outer.declared.empty())
+                countFunction(outer.scope, outer.declared);
+            else if (++tally_.functions > MAX_FUNCTIONS)
+                exceed(Excess::functions);
+            const bool lambdaFunction = lambdaPending_;
+            lambdaPending_ = false;
+            // A function (a lambda too) looks names up among its own variables.
+            // A method's (or its accessor's) names are looked up among its class's
+            // properties as well.
+            std::size_t type = outer.type;
+            if (outer.kind == Kind::property && frames_.size() >= 2) type = frames_[frames_.size() - 2].type;
+            functions_.push_back(Function{frames_.size(), 0, 0, lambdaFunction ? SIZE_MAX : type});
+        }
+        frame.switchBody = kind == Kind::block && switchPending_;
+        if (kind == Kind::block) switchPending_ = false;
+        if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
+        frames_.push_back(std::move(frame));
+    }
+
+    void close(std::string_view token) {
+        if (frames_.size() == 1) return;
+        const Frame& closing = frames_.back();
+        const Kind kind = closing.kind;
+        if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX;
+        if (!functions_.empty()) {
+            functions_.back().visible -= std::min(functions_.back().visible, closing.locals);
+            if (functions_.back().frame == frames_.size() - 1) functions_.pop_back();
+        }
+        if (const std::size_t type = closing.type; type != SIZE_MAX) {
+            tally_.declared[type].functions = tally_.functions - closing.functionsBefore;
+            tally_.declared[type].tokens = tally_.tokens - closing.tokensBefore;
+        }
+        frames_.pop_back();
+        Frame& outer = frames_.back();
+        if (token == "}" && kind != Kind::list && outer.kind != Kind::paren && outer.kind != Kind::list) {
+            outer.statementTokens = 0; // a block, body or declaration ends the statement that opened it
+            outer.assigned = false;
+            resetChain();
+        } else {
+            outer.afterOperand = true; // a call, an index or a list is a value, and a chain goes on
+        }
+    }
+
+    enum class Pending { none, space, type };
+
+    // A function body being read: its variables.
+    struct Function {
+        std::size_t frame = 0;  // its body's frame
+        unsigned visible = 0;   // variables declared in the blocks still open
+        unsigned declared = 0;  // variables declared in all its blocks
+        std::size_t type = SIZE_MAX; // a method's class, in Tally::declared
+    };
+
+    const asIScriptEngine& engine_;
+    Tally& tally_;
+    const std::vector<std::string> templates_;
+    Result result_;
+    std::vector<Frame> frames_;
+    std::vector<Function> functions_; // the function bodies open, a lambda's within its function's
+    std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
+    Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
+    bool pendingLookup_ = false;  // the last name is looked up unless a name follows
+    unsigned pendingLookups_ = 0; // what it costs then
+    std::size_t pendingClass_ = SIZE_MAX; // and the class whose properties it is looked up among
+    std::size_t pendingProperty_ = SIZE_MAX; // the class the last name declares a property of, unless a `(` follows
+    bool typeEnd_ = false;   // the last token ended a type
+    bool arrayType_ = false; // the open `[` follows a type
+    unsigned angle_ = 0;     // open `<` of a template type
+    std::string previous_;
+    asETokenClass previousClass_ = asTC_UNKNOWN;
+    Pending pending_ = Pending::none;
+    std::string pendingName_;
+    bool lambdaPending_ = false;
+    bool switchPending_ = false; // the next block is a switch's body
+    bool afterDot_ = false;
+    bool typeStatement_ = false; // the statement declares a funcdef or a typedef
+    bool importStatement_ = false;
+    bool mixinPending_ = false;
+    bool inBases_ = false;       // between a class's `:` and its brace
+    std::vector<std::string> bases_;
+    std::string base_;
+    unsigned section_ = 0;
+    unsigned row_ = 1;
+};
+
+// What each declared class or interface adds up to with those above it, found
+// by their names: `Fold` makes a type's value from its own and its bases' (a
+// name declared in several namespaces takes the most); a cycle, which the
+// compiler refuses, ends the walk.
+template <typename Fold>
+class AboveEach {
+public:
+    AboveEach(const std::vector<Declared>& declared, Fold fold) : declared_(declared), fold_(fold) {
+        for (std::size_t i = 0; i < declared.size(); ++i) byName_.emplace(declared[i].name, i);
+    }
+
+    std::uint64_t of(const Declared& type) {
+        std::vector<std::uint64_t> bases;
+        bases.reserve(type.bases.size());
+        for (const std::string& base : type.bases) bases.push_back(ofName(base));
+        return fold_(type, bases);
+    }
+
+private:
+    std::uint64_t ofName(const std::string& name) {
+        if (const auto known = value_.find(name); known != value_.end()) return known->second;
+        value_[name] = 0; // while it is worked out
+        std::uint64_t most = 0;
+        const auto [first, last] = byName_.equal_range(name);
+        for (auto it = first; it != last; ++it) most = std::max(most, of(declared_[it->second]));
+        value_[name] = most;
+        return most;
+    }
+
+    const std::vector<Declared>& declared_;
+    Fold fold_;
+    std::multimap<std::string, std::size_t> byName_;
+    std::map<std::string, std::uint64_t> value_;
+};
+
+// How many classes and interfaces lie above each one.
+std::uint64_t depth(const Declared&, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t deepest = 0;
+    for (const std::uint64_t base : bases) deepest = std::max(deepest, 1 + base);
+    return deepest;
+}
+
+// How many methods and properties each holds, those of the classes, interfaces
+// and mixins above it included (counted again along every path, so never fewer
+// than the library checks), and how many properties.
+std::uint64_t membersHeld(const Declared& type, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t members = saturatingAdd(type.functions, type.properties);
+    for (const std::uint64_t base : bases) members = saturatingAdd(members, base);
+    return std::min<std::uint64_t>(members, UINT32_MAX);
+}
+
+std::uint64_t propertiesHeld(const Declared& type, const std::vector<std::uint64_t>& bases) {
+    std::uint64_t properties = type.properties;
+    for (const std::uint64_t base : bases) properties = saturatingAdd(properties, base);
+    return std::min<std::uint64_t>(properties, UINT32_MAX);
+}
+
+// What a call of each function builds of default arguments: their tokens and,
+// for each call within them, what that call builds in turn. A function whose
+// default arguments reach it again, or lie deeper than MAX_DEFAULT_DEPTH, is
+// named; worked out without recursion, since a chain may be as long as the text.
+class DefaultArguments {
+public:
+    explicit DefaultArguments(const std::map<std::string, Defaults, std::less<>>& defaults)
+        : defaults_(defaults), opCall_(defaults.find("opCall")) {}
+
+    // The tokens a call of `name` builds; none past a refusal.
+    std::uint64_t of(const std::string& name) {
+        if (refused_ != Excess::none) return 0;
+        const auto start = find(name);
+        if (start == defaults_.end()) return 0;
+        if (const auto known = built_.find(&start->second); known != built_.end()) return known->second;
+        struct Step {
+            const std::string* name;
+            const Defaults* defaults;
+            std::size_t next = 0; // the call within them to look at next
+            std::uint64_t tokens = 0;
+        };
+        std::vector<Step> path{{&start->first, &start->second, 0, start->second.tokens}};
+        std::map<const Defaults*, bool> open{{&start->second, true}};
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.defaults->calls.size()) {
+                built_[step.defaults] = step.tokens;
+                open.erase(step.defaults);
+                const std::uint64_t tokens = step.tokens;
+                path.pop_back();
+                if (!path.empty()) path.back().tokens = saturatingAdd(path.back().tokens, tokens);
+                continue;
+            }
+            const auto callee = find(step.defaults->calls[step.next++]);
+            if (callee == defaults_.end()) continue;
+            if (const auto known = built_.find(&callee->second); known != built_.end()) {
+                step.tokens = saturatingAdd(step.tokens, known->second);
+                continue;
+            }
+            if (open.count(&callee->second) || path.size() >= MAX_DEFAULT_DEPTH) {
+                refused_ = open.count(&callee->second) ? Excess::defaultCycle : Excess::defaultDepth;
+                named_ = &callee->first;
+                at_ = &callee->second;
+                return 0;
+            }
+            open.emplace(&callee->second, true);
+            path.push_back({&callee->first, &callee->second, 0, callee->second.tokens});
+        }
+        return built_[&start->second];
+    }
+
+    Excess refused() const { return refused_; }
+    const std::string& named() const { return *named_; }
+    const Defaults& at() const { return *at_; }
+
+private:
+    using Known = std::map<std::string, Defaults, std::less<>>::const_iterator;
+
+    // The default arguments a call of `name` builds: any name may be a variable
+    // whose `opCall` is called (a script whose `opCall` has default arguments is
+    // weighed as if every call without its own were one).
+    Known find(const std::string& name) const {
+        const auto known = defaults_.find(name);
+        return known != defaults_.end() ? known : opCall_;
+    }
+
+    const std::map<std::string, Defaults, std::less<>>& defaults_;
+    const Known opCall_;
+    std::map<const Defaults*, std::uint64_t> built_;
+    Excess refused_ = Excess::none;
+    const std::string* named_ = nullptr;
+    const Defaults* at_ = nullptr;
+};
+
+} // namespace
+
+Result measure(const asIScriptEngine& engine, std::string_view text, Tally& tally, std::string_view section) {
+    return Measure(engine, tally).run(text, section);
+}
+
+Result finish(Tally& tally) {
+    Result result;
+    const auto exceed = [&](Excess excess, const Declared& type) {
+        result.excess = excess;
+        result.row = type.row;
+        result.section = type.section;
+        result.name = type.name;
+        return result;
+    };
+    AboveEach depths(tally.declared, depth);
+    std::map<std::string, const Declared*> mixins;
+    for (const Declared& type : tally.declared) {
+        if (depths.of(type) > MAX_INHERITANCE) return exceed(Excess::inheritance, type);
+        if (type.mixin) {
+            const Declared*& known = mixins[type.name];
+            if (!known || known->tokens < type.tokens) known = &type;
+        }
+    }
+    unsigned copied = 0;
+    for (const Declared& type : tally.declared) {
+        if (type.mixin) continue;
+        for (const std::string& base : type.bases) {
+            const auto mixin = mixins.find(base);
+            if (mixin == mixins.end()) continue;
+            tally.functions += mixin->second->functions;
+            if (tally.functions > MAX_FUNCTIONS) return exceed(Excess::functions, type);
+            copied += mixin->second->tokens;
+            if (copied > MAX_MIXIN_TOKENS) return exceed(Excess::mixins, type);
+        }
+    }
+    // Each method and property is checked against all those its class holds, and
+    // each name in a method is looked up among its class's properties (and those
+    // of the mixins it names, whose methods it gets).
+    AboveEach members(tally.declared, membersHeld);
+    AboveEach properties(tally.declared, propertiesHeld);
+    std::uint64_t membersCost = 0;
+    for (const Declared& type : tally.declared) {
+        if (type.mixin) continue;
+        const std::uint64_t held = members.of(type);
+        membersCost = saturatingAdd(membersCost, saturatingMul(held, held));
+        if (membersCost > MAX_METHODS_COST) return exceed(Excess::methods, type);
+        std::uint64_t names = type.names;
+        for (const std::string& base : type.bases)
+            if (const auto mixin = mixins.find(base); mixin != mixins.end()) names = saturatingAdd(names, mixin->second->names);
+        tally.lookups = saturatingAdd(tally.lookups, saturatingMul(names, properties.of(type)));
+        if (tally.lookups > MAX_LOOKUPS) return exceed(Excess::lookups, type);
+    }
+    // Every call builds its function's default arguments again.
+    DefaultArguments defaults(tally.defaults);
+    std::uint64_t built = 0;
+    const std::string* most = nullptr;
+    std::uint64_t mostBuilt = 0;
+    for (const auto& [name, calls] : tally.calls) {
+        const std::uint64_t tokens = saturatingMul(calls, defaults.of(name));
+        if (defaults.refused() != Excess::none) {
+            result.excess = defaults.refused();
+            result.name = defaults.named();
+            result.row = defaults.at().row;
+            result.section = defaults.at().section;
+            return result;
+        }
+        built = saturatingAdd(built, tokens);
+        if (tokens > mostBuilt) {
+            mostBuilt = tokens;
+            most = &name;
+        }
+    }
+    if (built > MAX_DEFAULT_TOKENS) {
+        const Defaults& at = tally.defaults.find(*most)->second;
+        result.excess = Excess::defaultTokens;
+        result.name = *most;
+        result.row = at.row;
+        result.section = at.section;
+    }
+    return result;
+}
+
+namespace {
+// A name may be as long as the text; a line names its start.
+std::string shortName(const std::string& name) { return name.size() > 64 ? name.substr(0, 64) + "…" : name; }
+} // namespace
+
+std::string refusal(const Result& result) {
+    switch (result.excess) {
+    case Excess::chain:
+        return "The script chains more than " + std::to_string(MAX_CHAIN) +
+               " calls, members and indexes on one value here; it was not built.";
+    case Excess::statement:
+        return "The script's statement is longer than " + std::to_string(MAX_STATEMENT_TOKENS) +
+               " tokens here; it was not built.";
+    case Excess::longStatements:
+        return "The script's statements longer than " + std::to_string(LONG_STATEMENT_TOKENS) +
+               " tokens cost more together here than 32 statements of " + std::to_string(MAX_STATEMENT_TOKENS) +
+               " tokens (a statement's cost grows with the square of its length); it was not built.";
+    case Excess::namespaces:
+        return "The script's namespaces, each named with those around it, hold more than " +
+               std::to_string(MAX_NAMESPACE_TEXT >> 20) + " MB of names together here; it was not built.";
+    case Excess::locals:
+        return "The script's function declares more than " + std::to_string(MAX_LOCALS) +
+               " variables here; it was not built.";
+    case Excess::lookups:
+        return "The script's functions look names up among more variables and class properties than the compiler "
+               "can build in time here (about 5,800 variables in one block reach it); it was not built.";
+    case Excess::methods:
+        return "The script's class or interface '" + shortName(result.name) +
+               "' and those before it hold more methods and properties, inherited ones included, than the compiler "
+               "can build in time here (about 5,800 in one class reach it); it was not built.";
+    case Excess::defaultCycle:
+        return "The default argument of '" + shortName(result.name) +
+               "' here calls that function again, itself or through others' default arguments; it was not built.";
+    case Excess::defaultDepth:
+        return "The default arguments here call functions whose default arguments call others, more than " +
+               std::to_string(MAX_DEFAULT_DEPTH) + " deep; it was not built.";
+    case Excess::defaultTokens:
+        return "The script's calls build more than " + std::to_string(MAX_DEFAULT_TOKENS) +
+               " tokens of default arguments together, most of them those of '" + shortName(result.name) +
+               "' here; it was not built.";
+    case Excess::functions:
+        return "The script declares more than " + std::to_string(MAX_FUNCTIONS) +
+               " functions (methods and lambdas included) here; it was not built.";
+    case Excess::classes:
+        return "The script declares more than " + std::to_string(MAX_CLASSES) +
+               " types and namespaces (classes, interfaces, enums, funcdefs, typedefs) here; it was not built.";
+    case Excess::inheritance:
+        return "The script's class '" + shortName(result.name) + "' inherits from more than " +
+               std::to_string(MAX_INHERITANCE) + " levels of classes and interfaces here; it was not built.";
+    case Excess::imports:
+        return "The script imports more than " + std::to_string(MAX_IMPORTS) + " functions here; it was not built.";
+    case Excess::mixins:
+        return "The script's classes copy more than " + std::to_string(MAX_MIXIN_TOKENS) +
+               " tokens of mixins together here; it was not built.";
+    case Excess::overloads: {
+        const std::string name = shortName(result.name);
+        return "The script declares more than " + std::to_string(MAX_OVERLOADS) + " functions named '" + name +
+               "' in one scope here; it was not built.";
+    }
+    case Excess::cases:
+        return "The script's switch has more than " + std::to_string(MAX_CASES) + " cases here; it was not built.";
+    case Excess::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace scriptcost

@@ -1,0 +1,245 @@
+#include "core/script/ScriptFile.h"
+
+#include "core/script/ScriptCopyCost.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptFileAccess.h"
+#include "platform/dispatch/ScriptMemoryPool.h"
+
+#include <aswrappedcall.h>
+#include <scriptfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace AngelScript;
+
+namespace {
+
+// The add-on keeps its stream and count protected and opens the stream with a
+// blocking fopen: a FIFO would hold the calling thread (the render thread, from a
+// render call) until a writer came. The stream is opened here instead and handed to
+// the add-on's object.
+struct StreamAccess : CScriptFile {
+    static FILE*& of(CScriptFile& file) { return file.*(&StreamAccess::file); }
+    static int& refs(CScriptFile& file) { return file.*(&StreamAccess::refCount); }
+};
+
+ScriptFileAccess* AccessOf(asIScriptGeneric* gen) { return static_cast<ScriptFileAccess*>(gen->GetAuxiliary()); }
+
+// Closes the file, giving its place among the script's open files back.
+int CloseCounted(CScriptFile* file, ScriptFileAccess* access) {
+    if (!StreamAccess::of(*file)) return file->Close();
+    access->giveBackOpenFile();
+    return file->Close();
+}
+
+int OpenChecked(CScriptFile* file, const std::string& path, const std::string& mode, ScriptFileAccess* access) {
+    static const char* const FUNCTION = "file::open()";
+    int flags = 0;
+    const char* streamMode = nullptr;
+    if (mode == "r") {
+        flags = O_RDONLY;
+        streamMode = "rb";
+    } else if (mode == "w") {
+        flags = O_WRONLY | O_CREAT; // truncated once it is known to be a regular file
+        streamMode = "wb";
+    } else if (mode == "a") {
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+        streamMode = "ab";
+    } else {
+        CloseCounted(file, access); // as the add-on does before it refuses every other mode
+        return -1;
+    }
+    CloseCounted(file, access);
+    if (!access->takeOpenFile(FUNCTION, path)) return -1;
+
+    // Read anywhere (a regular file on no pseudo file system, of at most the read
+    // limit); written only inside the places the sandbox grants.
+    const std::string absolute = ScriptFileAccess::absolute(path);
+    const int fd = flags == O_RDONLY ? access->openForReading(FUNCTION, path, absolute, scriptfile::READ_LIMIT)
+                                     : access->openForWriting(FUNCTION, path, absolute, flags);
+    FILE* stream = nullptr;
+    if (fd >= 0 && (mode != "w" || ::ftruncate(fd, 0) == 0) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        stream = ::fdopen(fd, streamMode);
+    if (!stream) {
+        if (fd >= 0) ::close(fd);
+        access->giveBackOpenFile();
+        return -1;
+    }
+    StreamAccess::of(*file) = stream;
+    return 0;
+}
+
+void OpenGeneric(asIScriptGeneric* gen) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    const auto* path = static_cast<const std::string*>(gen->GetArgAddress(0));
+    const auto* mode = static_cast<const std::string*>(gen->GetArgAddress(1));
+    gen->SetReturnDWord(static_cast<asDWORD>(OpenChecked(file, *path, *mode, AccessOf(gen))));
+}
+
+void CloseGeneric(asIScriptGeneric* gen) {
+    gen->SetReturnDWord(static_cast<asDWORD>(CloseCounted(static_cast<CScriptFile*>(gen->GetObject()), AccessOf(gen))));
+}
+
+// The last reference closes the file (the add-on's destructor does): its place is
+// given back first.
+void ReleaseGeneric(asIScriptGeneric* gen) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    if (StreamAccess::refs(*file) == 1 && StreamAccess::of(*file)) AccessOf(gen)->giveBackOpenFile();
+    file->Release();
+}
+
+// What a write of `bytes` counts: the growth of the file when a position past its end
+// leaves a gap that the disk fills. The file's end on disk is compared once what the
+// stream holds is flushed, and only when the write may lie past it.
+std::uint64_t WriteCost(FILE* stream, std::uint64_t bytes) {
+    const long position = std::ftell(stream);
+    if (position < 0) return bytes;
+    const auto at = static_cast<std::uint64_t>(position);
+    if (ScriptFileAccess::cost(::fileno(stream), at, bytes) == bytes) return bytes;
+    if (std::fflush(stream) != 0) return bytes;
+    return ScriptFileAccess::cost(::fileno(stream), at, bytes);
+}
+
+// Writes count against the script's bound before they are made; a write past it
+// makes nothing and answers -1. The add-on's binary writes take at most 8 bytes
+// (it writes more only from past the end of its buffer).
+void WriteStringGeneric(asIScriptGeneric* gen) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    const auto* text = static_cast<const std::string*>(gen->GetArgAddress(0));
+    int result = -1;
+    if (FILE* stream = StreamAccess::of(*file)) {
+        const std::uint64_t cost = WriteCost(stream, text->size());
+        if (AccessOf(gen)->mayWrite("file::writeString()", cost)) {
+            result = file->WriteString(*text);
+            if (result > 0) AccessOf(gen)->wrote(cost - text->size() + static_cast<std::uint64_t>(result));
+        }
+    }
+    gen->SetReturnDWord(static_cast<asDWORD>(result));
+}
+
+template <typename Value>
+int WriteCounted(asIScriptGeneric* gen, const char* function, asUINT bytes,
+                 int (CScriptFile::*write)(Value, asUINT), Value value) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    bytes = std::min<asUINT>(bytes, 8);
+    if (!StreamAccess::of(*file)) return 0;
+    const std::uint64_t cost = WriteCost(StreamAccess::of(*file), bytes);
+    if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
+    const int result = (file->*write)(value, bytes);
+    if (result > 0) AccessOf(gen)->wrote(cost);
+    return result;
+}
+
+void WriteIntGeneric(asIScriptGeneric* gen) {
+    const auto value = static_cast<asINT64>(gen->GetArgQWord(0));
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        WriteCounted<asINT64>(gen, "file::writeInt()", gen->GetArgDWord(1), &CScriptFile::WriteInt, value)));
+}
+
+void WriteUIntGeneric(asIScriptGeneric* gen) {
+    const asQWORD value = gen->GetArgQWord(0);
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        WriteCounted<asQWORD>(gen, "file::writeUInt()", gen->GetArgDWord(1), &CScriptFile::WriteUInt, value)));
+}
+
+template <typename Value>
+int WriteFixed(asIScriptGeneric* gen, const char* function, int (CScriptFile::*write)(Value), Value value) {
+    auto* file = static_cast<CScriptFile*>(gen->GetObject());
+    if (!StreamAccess::of(*file)) return 0;
+    const std::uint64_t cost = WriteCost(StreamAccess::of(*file), sizeof(Value));
+    if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
+    const int result = (file->*write)(value);
+    if (result > 0) AccessOf(gen)->wrote(cost);
+    return result;
+}
+
+void WriteFloatGeneric(asIScriptGeneric* gen) {
+    gen->SetReturnDWord(
+        static_cast<asDWORD>(WriteFixed<float>(gen, "file::writeFloat()", &CScriptFile::WriteFloat, gen->GetArgFloat(0))));
+}
+
+void WriteDoubleGeneric(asIScriptGeneric* gen) {
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        WriteFixed<double>(gen, "file::writeDouble()", &CScriptFile::WriteDouble, gen->GetArgDouble(0))));
+}
+
+// The add-on sizes the string to the length asked for before it reads: a length past
+// what the file holds would take that much memory for nothing. One byte more than is
+// left is still asked for, so that a read to the end marks the end as it always did.
+// Past what the script's memory budget allows, nothing is read (the script stops).
+std::string ReadString(CScriptFile* file, unsigned int length) {
+    const int size = file->GetSize();
+    const int pos = file->GetPos();
+    const std::uint64_t left = size > pos && pos >= 0 ? static_cast<std::uint64_t>(size - pos) : 0;
+    const std::uint64_t most = std::min(left, scriptfile::READ_LIMIT) + 1;
+    const auto asked = static_cast<unsigned int>(std::min(std::uint64_t{length}, most));
+    if (!ScriptMemoryPool::admit(scriptcost::text(asked))) return std::string();
+    return file->ReadString(asked);
+}
+
+// The add-on grows the line as it reads it, however long it is: the line is measured
+// first, and one longer than the script's memory budget allows is not read.
+std::string ReadLine(CScriptFile* file) {
+    if (FILE* stream = StreamAccess::of(*file)) {
+        const long start = std::ftell(stream);
+        if (start >= 0) {
+            std::size_t length = 0;
+            for (int c = std::getc(stream); c != EOF; c = std::getc(stream))
+                if (++length, c == '\n') break;
+            std::fseek(stream, start, SEEK_SET);
+            if (!ScriptMemoryPool::admit(scriptcost::text(length))) return std::string();
+        }
+    }
+    return file->ReadLine();
+}
+
+CScriptFile* Factory() { return new CScriptFile(); }
+
+void Require(int result) {
+    if (result >= 0) return;
+    std::fprintf(stderr, "Assertion failed: the file type could not be registered (%d)\n", result);
+    std::abort();
+}
+
+void Method(asIScriptEngine* e, const char* declaration, const asSFuncPtr& function, void* auxiliary = nullptr) {
+    Require(e->RegisterObjectMethod("file", declaration, function, asCALL_GENERIC, auxiliary));
+}
+
+} // namespace
+
+void RegisterCheckedScriptFile(asIScriptEngine* e, ScriptEngine* host) {
+    ScriptFileAccess* access = ScriptFileAccess::attach(e, host);
+    // The add-on's declarations, one for one: scripts see the type they always saw.
+    Require(e->RegisterObjectType("file", 0, asOBJ_REF));
+    Require(e->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", WRAP_FN(Factory), asCALL_GENERIC));
+    Require(e->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", WRAP_MFN(CScriptFile, AddRef), asCALL_GENERIC));
+    Require(e->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asFUNCTION(ReleaseGeneric), asCALL_GENERIC,
+                                       access));
+    Method(e, "int open(const string &in, const string &in)", asFUNCTION(OpenGeneric), access);
+    Method(e, "int close()", asFUNCTION(CloseGeneric), access);
+    Method(e, "int getSize() const", WRAP_MFN(CScriptFile, GetSize));
+    Method(e, "bool isEndOfFile() const", WRAP_MFN(CScriptFile, IsEOF));
+    Method(e, "string readString(uint)", WRAP_OBJ_FIRST(ReadString));
+    Method(e, "string readLine()", WRAP_OBJ_FIRST(ReadLine));
+    Method(e, "int64 readInt(uint)", WRAP_MFN(CScriptFile, ReadInt));
+    Method(e, "uint64 readUInt(uint)", WRAP_MFN(CScriptFile, ReadUInt));
+    Method(e, "float readFloat()", WRAP_MFN(CScriptFile, ReadFloat));
+    Method(e, "double readDouble()", WRAP_MFN(CScriptFile, ReadDouble));
+    Method(e, "int writeString(const string &in)", asFUNCTION(WriteStringGeneric), access);
+    Method(e, "int writeInt(int64, uint)", asFUNCTION(WriteIntGeneric), access);
+    Method(e, "int writeUInt(uint64, uint)", asFUNCTION(WriteUIntGeneric), access);
+    Method(e, "int writeFloat(float)", asFUNCTION(WriteFloatGeneric), access);
+    Method(e, "int writeDouble(double)", asFUNCTION(WriteDoubleGeneric), access);
+    Method(e, "int getPos() const", WRAP_MFN(CScriptFile, GetPos));
+    Method(e, "int setPos(int)", WRAP_MFN(CScriptFile, SetPos));
+    Method(e, "int movePos(int)", WRAP_MFN(CScriptFile, MovePos));
+    Require(e->RegisterObjectProperty("file", "bool mostSignificantByteFirst", asOFFSET(CScriptFile, mostSignificantByteFirst)));
+}

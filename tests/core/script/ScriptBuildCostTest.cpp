@@ -1,0 +1,481 @@
+// Texts the engine library would compile in more than linear time are refused
+// before the build with one line naming the file and the row; at each bound the
+// text builds. The counts at the bounds are worked out from the texts here, token
+// by token, not taken from the measure.
+
+#include "core/script/ScriptBuildCost.h"
+#include "core/script/ScriptDirectives.h"
+#include "core/script/ScriptNesting.h"
+#include "tests/core/script/ScriptHostFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using moqtest::CaptureStdout;
+
+namespace {
+
+std::string Repeat(const std::string& text, unsigned times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (unsigned i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// `count` functions `name` taking each a handle of a class of their own; `form`
+// turns the declaration (`void f(T0@ t)`) into a function of one kind.
+std::string Overloads(const std::string& name, unsigned count, unsigned first = 0,
+                      const std::function<std::string(const std::string&)>& form =
+                          [](const std::string& declaration) { return declaration + " {}"; }) {
+    std::string out;
+    for (unsigned i = first; i < first + count; ++i) {
+        const std::string type = "T" + std::to_string(i);
+        out += "class " + type + " {}\n" + form("void " + name + "(" + type + "@ t)") + "\n";
+    }
+    return out;
+}
+
+// `count` declarations, one a row, of every kind that counts as a type in turn.
+std::string Types(unsigned count) {
+    static const char* const forms[] = {"class C#{}", "interface I#{}", "enum E#{a}", "funcdef void F#();",
+                                        "typedef int T#;", "namespace N# {}"};
+    std::string out;
+    for (unsigned i = 0; i < count; ++i) {
+        std::string form = forms[i % 6];
+        out += form.replace(form.find('#'), 1, std::to_string(i)) + "\n";
+    }
+    return out;
+}
+
+// A chain of `depth` interfaces above I0 (each with a method), from the top down
+// when `reversed`: the order of declaration does not matter.
+std::string Chain(unsigned depth, bool reversed) {
+    std::string out;
+    for (unsigned k = 0; k <= depth; ++k) {
+        const unsigned i = reversed ? depth - k : k;
+        out += "interface I" + std::to_string(i) + (i ? " : I" + std::to_string(i - 1) : "") + " { void m" +
+               std::to_string(i) + "(); }\n";
+    }
+    return out;
+}
+
+struct Bound {
+    const char* name;
+    // The text with `extra` = 0 at the bound and 1 one past it.
+    std::function<std::string(unsigned extra)> script;
+    unsigned row;         // the row where one past the bound is refused
+    std::string refusal;  // the line's sentence
+};
+
+constexpr unsigned CHAIN = scriptcost::MAX_CHAIN;
+constexpr unsigned STATEMENT = scriptcost::MAX_STATEMENT_TOKENS;
+constexpr unsigned INHERITANCE = scriptcost::MAX_INHERITANCE;
+// A mixin of 4,096 tokens from its brace on: `void f ( ) {`, `x ++ ;` n times, `}`, `}`.
+constexpr unsigned MIXIN_STATEMENTS = (4096 - 7) / 3;
+constexpr unsigned MIXIN_USES = scriptcost::MAX_MIXIN_TOKENS / 4096;
+
+const Bound BOUNDS[] = {
+    // s . substr ( 0 ) per link.
+    {"MethodChain",
+     [](unsigned extra) { return "string s;\n\nvoid onCreate() { s = s" + Repeat(".substr(0)", CHAIN + extra) + "; }\n"; }, 3,
+     "The script chains more than 16 calls, members and indexes on one value here; it was not built."},
+    {"IndexChain",
+     [](unsigned extra) {
+         return "class C { C@ opIndex(int) { return this; } C@ opCall() { return this; } }\nvoid onCreate() {\nC c;\n"
+                "C@ d = c" + Repeat("[0]", CHAIN / 2) + Repeat("()", CHAIN / 2 + extra) + ";\n}\n";
+     },
+     4, "The script chains more than 16 calls, members and indexes on one value here; it was not built."},
+    // x = x, (+ x) * k, `;`: 4 + 2k tokens.
+    {"Statement",
+     [](unsigned extra) {
+         return "int x;\nvoid onCreate() {\nx = x" + Repeat(" + x", (STATEMENT - 4) / 2) + Repeat(" + 1", extra) + ";\n}\n";
+     },
+     3, "The script's statement is longer than 512 tokens here; it was not built."},
+    // x = x, (+ x) * 254, `;`: 512 tokens each, 32 of them in four functions hold
+    // all long statements may cost; past it, a statement of 66 tokens.
+    {"LongStatements",
+     [](unsigned extra) {
+         std::string out = "int x;\n";
+         for (int f = 0; f < 4; ++f)
+             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = x" + Repeat(" + x", 254) + ";\n", 8) + "}\n";
+         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 31) + ";\n" : "") + "}\n";
+     },
+     2 + 4 * 10 + 1,
+     "The script's statements longer than 64 tokens cost more together here than 32 statements of 512 tokens (a "
+     "statement's cost grows with the square of its length); it was not built."},
+    // A variable in each of as many blocks of one function as it may declare.
+    {"Locals",
+     [](unsigned extra) { return "void onCreate() {\n" + Repeat("{ int v = 1; }\n", scriptcost::MAX_LOCALS + extra) + "}\n"; },
+     1 + scriptcost::MAX_LOCALS + 1, "The script's function declares more than 16384 variables here; it was not built."},
+    // The k-th variable of one block is looked up among the k before it: 5,793
+    // variables make 16,776,528 lookups, 5,794 make 16,782,321 (the bound is 2^24).
+    {"VariablesLookedUp",
+     [](unsigned extra) {
+         std::string body;
+         for (unsigned i = 0; i < 5793 + extra; ++i) body += "int v" + std::to_string(i) + " = 1;\n";
+         return "void onCreate() {\n" + body + "}\n";
+     },
+     1 + 5794,
+     "The script's functions look names up among more variables and class properties than the compiler can build in "
+     "time here (about 5,800 variables in one block reach it); it was not built."},
+    // A base of 1,024 methods: it and 31 classes derived from it hold 32 × 1,024²
+    // (2^25); the 32nd derived class is one too many.
+    {"InheritedMethods",
+     [](unsigned extra) {
+         std::string out = "class B {\n";
+         for (unsigned i = 0; i < 1024; ++i) out += "void m" + std::to_string(i) + "() {}\n";
+         out += "}\n";
+         for (unsigned i = 0; i < 31 + extra; ++i) out += "class D" + std::to_string(i) + " : B {}\n";
+         return out + "void onCreate() {}\n";
+     },
+     1026 + 32,
+     "The script's class or interface 'D31' and those before it hold more methods and properties, inherited ones "
+     "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+    // 255 namespaces of 512 characters, each within the one before: their paths
+    // hold 514 × (1 + 2 + … + 255) = 16,776,960 characters, 256 short of 2^24; a
+    // namespace of 300 more is refused.
+    {"NamespaceNames",
+     [](unsigned extra) {
+         std::string out;
+         for (unsigned i = 100; i < 355; ++i) out += "namespace " + Repeat("n", 509) + std::to_string(i) + " {\n";
+         out += Repeat("}", 255) + "\n";
+         return out + (extra ? "namespace " + Repeat("z", 300) + " {}\n" : "\n") + "void onCreate() {}\n";
+     },
+     257, "The script's namespaces, each named with those around it, hold more than 16 MB of names together here; it was "
+          "not built."},
+    // A default argument that calls its own function: the library would build it
+    // again at each call, for ever.
+    {"DefaultArgumentCallsItsFunction",
+     [](unsigned extra) {
+         return std::string("int g() { return 1; }\nint f(int a = ") + (extra ? "f()" : "g()") +
+                ") { return a; }\nvoid onCreate() { f(); }\n";
+     },
+     2, "The default argument of 'f' here calls that function again, itself or through others' default arguments; it "
+        "was not built."},
+    // f0's default argument calls f1, whose own calls f2, and so on: the last
+    // function without one ends the chain.
+    {"DefaultArgumentChain",
+     [](unsigned extra) {
+         std::string out;
+         const unsigned chained = scriptcost::MAX_DEFAULT_DEPTH + extra;
+         for (unsigned i = 0; i < chained; ++i)
+             out += "int f" + std::to_string(i) + "(int a = f" + std::to_string(i + 1) + "()) { return a; }\n";
+         return out + "int f" + std::to_string(chained) + "() { return 1; }\nvoid onCreate() { f0(); }\n";
+     },
+     scriptcost::MAX_DEFAULT_DEPTH + 1,
+     "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
+     "built."},
+    // A default argument of 255 tokens (1, (+ 1) * 127), built at each of 1,028
+    // calls: 262,140 tokens; one call more passes 2^18.
+    {"DefaultArgumentTokens",
+     [](unsigned extra) {
+         return "int x;\nint g(int a = 1" + Repeat(" + 1", 127) + ") { return a; }\nvoid onCreate() {\n" +
+                Repeat("x += g();\n", 1028 + extra) + "}\n";
+     },
+     2,
+     "The script's calls build more than 262144 tokens of default arguments together, most of them those of 'g' "
+     "here; it was not built."},
+    {"Overloads", [](unsigned extra) { return Overloads("f", scriptcost::MAX_OVERLOADS + extra) + "void onCreate() {}\n"; },
+     2 * (scriptcost::MAX_OVERLOADS + 1),
+     "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    {"ImportedOverloads",
+     [](unsigned extra) {
+         return Overloads("f", scriptcost::MAX_OVERLOADS + extra, 0,
+                          [](const std::string& d) { return "import " + d + " from \"m\";"; }) +
+                "void onCreate() {}\n";
+     },
+     2 * (scriptcost::MAX_OVERLOADS + 1),
+     "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    // Four names of 16 imports each, one of a fifth past the bound.
+    {"Imports",
+     [](unsigned extra) {
+         static const char* const types[] = {"int", "uint", "float", "double", "int8", "int16", "int64", "uint8",
+                                             "uint16", "uint64", "bool", "string", "array<int>@", "array<uint>@",
+                                             "array<float>@", "array<string>@"};
+         std::string out;
+         for (unsigned i = 0; i < scriptcost::MAX_IMPORTS + extra; ++i)
+             out += "import void f" + std::to_string(i / 16) + "(" + types[i % 16] + " a) from \"m\";\n";
+         return out + "void onCreate() {}\n";
+     },
+     scriptcost::MAX_IMPORTS + 1, "The script imports more than 64 functions here; it was not built."},
+    // 17 classes, `interface I {` and its methods.
+    {"InterfaceMethodOverloads",
+     [](unsigned extra) {
+         std::string types, methods;
+         for (unsigned i = 0; i <= scriptcost::MAX_OVERLOADS; ++i) types += "class T" + std::to_string(i) + " {}\n";
+         for (unsigned i = 0; i < scriptcost::MAX_OVERLOADS + extra; ++i) methods += "void f(T" + std::to_string(i) + "@ t);\n";
+         return types + "interface I {\n" + methods + "}\nvoid onCreate() {}\n";
+     },
+     2 * (scriptcost::MAX_OVERLOADS + 1) + 1,
+     "The script declares more than 16 functions named 'f' in one scope here; it was not built."},
+    {"Classes",
+     [](unsigned extra) {
+         std::string out;
+         for (unsigned i = 0; i < scriptcost::MAX_CLASSES + extra; ++i) out += "class C" + std::to_string(i) + " {}\n";
+         return out + "void onCreate() {}\n";
+     },
+     scriptcost::MAX_CLASSES + 1,
+     "The script declares more than 2000 types and namespaces (classes, interfaces, enums, funcdefs, typedefs) here; "
+     "it was not built."},
+    {"TypesOfEveryKind", [](unsigned extra) { return Types(scriptcost::MAX_CLASSES + extra) + "void onCreate() {}\n"; },
+     scriptcost::MAX_CLASSES + 1,
+     "The script declares more than 2000 types and namespaces (classes, interfaces, enums, funcdefs, typedefs) here; "
+     "it was not built."},
+    {"InheritanceChain", [](unsigned extra) { return Chain(INHERITANCE + extra, false) + "void onCreate() {}\n"; },
+     INHERITANCE + 2,
+     "The script's class 'I33' inherits from more than 32 levels of classes and interfaces here; it was not built."},
+    // The deepest is declared first: it is the one named.
+    {"InheritanceChainDeclaredTopDown", [](unsigned extra) { return Chain(INHERITANCE + extra, true) + "void onCreate() {}\n"; },
+     1, "The script's class 'I33' inherits from more than 32 levels of classes and interfaces here; it was not built."},
+    {"MixinCopies",
+     [](unsigned extra) {
+         std::string out = "int x;\nmixin class M {\nvoid f() {\n" + Repeat("x++;\n", MIXIN_STATEMENTS) + "}\n}\n";
+         for (unsigned i = 0; i < MIXIN_USES + extra; ++i) out += "class C" + std::to_string(i) + " : M {}\n";
+         return out + "void onCreate() {}\n";
+     },
+     5 + MIXIN_STATEMENTS + MIXIN_USES + 1,
+     "The script's classes copy more than 65536 tokens of mixins together here; it was not built."},
+    // The 9,999 functions, onCreate and, past the bound, one lambda.
+    {"Functions",
+     [](unsigned extra) {
+         std::string out = "funcdef void F();\n";
+         for (unsigned i = 1; i < scriptcost::MAX_FUNCTIONS; ++i) out += "void f" + std::to_string(i) + "() {}\n";
+         return out + "void onCreate() {\nF@ f = " + (extra ? "function() {}" : "null") + ";\n}\n";
+     },
+     scriptcost::MAX_FUNCTIONS + 2,
+     "The script declares more than 10000 functions (methods and lambdas included) here; it was not built."},
+    // if ( b ) { } and else if ( b ) { } per arm.
+    {"ElseIfChain",
+     [](unsigned extra) {
+         return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS + extra) + "}\n";
+     },
+     4 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
+    // case N : x = N ; break ; per case.
+    {"SwitchCases",
+     [](unsigned extra) {
+         std::string body = "int x;\nvoid onCreate() {\nswitch (x) {\n";
+         for (unsigned i = 0; i < scriptcost::MAX_CASES + extra; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
+         return body + "}\n}\n";
+     },
+     4 + scriptcost::MAX_CASES, "The script's switch has more than 384 cases here; it was not built."},
+    // A chain in the last arm of another: their arms count together.
+    {"ElseIfChainInAnArm",
+     [](unsigned extra) {
+         constexpr unsigned half = scriptnesting::MAX_ELSE_IF_ARMS / 2;
+         return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", half - 1) + "else if (b) {\nif (b) {}\n" +
+                Repeat("else if (b) {}\n", half + extra) + "}\n}\n";
+     },
+     5 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
+};
+
+class BuildCostTest : public ScriptHostTest, public ::testing::WithParamInterface<Bound> {};
+
+} // namespace
+
+// At the bound the library builds the text (from a host's small stack: the build
+// runs on its own); one past it is refused with the file and the row.
+TEST_P(BuildCostTest, AtTheBoundBuildsAndPastItIsRefusedWithFileAndRow) {
+    CaptureStdout out;
+    int built = -1;
+    moqtest::runOnStack(512 * 1024, [&] {
+        built = Setup(GetParam().script(0));
+        AngelScript::asThreadCleanup();
+    });
+    EXPECT_EQ(built, 0) << ::testing::PrintToString(Drain());
+    const std::string path = Script(GetParam().script(1), "past.as");
+    EXPECT_EQ(host.SetupScript(path.c_str()), -1);
+    out.finish();
+    const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(GetParam().row) + "/0) " + GetParam().refusal;
+    const auto lines = Drain();
+    EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+    EXPECT_FALSE(host.HasEngine());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptBuild, BuildCostTest, ::testing::ValuesIn(BOUNDS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What counts apart does not add up: overloads of one name in classes and
+// namespaces of their own, the entries of a list within a function, statements
+// split by blocks, chains broken by operators, directives.
+TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
+    std::string methods;
+    for (unsigned i = 0; i < 20; ++i)
+        methods += "class K" + std::to_string(i) + " { void run() {} }\nnamespace n" + std::to_string(i) + " { void run() {} }\n";
+    const std::string source = "#include \"" + Repeat("x", 600) + ".as\" \n#pragma " + Repeat("y ", 600) + "\n" + methods +
+                               "const array<float> table = {" + Repeat("-0.25, 1e-3, ", 10000) + "0};\n" +
+                               "string s;\nint x;\nvoid onCreate() {\n" +
+                               "array<int> a = {" + Repeat("1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10, ", 300) + "1};\n" +
+                               "s = s" + Repeat(".substr(0)", CHAIN) + " + s" + Repeat(".substr(0)", CHAIN) + ";\n" +
+                               Repeat("if (x == 1) { x = 2; }\n", 100) + "}\n";
+    scriptcost::Tally tally;
+    AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
+    EXPECT_EQ(scriptcost::measure(*engine, scriptdirectives::compiledText(*engine, source), tally).excess,
+              scriptcost::Excess::none);
+    engine->ShutDownAndRelease();
+    EXPECT_EQ(tally.functions, 41u);
+    EXPECT_EQ(tally.classes, 40u); // and the namespaces
+}
+
+// Data and generated code made of what the compiler builds in linear time build
+// and run whatever their length: each script's first line shows what it computed
+// from its text.
+TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
+    std::string song, numbers;
+    long songSum = 0, numberSum = 0;
+    for (unsigned i = 0; i < 3000; ++i) {
+        song += std::string(i ? ",\n" : "") + "{0, " + std::to_string(i % 128) + ", 100, 240}";
+        songSum += i % 128;
+    }
+    for (unsigned i = 0; i < 5000; ++i) {
+        numbers += std::string(i ? ", " : "") + std::to_string(i * 7 % 1000);
+        numberSum += i * 7 % 1000;
+    }
+    // 81 tokens a statement: au . print ( "r" + i + … ) ;
+    std::string prints = "int i = 0;\n";
+    for (unsigned k = 0; k < 300; ++k) prints += "au.print(\"r\" + i" + Repeat(" + \",\" + i", 18) + " + \";\" + (i++));\n";
+    const struct {
+        const char* name;
+        std::string source;
+        std::string printed; // the first line printed
+    } scripts[] = {
+        {"a global table of 3,000 rows",
+         "array<array<int>> song = {\n" + song + "};\nvoid onCreate() {\nint sum = 0;\n"
+         "for (uint r = 0; r < song.length(); r++) sum += song[r][1];\nau.print(song.length() + \" \" + sum);\n}\n",
+         "3000 " + std::to_string(songSum)},
+        {"a local table of 5,000 numbers",
+         "void onCreate() {\narray<int> t = {" + numbers + "};\nint sum = 0;\n"
+         "for (uint k = 0; k < t.length(); k++) sum += t[k];\nau.print(t.length() + \" \" + sum);\n}\n",
+         "5000 " + std::to_string(numberSum)},
+        {"18,000 assignments in one function",
+         "int x = 0;\nvoid onCreate() {\n" + Repeat("x = x + 3;\n", 18000) + "au.print(\"\" + x);\n}\n", "54000"},
+        {"300 prints of 81 tokens", "void onCreate() {\n" + prints + "}\n",
+         "r0" + Repeat(",0", 18) + ";0"},
+    };
+    for (const auto& script : scripts) {
+        CaptureStdout out;
+        EXPECT_EQ(Setup(script.source), 0) << script.name;
+        out.finish();
+        const std::vector<std::string> lines = Drain();
+        ASSERT_FALSE(lines.empty()) << script.name;
+        EXPECT_EQ(lines.front(), ">: " + script.printed) << script.name;
+    }
+}
+
+// The texts that crashed or stalled the compiler within the other bounds, at the
+// size they were found, are refused with one line naming the file and the row.
+TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
+    std::string chain, nested, derived = "class B {\n";
+    for (unsigned i = 0; i < 3000; ++i)
+        chain += "int f" + std::to_string(i) + "(int a = f" + std::to_string(i + 1) + "()) { return a; }\n";
+    for (unsigned i = 0; i < 40; ++i)
+        nested += "int g" + std::to_string(i) + "(int a = g" + std::to_string(i + 1) + "(), int b = g" +
+                  std::to_string(i + 1) + "()) { return a + b; }\n";
+    for (unsigned i = 0; i < 5000; ++i) derived += "void m" + std::to_string(i) + "() {}\n";
+    derived += "}\n";
+    for (unsigned i = 0; i < 400; ++i) derived += "class D" + std::to_string(i) + " : B {}\n";
+    std::string properties, lookedUp;
+    for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
+    for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
+    const struct {
+        const char* name;
+        std::string source;
+        unsigned row;
+        std::string refusal;
+    } texts[] = {
+        {"a default argument calling its function", "int f(int a = f()) {\nreturn a;\n}\nvoid onCreate() { f(); }\n", 1,
+         "The default argument of 'f' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        {"an opCall whose default argument calls a value's opCall",
+         "class C {\nint opCall(int x = c()) { return x; }\n}\nC c;\nvoid onCreate() { c(); }\n", 2,
+         "The default argument of 'opCall' here calls that function again, itself or through others' default "
+         "arguments; it was not built."},
+        {"3,000 functions whose default arguments call the next",
+         chain + "int f3000() { return 1; }\nvoid onCreate() { f0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
+         "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
+         "built."},
+        {"default arguments calling twice those of the next",
+         nested + "int g40() { return 1; }\nvoid onCreate() { g0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
+         "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
+         "built."},
+        {"a class of 30,000 properties", "int g;\nclass C {\n" + properties + "}\nvoid onCreate() {}\n", 2,
+         "The script's class or interface 'C' and those before it hold more methods and properties, inherited ones "
+         "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+        // 4,000 properties (two a row); 4,200 names in the method: each is looked up among them.
+        {"a method looking names up among 4,000 properties",
+         "int g;\nclass C {\n" + lookedUp + "void run() {\n" + Repeat("g = g + 1;\n", 2100) + "}\n}\nvoid onCreate() {}\n",
+         2,
+         "The script's functions look names up among more variables and class properties than the compiler can build in "
+         "time here (about 5,800 variables in one block reach it); it was not built."},
+        {"a base of 5,000 methods derived 400 times", derived + "void onCreate() {}\n", 5003,
+         "The script's class or interface 'D0' and those before it hold more methods and properties, inherited ones "
+         "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
+    };
+    for (const auto& text : texts) {
+        const std::string path = Script(text.source, "stall.as");
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << text.name;
+        out.finish();
+        const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(text.row) + "/0) " + text.refusal;
+        const auto lines = Drain();
+        EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+        EXPECT_FALSE(host.HasEngine());
+    }
+}
+
+namespace {
+class BuildRefusalTest : public ScriptHostTest {
+protected:
+    // The lines of a build of `path` that is expected to fail.
+    std::vector<std::string> Refused(const std::string& path) {
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << path;
+        out.finish();
+        return Drain();
+    }
+};
+} // namespace
+
+// The script's counts hold for its includes together: the include that goes past
+// one is named.
+TEST_F(BuildRefusalTest, IncludesShareTheScriptsCounts) {
+    const std::string include = dir.write("more.as", Overloads("f", 7, 10)).string();
+    const std::string path = Script("#include \"more.as\"\n" + Overloads("f", 10) + "void onCreate() {}\n");
+    const auto lines = Refused(path);
+    EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + include + " (14/0) The script declares more than 16 functions named "
+                                "'f' in one scope here; it was not built."))
+        << ::testing::PrintToString(lines);
+}
+
+// The compiler gets what follows a directive on its line, and all of what the
+// builder leaves in place (a `#endif` without its `#if`): it is measured. What an
+// `#if` leaves out never reaches the compiler and counts nothing.
+TEST_F(BuildRefusalTest, CodeBesideDirectivesIsMeasured) {
+    dir.write("e.as", "");
+    const std::string chain = "string s;\nstring t = s" + Repeat(".substr(0)", CHAIN + 1) + ";\n";
+    const std::string left = "#if NEVER\nvoid g() { string u = s" + Repeat(".substr(0)", 4 * CHAIN) + "; }\n#endif\n";
+    for (const std::string& prefix : {std::string("#include \"e.as\" "), left + "#endif ", std::string("#!x\n")}) {
+        const std::string path = Script(prefix + chain + "void onCreate() {}\n", "beside.as");
+        const unsigned row = 2 + static_cast<unsigned>(std::count(prefix.begin(), prefix.end(), '\n'));
+        const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(row) + "/0) The script chains more "
+                                 "than 16 calls, members and indexes on one value here; it was not built.";
+        const auto lines = Refused(path);
+        EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+    }
+    CaptureStdout out;
+    EXPECT_EQ(Setup("string s;\n" + left + "void onCreate() {}\n"), 0) << ::testing::PrintToString(Drain());
+}
+
+// A chain split between a script and its include is weighed whole, whichever
+// file is read first: the line names the file and row of the class past the bound.
+TEST_F(BuildRefusalTest, InheritanceCountsAcrossIncludes) {
+    const std::string chain = Chain(INHERITANCE + 1, false);
+    const std::size_t half = chain.find("interface I17 ");
+    dir.write("base.as", chain.substr(0, half));
+    const std::string path = Script("#include \"base.as\"\n" + chain.substr(half) + "void onCreate() {}\n");
+    const auto lines = Refused(path);
+    EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + path + " (18/0) The script's class 'I33' inherits from more than 32 "
+                                "levels of classes and interfaces here; it was not built."))
+        << ::testing::PrintToString(lines);
+}

@@ -1,0 +1,61 @@
+// A script's split and join: the parts between delimiters, an empty delimiter that
+// parts nothing (it once kept the script in the call for good), and a split whose
+// array the script's memory cannot hold, which stops the script instead of writing
+// through a refused buffer.
+
+#include "tests/core/script/ScriptHostFixture.h"
+
+#include <scripthelper.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+
+struct SplitCase {
+    const char* text;
+    const char* delimiter;
+    const char* parts; // joined with '|'
+};
+
+const SplitCase SPLITS[] = {
+    {"a,b,,c", ",", "a|b||c"}, {"", ",", ""},        {",", ",", "|"},       {"abc", "", "abc"},
+    {"", "", ""},              {"a--b--", "--", "a|b|"}, {"aaa", "aa", "|a"}, {"abc", "abcd", "abc"},
+};
+
+TEST_F(ScriptHostTest, SplitAndJoinPartTheTextEvenWithAnEmptyDelimiter) {
+    std::string body = "void onProcess() {\n";
+    for (const SplitCase& c : SPLITS)
+        body += std::string("  au.print('[' + join(('") + c.text + "').split('" + c.delimiter + "'), '|') + ']');\n";
+    body += "}\n";
+    ASSERT_EQ(Setup(std::string(ENTRIES) + body), 0) << ::testing::PrintToString(Drain());
+    Drain();
+    ASSERT_EQ(host.Execute_Process(), 0);
+    std::vector<std::string> expected;
+    for (const SplitCase& c : SPLITS) expected.push_back(std::string(">: [") + c.parts + "]");
+    EXPECT_EQ(Drain(), expected);
+    host.FinalizeScript();
+    AngelScript::asThreadCleanup();
+}
+
+TEST_F(ScriptHostTest, ASplitPastTheBudgetStopsTheScriptAndWritesNothingIntoItsArray) {
+    host.SetMemoryBudget(size_t{16} << 20);
+    // Four million parts need 128 MB of array: far past the budget and its allowance.
+    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onProcess() { string s; s.resize(4000000); "
+                                           "array<string>@ parts = s.split('\\0'); "
+                                           "au.print('parts ' + parts.length()); }\n"),
+              0)
+        << ::testing::PrintToString(Drain());
+    Drain();
+    EXPECT_EQ(host.Execute_Process(), -1);
+    const auto lines = Drain();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(">: parts", 0) == 0; }), 0)
+        << ::testing::PrintToString(lines);
+    host.FinalizeScript();
+    AngelScript::asThreadCleanup();
+    EXPECT_EQ(host.MemoryInUse(), 0u);
+}
+
+} // namespace
