@@ -47,6 +47,7 @@ void MIDIRecorder::pause() {
 }
 
 void MIDIRecorder::stop() {
+    closeNoteWarnings();
     isStarted = false;
     startTime = 0.0;
     startPosition = 0.0;
@@ -155,13 +156,14 @@ void MIDIRecorder::noteOffAtSamplePosition(std::uint8_t channel, std::uint8_t no
         return n.channel == channel && n.number == note && n.duration == 0.0;
     });
     if (open == notes.end()) {
-        safeprint("Warnung: Eine OFF Note " + std::to_string(note) + " auf Kanal " + std::to_string(channel) +
-                  " konnte nicht zugeordnet werden, an position " + std::to_string(position) + ".");
+        if (unmatchedOffLines.take())
+            safeprint("Warnung: Eine OFF Note " + std::to_string(note) + " auf Kanal " + std::to_string(channel) +
+                      " konnte nicht zugeordnet werden, an position " + std::to_string(position) + ".");
         return;
     }
     open->sampleDuration = saturatedDifference(position, open->samplePosition);
     if (open->sampleDuration <= 0) {
-        safeprint("Warnung: MIDI Note mit der Länge 0 oder negativ wurde entfernt.");
+        if (zeroLengthLines.take()) safeprint("Warnung: MIDI Note mit der Länge 0 oder negativ wurde entfernt.");
         notes.erase(open);
         return;
     }
@@ -253,4 +255,12 @@ void MIDIRecorder::addAUMIDIEvent(const AUMIDIEventEx& event) {
 void MIDIRecorder::addAUMIDIEvents(const std::vector<AUMIDIEventExRef>& events) {
     for (const auto& event : events)
         if (event) addAUMIDIEvent(*event);
+    closeNoteWarnings();
+}
+
+void MIDIRecorder::closeNoteWarnings() {
+    for (const std::string& line :
+         {zeroLengthLines.close("Warnung: ", " weitere MIDI Noten mit der Länge 0 oder negativ wurden entfernt."),
+          unmatchedOffLines.close("Warnung: ", " weitere OFF Noten konnten nicht zugeordnet werden.")})
+        if (!line.empty()) safeprint(line);
 }

@@ -11,6 +11,7 @@
 // delegate (none unless a caller sets one) on the main run loop.
 
 #include "midi/sequence/MIDISequence16.h"
+#include "support/LineBudget.h"
 
 #include <cstdint>
 #include <functional>
@@ -95,6 +96,8 @@ public:
     virtual void addAUMIDIEvent(const AUMIDIEventEx& event);
     // Each event in list order; the list is not sorted here.
     virtual void addAUMIDIEvents(const std::vector<AUMIDIEventExRef>& events);
+    // Ends a run of dropped-note warnings: one line counts those left out.
+    void closeNoteWarnings();
 
 protected:
     MIDIRecorder() = default;
@@ -106,6 +109,9 @@ private:
     double relativeBeats(std::int64_t position);
 
     std::vector<Note> notes;
+    // A take of thousands of unusable notes warns about the first few and counts the rest.
+    LineBudget zeroLengthLines;
+    LineBudget unmatchedOffLines;
     bool isStarted = false;
     double startTime = 0.0;
     double startPosition = 0.0;

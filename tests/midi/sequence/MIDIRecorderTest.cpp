@@ -65,7 +65,24 @@ TEST_F(RecorderSequence, SampleModeTable) {
         std::vector<NoteSeen> notes;
         std::vector<std::string> lines;
     };
+    // Thousands of unusable notes in one take: the first eight lines, then the count.
+    constexpr int MANY = 3960;
+    std::vector<std::pair<std::int64_t, Bytes>> zeroLength, unmatched;
+    for (int i = 0; i < MANY; ++i) {
+        zeroLength.push_back({i, {0x90, 60, 100}});
+        zeroLength.push_back({i, {0x80, 60, 0}});
+        unmatched.push_back({i, {0x80, 61, 0}});
+    }
+    std::vector<std::string> zeroLines(8, "Warnung: MIDI Note mit der Länge 0 oder negativ wurde entfernt.");
+    zeroLines.push_back("Warnung: 3952 weitere MIDI Noten mit der Länge 0 oder negativ wurden entfernt.");
+    std::vector<std::string> unmatchedLines;
+    for (int i = 0; i < 8; ++i)
+        unmatchedLines.push_back("Warnung: Eine OFF Note 61 auf Kanal 0 konnte nicht zugeordnet werden, an position " +
+                                 std::to_string(i) + ".");
+    unmatchedLines.push_back("Warnung: 3952 weitere OFF Noten konnten nicht zugeordnet werden.");
     const std::vector<Case> cases = {
+        {"many zero-length notes", 48000.0, zeroLength, {}, zeroLines},
+        {"many unmatched note-offs", 48000.0, unmatched, {}, unmatchedLines},
         {"note on channel 2, one beat", 48000.0, {{0, {0x92, 60, 100}}, {24000, {0x82, 60, 64}}},
          {{2, 60, 100, 64, 0.0, 1.0f}}, {}},
         {"velocity-0 note-on closes with release 64", 48000.0, {{0, {0x90, 60, 100}}, {12000, {0x90, 60, 0}}},
