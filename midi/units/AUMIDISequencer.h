@@ -261,10 +261,11 @@ private:
     std::atomic<std::uint64_t> loadGeneration{0};
     bool startPending = false;
     bool silencing = false; // note-offs of a stop or jump still wait for room
-    // Where the queue stood after the last stop's resets: a stop that finds it
-    // there (nothing queued or sent since) would only repeat them.
+    // Where the queue stood after the last stop's resets, and whether all of them
+    // found room: a stop that finds nothing queued since, and that set not yet
+    // wholly sent, would only repeat them.
     unsigned long resetPushMark = ~0ul;
-    unsigned long resetDrainMark = ~0ul;
+    bool resetSetWhole = false;
     RunningNoteStore sounding;
     // Meta events met during playback: the file event's index and the stamp.
     struct SpecialEvent {

@@ -127,14 +127,20 @@ void AUMIDISequencer::beginPendingStart(std::int64_t time) {
 void AUMIDISequencer::stop() {
     ConsoleLine("AUMIDISequencer::stop()").write();
     startPending = false;
-    // Stops within one render call (a load and a start, say) send their resets once.
-    if (realtimeEvents.pushCount() != resetPushMark || realtimeEvents.drainCount() != resetDrainMark) {
+    // A stop's resets repeat the last stop's when that set was queued whole and
+    // nothing was queued after it: while any of it still waits (a receiver with no
+    // room, stops in every call) the player has sent nothing it would need to
+    // follow, so the waiting set stands for both. Repeated stops then cannot fill the queue.
+    const bool lastSetWaits =
+        realtimeEvents.pushCount() == resetPushMark && resetSetWhole && !realtimeEvents.empty();
+    if (!lastSetWaits) {
+        const long droppedBefore = realtimeEvents.dropped();
         allNotesOff();
         allSoundsOff();
         resetControllers();
         resetPrograms();
         resetPushMark = realtimeEvents.pushCount();
-        resetDrainMark = realtimeEvents.drainCount();
+        resetSetWhole = realtimeEvents.dropped() == droppedBefore;
     }
     rewind();
     stopped = true;

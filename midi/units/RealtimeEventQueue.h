@@ -27,10 +27,9 @@ public:
     // Every message dropped so far.
     long dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
-    // Pushes tried so far (queued or dropped), and drains so far: equal marks taken
-    // at two moments mean nothing was pushed or sent between them.
+    // Pushes tried so far (queued or dropped): equal marks taken at two moments
+    // mean nothing was pushed between them.
     unsigned long pushCount() const { return pushed_.load(std::memory_order_acquire); }
-    unsigned long drainCount() const { return drains_.load(std::memory_order_acquire); }
 
     // Hands every event pushed so far to `body`, oldest first, then reports the
     // drops since the last report (the render thread).
@@ -41,7 +40,6 @@ public:
     // The same for at most `limit` events: the others stay queued, in their order.
     template <typename Body>
     void drainUpTo(std::size_t limit, Body&& body) {
-        drains_.fetch_add(1, std::memory_order_acq_rel);
         for (std::size_t n = 0;
              n < limit && events_.pop([&](AUMIDIEvent& event) { body(static_cast<const AUMIDIEvent&>(event)); }); ++n)
             count_.fetch_sub(1, std::memory_order_acq_rel);
@@ -55,6 +53,5 @@ private:
     std::atomic<long> count_{0};
     std::atomic<long> dropped_{0};
     std::atomic<unsigned long> pushed_{0};
-    std::atomic<unsigned long> drains_{0};
     dispatch::DropLine dropLine_; // the draining thread's own
 };

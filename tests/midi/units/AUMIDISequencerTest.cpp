@@ -74,6 +74,49 @@ TEST(AUMIDISequencer, StopQueuesTheAllOffMessagesForTheNextCallOnly) {
     EXPECT_EQ(p.getLastResult(), nullptr);
 }
 
+// A stop and a start in every call while the receiver takes few or none of the
+// player's messages: a reset set still waiting stands for the next stop's, so the
+// queue never fills and nothing is dropped; a message queued between a stop and
+// the start's own stop makes that set one of its own, after it.
+TEST(AUMIDISequencer, StopsWhileTheReceiverIsFullQueueWholeResetSetsAndDropNothing) {
+    Silent quiet;
+    struct Case {
+        std::size_t room; // what the receiver takes in each of the busy calls
+        bool noteBetween; // a message queued after each stop
+        int calls;
+        std::size_t sets; // reset sets that arrive in the end
+    };
+    // With 6 slots a call, the first set is sent by the 14th call: the 15th stop queues a second.
+    for (const Case c : {Case{0, false, 16, 1}, Case{6, false, 16, 2}, Case{0, true, 4, 5}}) {
+        AUMIDISequencer p;
+        std::vector<Bytes> received;
+        const auto take = [&](const AURenderEvent* head) {
+            for (const Sent& m : sentOf(head)) received.push_back(m.bytes);
+        };
+        std::int64_t time = 0;
+        const std::string log = logOf([&] {
+            for (int i = 0; i < c.calls; ++i, time += 512) {
+                p.stop();
+                if (c.noteBetween) p.sendEvent(0, 0x90, 60, 1);
+                p.start(time);
+                take(p.process(time, 512, c.room));
+            }
+            for (int i = 0; i < 4; ++i, time += 512) take(p.process(time, 512));
+        });
+        const std::string name = "room " + std::to_string(c.room) + (c.noteBetween ? ", a note between" : "");
+        EXPECT_EQ(log.find("was full"), std::string::npos) << name << "\n" << log;
+        std::vector<Bytes> set;
+        for (const Sent& m : stopMessages(0)) set.push_back(m.bytes);
+        // Each call's note follows the set before it and is followed by the start's.
+        std::vector<Bytes> expected = set;
+        for (std::size_t n = 1; n < c.sets; ++n) {
+            if (c.noteBetween) expected.push_back({0x90, 60, 1});
+            expected.insert(expected.end(), set.begin(), set.end());
+        }
+        EXPECT_EQ(received, expected) << name;
+    }
+}
+
 TEST(AUMIDISequencer, QueuedMessagesComeOutInOrderAtTheBufferEnd) {
     Silent quiet;
     AUMIDISequencer p;
