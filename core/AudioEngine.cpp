@@ -247,7 +247,14 @@ void AudioEngine::SendCommand(const char* command, const char* argument) {
     if (onScriptEngineCallback) onScriptEngineCallback(instance, command, argument);
 }
 
+// The command carries the path as C text: one with a NUL byte would name another
+// file (the text before it), so it is refused whole (render thread: through the ring).
 int AudioEngine::LoadSequencer(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        dispatch::ConsoleRing::shared().write(
+            "AUMIDISequencer::ERROR: The MIDI file's path holds a NUL byte: nothing was loaded.");
+        return 0;
+    }
     SendCommand("SEQUENCER_LOAD", path.c_str());
     return 0;
 }
@@ -257,6 +264,11 @@ void AudioEngine::StopSequencer() { SendCommand("SEQUENCER_STOP", nullptr); }
 CScriptArray* AudioEngine::GetMIDIFileEvents() { return Retained(_fileEvents); }
 
 int AudioEngine::SaveRecorder(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        dispatch::ConsoleRing::shared().write("AUMIDIRecorder::save() : ERROR: The take could not be saved (its path "
+                                              "holds a NUL byte); it was kept and can be saved to another file.");
+        return 0;
+    }
     SendCommand("RECORDER_SAVE", path.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/SandboxFiles.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -88,6 +89,13 @@ void AUMIDIRecorder::save(const foundation::URL& url) {
     const std::string folder = url.deletingLastPathComponent().path();
     if (const char* fileSystem = foundation::pseudoFileSystemAt(folder.empty() ? "." : folder)) {
         reportNotSaved(url, std::string("it is on a pseudo file system (") + fileSystem + ")");
+        return;
+    }
+    // A device node or a pipe would be replaced by an ordinary file: only a regular
+    // file (or none yet) is written. A folder is refused by the write, as before.
+    struct stat found{};
+    if (::stat(url.path().c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISDIR(found.st_mode)) {
+        reportNotSaved(url, "it is not a regular file");
         return;
     }
     // In time order, equal times in recorded order; the copy is taken under the

@@ -2,6 +2,7 @@
 // event arrays, audio arrays, commands and the print queue.
 
 #include "tests/core/script/ScriptHostFixture.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <memory>
 #include <utility>
@@ -307,6 +308,32 @@ TEST_F(ScriptHostTest, CommandsReachTheCallbackWithTheirPaths) {
                                               {"RECORDER_SAVE", "/music/take 1.mid"},
                                               {"RECORDER_START", "(null)"},
                                               {"RECORDER_STOP", "(null)"}}));
+}
+
+// A path with a NUL byte would reach the file system cut at it, naming another
+// file: the command is refused whole, with a line, and later commands still go.
+TEST_F(ScriptHostTest, PathsHoldingANulByteAreRefusedWithALine) {
+    std::vector<Command> received;
+    host.GetAudioEngine().SetScriptEngineCallback(RecordCommand, &received);
+    dispatch::RunLoop::main().drain();
+    CaptureStdout out;
+    ASSERT_EQ(Setup("int onCreate() {\n"
+                    "  au.loadSequencer('/music/song.mid\\x00.txt');\n"
+                    "  au.saveRecorder('/music/target.mid\\x00.txt');\n"
+                    "  au.saveRecorder('/music/take.mid');\n"
+                    "  return 0;\n"
+                    "}\n"),
+              0);
+    dispatch::RunLoop::main().drain();
+    const std::string log = out.finish();
+    EXPECT_EQ(received, (std::vector<Command>{{"RECORDER_SAVE", "/music/take.mid"}}));
+    EXPECT_NE(log.find("AUMIDISequencer::ERROR: The MIDI file's path holds a NUL byte: nothing was loaded.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("AUMIDIRecorder::save() : ERROR: The take could not be saved (its path holds a NUL byte); it "
+                       "was kept and can be saved to another file.\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(ScriptHostTest, CommandsWithoutCallbackAreNotSent) {

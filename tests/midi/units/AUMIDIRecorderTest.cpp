@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
 
 using namespace moqtest;
@@ -186,7 +189,12 @@ TEST(AUMIDIRecorder, ASaveThatCannotBeWrittenKeepsTheTake) {
         {"no path", foundation::URL(), "no file name was given"},
         {"missing folder", foundation::URL::fileURLWithPath(folder + "/no/such/take.mid"), "its folder does not exist"},
         {"a folder", foundation::URL::fileURLWithPath(folder), "it cannot be written there"},
+        {"a pipe", foundation::URL::fileURLWithPath(folder + "/pipe"), "it is not a regular file"},
+        {"a device node", foundation::URL::fileURLWithPath(folder + "/null"), "it is not a regular file"},
     };
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    // The null device's number, made in the temp folder (root only; elsewhere the row is skipped).
+    const bool haveDevice = ::mknod((folder + "/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     AUMIDIRecorder r;
     r.start(0);
     r.record(midi(0, {0x90, 60, 100}));
@@ -194,12 +202,20 @@ TEST(AUMIDIRecorder, ASaveThatCannotBeWrittenKeepsTheTake) {
     r.stop();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a device node" && !haveDevice) continue;
         const std::string log = logOf([&] { r.save(c.url); });
         const std::string line = "AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + c.url.path() +
                                  "' (" + c.reason + "); it was kept and can be saved to another file.\n";
         EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_EQ(log.find("could not be saved"), log.rfind("could not be saved")) << log; // one line
         EXPECT_EQ(takeOf(r).size(), 2u);
+    }
+    struct stat kept{};
+    ASSERT_EQ(::stat((folder + "/pipe").c_str(), &kept), 0);
+    EXPECT_TRUE(S_ISFIFO(kept.st_mode)); // not replaced by a file
+    if (haveDevice) {
+        ASSERT_EQ(::stat((folder + "/null").c_str(), &kept), 0);
+        EXPECT_TRUE(S_ISCHR(kept.st_mode));
     }
     const auto file = foundation::URL::fileURLWithPath(folder + "/take.mid");
     EXPECT_EQ(logOf([&] { r.save(file); }).find("could not be saved"), std::string::npos);
