@@ -25,6 +25,10 @@ namespace {
 static_assert(UnitRenderHandoff::COMMANDS >= MOQ_Ornitone_Extension_DSPKernel::QUEUE_SLOT_COUNT);
 static_assert(UnitRenderHandoff::PATH_ROOM >= MOQ_Ornitone_Extension_DSPKernel::PATH_CAPACITY);
 static_assert(PlayerFileWork::PATH_ROOM >= MOQ_Ornitone_Extension_DSPKernel::PATH_CAPACITY);
+// Every MIDI message one render call hands over for the monitor and a take finds
+// room: the events a busy call kept, then the mixer's channel messages.
+static_assert(UnitRenderHandoff::EVENTS >=
+              MOQ_Ornitone_Extension_DSPKernel::DEFERRED_EVENT_COUNT + AUMIDIEventListMixer::MAX_EVENTS);
 // Lines of the render block go through the console ring: no heap call, no console write.
 constexpr std::string_view kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
@@ -94,6 +98,7 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         adapter->deliverKeptEvents(now, frameCount, keptToMainThread);
         for (const AURenderEvent* ev = merged; ev; ev = ev->head.next)
             if (ev->head.eventType == AURenderEventType::MIDI) mainThread->pushEvent(ev->MIDI);
+        mainThread->reportDrops();
 
         const AUAudioUnitStatus status =
             adapter->renderLocked(actionFlags, timestamp, frameCount, outputData, merged, pullInputBlock);

@@ -13,22 +13,26 @@
 #include <string>
 
 bool UnitRenderHandoff::pushEvent(const AUMIDIEvent& event) {
-    if (event.length > EVENT_BYTES) {
+    const bool isLong = event.length > sizeof event.data;
+    // The bytes of a list event follow its header: data[] holds the first of them.
+    if (event.length > EVENT_BYTES || events_.full() ||
+        (isLong && !longEvents_.emplace([&](LongBytes& slot) { std::memcpy(slot.bytes, event.data, event.length); }))) {
         droppedEvents_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    // The bytes of a list event follow its header: data[] holds the first of them.
-    const bool pushed = events_.emplace([&](Event& slot) {
+    events_.emplace([&](Event& slot) { // room was seen above, and only this thread fills
         slot.header = event;
         slot.header.next = nullptr;
-        slot.length = event.length;
-        std::memcpy(slot.bytes, event.data, event.length);
+        slot.longBytes = isLong;
     });
-    if (pushed)
-        ++eventsPushed_;
-    else
-        droppedEvents_.fetch_add(1, std::memory_order_relaxed);
-    return pushed;
+    ++eventsPushed_;
+    return true;
+}
+
+void UnitRenderHandoff::reportDrops() {
+    dropLine_.report(droppedEvents_.load(std::memory_order_relaxed),
+                     "MOQ_Ornitone_Extension_AudioUnit: the monitor and the recorder fell behind: ",
+                     " MIDI message was not handed to them.", " MIDI messages were not handed to them.");
 }
 
 bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::string_view path) {
@@ -105,11 +109,19 @@ void UnitRenderHandoff::drain(MOQ_Ornitone_Extension_AudioUnit* unit) {
             heldCommand_.reset();
             continue;
         }
-        const bool drained = events_.consume([unit](Event& slot) {
-            if (!unit) return;
-            const AUMIDIEventEx copy(slot.header.eventType, slot.bytes, slot.length, slot.header.eventSampleTime);
-            unit->monitor->addMonitoring(copy);
-            if (unit->recorder->isRecording()) unit->recorder->record(copy);
+        const bool drained = events_.consume([this, unit](Event& slot) {
+            const auto pass = [&](const std::uint8_t* bytes) {
+                if (!unit) return;
+                const AUMIDIEventEx copy(slot.header.eventType, bytes, slot.header.length,
+                                         slot.header.eventSampleTime);
+                unit->monitor->addMonitoring(copy);
+                if (unit->recorder->isRecording()) unit->recorder->record(copy);
+            };
+            if (!slot.longBytes) {
+                pass(slot.header.data);
+                return;
+            }
+            longEvents_.consume([&](LongBytes& bytes) { pass(bytes.bytes); });
         });
         if (!drained) break;
         ++eventsDrained_;

@@ -4,8 +4,15 @@
 // main thread, never on the render thread). Each goes through a preallocated
 // single-producer ring: the render thread never calls the heap or waits for them.
 // The main run loop empties the rings whenever it drains.
+//
+// The event ring takes what one render call can hand over (every channel message
+// the mixer passes and every event a busy call kept); a message longer than a
+// header holds has its bytes in a second, smaller ring. What still finds no room
+// (the main thread fell behind by several calls) is counted and named in one line
+// per render call.
 
 #include "platform/audio/RenderTypes.h"
+#include "platform/dispatch/DropLine.h"
 #include "platform/dispatch/SpscRing.h"
 #include "platform/foundation/URL.h"
 
@@ -21,6 +28,12 @@ class MOQ_Ornitone_Extension_AudioUnit;
 class UnitRenderHandoff {
 public:
     static constexpr std::size_t EVENT_BYTES = 1024;   // longer events are dropped and counted
+    // Messages one render call may hand over, rounded up to a power of two (the mixer's
+    // channel messages and a busy call's kept events are checked against it).
+    static constexpr std::size_t EVENTS = 4096;
+    // Of them, messages longer than a header's three bytes: few (the mixer keeps a
+    // few kilobytes for them in one call).
+    static constexpr std::size_t LONG_EVENTS = 256;
     // Recorder commands that may wait at once: as many as a script may send in one cycle.
     static constexpr std::size_t COMMANDS = 128;
 
@@ -47,6 +60,9 @@ public:
     void drainReleases();
 
     long droppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
+    // Render thread, at the end of a call: one console line for the events dropped
+    // since the last such line, when any were.
+    void reportDrops();
 
 private:
     enum class Kind : std::uint8_t { RecorderStart, RecorderStop, RecorderSave };
@@ -60,11 +76,15 @@ private:
     bool pushCommand(Kind kind, AUEventSampleTime time, std::string_view path);
     static void run(const Command& command, MOQ_Ornitone_Extension_AudioUnit* unit);
     struct Event {
-        AUMIDIEvent header{};
-        std::uint16_t length = 0;
+        AUMIDIEvent header{}; // holds the bytes of a message of up to three
+        bool longBytes = false; // the bytes are the next slot of longEvents_
+    };
+    struct LongBytes {
         std::uint8_t bytes[EVENT_BYTES];
     };
-    dispatch::SpscRing<Event, 512> events_;
+    dispatch::SpscRing<Event, EVENTS> events_;
+    dispatch::SpscRing<LongBytes, LONG_EVENTS> longEvents_;
+    dispatch::DropLine dropLine_; // render thread
     dispatch::SpscRing<Command, COMMANDS> commands_;
     std::uint64_t eventsPushed_ = 0;   // render thread
     std::uint64_t eventsDrained_ = 0;  // main thread

@@ -41,6 +41,8 @@ public:
         tail_.store(tail + 1, std::memory_order_release);
         return true;
     }
+    // Producer: true when a push would fail now (the consumer only ever frees slots).
+    bool full() const { return head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) == N; }
     bool empty() const { return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire); }
 
 private:

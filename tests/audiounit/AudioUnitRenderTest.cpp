@@ -9,6 +9,8 @@
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
 #include "midi/units/PlayerFileWork.h"
+#include "audiounit/UnitRenderHandoff.h"
+#include "midi/events/AUMIDIEventListMixer.h"
 
 
 #include <atomic>
@@ -282,6 +284,44 @@ TEST_F(Render, RecordingTakesTheMergedTraffic) {
     EXPECT_EQ(unit->getRecorderCount(), 1);
     EXPECT_EQ(unit->getRecorderLength(), 800 - 512);
     EXPECT_EQ(unit->getRecorderTime(), 768 - 512);
+}
+
+// A render call carries as many messages as the mixer passes; each of them reaches
+// the take. Calls the main thread does not keep up with lose what finds no room,
+// and one line per call says how many.
+TEST_F(Render, EveryMessageOfAFullCallIsRecordedAndWhatFindsNoRoomIsNamed) {
+    start(scriptWith("", "", kOnce));
+    unit->startRecorder();
+    ASSERT_EQ(render(512, 256), noErr);
+    dispatch::RunLoop::main().drain();
+    constexpr int FULL = static_cast<int>(AUMIDIEventListMixer::MAX_EVENTS);
+    // Controllers numbered by (number, value): none is a repeat the recorder could merge.
+    const auto fullCall = [](AUEventSampleTime time) {
+        HostEvents host;
+        for (int i = 0; i < FULL; ++i)
+            host.midi(time, {0xB0, static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128)});
+        return host;
+    };
+    CaptureStdout capture;
+    auto first = fullCall(768);
+    ASSERT_EQ(render(768, 256, first.head()), noErr);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(unit->getRecorderCount(), FULL);
+    // Three full calls before the main thread drains: the hand-off holds two of them.
+    for (int call = 0; call < 3; ++call) {
+        auto host = fullCall(1024 + 256 * call);
+        ASSERT_EQ(render(1024 + 256 * call, 256, host.head()), noErr);
+    }
+    dispatch::RunLoop::main().drain();
+    const auto held = static_cast<std::int64_t>(UnitRenderHandoff::EVENTS);
+    EXPECT_EQ(unit->getRecorderCount(), FULL + held);
+    const auto lines = drainLines(capture);
+    const std::string dropped = P + ": the monitor and the recorder fell behind: " +
+                                std::to_string(3 * FULL - held) + " MIDI messages were not handed to them.";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), dropped), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("fell behind") != std::string::npos; }),
+              1); // the calls with room said nothing
 }
 
 // Host threads remake and reset render resources and write properties while the
