@@ -156,7 +156,7 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
             stopRecorder();
         } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
             // Without a path the recorder says so, and keeps the take.
-            handoff->pushRecorderSave(named ? std::string_view(path) : std::string_view());
+            handoff->pushRecorderSave(named ? std::string_view(path) : std::string_view(), true);
         }
         // "HELLO" and every other text: the printed line is all.
     }

@@ -1,6 +1,7 @@
 #include "audiounit/UnitRenderHandoff.h"
 
 #include "audiounit/MOQ_Ornitone_Extension_AudioUnit.h"
+#include "core/script/ScriptFileAccess.h"
 #include "midi/events/AUMIDIEventEx.h"
 #include "midi/events/AUMIDIMonitor.h"
 #include "midi/units/AUMIDIRecorder.h"
@@ -35,9 +36,10 @@ void UnitRenderHandoff::reportDrops() {
                      " MIDI message was not handed to them.", " MIDI messages were not handed to them.");
 }
 
-bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::string_view path) {
+bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::string_view path, bool fromScript) {
     const auto fill = [&](Command& slot) {
         slot.kind = kind;
+        slot.fromScript = fromScript;
         slot.time = time;
         slot.mark = eventsPushed_;
         slot.pathLength = std::min(path.size(), PATH_ROOM - 1);
@@ -56,14 +58,14 @@ bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::stri
 
 bool UnitRenderHandoff::pushRecorderStart(AUEventSampleTime time) { return pushCommand(Kind::RecorderStart, time, {}); }
 bool UnitRenderHandoff::pushRecorderStop() { return pushCommand(Kind::RecorderStop, 0, {}); }
-bool UnitRenderHandoff::pushRecorderSave(std::string_view path) {
+bool UnitRenderHandoff::pushRecorderSave(std::string_view path, bool fromScript) {
     if (path.size() >= PATH_ROOM) {
         (ConsoleLine("MOQ_Ornitone_Extension_AudioUnit: the take was not saved: its path is longer than ")
          << static_cast<std::int64_t>(PATH_ROOM - 1) << " bytes.")
             .write();
         return false;
     }
-    return pushCommand(Kind::RecorderSave, 0, path);
+    return pushCommand(Kind::RecorderSave, 0, path, fromScript);
 }
 
 void UnitRenderHandoff::release(std::shared_ptr<MOQ_Ornitone_Extension_AudioUnit>&& unit) {
@@ -83,12 +85,17 @@ void UnitRenderHandoff::run(const Command& command, MOQ_Ornitone_Extension_Audio
         unit->recorder->start(command.time);
         break;
     case Kind::RecorderStop: unit->recorder->stop(); break;
-    case Kind::RecorderSave:
+    case Kind::RecorderSave: {
         // The file's location is made here, on the main thread; no path names none.
-        unit->recorder->save(command.pathLength == 0
-                                 ? foundation::URL()
-                                 : foundation::URL::fileURLWithPath(std::string(command.path.data(), command.pathLength)));
+        const foundation::URL url = command.pathLength == 0 ? foundation::URL()
+                                                            : foundation::URL::fileURLWithPath(
+                                                                  std::string(command.path.data(), command.pathLength));
+        if (command.fromScript)
+            unit->recorder->save(url, foundation::WritablePlaces::fromEnvironment(ScriptFileAccess::DOCUMENTS_FOLDER));
+        else
+            unit->recorder->save(url);
         break;
+    }
     }
 }
 
@@ -100,6 +107,7 @@ void UnitRenderHandoff::drain(MOQ_Ornitone_Extension_AudioUnit* unit) {
                 heldCommand_->kind = slot.kind;
                 heldCommand_->time = slot.time;
                 heldCommand_->mark = slot.mark;
+                heldCommand_->fromScript = slot.fromScript;
                 heldCommand_->pathLength = slot.pathLength;
                 std::memcpy(heldCommand_->path.data(), slot.path.data(), slot.pathLength);
             });

@@ -46,8 +46,9 @@ public:
     bool pushRecorderStart(AUEventSampleTime time);
     bool pushRecorderStop();
     // The path is copied into the command's own room (no heap call); an empty one
-    // names no file, and the recorder says so.
-    bool pushRecorderSave(std::string_view path);
+    // names no file, and the recorder says so. A script's save (`fromScript`) is
+    // written only inside the places a script may change.
+    bool pushRecorderSave(std::string_view path, bool fromScript = false);
     static constexpr std::size_t PATH_ROOM = 4096; // paths up to PATH_ROOM - 1 bytes
     // Hands the render call's hold on the unit over; when the ring is full the hold
     // ends here, which is safe while the host still holds the unit.
@@ -70,10 +71,11 @@ private:
         Kind kind = Kind::RecorderStop;
         AUEventSampleTime time = 0;
         std::uint64_t mark = 0; // events handed over before it
+        bool fromScript = false;
         std::size_t pathLength = 0;
         std::array<char, PATH_ROOM> path{}; // a save's file
     };
-    bool pushCommand(Kind kind, AUEventSampleTime time, std::string_view path);
+    bool pushCommand(Kind kind, AUEventSampleTime time, std::string_view path, bool fromScript = false);
     static void run(const Command& command, MOQ_Ornitone_Extension_AudioUnit* unit);
     struct Event {
         AUMIDIEvent header{}; // holds the bytes of a message of up to three

@@ -26,17 +26,6 @@ std::atomic<unsigned> openTogether{0};
 
 void CleanUp(asIScriptEngine* engine) { delete static_cast<ScriptFileAccess*>(engine->GetUserData(USER_DATA_TYPE)); }
 
-std::string NamesOf(const foundation::WritablePlaces& places) {
-    std::string names;
-    const auto& all = places.places();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i > 0) names += i + 1 == all.size() ? " and " : ", ";
-        names += all[i].name == "temp" ? std::string("the temp folder") : all[i].name;
-    }
-    return names;
-}
-
-
 } // namespace
 
 ScriptFileAccess* ScriptFileAccess::attach(asIScriptEngine* engine, ScriptEngine* host) {
@@ -48,7 +37,7 @@ ScriptFileAccess* ScriptFileAccess::attach(asIScriptEngine* engine, ScriptEngine
 }
 
 ScriptFileAccess::ScriptFileAccess(ScriptEngine* host, foundation::WritablePlaces places)
-    : host_(host), places_(std::move(places)), placeNames_(NamesOf(places_)) {
+    : host_(host), places_(std::move(places)), placeNames_(places_.names()) {
     if (host_)
         for (const std::string& note : places_.notes()) host_->PrintString("filesystem : ERROR: " + note);
 }

@@ -3,7 +3,14 @@
 #include "support/Extensions.h"
 #include "midi/model/MIDIConstants.h"
 #include "midi/sequence/MIDIRecorder.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Descriptor.h"
 #include "platform/foundation/SandboxFiles.h"
+#include "platform/sequence/MusicSequence.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 #include <sys/stat.h>
@@ -33,6 +40,32 @@ std::string reasonFor(OSStatus status) {
 void reportNotSaved(const foundation::URL& url, const std::string& reason) {
     safeprint("AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + url.path() + "' (" + reason +
               "); it was kept and can be saved to another file.");
+}
+// Writes a script's take inside the places it may change, every step beneath the
+// place's folder. The reason it was not written, or nothing once it was.
+std::string writeInPlaces(const std::string& path, const std::string& bytes, const foundation::WritablePlaces& places) {
+    char cwd[4096];
+    const std::string absolute = foundation::lexicallyAbsolute(::getcwd(cwd, sizeof cwd) ? cwd : "/", path);
+    const auto location = places.locate(absolute);
+    if (!location) return "it is outside the folders a script may change (" + places.names() + ")";
+    const std::string& rest = location->rest;
+    if (rest.empty()) return "it is the folder " + location->place->name + " itself";
+    const auto unreachable = [&] {
+        if (errno == ENOENT) return std::string("its folder does not exist");
+        if (errno == EXDEV || errno == ELOOP) return "a link on its path leads out of " + location->place->name;
+        return std::string("it cannot be written there");
+    };
+    foundation::Descriptor place(foundation::WritablePlaces::openPlace(*location->place));
+    if (place.get() < 0) return unreachable();
+    const std::size_t slash = rest.rfind('/');
+    foundation::Descriptor folder(slash == std::string::npos ? ::dup(place.get())
+                                                             : foundation::openBeneath(place.get(), rest.substr(0, slash),
+                                                                                       O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    if (folder.get() < 0) return unreachable();
+    const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    if (!foundation::writeFileAtomicallyIn(folder.get(), name, bytes))
+        return errno == EINVAL ? "it is not a regular file" : "it cannot be written there";
+    return {};
 }
 } // namespace
 
@@ -75,7 +108,13 @@ void AUMIDIRecorder::record(const AUMIDIEventEx& event) {
     addMonitoring(copy);
 }
 
-void AUMIDIRecorder::save(const foundation::URL& url) {
+void AUMIDIRecorder::save(const foundation::URL& url) { saveTake(url, nullptr); }
+
+void AUMIDIRecorder::save(const foundation::URL& url, const foundation::WritablePlaces& places) {
+    saveTake(url, &places);
+}
+
+void AUMIDIRecorder::saveTake(const foundation::URL& url, const foundation::WritablePlaces* places) {
     if (getSize() == 0) {
         debugprint("AUMIDIRecorder::save() : ERROR: The recorder list is empty.");
         return;
@@ -108,8 +147,21 @@ void AUMIDIRecorder::save(const foundation::URL& url) {
     recorder->start();
     recorder->addAUMIDIEvents(take);
     recorder->stop(); // notes still held are not written
-    recorder->saveToFile(url);
-    if (const OSStatus status = recorder->getLastSaveStatus(); status != noErr) reportNotSaved(url, reasonFor(status));
+    if (!places) {
+        recorder->saveToFile(url);
+        if (const OSStatus status = recorder->getLastSaveStatus(); status != noErr)
+            reportNotSaved(url, reasonFor(status));
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (const OSStatus status = MusicSequenceFileCreateData(recorder->getMusicSequenceField(), kMusicSequenceFile_MIDIType,
+                                                            kMusicSequenceFileFlags_EraseFile, 0, &bytes);
+        status != noErr) {
+        reportNotSaved(url, reasonFor(status));
+        return;
+    }
+    const std::string reason = writeInPlaces(url.path(), std::string(bytes.begin(), bytes.end()), *places);
+    if (!reason.empty()) reportNotSaved(url, reason);
 }
 
 AUMIDIRecorder::Take AUMIDIRecorder::readTake() const {

@@ -12,6 +12,7 @@
 // take list itself is guarded by the monitor's queue and lock.
 
 #include "midi/events/AUMIDIMonitor.h"
+#include "platform/foundation/SandboxFiles.h"
 #include "platform/foundation/URL.h"
 
 #include <atomic>
@@ -51,10 +52,14 @@ public:
     // through a fresh recorder sequence; the take is kept. An empty URL, or a file
     // that cannot be written, is reported in one line that names it and says why.
     void save(const foundation::URL& url);
+    // A save a script asked for: the file must lie inside `places` (what a script
+    // may change) and is written beneath its place, so no link leads out of it.
+    void save(const foundation::URL& url, const foundation::WritablePlaces& places);
     // The recorder sequence of the last save (none before the first).
     std::shared_ptr<MIDIRecorder> getRecorder() const { return recorder; }
 
 private:
+    void saveTake(const foundation::URL& url, const foundation::WritablePlaces* places);
     struct Take {
         bool started;
         std::int64_t startTime;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/SandboxFiles.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -62,6 +63,55 @@ bool writeFileAtomically(const URL& destination, const std::string& bytes, std::
         errno = saved;
         return fail("cannot rename onto " + path);
     }
+    return true;
+}
+
+bool writeFileAtomicallyIn(int folderFd, const std::string& name, const std::string& bytes, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + std::strerror(errno);
+        return false;
+    };
+    struct stat existing {};
+    const bool present = ::fstatat(folderFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (present && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        errno = EINVAL;
+        return fail(name + " is not a regular file");
+    }
+    // A name of our own beside it; another writer's name is skipped.
+    static std::atomic<unsigned> serial{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail("cannot create a temporary file beside " + name);
+    const auto discard = [&](const std::string& what) {
+        const int saved = errno;
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        errno = saved;
+        return fail(what);
+    };
+    if (const char* fileSystem = pseudoFileSystemOf(fd)) {
+        ::close(fd);
+        errno = EACCES;
+        return discard(std::string("the folder is on a pseudo file system (") + fileSystem + ")");
+    }
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return discard("cannot write " + temp);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ::fchmod(fd, present && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) return discard("cannot flush " + temp);
+    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) return discard("cannot rename onto " + name);
     return true;
 }
 

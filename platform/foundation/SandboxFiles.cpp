@@ -278,4 +278,13 @@ int openBeneathByComponents(int folderFd, const std::string& relative, int flags
     return ::openat(folder, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
+std::string WritablePlaces::names() const {
+    std::string names;
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        if (i > 0) names += i + 1 == places_.size() ? " and " : ", ";
+        names += places_[i].name == "temp" ? std::string("the temp folder") : places_[i].name;
+    }
+    return names;
+}
+
 } // namespace foundation

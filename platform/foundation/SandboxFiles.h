@@ -65,6 +65,8 @@ public:
     std::optional<Location> locate(const std::string& absolutePath) const;
 
     const std::vector<WritablePlace>& places() const { return places_; }
+    // The places as a sentence names them: "Documents/MOQ Ornitone, Downloads, Music and the temp folder".
+    std::string names() const;
     // Why places were left out, one sentence each ("TMPDIR names the root folder ...").
     const std::vector<std::string>& notes() const { return notes_; }
 

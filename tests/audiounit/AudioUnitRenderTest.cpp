@@ -20,6 +20,8 @@
 #include <limits>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace moqtest;
 
 namespace {
@@ -212,7 +214,7 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
     std::filesystem::resize_file(big, PlayerFileWork::FILE_LIMIT + 1);
     const std::string take5 = home.str() + "/take5.mid";
     start(scriptWith("", "if (calls == 1) {\n"
-                         "  au.saveRecorder('/proc/nope/y.mid'); au.saveRecorder('/proc/self/y.mid');\n"
+                         "  au.saveRecorder('" + home.str() + "/nope/y.mid'); au.saveRecorder('/proc/self/y.mid');\n"
                          "  au.saveRecorder('" + take5 + "');\n"
                          "  au.loadSequencer('" + big + "'); au.loadSequencer('" + good + "');\n"
                          "}\ncalls++;",
@@ -231,7 +233,7 @@ TEST_F(Render, TwoSavesAndTwoLoadsInOneCycleEachKeepTheirOwnPath) {
         return "AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + path + "' (" + reason +
                "); it was kept and can be saved to another file.";
     };
-    const long missing = at(kept("/proc/nope/y.mid", "its folder does not exist"));
+    const long missing = at(kept(home.str() + "/nope/y.mid", "its folder does not exist"));
     const long pseudo = at(kept("/proc/self/y.mid", "it is on a pseudo file system (proc)"));
     const long tooLarge = at("AUMIDISequencer::ERROR: The file '" + big + "' was not read: it is larger than 512 KB.");
     const long loaded = at("AUMIDISequencer: The following MIDI file will be loaded and parsed: " + good);
@@ -272,6 +274,53 @@ TEST_F(Render, AFullQueueOfSavesOrLoadsIsCarriedOutWhole) {
     EXPECT_EQ(count("AUMIDISequencer: 127 loads were replaced by a later one before its file was read."), 1);
     for (const std::string& line : lines) EXPECT_EQ(line.find("oo many"), std::string::npos) << line;
     for (int i = 0; i < 128; ++i) EXPECT_TRUE(std::filesystem::exists(takes + std::to_string(i) + ".mid")) << i;
+}
+
+// A script's saves stay inside the folders a script may change, as its own file
+// writes do: one outside them, one through a link that leads out, and one onto a
+// pipe are refused with a line and write nothing; one inside is written.
+TEST_F(Render, AScriptsSavesStayInsideItsPlaces) {
+    namespace fs = std::filesystem;
+    const fs::path temp = home.path() / "tmp", outside = home.path() / "outside";
+    const fs::path inside = documents() / "MOQ Ornitone";
+    fs::create_directories(temp);
+    fs::create_directories(outside);
+    fs::create_directories(inside);
+    fs::create_directories(home.path() / "Music");
+    fs::create_directory_symlink("../outside", home.path() / "Music" / "out");
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    ScopedEnv tempEnv{"TMPDIR", temp.string()};
+    struct Case {
+        fs::path file;
+        std::string reason; // empty: written
+    };
+    const std::vector<Case> cases = {
+        {outside / "take.mid", "it is outside the folders a script may change"},
+        {home.path() / "Music" / "out" / "take.mid", "a link on its path leads out of Music"},
+        {temp / "pipe", "it is not a regular file"},
+        {inside / "take.mid", ""},
+    };
+    std::string saves;
+    for (const Case& c : cases) saves += "au.saveRecorder('" + c.file.string() + "');";
+    start(scriptWith("", "if (calls == 1) { " + saves + " } calls++;", kOnce));
+    recordANote();
+    CaptureStdout capture;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(render(768 + 256 * i, 256), noErr);
+        dispatch::RunLoop::main().drain();
+    }
+    const auto lines = drainLines(capture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const std::string lead = "AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + c.file.string() +
+                                 "' (" + c.reason;
+        const bool refused = std::any_of(lines.begin(), lines.end(),
+                                         [&](const std::string& line) { return line.rfind(lead, 0) == 0; });
+        EXPECT_EQ(refused, !c.reason.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_fifo(temp / "pipe"));
+    EXPECT_TRUE(fs::is_regular_file(inside / "take.mid"));
 }
 
 TEST_F(Render, RecordingTakesTheMergedTraffic) {
