@@ -495,8 +495,14 @@ int32_t ScriptEngine::Execute_Process() {
     return result;
 }
 
+// Made on the stack: a call stopped on the render thread says so without a heap call.
 void ScriptEngine::PrintFailure(const char* name, const char* text) {
-    PrintString(std::string("MOQ_Ornitone::") + name + " : ERROR: " + text);
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "MOQ_Ornitone::%s : ERROR: %s", name, text);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof line)
+        PrintString(std::string_view(line, static_cast<size_t>(length)));
+    else
+        PrintString(std::string("MOQ_Ornitone::") + name + " : ERROR: " + text);
 }
 
 int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
@@ -512,8 +518,13 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
             PrintFailure(name, "The script terminated unexpectedly.");
             return -1;
         }
-        if (watched) watchdog->callStarted(ctx, budget);
+        // The watchdog sees only this context. Destructors the collector runs once the
+        // call's code has finished (and any other script code the library runs then) get
+        // contexts of the engine's pool instead: they are held to the same deadline by
+        // their line callback, or a destructor that loops would hold the thread for ever.
+        if (watched) libraryRunsScriptUntil_ = watchdog->callStarted(ctx, budget);
         ctx->Execute();
+        libraryRunsScriptUntil_ = 0;
         late = watched && watchdog->callEnded();
     }
     // Whatever the script made of the refusal (an exception, or one it caught), the
@@ -553,7 +564,9 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
 
 void ScriptEngine::PrintTimeStop(const char* name, int64_t budget) {
     const long long ms = (budget + 500000) / 1000000;
-    PrintFailure(name, ("The script ran longer than its budget of " + std::to_string(ms) + " ms and was stopped.").c_str());
+    char text[96];
+    std::snprintf(text, sizeof text, "The script ran longer than its budget of %lld ms and was stopped.", ms);
+    PrintFailure(name, text);
 }
 
 int32_t ScriptEngine::ReportOutOfMemory(const char* name) {

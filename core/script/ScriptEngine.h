@@ -184,9 +184,9 @@ private:
     size_t buildStackBytes = BUILD_STACK_BYTES;
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;
-    // While the library runs script code of its own accord (global initialisers and
-    // destructors, at create and while the script comes down): when the contexts it
-    // asks for are stopped (0 otherwise).
+    // While the library may run script code of its own accord (global initialisers and
+    // destructors: in a watched call, at create and while the script comes down): when
+    // the contexts it asks for are stopped (0 otherwise).
     int64_t libraryRunsScriptUntil_ = 0;
     bool libraryCallStopped_ = false; // such code was stopped at that time (read at teardown)
     bool globalsMade_ = false;        // the create call set the module's globals up
