@@ -302,10 +302,16 @@ void ScriptEngine::FinalizeScript() {
     ScriptMemoryPool::PoolScope reuse;
     libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
     libraryCallStopped_ = false;
+    unloading_ = true;
+    unloadExceptions_ = 0;
     struct EndOfTeardown {
         int64_t& deadline;
-        ~EndOfTeardown() { deadline = 0; }
-    } endOfTeardown{libraryRunsScriptUntil_};
+        bool& unloading;
+        ~EndOfTeardown() {
+            deadline = 0;
+            unloading = false;
+        }
+    } endOfTeardown{libraryRunsScriptUntil_, unloading_};
     au.Finalize();
     if (runCtx && watchdog) watchdog->forget(runCtx);
     if (runCtx) runCtx->Release();
@@ -334,6 +340,19 @@ void ScriptEngine::FinalizeScript() {
     engine->ShutDownAndRelease();
     engine = nullptr;
     if (libraryCallStopped_) PrintTimeStop("FinalizeScript()", LibraryCallBudget());
+    // A destructor that meets a global already let go of (or fails otherwise) stops
+    // with an exception the library passes over: one line says so, for all of them.
+    if (unloadExceptions_ == 1)
+        PrintFailure("FinalizeScript()",
+                     (std::string("A destructor failed with an exception while the script was unloaded: ") +
+                      firstUnloadException_ + ".")
+                         .c_str());
+    else if (unloadExceptions_ > 1)
+        PrintFailure("FinalizeScript()", (std::to_string(unloadExceptions_) +
+                                          " destructors failed with an exception while the script was unloaded; "
+                                          "the first: " +
+                                          firstUnloadException_ + ".")
+                                             .c_str());
 }
 
 // A full cycle destroys what was garbage when it began. Destructors may make new
@@ -643,7 +662,22 @@ asIScriptContext* ScriptEngine::RequestContextCallback(asIScriptEngine* scriptEn
         ctx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), self, asCALL_CDECL);
     else if (ctx)
         self->SetOwnLineCallback(ctx);
+    if (ctx && self->unloading_)
+        ctx->SetExceptionCallback(asFUNCTION(UnloadExceptionCallback), self, asCALL_CDECL);
+    else if (ctx)
+        ctx->ClearExceptionCallback();
     return ctx;
+}
+
+void ScriptEngine::UnloadExceptionCallback(asIScriptContext* ctx, void* param) {
+    auto* self = static_cast<ScriptEngine*>(param);
+    if (ctx->WillExceptionBeCaught()) return; // the script handles it
+    if (self->unloadExceptions_++ > 0) return;
+    const asIScriptFunction* function = ctx->GetExceptionFunction();
+    const char* declaration = function ? function->GetDeclaration(true, false, false) : nullptr;
+    const char* text = ctx->GetExceptionString();
+    std::snprintf(self->firstUnloadException_, sizeof self->firstUnloadException_, "%s (in %s, line %d)",
+                  text ? text : "an exception", declaration ? declaration : "?", ctx->GetExceptionLineNumber());
 }
 
 void ScriptEngine::SetOwnLineCallback(asIScriptContext* ctx) const {
