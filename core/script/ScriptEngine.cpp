@@ -302,10 +302,16 @@ void ScriptEngine::FinalizeScript() {
     ScriptMemoryPool::PoolScope reuse;
     libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
     libraryCallStopped_ = false;
+    unloading_ = true;
+    unloadExceptions_ = 0;
     struct EndOfTeardown {
         int64_t& deadline;
-        ~EndOfTeardown() { deadline = 0; }
-    } endOfTeardown{libraryRunsScriptUntil_};
+        bool& unloading;
+        ~EndOfTeardown() {
+            deadline = 0;
+            unloading = false;
+        }
+    } endOfTeardown{libraryRunsScriptUntil_, unloading_};
     au.Finalize();
     if (runCtx && watchdog) watchdog->forget(runCtx);
     if (runCtx) runCtx->Release();
@@ -334,6 +340,19 @@ void ScriptEngine::FinalizeScript() {
     engine->ShutDownAndRelease();
     engine = nullptr;
     if (libraryCallStopped_) PrintTimeStop("FinalizeScript()", LibraryCallBudget());
+    // A destructor that meets a global already let go of (or fails otherwise) stops
+    // with an exception the library passes over: one line says so, for all of them.
+    if (unloadExceptions_ == 1)
+        PrintFailure("FinalizeScript()",
+                     (std::string("A destructor failed with an exception while the script was unloaded: ") +
+                      firstUnloadException_ + ".")
+                         .c_str());
+    else if (unloadExceptions_ > 1)
+        PrintFailure("FinalizeScript()", (std::to_string(unloadExceptions_) +
+                                          " destructors failed with an exception while the script was unloaded; "
+                                          "the first: " +
+                                          firstUnloadException_ + ".")
+                                             .c_str());
 }
 
 // A full cycle destroys what was garbage when it began. Destructors may make new
@@ -495,8 +514,14 @@ int32_t ScriptEngine::Execute_Process() {
     return result;
 }
 
+// Made on the stack: a call stopped on the render thread says so without a heap call.
 void ScriptEngine::PrintFailure(const char* name, const char* text) {
-    PrintString(std::string("MOQ_Ornitone::") + name + " : ERROR: " + text);
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "MOQ_Ornitone::%s : ERROR: %s", name, text);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof line)
+        PrintString(std::string_view(line, static_cast<size_t>(length)));
+    else
+        PrintString(std::string("MOQ_Ornitone::") + name + " : ERROR: " + text);
 }
 
 int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, bool exceptionInfoToQueue,
@@ -512,8 +537,13 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
             PrintFailure(name, "The script terminated unexpectedly.");
             return -1;
         }
-        if (watched) watchdog->callStarted(ctx, budget);
+        // The watchdog sees only this context. Destructors the collector runs once the
+        // call's code has finished (and any other script code the library runs then) get
+        // contexts of the engine's pool instead: they are held to the same deadline by
+        // their line callback, or a destructor that loops would hold the thread for ever.
+        if (watched) libraryRunsScriptUntil_ = watchdog->callStarted(ctx, budget);
         ctx->Execute();
+        libraryRunsScriptUntil_ = 0;
         late = watched && watchdog->callEnded();
     }
     // Whatever the script made of the refusal (an exception, or one it caught), the
@@ -553,7 +583,9 @@ int32_t ScriptEngine::RunFunction(asIScriptFunction* func, const char* name, boo
 
 void ScriptEngine::PrintTimeStop(const char* name, int64_t budget) {
     const long long ms = (budget + 500000) / 1000000;
-    PrintFailure(name, ("The script ran longer than its budget of " + std::to_string(ms) + " ms and was stopped.").c_str());
+    char text[96];
+    std::snprintf(text, sizeof text, "The script ran longer than its budget of %lld ms and was stopped.", ms);
+    PrintFailure(name, text);
 }
 
 int32_t ScriptEngine::ReportOutOfMemory(const char* name) {
@@ -630,7 +662,22 @@ asIScriptContext* ScriptEngine::RequestContextCallback(asIScriptEngine* scriptEn
         ctx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), self, asCALL_CDECL);
     else if (ctx)
         self->SetOwnLineCallback(ctx);
+    if (ctx && self->unloading_)
+        ctx->SetExceptionCallback(asFUNCTION(UnloadExceptionCallback), self, asCALL_CDECL);
+    else if (ctx)
+        ctx->ClearExceptionCallback();
     return ctx;
+}
+
+void ScriptEngine::UnloadExceptionCallback(asIScriptContext* ctx, void* param) {
+    auto* self = static_cast<ScriptEngine*>(param);
+    if (ctx->WillExceptionBeCaught()) return; // the script handles it
+    if (self->unloadExceptions_++ > 0) return;
+    const asIScriptFunction* function = ctx->GetExceptionFunction();
+    const char* declaration = function ? function->GetDeclaration(true, false, false) : nullptr;
+    const char* text = ctx->GetExceptionString();
+    std::snprintf(self->firstUnloadException_, sizeof self->firstUnloadException_, "%s (in %s, line %d)",
+                  text ? text : "an exception", declaration ? declaration : "?", ctx->GetExceptionLineNumber());
 }
 
 void ScriptEngine::SetOwnLineCallback(asIScriptContext* ctx) const {

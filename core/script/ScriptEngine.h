@@ -111,6 +111,9 @@ public:
     static int PragmaCallback(const std::string& pragmaText, AngelScript::CScriptBuilder& builder, void* param);
     // Stops script code the library runs of its own accord once past its time.
     static void LibraryCallLineCallback(AngelScript::asIScriptContext* ctx, void* param);
+    // Counts the exceptions of destructors that run while the script comes down (the
+    // library ignores them), keeping the first one's description.
+    static void UnloadExceptionCallback(AngelScript::asIScriptContext* ctx, void* param);
     // A context's line callback outside the library's own calls: the debugger's, or none.
     void SetOwnLineCallback(AngelScript::asIScriptContext* ctx) const;
     // How long the library's own script calls may run together: the create budget.
@@ -184,12 +187,15 @@ private:
     size_t buildStackBytes = BUILD_STACK_BYTES;
     int64_t createBudget = 0;
     int64_t cycleBudget = 0;
-    // While the library runs script code of its own accord (global initialisers and
-    // destructors, at create and while the script comes down): when the contexts it
-    // asks for are stopped (0 otherwise).
+    // While the library may run script code of its own accord (global initialisers and
+    // destructors: in a watched call, at create and while the script comes down): when
+    // the contexts it asks for are stopped (0 otherwise).
     int64_t libraryRunsScriptUntil_ = 0;
     bool libraryCallStopped_ = false; // such code was stopped at that time (read at teardown)
     bool globalsMade_ = false;        // the create call set the module's globals up
+    bool unloading_ = false;          // FinalizeScript runs: exceptions of destructors are counted
+    long unloadExceptions_ = 0;
+    char firstUnloadException_[256] = {};
     bool timedOut = false;
     size_t memoryLimit = DEFAULT_MEMORY_BUDGET;
     std::unique_ptr<ScriptMemoryPool::Budget> memoryBudget; // the engine's; made with it

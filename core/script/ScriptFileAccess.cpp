@@ -101,6 +101,23 @@ std::string ScriptFileAccess::absolute(const std::string& path, const std::strin
     return foundation::lexicallyAbsolute(::getcwd(cwd, sizeof cwd) ? cwd : "/", path);
 }
 
+bool ScriptFileAccess::namesFolder(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last.empty() ? slash != std::string_view::npos : last == "." || last == "..";
+}
+
+void ScriptFileAccess::refuseFolderPath(const char* function, const char* what, const std::string& shown,
+                                        const std::string& path) const {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        refuse(function, "file", shown, std::string(what) + ": its path names a folder (it ends in '/', '.' or '..').");
+    else if (S_ISDIR(info.st_mode))
+        refuse(function, "file", shown, "could not be opened: it is a folder.");
+    else
+        refuse(function, "file", shown, std::string(what) + ": a name on its path is not a folder.");
+}
+
 bool ScriptFileAccess::openEntry(const char* function, const char* noun, const char* what, const std::string& shown,
                                  const std::string& path, Entry& entry) const {
     entry = Entry{};
@@ -135,14 +152,27 @@ bool ScriptFileAccess::openEntry(const char* function, const char* noun, const c
         errno = EACCES;
         return false;
     }
-    entry.folder = folder.release();
     entry.name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    // A path that names a folder changes a folder or nothing: never the file it
+    // would name without its last slash.
+    struct stat info {};
+    if (namesFolder(shown) && ::fstatat(folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(info.st_mode)) {
+        refuse(function, noun, shown, std::string(what) + ": a name on its path is not a folder.");
+        errno = ENOTDIR;
+        return false;
+    }
+    entry.folder = folder.release();
     return true;
 }
 
 int ScriptFileAccess::openForWriting(const char* function, const std::string& shown, const std::string& path,
                                      int flags) {
     static const char* const WHAT = "was not opened for writing";
+    if (namesFolder(shown)) {
+        refuseFolderPath(function, WHAT, shown, path);
+        return -1;
+    }
     const auto location = places_.locate(path);
     if (!location) {
         refuse(function, "file", shown,
@@ -210,6 +240,10 @@ int ScriptFileAccess::openForWriting(const char* function, const std::string& sh
 
 int ScriptFileAccess::openForReading(const char* function, const std::string& shown, const std::string& path,
                                      std::uint64_t limit) const {
+    if (namesFolder(shown)) {
+        refuseFolderPath(function, "was not opened for reading", shown, path);
+        return -1;
+    }
     std::string why;
     int fd = -1;
     const auto status = foundation::openBoundedFile(path, limit, fd, &why, foundation::PathSource::script);

@@ -54,6 +54,11 @@ public:
     // folder when empty) and resolved as text.
     static std::string absolute(const std::string& path, const std::string& base = {});
 
+    // Whether the path as the script named it can only name a folder, as the operating
+    // system reads it: it ends in "/", or its last name is "." or "..". Made absolute,
+    // the path loses that, and would name the file before the slash.
+    static bool namesFolder(std::string_view path);
+
     // A change at `path` (made absolute already): the folder it lies in, opened
     // beneath its place, and its last name. False, with the refusal line when the
     // sandbox refuses it and quietly when the folder is not there (errno tells).
@@ -96,6 +101,10 @@ public:
     const foundation::WritablePlaces& places() const { return places_; }
 
 private:
+    // A file open of a path that names a folder: the refusal line, as the operating
+    // system would refuse it. `path` is made absolute already.
+    void refuseFolderPath(const char* function, const char* what, const std::string& shown,
+                          const std::string& path) const;
     int openPlace(const char* function, const char* noun, const char* what, const std::string& shown,
                   const foundation::WritablePlace& place) const;
     static std::string beneathReason(int code, const char* what, const foundation::WritablePlace& place,

@@ -93,6 +93,15 @@ void Move(asIScriptGeneric* gen) {
         return;
     }
     Descriptor toFolder(to.folder);
+    // A target that names a folder takes only a folder, as the operating system has it.
+    struct stat moved {};
+    if (ScriptFileAccess::namesFolder(target) &&
+        ::fstatat(fromFolder.get(), from.name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(moved.st_mode)) {
+        access->refuse(FUNCTION, "file or folder", source,
+                       "was not moved: it is not a folder, and '" + target + "' names a folder.");
+        gen->SetReturnDWord(static_cast<asDWORD>(-1));
+        return;
+    }
     const int result = ::renameat(fromFolder.get(), from.name.c_str(), toFolder.get(), to.name.c_str());
     gen->SetReturnDWord(static_cast<asDWORD>(result == 0 ? 0 : -1));
 }

@@ -32,10 +32,11 @@ bool ScriptWatchdog::runningCallOverdue() { return runningDeadline != 0 && nowNa
 
 // The deadline goes first: the watchdog only acts on a context it sees, and then
 // reads a deadline at least this recent.
-void ScriptWatchdog::callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos) {
+int64_t ScriptWatchdog::callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos) {
     runningDeadline = nowNanos() + budgetNanos;
     deadline.store(runningDeadline, std::memory_order_relaxed);
     watched.store(ctx, std::memory_order_release); // carries the deadline to the watchdog
+    return runningDeadline;
 }
 
 // The context goes first: a watchdog that still saw it read the clock before this,

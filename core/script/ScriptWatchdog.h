@@ -30,8 +30,9 @@ public:
     ScriptWatchdog(const ScriptWatchdog&) = delete;
     ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
 
-    // Calling thread: a call on ctx starts now and may run for budgetNanos.
-    void callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos);
+    // Calling thread: a call on ctx starts now and may run for budgetNanos. Returns
+    // its deadline (of nowNanos()), for what the call runs on contexts of its own.
+    int64_t callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos);
     // Calling thread: the call is over; true when it ran past its budget.
     bool callEnded();
 

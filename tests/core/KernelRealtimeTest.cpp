@@ -9,6 +9,7 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -232,6 +233,54 @@ void onProcess() {
     guard.disarm();
     EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
     EXPECT_EQ(Drain(), std::vector<std::string>(2, "-1 -1 -1 -1 -1 -1 1 524289 0"));
+}
+
+// An object with a handle to its own class is the collector's: its destructor runs on a
+// context of the engine's pool once a call's code has finished (in the call that made it
+// garbage or a later one), which the watchdog does not watch. A destructor that loops
+// there is stopped at its call's budget like the call itself, the script is switched off
+// with the line that names the call, and none of it calls the heap, waits or writes to
+// the console. (The library's collector takes an uncontended lock of its own for each
+// object it tracks, in every call of such a script: those locks are not counted here.)
+TEST_F(KernelRarePaths, ALoopingDestructorTheCollectorRunsIsHeldToItsCallsBudget) {
+    kernel.setScriptCallBudgets(std::chrono::milliseconds(60), std::chrono::milliseconds(300));
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* budget; // of the stop line
+    };
+    const Case cases[] = {
+        {"create",
+         "class O { O@ next; ~O() { while (true) {} } }\nvoid onCreate() { O o; au.print('made'); }\n"
+         "void onMIDIEvents() {}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n",
+         "300 ms"},
+        {"process",
+         "class O { O@ next; ~O() { while (true) {} } }\nO@ head;\nvoid onCreate() { O o; @head = o; }\n"
+         "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+         "void onProcess() { if (head !is null) { O o; @o.next = head; @head = null; au.print('made'); } }\n",
+         "60 ms"},
+    };
+    int64_t start = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kernel.loadScript(Script(c.source, std::string(c.name) + ".as").c_str());
+        Drain();
+        moqtest::RealtimeGuard guard;
+        for (int i = 0; i < 4; ++i) RenderPlain(start += 128); // the take-over (create), then cycles
+        guard.disarm();
+        const moqtest::RealtimeCounts counts = guard.counts();
+        EXPECT_EQ(counts.heap + counts.waits + counts.joins + counts.console, 0) << counts.describe();
+        const std::vector<std::string> lines = Drain();
+        const std::string stopEnd = std::string(" : ERROR: The script ran longer than its budget of ") + c.budget +
+                                    " and was stopped.";
+        const auto stops = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind("MOQ_Ornitone::Execute_", 0) == 0 && line.size() > stopEnd.size() &&
+                   line.compare(line.size() - stopEnd.size(), stopEnd.size(), stopEnd) == 0;
+        });
+        EXPECT_EQ(stops, 1) << ::testing::PrintToString(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "made"), lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(kernel.getLastExecuteSuccess(), -1);
+    }
 }
 
 // The same for every script the plug-in ships: taken over, created and run for its

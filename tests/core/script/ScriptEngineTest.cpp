@@ -314,6 +314,36 @@ TEST_F(ScriptHostTest, DestructorsStoppedWhileUnloadingAreHeldToTheTimeAndSaySo)
     EXPECT_EQ(Drain(), std::vector<std::string>{});
 }
 
+// Destructors that reach a global list after the globals were let go of meet a null
+// pointer: the library passes over such exceptions, the host says them in one line per
+// unload, with their count and the first one. One the destructor catches is no failure.
+TEST_F(ScriptHostTest, DestructorsThatFailWhileTheScriptComesDownSayItInOneLine) {
+    const struct {
+        const char* destructor;
+        int objects;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"int i = list.findByRef(this); if (i >= 0) list.removeAt(i);", 5000,
+         {">: MOQ_Ornitone::FinalizeScript() : ERROR: 5000 destructors failed with an exception while the script was "
+          "unloaded; the first: Null pointer access (in O::~O(), line 1)."}},
+        {"list.insertLast(null);", 1,
+         {">: MOQ_Ornitone::FinalizeScript() : ERROR: A destructor failed with an exception while the script was "
+          "unloaded: Null pointer access (in O::~O(), line 1)."}},
+        {"try { list.insertLast(null); } catch {}", 100, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destructor);
+        ASSERT_EQ(Setup(std::string("class O { O@ self; ~O() { ") + c.destructor +
+                        " } }\narray<O@> list;\nvoid onCreate() { for (int i = 0; i < " + std::to_string(c.objects) +
+                        "; i++) { O o; @o.self = o; list.insertLast(o); } }\n"),
+                  0);
+        Drain();
+        host.FinalizeScript();
+        EXPECT_EQ(Drain(), c.lines);
+        EXPECT_EQ(host.MemoryInUse(), 0u);
+    }
+}
+
 // Destructors that change the list a script's global holds while the script comes
 // down: each meets the list whole, or not at all (a null handle), never while it is
 // being emptied, and the unload ends with everything given back. Items hold no handles

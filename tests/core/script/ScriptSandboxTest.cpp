@@ -234,6 +234,65 @@ TEST_F(ScriptSandboxTest, TheFileSystemChangesOnlyInsideThePlaces) {
     EXPECT_EQ(moqtest::readFile(outside / "target.txt"), "outside");
 }
 
+// A path that ends in "/" (or whose last name is "." or "..") names a folder, as the
+// operating system reads it: it never opens, makes, empties, deletes or moves the file
+// that the same path without its slash would name. Folders are still made, moved and
+// removed through such paths.
+TEST_F(ScriptSandboxTest, APathThatNamesAFolderNeverReachesAFile) {
+    fs::create_directories(temp / "sub");
+    std::ofstream(temp / "keep.txt") << "keep";
+    const std::string t = temp.string();
+    const auto notAFolder = [](const std::string& function, const std::string& noun, const std::string& path,
+                               const std::string& what) {
+        return Line(function, noun, path, what + ": a name on its path is not a folder.");
+    };
+    struct Case {
+        std::string call; // a `file f` and a `filesystem fs` are there
+        int result;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"f.open('" + t + "/nope/', 'w')", -1,
+         Line("file::open()", "file", t + "/nope/",
+              "was not opened for writing: its path names a folder (it ends in '/', '.' or '..').")},
+        {"f.open('" + t + "/keep.txt/', 'w')", -1,
+         notAFolder("file::open()", "file", t + "/keep.txt/", "was not opened for writing")},
+        {"f.open('" + t + "/keep.txt/', 'a')", -1,
+         notAFolder("file::open()", "file", t + "/keep.txt/", "was not opened for writing")},
+        {"f.open('" + t + "/keep.txt/.', 'w')", -1,
+         notAFolder("file::open()", "file", t + "/keep.txt/.", "was not opened for writing")},
+        {"f.open('" + t + "/keep.txt/', 'r')", -1,
+         notAFolder("file::open()", "file", t + "/keep.txt/", "was not opened for reading")},
+        {"f.open('" + t + "/sub/', 'w')", -1, Line("file::open()", "file", t + "/sub/", "could not be opened: it is a folder.")},
+        {"f.open('" + t + "/sub/', 'r')", -1, Line("file::open()", "file", t + "/sub/", "could not be opened: it is a folder.")},
+        {"fs.deleteFile('" + t + "/keep.txt/')", -1,
+         notAFolder("filesystem::deleteFile()", "file", t + "/keep.txt/", "was not deleted")},
+        {"fs.move('" + t + "/keep.txt/', '" + t + "/moved.txt')", -1,
+         notAFolder("filesystem::move()", "file or folder", t + "/keep.txt/", "was not moved")},
+        {"fs.move('" + t + "/keep.txt', '" + t + "/moved/')", -1,
+         Line("filesystem::move()", "file or folder", t + "/keep.txt",
+              "was not moved: it is not a folder, and '" + t + "/moved/' names a folder.")},
+        {"fs.copyFile('" + t + "/keep.txt/', '" + t + "/copy.txt')", -1,
+         notAFolder("filesystem::copyFile()", "file", t + "/keep.txt/", "was not opened for reading")},
+        {"fs.copyFile('" + t + "/keep.txt', '" + t + "/copy/')", -1,
+         Line("filesystem::copyFile()", "file", t + "/copy/",
+              "was not opened for writing: its path names a folder (it ends in '/', '.' or '..').")},
+        // Folders, as before.
+        {"fs.makeDir('" + t + "/made/')", 0, ""},
+        {"fs.move('" + t + "/made/', '" + t + "/renamed/')", 0, ""},
+        {"fs.makeDir('" + t + "/gone/')", 0, ""},
+        {"fs.removeDir('" + t + "/gone/')", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Process("file f; filesystem fs; return " + c.call + ";"), c.result) << c.call;
+        EXPECT_EQ(Drain(), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}) << c.call;
+        host.FinalizeScript();
+    }
+    EXPECT_EQ(moqtest::readFile(temp / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(temp / "renamed"));
+    EXPECT_EQ(FilesBelow(temp), (std::set<std::string>{"keep.txt", "sub", "renamed"}));
+}
+
 // While the script writes and makes folders below "race", another thread keeps swapping
 // "race" for a link out of the place: nothing ever lands outside.
 TEST_F(ScriptSandboxTest, ARenameMeanwhileLeadsNothingOutOfThePlace) {
