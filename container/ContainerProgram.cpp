@@ -5,6 +5,7 @@
 #include "container/ViewController.h"
 #include "platform/dispatch/GlobalQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/ui/ScreenBlock.h"
 #include "platform/ui/MainRunLoop.h"
 
 #include <QApplication>
@@ -108,7 +109,12 @@ int runContainerProgram(int argc, char** argv) {
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, finish);
     if (options->play) QTimer::singleShot(0, &app, [&] { controller->onPlayButton(); });
     if (options->quitAfterSeconds)
-        QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, finish);
+        QTimer::singleShot(static_cast<int>(std::llround(*options->quitAfterSeconds * 1000.0)), &app, [&] {
+            // The user set the end beforehand: no screen may hold it up with a question.
+            if (ui::ScreenBlock::dismissAllWithoutAsking())
+                std::fputs("MOQ_Ornitone: quit after the set time; unsaved editor text was dropped.\n", stderr);
+            finish();
+        });
     app.exec();
     // What the last turn left posted (a dismissed screen's completion holds the
     // screen) runs while the application still exists: deleted with the

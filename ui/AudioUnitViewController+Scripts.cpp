@@ -25,6 +25,7 @@ std::string documentsPath() {
 
 void AudioUnitViewController::resetLogAndCompile(const std::string& path) {
     logView->setText("LOG : \n");
+    buildLog_.reset();
     // A Compile from the editor: the log beside it shows the build's first error.
     logFollow_ = editorShown_ ? LogFollow::awaitingFirstError : LogFollow::newest;
     if (const auto unit = audioUnit()) unit->compileScript(path);

@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -27,6 +28,13 @@ protected:
         if (onLayout) onLayout();
     }
 };
+
+// The compiler's error lines, and the lines of the steps that failed after them.
+const QRegularExpression& errorLine() {
+    static const QRegularExpression error(QStringLiteral("^(>: )?compiler: ERR |: ERROR"));
+    return error;
+}
+bool isErrorLine(QStringView line) { return errorLine().match(line.toString()).hasMatch(); }
 
 template <class W> W* child(QWidget* parent) {
     auto* w = ui::makeChild<W>(parent);
@@ -87,6 +95,10 @@ void AudioUnitViewController::loadView() {
     infoView->setObjectName("infoView");
     infoView->setStyleSheet("#infoView { background-color: rgba(20, 20, 20, 220); border-radius: 8px; }");
     infoView->setAttribute(Qt::WA_StyledBackground);
+    // The note only tells: clicks go to what lies under it (the editor's text), and
+    // the keyboard stays where the user put it.
+    infoView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    infoView->setFocusPolicy(Qt::NoFocus);
     infoMessage = child<UILabel>(infoView);
     infoMessage->setAlignment(Qt::AlignCenter);
     infoMessage->setWordWrap(true);
@@ -187,6 +199,19 @@ void AudioUnitViewController::onTimer() {
     while (const auto line = unit->popPrintedString()) added += QString::fromStdString(*line) + QChar('\n');
     if (added.isEmpty()) return;
     if (logView->isHidden()) logView->setHidden(false);
+    // A Compile's build that outgrows the log keeps its first error in view.
+    if (!buildLog_ && logFollow_ != LogFollow::newest && logView->length() + added.size() > LOG_LIMIT)
+        buildLog_ = LogWithFirstError::split(logView->toPlainText() + added, LOG_LIMIT, isErrorLine);
+    else if (buildLog_)
+        buildLog_->append(added);
+    if (buildLog_) {
+        QScrollBar* bar = logView->verticalScrollBar();
+        const int at = bar->value();
+        logView->setPlainText(buildLog_->text());
+        if (logFollow_ == LogFollow::firstErrorShown) bar->setValue(at); // the head stays as it was
+        scrollLogAfterAppend();
+        return;
+    }
     const std::int64_t old = logView->length();
     const std::int64_t n = old + added.size();
     std::int64_t cut = n > LOG_LIMIT ? n - LOG_LIMIT : 0;
@@ -210,9 +235,7 @@ void AudioUnitViewController::scrollLogAfterAppend() {
     case LogFollow::firstErrorShown: return; // where the first error put it, or the user
     case LogFollow::awaitingFirstError: break;
     }
-    // The compiler's error lines, and the lines of the steps that failed after them.
-    static const QRegularExpression error(QStringLiteral("^(>: )?compiler: ERR |: ERROR"));
-    const QTextCursor found = logView->document()->find(error);
+    const QTextCursor found = logView->document()->find(errorLine());
     if (found.isNull()) {
         scrollLogToNewest();
         return;

@@ -35,6 +35,7 @@
 #include "ui/browsers/FileViewControllerPresetsDelegate.h"
 #include "ui/browsers/FileViewControllerScriptDelegate.h"
 #include "ui/editor/EditorViewController.h"
+#include "ui/LogWithFirstError.h"
 #include "ui/views/AudioUnitViewControllerBase.h"
 #include "ui/views/MOQWrappedView.h"
 
@@ -208,6 +209,8 @@ private:
     // editor closes (the first error explains the ones after it).
     enum class LogFollow { newest, awaitingFirstError, firstErrorShown };
     LogFollow logFollow_ = LogFollow::newest;
+    // A build's log longer than the view holds, kept with its first error at the top.
+    std::optional<LogWithFirstError> buildLog_;
     void scrollLogAfterAppend();
     void scrollLogToNewest();
     std::shared_ptr<AudioUnitViewController> self();

@@ -190,6 +190,23 @@ void ScreenBlock::afterDismissal() {
     }
 }
 
+bool ScreenBlock::dismissAllWithoutAsking() {
+    pending().clear();
+    std::vector<std::weak_ptr<UIViewController>> presenters;
+    for (const Blocked& b : blocked()) presenters.push_back(b.presenter);
+    bool dropped = false;
+    for (const auto& weak : presenters) {
+        for (int screens = 0; screens < 64; ++screens) { // a chain is a few screens deep
+            const auto presenter = weak.lock();
+            std::shared_ptr<UIViewController> front = presenter;
+            while (front && front->presentedViewController()) front = front->presentedViewController();
+            if (!presenter || front == presenter || !front->presentingViewController()) break;
+            dropped = front->dismissWithoutAsking() || dropped;
+        }
+    }
+    return dropped;
+}
+
 void setUsableUnderScreens(QWidget& widget) { widget.setProperty(USABLE, true); }
 
 } // namespace ui

@@ -34,6 +34,9 @@ public:
     // Called once a dismissal has completed: a window close that waited for a
     // screen's question goes on, or ends, by the answer.
     static void afterDismissal();
+    // Takes every screen down at once, from the front, asking nothing (a program
+    // ending at a time the user set beforehand). True when one dropped the user's work.
+    static bool dismissAllWithoutAsking();
 
 private:
     QPointer<QWidget> window_;

@@ -98,6 +98,11 @@ void UIViewController::hidePresentation(bool) {
     v->setParent(nullptr); // back to the controller alone
 }
 
+bool UIViewController::dismissWithoutAsking() {
+    dismiss(false, {});
+    return false;
+}
+
 void UIViewController::dismissByUser() { dismiss(true, {}); }
 
 void UIViewController::blockPresenterWindow(QWidget* over) {

@@ -62,6 +62,9 @@ public:
     // What Escape in the presented window does: by default what closing it does. A
     // screen whose Escape could cost the user's work overrides it.
     virtual void dismissByEscape() { dismissByUser(); }
+    // What the program's own timed end does to a presented screen: it goes at once,
+    // asking nothing. True when that dropped work of the user's; the default drops none.
+    virtual bool dismissWithoutAsking();
     std::shared_ptr<UIViewController> presentingViewController() const { return presenting_.lock(); }
 
     void performSegue(const std::string& identifier, std::any sender = {});

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
@@ -71,6 +72,26 @@ protected:
             std::chrono::seconds(30));
         ASSERT_TRUE(built) << logText();
         settle();
+    }
+    // A script whose build fails with `errors` error lines ("undeclared1" first), compiled
+    // from the editor in the container's smallest window (640 x 480 gives the plug-in
+    // 640 x 420), with a few ticks after the build; nothing when a step failed.
+    std::shared_ptr<EditorViewController> compileErrorsInTheSmallestWindow(int errors) {
+        const fs::path file = scripts / "Errors.as";
+        std::string script = "void onCreate() {}\n";
+        for (int i = 1; i <= errors; ++i)
+            script += "void f" + std::to_string(i) + "() { undeclared" + std::to_string(i) + " = 1; }\n";
+        write(file, script);
+        vc->view()->resize(640, 420);
+        settle();
+        const auto editor = openEditor(file);
+        if (!editor) return nullptr;
+        compileAFailingBuild(*editor);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        // Ticks after the build leave the log where the first error put it.
+        for (int i = 0; i < 4; ++i) vc->onTimer();
+        settle();
+        return editor;
     }
     std::shared_ptr<EditorViewController> openEditor(const fs::path& file) {
         vc->currentEditorURL = URL::fileURLWithPath(file.string());
@@ -412,18 +433,8 @@ TEST_F(WindowScreens, ClosingTheWindowUnderAScreenClosesTheScreenFirst) {
 // user scrolls it with the scroll bar, the keys and the wheel while the editor is up.
 // Once the editor closes, the log shows its newest line again.
 TEST_F(WindowScreens, TheLogShowsTheFirstErrorAndScrollsWhileTheEditorIsUp) {
-    const fs::path file = scripts / "Errors.as";
-    std::string script = "void onCreate() {}\n";
-    for (int i = 1; i <= 8; ++i) script += "void f" + std::to_string(i) + "() { undeclared" + std::to_string(i) + " = 1; }\n";
-    write(file, script);
-    vc->view()->resize(640, 420); // what the container's 640 x 480 gives the plug-in
-    settle();
-    const auto editor = openEditor(file);
+    const auto editor = compileErrorsInTheSmallestWindow(8);
     ASSERT_TRUE(editor);
-    ASSERT_NO_FATAL_FAILURE(compileAFailingBuild(*editor));
-    // Ticks after the build leave the log where the first error put it.
-    for (int i = 0; i < 4; ++i) vc->onTimer();
-    settle();
 
     UITextView& log = *vc->logView;
     QTextBlock first = log.document()->begin();
@@ -502,8 +513,11 @@ TEST_F(WindowScreens, ANoteMovedOffAClosedScreenMidAnimationComesBackCentredAndG
     const QRect home = vc->view()->rect();
     EXPECT_EQ(vc->infoView->frame(), CGRectMake(home.width() / 2.0 - 160, home.height() / 2.0 - 40, 320, 80));
     EXPECT_TRUE(centredIn(vc->infoView->geometry(), home)) << "the note lands off centre";
-    QWidget* onTop = vc->view()->childAt(home.center());
-    EXPECT_TRUE(onTop == vc->infoView || vc->infoView->isAncestorOf(onTop)) << "the note is under the plug-in view";
+    // The note lets clicks through, so it is found by stacking order, not by a hit.
+    QWidget* onTop = nullptr;
+    for (QObject* o : vc->view()->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && w->geometry().contains(home.center())) onTop = w;
+    EXPECT_TRUE(onTop == vc->infoView) << "the note is under the plug-in view";
 
     // The rest of the fade-in: the note reaches its full size in the plug-in window's middle.
     dispatch::RunLoop::main().runFor(std::chrono::milliseconds(2800));
@@ -560,4 +574,186 @@ TEST_F(WindowScreens, TheNoteIsOneRoundedBox) {
     // The corners are rounded: the corner pixel is not the fill.
     EXPECT_NE(image.pixelColor(0, 0), image.pixelColor(inMargin));
     moqtest::saveScreenshot(*vc->view(), "plugin-window-note.png");
+}
+
+// A failed build with more error lines than the log holds: the log keeps the build's
+// first error at its top, says how many lines after it were left out, and ends with the
+// build's last lines, all within the log's bound.
+TEST_F(WindowScreens, ALongFailedBuildKeepsItsFirstErrorAndSaysWhatWasLeftOut) {
+    const auto editor = compileErrorsInTheSmallestWindow(60);
+    ASSERT_TRUE(editor);
+
+    const QString text = vc->logView->toPlainText();
+    EXPECT_LE(text.size(), 4096);
+    const qsizetype first = text.indexOf(QRegularExpression(QStringLiteral("compiler: ERR .*undeclared1\\b")));
+    ASSERT_GE(first, 0) << "the build's first error is gone:\n" << text.toStdString();
+    const QRegularExpressionMatch marker =
+        QRegularExpression(QStringLiteral("\\n\\[\\.\\.\\. ([0-9]+) lines left out here \\.\\.\\.\\]\\n")).match(text);
+    ASSERT_TRUE(marker.hasMatch()) << text.toStdString();
+    EXPECT_GT(marker.capturedStart(), first);
+    EXPECT_GT(marker.captured(1).toInt(), 0);
+    EXPECT_TRUE(text.contains("undeclared60")) << "the build's last errors are gone";
+    EXPECT_TRUE(text.contains("Script failed to build"));
+    UITextView& log = *vc->logView;
+    QTextCursor at(log.document());
+    at.setPosition(int(first));
+    EXPECT_TRUE(log.viewport()->rect().contains(log.cursorRect(at))) << "the first error is out of view";
+}
+
+// The log of a build, fed in pieces: every line is either shown or counted in the one
+// line that says how many were left out, and the text stays within its bound.
+TEST(LogWithFirstError, KeepsTheHeadAndCountsEveryLineLeftOut) {
+    const auto isError = [](QStringView line) { return line.contains(u": ERROR"); };
+    const struct {
+        int lines, errorAt, chunk;
+        qsizetype limit;
+    } cases[] = {{300, 3, 7, 4096}, {300, 0, 300, 4096}, {50, 10, 1, 600}, {2000, 5, 256, 4096}};
+    for (const auto& c : cases) {
+        QString all;
+        for (int i = 0; i < c.lines; ++i)
+            all += QStringLiteral("line %1%2\n").arg(i).arg(i == c.errorAt ? ": ERROR here" : " some text");
+        const auto lines = all.split('\n', Qt::SkipEmptyParts);
+        QString first;
+        for (int i = 0; i < c.chunk && i < lines.size(); ++i) first += lines[i] + '\n';
+        QString start = first;
+        int fed = c.chunk;
+        // The view held the first chunk; the split happens once it would overflow.
+        while (start.size() <= c.limit && fed < lines.size()) start += lines[fed++] + '\n';
+        auto log = LogWithFirstError::split(start, c.limit, isError);
+        ASSERT_TRUE(log) << c.lines;
+        while (fed < lines.size()) {
+            QString piece;
+            for (int i = 0; i < c.chunk && fed < lines.size(); ++i) piece += lines[fed++] + '\n';
+            log->append(piece);
+        }
+        const QString shown = log->text();
+        EXPECT_LE(shown.size(), c.limit) << c.lines;
+        EXPECT_TRUE(shown.startsWith(lines[0] + '\n')) << c.lines;
+        EXPECT_TRUE(shown.contains(lines[c.errorAt])) << c.lines;
+        EXPECT_TRUE(shown.endsWith(lines.back() + '\n')) << c.lines;
+        const qsizetype kept = shown.count('\n') - 1; // less the line that counts
+        EXPECT_EQ(kept + log->leftOut(), c.lines) << c.lines;
+    }
+    // An error too late to keep at the top, or none: nothing to split.
+    QString late;
+    for (int i = 0; i < 300; ++i) late += QStringLiteral("line %1%2\n").arg(i).arg(i == 250 ? ": ERROR" : "");
+    EXPECT_FALSE(LogWithFirstError::split(late, 1024, isError));
+    EXPECT_FALSE(LogWithFirstError::split(QStringLiteral("short: ERROR\n"), 1024, isError));
+}
+
+// The question about unsaved text: Keep Editing gives the keyboard back to the text,
+// whichever window asked; Load and Import ask it too before the editor goes.
+TEST_F(WindowScreens, KeepEditingReturnsToTheTextAndLoadOrImportAskFirst) {
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    QWidget* window = vc->view()->window();
+
+    auto editor = openEditor(file);
+    ASSERT_TRUE(editor && editor->sourceTextView);
+    QTest::keyClicks(editor->sourceTextView->textView(), "// mine ");
+    alerts.clear();
+    window->activateWindow();
+    window->setFocus();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    window->windowHandle()->close();
+    settle();
+    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_TRUE(alerts[0]->trigger("Keep Editing"));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), editor->sourceTextView->textView()) << "the keyboard is not on the text";
+    EXPECT_TRUE(presented() == editor);
+
+    const struct {
+        const char* name;
+        UIButton* EditorViewController::*button;
+        std::function<bool()> wentOn;
+    } commands[] = {
+        {"Load", &EditorViewController::buttonLoad,
+         [&] { return std::dynamic_pointer_cast<FileViewControllerScript>(presented()) != nullptr; }},
+        {"Import", &EditorViewController::buttonImport, [&] { return !pickers.empty(); }},
+    };
+    for (const auto& c : commands) {
+        alerts.clear();
+        pickers.clear();
+        ((*editor).*c.button)->click();
+        settle();
+        ASSERT_EQ(alerts.size(), 1u) << c.name << " did not ask";
+        EXPECT_TRUE(presented() == editor) << c.name;
+        ASSERT_TRUE(alerts[0]->trigger("Keep Editing"));
+        settle();
+        EXPECT_TRUE(presented() == editor) << c.name;
+        EXPECT_NE(editor->sourceTextView->text().indexOf("// mine "), -1) << c.name;
+        ((*editor).*c.button)->click();
+        settle();
+        ASSERT_EQ(alerts.size(), 2u) << c.name;
+        ASSERT_TRUE(alerts[1]->trigger("Close"));
+        settle();
+        EXPECT_TRUE(c.wentOn()) << c.name << " did not go on after Close";
+        EXPECT_EQ(moqtest::readFile(file), "void onProcess() {}\n") << c.name;
+        if (presented()) presented()->dismiss(false, {});
+        pickers.clear();
+        settle();
+        editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor->sourceTextView->textView(), "// mine ");
+    }
+    // With the text saved, Load goes on at once.
+    editor->sourceTextView->setText(QStringLiteral("void onProcess() {}\n"));
+    alerts.clear();
+    editor->buttonLoad->click();
+    settle();
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(std::dynamic_pointer_cast<FileViewControllerScript>(presented()) != nullptr);
+}
+
+// The "File was saved." note over the editor's text lets a click through to the text.
+TEST_F(WindowScreens, AClickOnTheSavedNoteGoesToTheTextBelow) {
+    const fs::path file = scripts / "Riff.as";
+    std::string script;
+    for (int i = 0; i < 40; ++i) script += "// line " + std::to_string(i) + "\n";
+    write(file, script);
+    const auto editor = openEditor(file);
+    ASSERT_TRUE(editor);
+    editor->view()->resize(900, 600);
+    settle();
+    editor->buttonCompile->setFocus();
+    editor->buttonCompile->click();
+    settle();
+    ASSERT_EQ(vc->infoView->window(), editor->view());
+    ASSERT_TRUE(vc->infoView->isVisible());
+    QWidget* top = editor->view()->window();
+    const QPoint centre = vc->infoView->mapTo(top, vc->infoView->rect().center());
+    ASSERT_TRUE(editor->sourceTextView->rect().contains(editor->sourceTextView->mapFrom(top, centre)))
+        << "the note does not lie over the text";
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), editor->sourceTextView->textView()) << "the click stayed on the note";
+    EXPECT_GT(editor->sourceTextView->textView()->textCursor().position(), 0) << "the click placed no cursor";
+}
+
+// A timed end of the program takes the screens down at once, the editor's unsaved
+// text with them, and says so; the file stays as it was.
+TEST_F(WindowScreens, ATimedQuitClosesTheEditorWithoutAsking) {
+    const fs::path file = scripts / "Riff.as";
+    write(file, "void onProcess() {}\n");
+    for (const bool typed : {false, true}) {
+        auto editor = openEditor(file);
+        ASSERT_TRUE(editor);
+        alerts.clear();
+        if (typed) {
+            QTest::keyClicks(editor->sourceTextView->textView(), "// mine ");
+            editor->dismissByUser(); // the question is up when the time comes
+            ASSERT_EQ(alerts.size(), 1u);
+        }
+        EXPECT_EQ(ui::ScreenBlock::dismissAllWithoutAsking(), typed);
+        settle();
+        EXPECT_EQ(presented(), nullptr) << typed;
+        EXPECT_FALSE(editor->view()->isVisible());
+        EXPECT_EQ(alerts.size(), typed ? 1u : 0u) << "it asked again";
+        EXPECT_EQ(moqtest::readFile(file), "void onProcess() {}\n");
+    }
+    QWidget* window = vc->view()->window();
+    window->close();
+    settle();
+    EXPECT_FALSE(window->isVisible()) << "a screen still holds the window";
 }

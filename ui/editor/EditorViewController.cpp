@@ -214,11 +214,15 @@ void EditorViewController::onButtonCompile(UIButton*) {
 }
 
 void EditorViewController::onButtonLoad(UIButton*) {
-    dismissThen([](EditorViewControllerDelegate& d) { d.onEditorLoad(); });
+    askBeforeDropping([](EditorViewController& self) {
+        self.dismissThen([](EditorViewControllerDelegate& d) { d.onEditorLoad(); });
+    });
 }
 
 void EditorViewController::onButtonImport(UIButton*) {
-    dismissThen([](EditorViewControllerDelegate& d) { d.onEditorImport(); });
+    askBeforeDropping([](EditorViewController& self) {
+        self.dismissThen([](EditorViewControllerDelegate& d) { d.onEditorImport(); });
+    });
 }
 
 void EditorViewController::onButtoClose(UIButton*) { dismiss(true, [] {}); }
@@ -235,18 +239,41 @@ bool EditorViewController::textEqualsFile() const {
 }
 
 void EditorViewController::dismissByUser() {
+    askBeforeDropping([](EditorViewController& self) { self.onButtoClose(self.buttonClose); });
+}
+
+void EditorViewController::askBeforeDropping(std::function<void(EditorViewController&)> close) {
     if (presentedViewController()) return; // the question is up already
     if (textEqualsFile()) {
-        onButtoClose(buttonClose);
+        close(*this);
         return;
     }
     auto question = UIAlertController::alertControllerWithTitle(
         "UNSAVED CHANGES", "The text has changes that are not saved. Closing the editor drops them.",
         UIAlertControllerStyleAlert);
-    question->addAction(UIAlertAction::actionWithTitle("Keep Editing", UIAlertActionStyleCancel, nullptr));
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    question->addAction(UIAlertAction::actionWithTitle("Close", UIAlertActionStyleDestructive, [weak](UIAlertAction&) {
-        if (auto self = std::static_pointer_cast<EditorViewController>(weak.lock())) self->onButtoClose(self->buttonClose);
+    // Kept editing, the user types on where they were, whichever window asked.
+    question->addAction(UIAlertAction::actionWithTitle("Keep Editing", UIAlertActionStyleCancel, [weak](UIAlertAction&) {
+        if (auto self = std::static_pointer_cast<EditorViewController>(weak.lock())) self->focusText();
+    }));
+    question->addAction(UIAlertAction::actionWithTitle("Close", UIAlertActionStyleDestructive,
+                                                       [weak, close = std::move(close)](UIAlertAction&) {
+        if (auto self = std::static_pointer_cast<EditorViewController>(weak.lock())) close(*self);
     }));
     present(question, true, {});
+}
+
+bool EditorViewController::dismissWithoutAsking() {
+    const bool dropped = !textEqualsFile();
+    if (auto question = presentedViewController()) question->dismiss(false, {});
+    dismiss(false, {});
+    return dropped;
+}
+
+void EditorViewController::focusText() {
+    if (!sourceTextView) return;
+    QWidget* window = view()->window();
+    window->raise();
+    window->activateWindow();
+    sourceTextView->textView()->setFocus(Qt::OtherFocusReason);
 }

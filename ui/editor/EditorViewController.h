@@ -75,6 +75,8 @@ public:
     // text they ask first, so that a habit never throws the user's work away.
     void dismissByUser() override;
     void dismissByEscape() override { dismissByUser(); }
+    // Closes at once, dropping unsaved text and any question that is up.
+    bool dismissWithoutAsking() override;
     // Whether the text view holds exactly what the file holds now.
     bool textEqualsFile() const;
 
@@ -92,4 +94,8 @@ private:
     // The text view's complete text, as the delegate receives it.
     std::string currentText() const;
     void dismissThen(std::function<void(EditorViewControllerDelegate&)> call);
+    // Runs `close` when the text equals the file, or once the user chose Close in
+    // the question about unsaved text; Keep Editing gives the text the keyboard.
+    void askBeforeDropping(std::function<void(EditorViewController&)> close);
+    void focusText();
 };

@@ -103,6 +103,8 @@ TEST_F(EditorFixture, CompileTwiceKeepsTheEditorOpenAndUnchangedTextIsHandedOver
     EXPECT_EQ(presenter->presentedViewController(), editor);
 }
 
+// Close drops edits without a word; Load and Import over saved text go at once (over
+// unsaved text they ask first, as the window's tests show).
 TEST_F(EditorFixture, CloseIsSilentAndLoadAndImportFollowTheDismissal) {
     struct Case {
         UIButton* EditorViewController::*button;
@@ -116,7 +118,7 @@ TEST_F(EditorFixture, CloseIsSilentAndLoadAndImportFollowTheDismissal) {
         delegate->editor = editor;
         editor->delegate = delegate;
         present(file("c.txt", "x"));
-        type("edit");
+        if (c.button == &EditorViewController::buttonClose) type("edit");
         (editor.get()->*c.button)->click();
         EXPECT_TRUE(delegate->calls.empty());
         EXPECT_TRUE(moqtest::processEventsUntil([&] { return !presenter->presentedViewController(); }));
