@@ -111,6 +111,7 @@ private:
             if (tally_.longStatementCost > MAX_LONG_STATEMENT_COST) exceed(Excess::longStatements);
         }
         if (defaultFrame_ != SIZE_MAX) defaultWord(token);
+        else if (cls == asTC_IDENTIFIER && frames_.back().parameters) parameterWords_.emplace_back(token);
         // A name is looked up unless a name follows it: then it names the type of
         // the variable being declared.
         if (cls != asTC_IDENTIFIER && pendingLookup_) {
@@ -153,6 +154,7 @@ private:
                 if (const std::string_view callee = calleeName(); !callee.empty()) ++tally_.calls[std::string(callee)];
             open(Kind::paren);
             if (parameters) {
+                parameterWords_.clear();
                 frames_.back().parameters = true;
                 frames_.back().declared = previous_;
             }
@@ -176,6 +178,7 @@ private:
             pending_ = Pending::none;
             resetChain();
         } else if (token == "," && frames_.back().parameters) {
+            parameterWords_.clear();
             if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX; // the next parameter
             resetChain();
         } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX && !frames_.back().declared.empty()) {
@@ -186,6 +189,11 @@ private:
                 defaults_->row = row_;
                 defaults_->section = section_;
             }
+            // Its value is converted to the parameter's type: by a conversion
+            // method of the value, or by a constructor of the type.
+            for (const char* op : {"opConv", "opImplConv", "opCast", "opImplCast"}) defaults_->implicit.emplace_back(op);
+            for (std::string& word : parameterWords_) defaults_->implicit.push_back(std::move(word));
+            parameterWords_.clear();
             resetChain();
         } else if (token == "," && (frames_.back().kind == Kind::list || frames_.back().kind == Kind::declarations)) {
             // Each entry of a list, and each enum value or declared variable, is
@@ -219,6 +227,7 @@ private:
         if (token == "=") frames_.back().assigned = true;
         if (cls == asTC_KEYWORD && isOneOf(token, {"namespace", "enum", "class", "interface"})) {
             pending_ = isOneOf(token, {"namespace", "enum"}) ? Pending::space : Pending::type;
+            pendingKeyword_.assign(token);
             pendingName_.clear();
             bases_.clear();
             base_.clear();
@@ -258,11 +267,45 @@ private:
 
     // A token of a default argument: the library builds it again at every call of
     // the function, and the default arguments of what it calls with it.
+    // Besides the calls it names, a default argument may reach functions the
+    // compiler calls for it unseen: an index calls `opIndex` (or its accessors), an
+    // operator its overloads, a member a property's accessors, and its value may be
+    // converted to the parameter's type; each is taken as called, whatever the
+    // value's type.
     void defaultWord(std::string_view token) {
+        std::vector<std::string>& calls = defaults_->implicit;
+        if (previousClass_ == asTC_IDENTIFIER && token != "(" && token != "::") {
+            // A name not called may be a virtual property.
+            calls.push_back("get_" + previous_);
+            calls.push_back("set_" + previous_);
+        }
         if (defaultFrame_ == frames_.size() - 1 && (token == "," || token == ")")) return; // its end
         ++defaults_->tokens;
-        if (token == "(")
+        if (token == "(") {
             if (const std::string_view callee = calleeName(); !callee.empty()) defaults_->calls.emplace_back(callee);
+        } else if (token == "[" && frames_.back().afterOperand) {
+            for (const char* op : {"opIndex", "get_opIndex", "set_opIndex"}) calls.emplace_back(op);
+        }
+        for (const char* op : operatorMethods(token)) calls.emplace_back(op);
+    }
+
+    // The methods an operator may call on a class's value.
+    static std::vector<const char*> operatorMethods(std::string_view token) {
+        static const std::map<std::string_view, std::vector<const char*>> methods{
+            {"==", {"opEquals", "opCmp"}}, {"!=", {"opEquals", "opCmp"}}, {"<", {"opCmp"}}, {">", {"opCmp"}},
+            {"<=", {"opCmp"}}, {">=", {"opCmp"}}, {"+", {"opAdd", "opAdd_r"}}, {"-", {"opSub", "opSub_r", "opNeg"}},
+            {"*", {"opMul", "opMul_r"}}, {"/", {"opDiv", "opDiv_r"}}, {"%", {"opMod", "opMod_r"}},
+            {"**", {"opPow", "opPow_r"}}, {"&", {"opAnd", "opAnd_r"}}, {"|", {"opOr", "opOr_r"}},
+            {"^", {"opXor", "opXor_r"}}, {"<<", {"opShl", "opShl_r"}}, {">>", {"opShr", "opShr_r"}},
+            {">>>", {"opUShr", "opUShr_r"}}, {"~", {"opCom"}}, {"++", {"opPreInc", "opPostInc"}},
+            {"--", {"opPreDec", "opPostDec"}}, {"=", {"opAssign", "opHndlAssign"}}, {"+=", {"opAddAssign"}},
+            {"-=", {"opSubAssign"}}, {"*=", {"opMulAssign"}}, {"/=", {"opDivAssign"}}, {"%=", {"opModAssign"}},
+            {"**=", {"opPowAssign"}}, {"&=", {"opAndAssign"}}, {"|=", {"opOrAssign"}}, {"^=", {"opXorAssign"}},
+            {"<<=", {"opShlAssign"}}, {">>=", {"opShrAssign"}}, {">>>=", {"opUShrAssign"}},
+            {"!", {"opConv", "opImplConv"}}, {"&&", {"opConv", "opImplConv"}}, {"||", {"opConv", "opImplConv"}},
+            {"?", {"opConv", "opImplConv"}}};
+        const auto found = methods.find(token);
+        return found != methods.end() ? found->second : std::vector<const char*>{};
     }
 
     // The function a `(` calls: the name before it, or the `opCall` of a value
@@ -358,7 +401,8 @@ private:
                     if (tally_.namespaceText > MAX_NAMESPACE_TEXT) exceed(Excess::namespaces);
                 }
             }
-            countType();
+            // A namespace opened again is the one the library already holds.
+            if (added || pendingKeyword_ != "namespace") countType();
             if (pending_ == Pending::type) {
                 takeBase();
                 Declared type;
@@ -440,6 +484,7 @@ private:
     std::vector<Function> functions_; // the function bodies open, a lambda's within its function's
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
+    std::vector<std::string> parameterWords_; // the names of the parameter being read, before its `=`
     bool pendingLookup_ = false;  // the last name is looked up unless a name follows
     unsigned pendingLookups_ = 0; // what it costs then
     std::size_t pendingClass_ = SIZE_MAX; // and the class whose properties it is looked up among
@@ -451,6 +496,7 @@ private:
     asETokenClass previousClass_ = asTC_UNKNOWN;
     Pending pending_ = Pending::none;
     std::string pendingName_;
+    std::string pendingKeyword_; // the word that announced it
     bool lambdaPending_ = false;
     bool switchPending_ = false; // the next block is a switch's body
     bool afterDot_ = false;
@@ -546,7 +592,8 @@ public:
         std::map<const Defaults*, bool> open{{&start->second, true}};
         while (!path.empty()) {
             Step& step = path.back();
-            if (step.next == step.defaults->calls.size()) {
+            const std::size_t named = step.defaults->calls.size();
+            if (step.next == named + step.defaults->implicit.size()) {
                 built_[step.defaults] = step.tokens;
                 open.erase(step.defaults);
                 const std::uint64_t tokens = step.tokens;
@@ -554,7 +601,9 @@ public:
                 if (!path.empty()) path.back().tokens = saturatingAdd(path.back().tokens, tokens);
                 continue;
             }
-            const auto callee = find(step.defaults->calls[step.next++]);
+            const std::size_t next = step.next++;
+            const auto callee = next < named ? find(step.defaults->calls[next])
+                                             : defaults_.find(step.defaults->implicit[next - named]);
             if (callee == defaults_.end()) continue;
             if (const auto known = built_.find(&callee->second); known != built_.end()) {
                 step.tokens = saturatingAdd(step.tokens, known->second);
@@ -653,6 +702,19 @@ Result finish(Tally& tally) {
     std::uint64_t built = 0;
     const std::string* most = nullptr;
     std::uint64_t mostBuilt = 0;
+    // A function may be called unseen (a constructor by a declaration, an
+    // operator method by its operator): every one with default arguments is
+    // walked, so that none that reaches itself again is built.
+    for (const auto& [name, known] : tally.defaults) {
+        defaults.of(name);
+        if (defaults.refused() != Excess::none) {
+            result.excess = defaults.refused();
+            result.name = defaults.named();
+            result.row = defaults.at().row;
+            result.section = defaults.at().section;
+            return result;
+        }
+    }
     for (const auto& [name, calls] : tally.calls) {
         const std::uint64_t tokens = saturatingMul(calls, defaults.of(name));
         if (defaults.refused() != Excess::none) {

@@ -106,6 +106,10 @@ struct Defaults {
     unsigned section = 0;
     std::uint64_t tokens = 0;
     std::vector<std::string> calls;
+    // and those the compiler may call for them unseen (operator methods, property
+    // accessors, conversions, the parameter's type's constructors), by their own
+    // names only
+    std::vector<std::string> implicit;
 };
 
 // What the files of one build declared so far: the counts hold for the script and

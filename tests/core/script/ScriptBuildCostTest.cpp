@@ -335,6 +335,9 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
     // 81 tokens a statement: au . print ( "r" + i + … ) ;
     std::string prints = "int i = 0;\n";
     for (unsigned k = 0; k < 300; ++k) prints += "au.print(\"r\" + i" + Repeat(" + \",\" + i", 18) + " + \";\" + (i++));\n";
+    std::string reopened;
+    for (unsigned k = 0; k < 2010; ++k)
+        reopened += "namespace Util { int f" + std::to_string(k) + "() { return " + std::to_string(k) + "; } }\n";
     const struct {
         const char* name;
         std::string source;
@@ -352,6 +355,15 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
          "int x = 0;\nvoid onCreate() {\n" + Repeat("x = x + 3;\n", 18000) + "au.print(\"\" + x);\n}\n", "54000"},
         {"300 prints of 81 tokens", "void onCreate() {\n" + prints + "}\n",
          "r0" + Repeat(",0", 18) + ";0"},
+        {"a namespace opened 2,010 times", reopened + "void onCreate() { au.print(\"\" + Util::f2009()); }\n", "2009"},
+        // Constructors and indexes with default arguments, and operators, in default
+        // arguments that reach no function again.
+        {"default arguments calling constructors and operators",
+         "class C {\nint v;\nC(int a = 1) { v = a; }\nint opIndex(int i, int d = 0) const { return v + i + d; }\n"
+         "bool opEquals(int o) const { return v == o; }\n}\n"
+         "int f(int a = C(3)[1] + C()[0], bool e = C() == 1) { return e ? a : 0; }\n"
+         "void onCreate() { au.print(\"\" + f()); }\n",
+         "5"},
     };
     for (const auto& script : scripts) {
         CaptureStdout out;
@@ -391,6 +403,24 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          "class C {\nint opCall(int x = c()) { return x; }\n}\nC c;\nvoid onCreate() { c(); }\n", 2,
          "The default argument of 'opCall' here calls that function again, itself or through others' default "
          "arguments; it was not built."},
+        {"a constructor whose default argument constructs its class",
+         "class C {\nint x;\nC(int a = C().x) { x = a; }\n}\nvoid onCreate() { C c; }\n", 3,
+         "The default argument of 'C' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        {"a conversion constructor whose default argument converts",
+         "class C {\nint v;\nC(int x, int a = C(1).v) { v = x; }\n}\nvoid onCreate() { C c(2); }\n", 3,
+         "The default argument of 'C' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        {"an opIndex whose default argument indexes its class",
+         "class C {\nint opIndex(int i, int a = C()[0]) { return a; }\n}\nvoid onCreate() { C c; int x = c[1]; }\n", 2,
+         "The default argument of 'opIndex' here calls that function again, itself or through others' default "
+         "arguments; it was not built."},
+        {"a constructor and an opIndex whose default arguments reach each other",
+         "class D {\nint v;\nD(int a = C()[0]) { v = a; }\n}\nclass C {\nint opIndex(int i, int a = D().v) { return a; }\n}\n"
+         "void onCreate() { C c; int x = c[1]; }\n",
+         3,
+         "The default argument of 'D' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
         {"3,000 functions whose default arguments call the next",
          chain + "int f3000() { return 1; }\nvoid onCreate() { f0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
          "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
