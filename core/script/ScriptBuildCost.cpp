@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -36,6 +37,8 @@ struct Frame {
     bool declaring = false;      // a variable was declared in this frame's statement: a `,` declares another
     unsigned cases = 0;
     unsigned locals = 0;         // variables a block or body declared, seen until it ends
+    bool forHeader = false;      // the parentheses of a `for`, whose variables its body sees
+    unsigned forLocals = 0;      // variables of a `for` whose body is the statement that ends here next
     std::size_t type = SIZE_MAX; // the class, interface or mixin whose body this is, in Tally::declared
     unsigned functionsBefore = 0; // the tally's functions and tokens when that body opened
     unsigned tokensBefore = 0;
@@ -134,6 +137,17 @@ private:
             pendingProperty_ = frames_.back().type;
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
+        if (forPending_ != 0 && forPending_ != UINT_MAX && token != "{") {
+            frames_.back().forLocals += forPending_; // a body without braces: seen until its `;`
+            forPending_ = 0;
+        }
+        if (cls == asTC_KEYWORD && !functions_.empty() && isOneOf(token, {"return", "break", "continue", "for", "while", "do"})) {
+            // The library finds each of these jumps' labels by reading the function's
+            // code from the jump to its end (and back, for a loop's).
+            ++functions_.back().jumps;
+            functions_.back().jumpsAt += tally_.tokens;
+        }
+        if (cls == asTC_KEYWORD && token == "for") forPending_ = UINT_MAX;
         if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
         if (cls == asTC_KEYWORD && token == "switch") switchPending_ = true;
         if (cls == asTC_KEYWORD && token == "case" && frames_.back().switchBody && ++frames_.back().cases > MAX_CASES)
@@ -152,7 +166,10 @@ private:
             // argument are counted in what it builds.
             if (token == "(" && !parameters && defaultFrame_ == SIZE_MAX)
                 if (const std::string_view callee = calleeName(); !callee.empty()) ++tally_.calls[std::string(callee)];
+            const bool forHeader = token == "(" && forPending_ == UINT_MAX;
+            forPending_ = 0;
             open(Kind::paren);
+            frames_.back().forHeader = forHeader;
             if (parameters) {
                 parameterWords_.clear();
                 frames_.back().parameters = true;
@@ -161,6 +178,10 @@ private:
         } else if (token == "}" || token == ")" || token == "]") {
             close(token);
         } else if (token == ";") {
+            if (!functions_.empty() && !frames_.back().forHeader) {
+                functions_.back().visible -= std::min(functions_.back().visible, frames_.back().forLocals);
+                frames_.back().forLocals = 0;
+            }
             frames_[frames_.back().statementAt].statementTokens = 0;
             frames_.back().declaring = false;
             if (frames_.back().declaresFunctions()) {
@@ -359,7 +380,7 @@ private:
         ++function.visible;
         // Seen until the block or the body around it ends.
         for (std::size_t i = frames_.size(); i-- > function.frame;)
-            if (frames_[i].kind == Kind::block || frames_[i].kind == Kind::function) {
+            if (frames_[i].kind == Kind::block || frames_[i].kind == Kind::function || frames_[i].forHeader) {
                 ++frames_[i].locals;
                 break;
             }
@@ -436,6 +457,8 @@ private:
             if (outer.kind == Kind::property && frames_.size() >= 2) type = frames_[frames_.size() - 2].type;
             functions_.push_back(Function{frames_.size(), 0, 0, lambdaFunction ? SIZE_MAX : type});
         }
+        if (kind == Kind::block) frame.locals = forPending_;
+        forPending_ = 0;
         frame.switchBody = kind == Kind::block && switchPending_;
         if (kind == Kind::block) switchPending_ = false;
         if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
@@ -447,9 +470,17 @@ private:
         const Frame& closing = frames_.back();
         const Kind kind = closing.kind;
         if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX;
-        if (!functions_.empty()) {
-            functions_.back().visible -= std::min(functions_.back().visible, closing.locals);
-            if (functions_.back().frame == frames_.size() - 1) functions_.pop_back();
+        if (closing.forHeader) {
+            forPending_ = closing.locals; // seen by the loop's body
+        } else if (!functions_.empty()) {
+            Function& function = functions_.back();
+            function.visible -= std::min(function.visible, closing.locals + closing.forLocals);
+            if (function.frame == frames_.size() - 1) {
+                const std::uint64_t cost = function.jumps * tally_.tokens - function.jumpsAt;
+                tally_.jumpCost = saturatingAdd(tally_.jumpCost, cost);
+                if (tally_.jumpCost > MAX_JUMP_COST) exceed(Excess::jumps);
+                functions_.pop_back();
+            }
         }
         if (const std::size_t type = closing.type; type != SIZE_MAX) {
             tally_.declared[type].functions = tally_.functions - closing.functionsBefore;
@@ -474,6 +505,8 @@ private:
         unsigned visible = 0;   // variables declared in the blocks still open
         unsigned declared = 0;  // variables declared in all its blocks
         std::size_t type = SIZE_MAX; // a method's class, in Tally::declared
+        std::uint64_t jumps = 0;   // its returns, breaks, continues and loops
+        std::uint64_t jumpsAt = 0; // where they stand, added up (in the tally's tokens)
     };
 
     const asIScriptEngine& engine_;
@@ -498,6 +531,7 @@ private:
     std::string pendingName_;
     std::string pendingKeyword_; // the word that announced it
     bool lambdaPending_ = false;
+    unsigned forPending_ = 0; // UINT_MAX after `for`; then the variables its header declared, until its body opens
     bool switchPending_ = false; // the next block is a switch's body
     bool afterDot_ = false;
     bool typeStatement_ = false; // the statement declares a funcdef or a typedef
@@ -765,7 +799,12 @@ std::string refusal(const Result& result) {
                " variables here; it was not built.";
     case Excess::lookups:
         return "The script's functions look names up among more variables and class properties than the compiler "
-               "can build in time here (about 5,800 variables in one block reach it); it was not built.";
+               "can build in time here (each name counts once for each variable it can see, all functions together: "
+               "about 5,800 variables in one block reach it); it was not built.";
+    case Excess::jumps:
+        return "The script's returns, breaks, continues and loops lie further from their functions' ends together "
+               "than the compiler can build in time here (about 2,700 returns in one function reach it); it was not "
+               "built.";
     case Excess::methods:
         return "The script's class or interface '" + shortName(result.name) +
                "' and those before it hold more methods and properties, inherited ones included, than the compiler "

@@ -22,6 +22,8 @@
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
 //     functions again in every class that names it,
 //   - the cases of one switch (its time per case doubles past about 400),
+//   - returns, breaks, continues and loops, by how far each lies from its
+//     function's end (the library reads the code between for each),
 //   - the names of nested namespaces (the library keeps each one's whole path),
 //   - the methods and properties of classes and interfaces, their bases' included
 //     (each is checked against all those of its class, in every class that
@@ -72,6 +74,10 @@ inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
 // The names of namespaces, each with those around it (`a::b::c`), together: 100 MB
 // of them took the library 2.4 s and 340 MB.
 inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
+// Returns, breaks, continues and loops, each weighed by the tokens from it to
+// its function's end, all functions together: the library reads a function's
+// code from each such jump to its label, one instruction at a time.
+inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 25;
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // types (classes, interfaces, enums, funcdefs, typedefs) and namespaces
 inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions of a script
@@ -83,7 +89,7 @@ inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 // The bound a text went past first.
 enum class Excess {
     none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
-    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces
+    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -120,6 +126,7 @@ struct Tally {
     unsigned imports = 0;
     std::uint64_t longStatementCost = 0;
     std::uint64_t lookups = 0;
+    std::uint64_t jumpCost = 0;
     unsigned tokens = 0;   // of all texts so far
     std::vector<std::string> sections; // the texts measured so far, as the caller named them
     // Namespaces and classes, each a number, by the scope it lies in and its name:

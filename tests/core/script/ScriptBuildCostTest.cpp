@@ -119,7 +119,16 @@ const Bound BOUNDS[] = {
      },
      1 + 5794,
      "The script's functions look names up among more variables and class properties than the compiler can build in "
-     "time here (about 5,800 variables in one block reach it); it was not built."},
+     "time here (each name counts once for each variable it can see, all functions together: about 5,800 variables "
+     "in one block reach it); it was not built."},
+    // The k-th of n returns (k from 0) stands 2(n - k) tokens before its function's
+    // end: n returns weigh n(n + 1); 5,792 weigh 33,553,056, 5,793 33,564,642
+    // (the bound is 2^25).
+    {"Jumps",
+     [](unsigned extra) { return "void f() {\n" + Repeat("return;\n", 5792 + extra) + "}\nvoid onCreate() { f(); }\n"; },
+     1 + 5793 + 1,
+     "The script's returns, breaks, continues and loops lie further from their functions' ends together than the "
+     "compiler can build in time here (about 2,700 returns in one function reach it); it was not built."},
     // A base of 1,024 methods: it and 31 classes derived from it hold 32 × 1,024²
     // (2^25); the 32nd derived class is one too many.
     {"InheritedMethods",
@@ -335,7 +344,9 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
     // 81 tokens a statement: au . print ( "r" + i + … ) ;
     std::string prints = "int i = 0;\n";
     for (unsigned k = 0; k < 300; ++k) prints += "au.print(\"r\" + i" + Repeat(" + \",\" + i", 18) + " + \";\" + (i++));\n";
-    std::string reopened;
+    std::string reopened, ifs, loops;
+    for (unsigned k = 0; k < 500; ++k) ifs += "if (x == " + std::to_string(k) + ") return " + std::to_string(k * 2) + ";\n";
+    for (unsigned k = 0; k < 1000; ++k) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
     for (unsigned k = 0; k < 2010; ++k)
         reopened += "namespace Util { int f" + std::to_string(k) + "() { return " + std::to_string(k) + "; } }\n";
     const struct {
@@ -355,6 +366,10 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
          "int x = 0;\nvoid onCreate() {\n" + Repeat("x = x + 3;\n", 18000) + "au.print(\"\" + x);\n}\n", "54000"},
         {"300 prints of 81 tokens", "void onCreate() {\n" + prints + "}\n",
          "r0" + Repeat(",0", 18) + ";0"},
+        {"a function of 500 ifs that return",
+         "int f(int x) {\n" + ifs + "return -1;\n}\nvoid onCreate() { au.print(f(499) + \" \" + f(500)); }\n", "998 -1"},
+        {"1,000 loops in a row, each with its own variable",
+         "void onCreate() {\nint s = 0;\n" + loops + "au.print(\"\" + s);\n}\n", "1000"},
         {"a namespace opened 2,010 times", reopened + "void onCreate() { au.print(\"\" + Util::f2009()); }\n", "2009"},
         // Constructors and indexes with default arguments, and operators, in default
         // arguments that reach no function again.
@@ -387,7 +402,13 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
     for (unsigned i = 0; i < 5000; ++i) derived += "void m" + std::to_string(i) + "() {}\n";
     derived += "}\n";
     for (unsigned i = 0; i < 400; ++i) derived += "class D" + std::to_string(i) + " : B {}\n";
-    std::string properties, lookedUp;
+    std::string properties, lookedUp, returns, breaks, loops;
+    for (unsigned i = 0; i < 10000; ++i) returns += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
+    for (unsigned i = 0; i < 20000; ++i) breaks += "if (x == " + std::to_string(i) + ") break;\n";
+    for (unsigned i = 0; i < 2590; ++i) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
+    const std::string jumpsLine = "The script's returns, breaks, continues and loops lie further from their functions' "
+                                  "ends together than the compiler can build in time here (about 2,700 returns in one "
+                                  "function reach it); it was not built.";
     for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
     for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
     const struct {
@@ -421,6 +442,13 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          3,
          "The default argument of 'D' here calls that function again, itself or through others' default arguments; it "
          "was not built."},
+        // The library looks for each jump's label from the jump on, one instruction
+        // at a time: the line names the function's end.
+        {"10,000 returns in one function", "int f(int x) {\n" + returns + "return 0;\n}\nvoid onCreate() { f(1); }\n",
+         10003, jumpsLine},
+        {"20,000 breaks in one loop",
+         "void onCreate() {\nint x = 5;\nwhile (true) {\n" + breaks + "break;\n}\n}\n", 20006, jumpsLine},
+        {"2,590 loops in a row", "void onCreate() {\nint s = 0;\n" + loops + "}\n", 2593, jumpsLine},
         {"3,000 functions whose default arguments call the next",
          chain + "int f3000() { return 1; }\nvoid onCreate() { f0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
          "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
@@ -437,7 +465,8 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          "int g;\nclass C {\n" + lookedUp + "void run() {\n" + Repeat("g = g + 1;\n", 2100) + "}\n}\nvoid onCreate() {}\n",
          2,
          "The script's functions look names up among more variables and class properties than the compiler can build in "
-         "time here (about 5,800 variables in one block reach it); it was not built."},
+         "time here (each name counts once for each variable it can see, all functions together: about 5,800 variables "
+     "in one block reach it); it was not built."},
         {"a base of 5,000 methods derived 400 times", derived + "void onCreate() {}\n", 5003,
          "The script's class or interface 'D0' and those before it hold more methods and properties, inherited ones "
          "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
