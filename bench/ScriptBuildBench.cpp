@@ -132,6 +132,24 @@ const std::map<std::string, Maker>& Scripts() {
              prelude += "void f() {}\n" + Repeat("}", 255) + "\n";
              return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
+        // Returns, breaks and loops as far from their function's end as the jumps'
+        // bound lets (the library reads the code from each to its label), once,
+        // then plain statements.
+        {"returns", [](std::size_t n) {
+             std::string body;
+             for (unsigned i = 0; i < 2700; ++i) body += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
+             return Fill("int x;\nint many() {\n" + body + "return 0;\n}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"breaks", [](std::size_t n) {
+             std::string body;
+             for (unsigned i = 0; i < 2850; ++i) body += "if (x == " + std::to_string(i) + ") break;\n";
+             return Fill("int x;\nvoid many() {\nwhile (true) {\n" + body + "break;\n}\n}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"loops", [](std::size_t n) {
+             return Fill("int x;\nvoid many() {\n" + Repeat("for (int i = 0; i < 2; i++) { x += i; }\n", 1800) + "}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
         {"method_chains", [](std::size_t n) { return Fill("string s;\n", [](unsigned) { return Repeat("s = s" + Repeat(".substr(0)", 12) + ";\n", 120); }, n); }},
         {"index_chains",
          [](std::size_t n) {
