@@ -150,6 +150,15 @@ const std::map<std::string, Maker>& Scripts() {
              return Fill("int x;\nvoid many() {\n" + Repeat("for (int i = 0; i < 2; i++) { x += i; }\n", 1800) + "}\n",
                          [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
+        // An enum of 4,096 values, each referred to twice (the enum references'
+        // bound), then plain statements.
+        {"enum_references", [](std::size_t n) {
+             std::string values, uses;
+             for (unsigned i = 0; i < 4096; ++i) values += std::string(i ? ", " : "") + "V" + std::to_string(i);
+             for (unsigned i = 0; i < 8192; ++i) uses += "x += V" + std::to_string(i % 4096) + ";\n";
+             return Fill("int x;\nenum E { " + values + " }\nvoid many() {\n" + uses + "}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
         {"method_chains", [](std::size_t n) { return Fill("string s;\n", [](unsigned) { return Repeat("s = s" + Repeat(".substr(0)", 12) + ";\n", 120); }, n); }},
         {"index_chains",
          [](std::size_t n) {

@@ -38,6 +38,7 @@ struct Frame {
     unsigned cases = 0;
     unsigned locals = 0;         // variables a block or body declared, seen until it ends
     bool forHeader = false;      // the parentheses of a `for`, whose variables its body sees
+    bool enumBody = false;       // an enum's values
     unsigned forLocals = 0;      // variables of a `for` whose body is the statement that ends here next
     std::size_t type = SIZE_MAX; // the class, interface or mixin whose body this is, in Tally::declared
     unsigned functionsBefore = 0; // the tally's functions and tokens when that body opened
@@ -137,6 +138,7 @@ private:
             pendingProperty_ = frames_.back().type;
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
+        if (cls == asTC_IDENTIFIER) enumWord(token);
         if (forPending_ != 0 && forPending_ != UINT_MAX && token != "{") {
             frames_.back().forLocals += forPending_; // a body without braces: seen until its `;`
             forPending_ = 0;
@@ -268,6 +270,19 @@ private:
             base_.assign(token.data(), std::min<std::size_t>(token.size(), 256)); // `ns::B` is B
         } else if (inBases_ && token == ",") {
             takeBase();
+        }
+    }
+
+    // An enum's value, where it is declared; any other name may refer to one: the
+    // library looks each reference up among the values one by one.
+    void enumWord(std::string_view token) {
+        if (frames_.back().enumBody && (previous_ == "{" || previous_ == ",")) {
+            ++tally_.enumValues;
+            tally_.enumNames.emplace(token);
+        } else {
+            const auto used = tally_.used.find(token);
+            if (used != tally_.used.end()) ++used->second;
+            else tally_.used.emplace(std::string(token), 1);
         }
     }
 
@@ -408,6 +423,11 @@ private:
         const bool ownsStatements = kind != Kind::paren;
         frame.statementAt = ownsStatements ? frames_.size() : outer.statementAt;
         if (kind == Kind::declarations) {
+            frame.enumBody = pendingKeyword_ == "enum";
+            if (frame.enumBody) {
+                enumValuesBefore_ = tally_.enumValues;
+                enumRow_ = row_;
+            }
             const auto [scope, added] = tally_.scopes.try_emplace({outer.scope, pendingName_},
                                                                   static_cast<unsigned>(tally_.scopes.size() + 1));
             frame.scope = scope->second;
@@ -482,6 +502,11 @@ private:
                 functions_.pop_back();
             }
         }
+        if (closing.enumBody && tally_.enumValues - enumValuesBefore_ >= tally_.largestEnum) {
+            tally_.largestEnum = tally_.enumValues - enumValuesBefore_;
+            tally_.largestEnumRow = enumRow_;
+            tally_.largestEnumSection = section_;
+        }
         if (const std::size_t type = closing.type; type != SIZE_MAX) {
             tally_.declared[type].functions = tally_.functions - closing.functionsBefore;
             tally_.declared[type].tokens = tally_.tokens - closing.tokensBefore;
@@ -531,6 +556,8 @@ private:
     std::string pendingName_;
     std::string pendingKeyword_; // the word that announced it
     bool lambdaPending_ = false;
+    unsigned enumValuesBefore_ = 0; // the tally's enum values when the enum being read opened
+    unsigned enumRow_ = 0;
     unsigned forPending_ = 0; // UINT_MAX after `for`; then the variables its header declared, until its body opens
     bool switchPending_ = false; // the next block is a switch's body
     bool afterDot_ = false;
@@ -731,6 +758,16 @@ Result finish(Tally& tally) {
         tally.lookups = saturatingAdd(tally.lookups, saturatingMul(names, properties.of(type)));
         if (tally.lookups > MAX_LOOKUPS) return exceed(Excess::lookups, type);
     }
+    // Each reference to an enum value is looked up among the values.
+    std::uint64_t references = 0;
+    for (const std::string& name : tally.enumNames)
+        if (const auto used = tally.used.find(name); used != tally.used.end()) references += used->second;
+    if (saturatingMul(references, tally.enumValues) > MAX_ENUM_COST) {
+        result.excess = Excess::enums;
+        result.row = tally.largestEnumRow;
+        result.section = tally.largestEnumSection;
+        return result;
+    }
     // Every call builds its function's default arguments again.
     DefaultArguments defaults(tally.defaults);
     std::uint64_t built = 0;
@@ -801,6 +838,10 @@ std::string refusal(const Result& result) {
         return "The script's functions look names up among more variables and class properties than the compiler "
                "can build in time here (each name counts once for each variable it can see, all functions together: "
                "about 5,800 variables in one block reach it); it was not built.";
+    case Excess::enums:
+        return "The script's references to enum values, each counted once for every value of its enums, are more "
+               "than the compiler can build in time here (8,192 references to an enum of 4,096 values reach it); "
+               "it was not built.";
     case Excess::jumps:
         return "The script's returns, breaks, continues and loops lie further from their functions' ends together "
                "than the compiler can build in time here (about 2,700 returns in one function reach it); it was not "

@@ -22,6 +22,7 @@
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
 //     functions again in every class that names it,
 //   - the cases of one switch (its time per case doubles past about 400),
+//   - references to enum values, times the values of the script's enums,
 //   - returns, breaks, continues and loops, by how far each lies from its
 //     function's end (the library reads the code between for each),
 //   - the names of nested namespaces (the library keeps each one's whole path),
@@ -41,6 +42,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,10 @@ inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
 // its function's end, all functions together: the library reads a function's
 // code from each such jump to its label, one instruction at a time.
 inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 25;
+// References to enum values times the values of the script's enums: the library
+// looks each reference up among the values one by one (20,000 values referred to
+// once each took 5.6 s).
+inline constexpr std::uint64_t MAX_ENUM_COST = std::uint64_t{1} << 25;
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // types (classes, interfaces, enums, funcdefs, typedefs) and namespaces
 inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions of a script
@@ -89,7 +95,7 @@ inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 // The bound a text went past first.
 enum class Excess {
     none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
-    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps
+    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps, enums
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -127,6 +133,13 @@ struct Tally {
     std::uint64_t longStatementCost = 0;
     std::uint64_t lookups = 0;
     std::uint64_t jumpCost = 0;
+    // Enum values, their names, and how often each name is used elsewhere.
+    unsigned enumValues = 0;
+    unsigned largestEnum = 0; // the enum of most values, where it stands
+    unsigned largestEnumRow = 0;
+    unsigned largestEnumSection = 0;
+    std::set<std::string, std::less<>> enumNames;
+    std::map<std::string, std::uint64_t, std::less<>> used;
     unsigned tokens = 0;   // of all texts so far
     std::vector<std::string> sections; // the texts measured so far, as the caller named them
     // Namespaces and classes, each a number, by the scope it lies in and its name:

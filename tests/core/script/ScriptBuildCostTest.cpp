@@ -121,6 +121,18 @@ const Bound BOUNDS[] = {
      "The script's functions look names up among more variables and class properties than the compiler can build in "
      "time here (each name counts once for each variable it can see, all functions together: about 5,800 variables "
      "in one block reach it); it was not built."},
+    // An enum of 4,096 values, each referred to twice: 2^25, the bound; one more
+    // reference passes it (the line names the enum).
+    {"EnumReferences",
+     [](unsigned extra) {
+         std::string values, uses;
+         for (unsigned i = 0; i < 4096; ++i) values += std::string(i ? ", " : "") + "V" + std::to_string(i);
+         for (unsigned i = 0; i < 8192 + extra; ++i) uses += "s += V" + std::to_string(i % 4096) + ";\n";
+         return "enum E { " + values + " }\nint f() {\nint s = 0;\n" + uses + "return s;\n}\nvoid onCreate() {}\n";
+     },
+     1,
+     "The script's references to enum values, each counted once for every value of its enums, are more than the "
+     "compiler can build in time here (8,192 references to an enum of 4,096 values reach it); it was not built."},
     // The k-th of n returns (k from 0) stands 2(n - k) tokens before its function's
     // end: n returns weigh n(n + 1); 5,792 weigh 33,553,056, 5,793 33,564,642
     // (the bound is 2^25).
