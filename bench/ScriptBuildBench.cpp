@@ -61,12 +61,12 @@ const std::map<std::string, Maker>& Scripts() {
     static const std::map<std::string, Maker> scripts = {
         {"plain", [](std::size_t n) { return Fill("int x;\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n); }},
         // Statements of 63 tokens on a global: each operand a temporary of its own.
-        {"sums", [](std::size_t n) { return Fill("int a;\n", [](unsigned) { return Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120); }, n); }},
+        {"sums", [](std::size_t n) { return Fill("int a;\n", [](unsigned) { return Repeat("a = a" + Repeat(" + a", 48) + ";\n", 78); }, n); }},
         // The long statements' share (32 of 512 tokens), then sums.
         {"long_statements",
          [](std::size_t n) {
              return Fill("int a;\n", [](unsigned i) {
-                 return i < 32 ? "a = a" + Repeat(" + a", 254) + ";\n" : Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120);
+                 return i < 32 ? "a = a" + Repeat(" + a", 254) + ";\n" : Repeat("a = a" + Repeat(" + a", 48) + ";\n", 78);
              }, n);
          }},
         // As many variables in one block as the lookups' bound lets, then plain statements.

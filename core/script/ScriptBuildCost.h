@@ -51,10 +51,11 @@ namespace scriptcost {
 
 inline constexpr unsigned MAX_CHAIN = 16;                // calls, members and indexes on one value
 inline constexpr unsigned MAX_STATEMENT_TOKENS = 512;    // tokens of one statement or declaration
-inline constexpr unsigned LONG_STATEMENT_TOKENS = 64;    // a statement longer than this is long...
-// ...and costs its length times what it has past 64 tokens: all long statements
-// together cost at most as much as 32 statements of 512 tokens. (Per token, such
-// a statement takes 19 times as long as a short one, one of 80 tokens 1.4 times.)
+inline constexpr unsigned LONG_STATEMENT_TOKENS = 100;   // a statement longer than this is long...
+// ...and costs its length times what it has past 100 tokens: all long statements
+// together cost at most as much as 32 statements of 512 tokens. (1 MB of sums of
+// 100 tokens, each operand a temporary, builds in 3 times the time of plain
+// statements; with the 32 of 512 beside them, 4.2 times.)
 inline constexpr std::uint64_t MAX_LONG_STATEMENT_COST =
     32ull * MAX_STATEMENT_TOKENS * (MAX_STATEMENT_TOKENS - LONG_STATEMENT_TOKENS);
 // Variables declared in one function, in all its blocks: the library numbers them

@@ -94,16 +94,16 @@ const Bound BOUNDS[] = {
      },
      3, "The script's statement is longer than 512 tokens here; it was not built."},
     // x = x, (+ x) * 254, `;`: 512 tokens each, 32 of them in four functions hold
-    // all long statements may cost; past it, a statement of 66 tokens.
+    // all long statements may cost; past it, a statement of 102 tokens.
     {"LongStatements",
      [](unsigned extra) {
          std::string out = "int x;\n";
          for (int f = 0; f < 4; ++f)
              out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = x" + Repeat(" + x", 254) + ";\n", 8) + "}\n";
-         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 31) + ";\n" : "") + "}\n";
+         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 49) + ";\n" : "") + "}\n";
      },
      2 + 4 * 10 + 1,
-     "The script's statements longer than 64 tokens cost more together here than 32 statements of 512 tokens (a "
+     "The script's statements longer than 100 tokens cost more together here than 32 statements of 512 tokens (a "
      "statement's cost grows with the square of its length); it was not built."},
     // A variable in each of as many blocks of one function as it may declare.
     {"Locals",
@@ -329,7 +329,9 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
                                "string s;\nint x;\nvoid onCreate() {\n" +
                                "array<int> a = {" + Repeat("1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10, ", 300) + "1};\n" +
                                "s = s" + Repeat(".substr(0)", CHAIN) + " + s" + Repeat(".substr(0)", CHAIN) + ";\n" +
-                               Repeat("if (x == 1) { x = 2; }\n", 100) + "}\n";
+                               Repeat("if (x == 1) { x = 2; }\n", 100) +
+                               // statements of 100 tokens cost nothing of their own, at any count
+                               Repeat("x = x" + Repeat(" + x", 48) + ";\n", 3000) + "}\n";
     scriptcost::Tally tally;
     AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
     EXPECT_EQ(scriptcost::measure(*engine, scriptdirectives::compiledText(*engine, source), tally).excess,
