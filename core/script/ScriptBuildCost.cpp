@@ -773,28 +773,24 @@ Result finish(Tally& tally) {
     std::uint64_t built = 0;
     const std::string* most = nullptr;
     std::uint64_t mostBuilt = 0;
+    const auto refused = [&] {
+        if (defaults.refused() == Excess::none) return false;
+        result.excess = defaults.refused();
+        result.name = defaults.named();
+        result.row = defaults.at().row;
+        result.section = defaults.at().section;
+        return true;
+    };
     // A function may be called unseen (a constructor by a declaration, an
     // operator method by its operator): every one with default arguments is
     // walked, so that none that reaches itself again is built.
     for (const auto& [name, known] : tally.defaults) {
         defaults.of(name);
-        if (defaults.refused() != Excess::none) {
-            result.excess = defaults.refused();
-            result.name = defaults.named();
-            result.row = defaults.at().row;
-            result.section = defaults.at().section;
-            return result;
-        }
+        if (refused()) return result;
     }
     for (const auto& [name, calls] : tally.calls) {
         const std::uint64_t tokens = saturatingMul(calls, defaults.of(name));
-        if (defaults.refused() != Excess::none) {
-            result.excess = defaults.refused();
-            result.name = defaults.named();
-            result.row = defaults.at().row;
-            result.section = defaults.at().section;
-            return result;
-        }
+        if (refused()) return result;
         built = saturatingAdd(built, tokens);
         if (tokens > mostBuilt) {
             mostBuilt = tokens;
