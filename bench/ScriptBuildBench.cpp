@@ -61,12 +61,12 @@ const std::map<std::string, Maker>& Scripts() {
     static const std::map<std::string, Maker> scripts = {
         {"plain", [](std::size_t n) { return Fill("int x;\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n); }},
         // Statements of 63 tokens on a global: each operand a temporary of its own.
-        {"sums", [](std::size_t n) { return Fill("int a;\n", [](unsigned) { return Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120); }, n); }},
+        {"sums", [](std::size_t n) { return Fill("int a;\n", [](unsigned) { return Repeat("a = a" + Repeat(" + a", 48) + ";\n", 78); }, n); }},
         // The long statements' share (32 of 512 tokens), then sums.
         {"long_statements",
          [](std::size_t n) {
              return Fill("int a;\n", [](unsigned i) {
-                 return i < 32 ? "a = a" + Repeat(" + a", 254) + ";\n" : Repeat("a = a" + Repeat(" + a", 30) + ";\n", 120);
+                 return i < 32 ? "a = a" + Repeat(" + a", 254) + ";\n" : Repeat("a = a" + Repeat(" + a", 48) + ";\n", 78);
              }, n);
          }},
         // As many variables in one block as the lookups' bound lets, then plain statements.
@@ -131,6 +131,33 @@ const std::map<std::string, Maker>& Scripts() {
              for (unsigned i = 100; i < 355; ++i) prelude += "namespace " + Repeat("n", 509) + std::to_string(i) + " {\n";
              prelude += "void f() {}\n" + Repeat("}", 255) + "\n";
              return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // Returns, breaks and loops as far from their function's end as the jumps'
+        // bound lets (the library reads the code from each to its label), once,
+        // then plain statements.
+        {"returns", [](std::size_t n) {
+             std::string body;
+             for (unsigned i = 0; i < 2700; ++i) body += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
+             return Fill("int x;\nint many() {\n" + body + "return 0;\n}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"breaks", [](std::size_t n) {
+             std::string body;
+             for (unsigned i = 0; i < 2850; ++i) body += "if (x == " + std::to_string(i) + ") break;\n";
+             return Fill("int x;\nvoid many() {\nwhile (true) {\n" + body + "break;\n}\n}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"loops", [](std::size_t n) {
+             return Fill("int x;\nvoid many() {\n" + Repeat("for (int i = 0; i < 2; i++) { x += i; }\n", 1800) + "}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // An enum of 4,096 values, each referred to twice (the enum references'
+        // bound), then plain statements.
+        {"enum_references", [](std::size_t n) {
+             std::string values, uses;
+             for (unsigned i = 0; i < 4096; ++i) values += std::string(i ? ", " : "") + "V" + std::to_string(i);
+             for (unsigned i = 0; i < 8192; ++i) uses += "x += V" + std::to_string(i % 4096) + ";\n";
+             return Fill("int x;\nenum E { " + values + " }\nvoid many() {\n" + uses + "}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         {"method_chains", [](std::size_t n) { return Fill("string s;\n", [](unsigned) { return Repeat("s = s" + Repeat(".substr(0)", 12) + ";\n", 120); }, n); }},
         {"index_chains",

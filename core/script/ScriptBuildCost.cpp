@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -36,6 +37,9 @@ struct Frame {
     bool declaring = false;      // a variable was declared in this frame's statement: a `,` declares another
     unsigned cases = 0;
     unsigned locals = 0;         // variables a block or body declared, seen until it ends
+    bool forHeader = false;      // the parentheses of a `for`, whose variables its body sees
+    bool enumBody = false;       // an enum's values
+    unsigned forLocals = 0;      // variables of a `for` whose body is the statement that ends here next
     std::size_t type = SIZE_MAX; // the class, interface or mixin whose body this is, in Tally::declared
     unsigned functionsBefore = 0; // the tally's functions and tokens when that body opened
     unsigned tokensBefore = 0;
@@ -111,6 +115,7 @@ private:
             if (tally_.longStatementCost > MAX_LONG_STATEMENT_COST) exceed(Excess::longStatements);
         }
         if (defaultFrame_ != SIZE_MAX) defaultWord(token);
+        else if (cls == asTC_IDENTIFIER && frames_.back().parameters) parameterWords_.emplace_back(token);
         // A name is looked up unless a name follows it: then it names the type of
         // the variable being declared.
         if (cls != asTC_IDENTIFIER && pendingLookup_) {
@@ -133,6 +138,18 @@ private:
             pendingProperty_ = frames_.back().type;
 
         if (frames_.back().declaresFunctions()) declarationWord(cls, token);
+        if (cls == asTC_IDENTIFIER) enumWord(token);
+        if (forPending_ != 0 && forPending_ != UINT_MAX && token != "{") {
+            frames_.back().forLocals += forPending_; // a body without braces: seen until its `;`
+            forPending_ = 0;
+        }
+        if (cls == asTC_KEYWORD && !functions_.empty() && isOneOf(token, {"return", "break", "continue", "for", "while", "do"})) {
+            // The library finds each of these jumps' labels by reading the function's
+            // code from the jump to its end (and back, for a loop's).
+            ++functions_.back().jumps;
+            functions_.back().jumpsAt += tally_.tokens;
+        }
+        if (cls == asTC_KEYWORD && token == "for") forPending_ = UINT_MAX;
         if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
         if (cls == asTC_KEYWORD && token == "switch") switchPending_ = true;
         if (cls == asTC_KEYWORD && token == "case" && frames_.back().switchBody && ++frames_.back().cases > MAX_CASES)
@@ -151,14 +168,22 @@ private:
             // argument are counted in what it builds.
             if (token == "(" && !parameters && defaultFrame_ == SIZE_MAX)
                 if (const std::string_view callee = calleeName(); !callee.empty()) ++tally_.calls[std::string(callee)];
+            const bool forHeader = token == "(" && forPending_ == UINT_MAX;
+            forPending_ = 0;
             open(Kind::paren);
+            frames_.back().forHeader = forHeader;
             if (parameters) {
+                parameterWords_.clear();
                 frames_.back().parameters = true;
                 frames_.back().declared = previous_;
             }
         } else if (token == "}" || token == ")" || token == "]") {
             close(token);
         } else if (token == ";") {
+            if (!functions_.empty() && !frames_.back().forHeader) {
+                functions_.back().visible -= std::min(functions_.back().visible, frames_.back().forLocals);
+                frames_.back().forLocals = 0;
+            }
             frames_[frames_.back().statementAt].statementTokens = 0;
             frames_.back().declaring = false;
             if (frames_.back().declaresFunctions()) {
@@ -176,6 +201,7 @@ private:
             pending_ = Pending::none;
             resetChain();
         } else if (token == "," && frames_.back().parameters) {
+            parameterWords_.clear();
             if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX; // the next parameter
             resetChain();
         } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX && !frames_.back().declared.empty()) {
@@ -186,6 +212,11 @@ private:
                 defaults_->row = row_;
                 defaults_->section = section_;
             }
+            // Its value is converted to the parameter's type: by a conversion
+            // method of the value, or by a constructor of the type.
+            for (const char* op : {"opConv", "opImplConv", "opCast", "opImplCast"}) defaults_->implicit.emplace_back(op);
+            for (std::string& word : parameterWords_) defaults_->implicit.push_back(std::move(word));
+            parameterWords_.clear();
             resetChain();
         } else if (token == "," && (frames_.back().kind == Kind::list || frames_.back().kind == Kind::declarations)) {
             // Each entry of a list, and each enum value or declared variable, is
@@ -219,6 +250,7 @@ private:
         if (token == "=") frames_.back().assigned = true;
         if (cls == asTC_KEYWORD && isOneOf(token, {"namespace", "enum", "class", "interface"})) {
             pending_ = isOneOf(token, {"namespace", "enum"}) ? Pending::space : Pending::type;
+            pendingKeyword_.assign(token);
             pendingName_.clear();
             bases_.clear();
             base_.clear();
@@ -241,6 +273,19 @@ private:
         }
     }
 
+    // An enum's value, where it is declared; any other name may refer to one: the
+    // library looks each reference up among the values one by one.
+    void enumWord(std::string_view token) {
+        if (frames_.back().enumBody && (previous_ == "{" || previous_ == ",")) {
+            ++tally_.enumValues;
+            tally_.enumNames.emplace(token);
+        } else {
+            const auto used = tally_.used.find(token);
+            if (used != tally_.used.end()) ++used->second;
+            else tally_.used.emplace(std::string(token), 1);
+        }
+    }
+
     void takeBase() {
         if (!base_.empty()) bases_.push_back(std::move(base_));
         base_.clear();
@@ -258,11 +303,45 @@ private:
 
     // A token of a default argument: the library builds it again at every call of
     // the function, and the default arguments of what it calls with it.
+    // Besides the calls it names, a default argument may reach functions the
+    // compiler calls for it unseen: an index calls `opIndex` (or its accessors), an
+    // operator its overloads, a member a property's accessors, and its value may be
+    // converted to the parameter's type; each is taken as called, whatever the
+    // value's type.
     void defaultWord(std::string_view token) {
+        std::vector<std::string>& calls = defaults_->implicit;
+        if (previousClass_ == asTC_IDENTIFIER && token != "(" && token != "::") {
+            // A name not called may be a virtual property.
+            calls.push_back("get_" + previous_);
+            calls.push_back("set_" + previous_);
+        }
         if (defaultFrame_ == frames_.size() - 1 && (token == "," || token == ")")) return; // its end
         ++defaults_->tokens;
-        if (token == "(")
+        if (token == "(") {
             if (const std::string_view callee = calleeName(); !callee.empty()) defaults_->calls.emplace_back(callee);
+        } else if (token == "[" && frames_.back().afterOperand) {
+            for (const char* op : {"opIndex", "get_opIndex", "set_opIndex"}) calls.emplace_back(op);
+        }
+        for (const char* op : operatorMethods(token)) calls.emplace_back(op);
+    }
+
+    // The methods an operator may call on a class's value.
+    static std::vector<const char*> operatorMethods(std::string_view token) {
+        static const std::map<std::string_view, std::vector<const char*>> methods{
+            {"==", {"opEquals", "opCmp"}}, {"!=", {"opEquals", "opCmp"}}, {"<", {"opCmp"}}, {">", {"opCmp"}},
+            {"<=", {"opCmp"}}, {">=", {"opCmp"}}, {"+", {"opAdd", "opAdd_r"}}, {"-", {"opSub", "opSub_r", "opNeg"}},
+            {"*", {"opMul", "opMul_r"}}, {"/", {"opDiv", "opDiv_r"}}, {"%", {"opMod", "opMod_r"}},
+            {"**", {"opPow", "opPow_r"}}, {"&", {"opAnd", "opAnd_r"}}, {"|", {"opOr", "opOr_r"}},
+            {"^", {"opXor", "opXor_r"}}, {"<<", {"opShl", "opShl_r"}}, {">>", {"opShr", "opShr_r"}},
+            {">>>", {"opUShr", "opUShr_r"}}, {"~", {"opCom"}}, {"++", {"opPreInc", "opPostInc"}},
+            {"--", {"opPreDec", "opPostDec"}}, {"=", {"opAssign", "opHndlAssign"}}, {"+=", {"opAddAssign"}},
+            {"-=", {"opSubAssign"}}, {"*=", {"opMulAssign"}}, {"/=", {"opDivAssign"}}, {"%=", {"opModAssign"}},
+            {"**=", {"opPowAssign"}}, {"&=", {"opAndAssign"}}, {"|=", {"opOrAssign"}}, {"^=", {"opXorAssign"}},
+            {"<<=", {"opShlAssign"}}, {">>=", {"opShrAssign"}}, {">>>=", {"opUShrAssign"}},
+            {"!", {"opConv", "opImplConv"}}, {"&&", {"opConv", "opImplConv"}}, {"||", {"opConv", "opImplConv"}},
+            {"?", {"opConv", "opImplConv"}}};
+        const auto found = methods.find(token);
+        return found != methods.end() ? found->second : std::vector<const char*>{};
     }
 
     // The function a `(` calls: the name before it, or the `opCall` of a value
@@ -316,7 +395,7 @@ private:
         ++function.visible;
         // Seen until the block or the body around it ends.
         for (std::size_t i = frames_.size(); i-- > function.frame;)
-            if (frames_[i].kind == Kind::block || frames_[i].kind == Kind::function) {
+            if (frames_[i].kind == Kind::block || frames_[i].kind == Kind::function || frames_[i].forHeader) {
                 ++frames_[i].locals;
                 break;
             }
@@ -344,6 +423,11 @@ private:
         const bool ownsStatements = kind != Kind::paren;
         frame.statementAt = ownsStatements ? frames_.size() : outer.statementAt;
         if (kind == Kind::declarations) {
+            frame.enumBody = pendingKeyword_ == "enum";
+            if (frame.enumBody) {
+                enumValuesBefore_ = tally_.enumValues;
+                enumRow_ = row_;
+            }
             const auto [scope, added] = tally_.scopes.try_emplace({outer.scope, pendingName_},
                                                                   static_cast<unsigned>(tally_.scopes.size() + 1));
             frame.scope = scope->second;
@@ -358,7 +442,8 @@ private:
                     if (tally_.namespaceText > MAX_NAMESPACE_TEXT) exceed(Excess::namespaces);
                 }
             }
-            countType();
+            // A namespace opened again is the one the library already holds.
+            if (added || pendingKeyword_ != "namespace") countType();
             if (pending_ == Pending::type) {
                 takeBase();
                 Declared type;
@@ -392,6 +477,8 @@ private:
             if (outer.kind == Kind::property && frames_.size() >= 2) type = frames_[frames_.size() - 2].type;
             functions_.push_back(Function{frames_.size(), 0, 0, lambdaFunction ? SIZE_MAX : type});
         }
+        if (kind == Kind::block) frame.locals = forPending_;
+        forPending_ = 0;
         frame.switchBody = kind == Kind::block && switchPending_;
         if (kind == Kind::block) switchPending_ = false;
         if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
@@ -403,9 +490,22 @@ private:
         const Frame& closing = frames_.back();
         const Kind kind = closing.kind;
         if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX;
-        if (!functions_.empty()) {
-            functions_.back().visible -= std::min(functions_.back().visible, closing.locals);
-            if (functions_.back().frame == frames_.size() - 1) functions_.pop_back();
+        if (closing.forHeader) {
+            forPending_ = closing.locals; // seen by the loop's body
+        } else if (!functions_.empty()) {
+            Function& function = functions_.back();
+            function.visible -= std::min(function.visible, closing.locals + closing.forLocals);
+            if (function.frame == frames_.size() - 1) {
+                const std::uint64_t cost = function.jumps * tally_.tokens - function.jumpsAt;
+                tally_.jumpCost = saturatingAdd(tally_.jumpCost, cost);
+                if (tally_.jumpCost > MAX_JUMP_COST) exceed(Excess::jumps);
+                functions_.pop_back();
+            }
+        }
+        if (closing.enumBody && tally_.enumValues - enumValuesBefore_ >= tally_.largestEnum) {
+            tally_.largestEnum = tally_.enumValues - enumValuesBefore_;
+            tally_.largestEnumRow = enumRow_;
+            tally_.largestEnumSection = section_;
         }
         if (const std::size_t type = closing.type; type != SIZE_MAX) {
             tally_.declared[type].functions = tally_.functions - closing.functionsBefore;
@@ -430,6 +530,8 @@ private:
         unsigned visible = 0;   // variables declared in the blocks still open
         unsigned declared = 0;  // variables declared in all its blocks
         std::size_t type = SIZE_MAX; // a method's class, in Tally::declared
+        std::uint64_t jumps = 0;   // its returns, breaks, continues and loops
+        std::uint64_t jumpsAt = 0; // where they stand, added up (in the tally's tokens)
     };
 
     const asIScriptEngine& engine_;
@@ -440,6 +542,7 @@ private:
     std::vector<Function> functions_; // the function bodies open, a lambda's within its function's
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
+    std::vector<std::string> parameterWords_; // the names of the parameter being read, before its `=`
     bool pendingLookup_ = false;  // the last name is looked up unless a name follows
     unsigned pendingLookups_ = 0; // what it costs then
     std::size_t pendingClass_ = SIZE_MAX; // and the class whose properties it is looked up among
@@ -451,7 +554,11 @@ private:
     asETokenClass previousClass_ = asTC_UNKNOWN;
     Pending pending_ = Pending::none;
     std::string pendingName_;
+    std::string pendingKeyword_; // the word that announced it
     bool lambdaPending_ = false;
+    unsigned enumValuesBefore_ = 0; // the tally's enum values when the enum being read opened
+    unsigned enumRow_ = 0;
+    unsigned forPending_ = 0; // UINT_MAX after `for`; then the variables its header declared, until its body opens
     bool switchPending_ = false; // the next block is a switch's body
     bool afterDot_ = false;
     bool typeStatement_ = false; // the statement declares a funcdef or a typedef
@@ -546,7 +653,8 @@ public:
         std::map<const Defaults*, bool> open{{&start->second, true}};
         while (!path.empty()) {
             Step& step = path.back();
-            if (step.next == step.defaults->calls.size()) {
+            const std::size_t named = step.defaults->calls.size();
+            if (step.next == named + step.defaults->implicit.size()) {
                 built_[step.defaults] = step.tokens;
                 open.erase(step.defaults);
                 const std::uint64_t tokens = step.tokens;
@@ -554,7 +662,9 @@ public:
                 if (!path.empty()) path.back().tokens = saturatingAdd(path.back().tokens, tokens);
                 continue;
             }
-            const auto callee = find(step.defaults->calls[step.next++]);
+            const std::size_t next = step.next++;
+            const auto callee = next < named ? find(step.defaults->calls[next])
+                                             : defaults_.find(step.defaults->implicit[next - named]);
             if (callee == defaults_.end()) continue;
             if (const auto known = built_.find(&callee->second); known != built_.end()) {
                 step.tokens = saturatingAdd(step.tokens, known->second);
@@ -648,20 +758,39 @@ Result finish(Tally& tally) {
         tally.lookups = saturatingAdd(tally.lookups, saturatingMul(names, properties.of(type)));
         if (tally.lookups > MAX_LOOKUPS) return exceed(Excess::lookups, type);
     }
+    // Each reference to an enum value is looked up among the values.
+    std::uint64_t references = 0;
+    for (const std::string& name : tally.enumNames)
+        if (const auto used = tally.used.find(name); used != tally.used.end()) references += used->second;
+    if (saturatingMul(references, tally.enumValues) > MAX_ENUM_COST) {
+        result.excess = Excess::enums;
+        result.row = tally.largestEnumRow;
+        result.section = tally.largestEnumSection;
+        return result;
+    }
     // Every call builds its function's default arguments again.
     DefaultArguments defaults(tally.defaults);
     std::uint64_t built = 0;
     const std::string* most = nullptr;
     std::uint64_t mostBuilt = 0;
+    const auto refused = [&] {
+        if (defaults.refused() == Excess::none) return false;
+        result.excess = defaults.refused();
+        result.name = defaults.named();
+        result.row = defaults.at().row;
+        result.section = defaults.at().section;
+        return true;
+    };
+    // A function may be called unseen (a constructor by a declaration, an
+    // operator method by its operator): every one with default arguments is
+    // walked, so that none that reaches itself again is built.
+    for (const auto& [name, known] : tally.defaults) {
+        defaults.of(name);
+        if (refused()) return result;
+    }
     for (const auto& [name, calls] : tally.calls) {
         const std::uint64_t tokens = saturatingMul(calls, defaults.of(name));
-        if (defaults.refused() != Excess::none) {
-            result.excess = defaults.refused();
-            result.name = defaults.named();
-            result.row = defaults.at().row;
-            result.section = defaults.at().section;
-            return result;
-        }
+        if (refused()) return result;
         built = saturatingAdd(built, tokens);
         if (tokens > mostBuilt) {
             mostBuilt = tokens;
@@ -703,7 +832,16 @@ std::string refusal(const Result& result) {
                " variables here; it was not built.";
     case Excess::lookups:
         return "The script's functions look names up among more variables and class properties than the compiler "
-               "can build in time here (about 5,800 variables in one block reach it); it was not built.";
+               "can build in time here (each name counts once for each variable it can see, all functions together: "
+               "about 5,800 variables in one block reach it); it was not built.";
+    case Excess::enums:
+        return "The script's references to enum values, each counted once for every value of its enums, are more "
+               "than the compiler can build in time here (8,192 references to an enum of 4,096 values reach it); "
+               "it was not built.";
+    case Excess::jumps:
+        return "The script's returns, breaks, continues and loops lie further from their functions' ends together "
+               "than the compiler can build in time here (about 2,700 returns in one function reach it); it was not "
+               "built.";
     case Excess::methods:
         return "The script's class or interface '" + shortName(result.name) +
                "' and those before it hold more methods and properties, inherited ones included, than the compiler "

@@ -22,6 +22,9 @@
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
 //     functions again in every class that names it,
 //   - the cases of one switch (its time per case doubles past about 400),
+//   - references to enum values, times the values of the script's enums,
+//   - returns, breaks, continues and loops, by how far each lies from its
+//     function's end (the library reads the code between for each),
 //   - the names of nested namespaces (the library keeps each one's whole path),
 //   - the methods and properties of classes and interfaces, their bases' included
 //     (each is checked against all those of its class, in every class that
@@ -39,6 +42,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,10 +51,11 @@ namespace scriptcost {
 
 inline constexpr unsigned MAX_CHAIN = 16;                // calls, members and indexes on one value
 inline constexpr unsigned MAX_STATEMENT_TOKENS = 512;    // tokens of one statement or declaration
-inline constexpr unsigned LONG_STATEMENT_TOKENS = 64;    // a statement longer than this is long...
-// ...and costs its length times what it has past 64 tokens: all long statements
-// together cost at most as much as 32 statements of 512 tokens. (Per token, such
-// a statement takes 19 times as long as a short one, one of 80 tokens 1.4 times.)
+inline constexpr unsigned LONG_STATEMENT_TOKENS = 100;   // a statement longer than this is long...
+// ...and costs its length times what it has past 100 tokens: all long statements
+// together cost at most as much as 32 statements of 512 tokens. (1 MB of sums of
+// 100 tokens, each operand a temporary, builds in 3 times the time of plain
+// statements; with the 32 of 512 beside them, 4.2 times.)
 inline constexpr std::uint64_t MAX_LONG_STATEMENT_COST =
     32ull * MAX_STATEMENT_TOKENS * (MAX_STATEMENT_TOKENS - LONG_STATEMENT_TOKENS);
 // Variables declared in one function, in all its blocks: the library numbers them
@@ -72,6 +77,14 @@ inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
 // The names of namespaces, each with those around it (`a::b::c`), together: 100 MB
 // of them took the library 2.4 s and 340 MB.
 inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
+// Returns, breaks, continues and loops, each weighed by the tokens from it to
+// its function's end, all functions together: the library reads a function's
+// code from each such jump to its label, one instruction at a time.
+inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 25;
+// References to enum values times the values of the script's enums: the library
+// looks each reference up among the values one by one (20,000 values referred to
+// once each took 5.6 s).
+inline constexpr std::uint64_t MAX_ENUM_COST = std::uint64_t{1} << 25;
 inline constexpr unsigned MAX_FUNCTIONS = 10000;         // functions, methods and lambdas of a script
 inline constexpr unsigned MAX_CLASSES = 2000;            // types (classes, interfaces, enums, funcdefs, typedefs) and namespaces
 inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions of a script
@@ -83,7 +96,7 @@ inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 // The bound a text went past first.
 enum class Excess {
     none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
-    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces
+    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps, enums
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -106,6 +119,10 @@ struct Defaults {
     unsigned section = 0;
     std::uint64_t tokens = 0;
     std::vector<std::string> calls;
+    // and those the compiler may call for them unseen (operator methods, property
+    // accessors, conversions, the parameter's type's constructors), by their own
+    // names only
+    std::vector<std::string> implicit;
 };
 
 // What the files of one build declared so far: the counts hold for the script and
@@ -116,6 +133,14 @@ struct Tally {
     unsigned imports = 0;
     std::uint64_t longStatementCost = 0;
     std::uint64_t lookups = 0;
+    std::uint64_t jumpCost = 0;
+    // Enum values, their names, and how often each name is used elsewhere.
+    unsigned enumValues = 0;
+    unsigned largestEnum = 0; // the enum of most values, where it stands
+    unsigned largestEnumRow = 0;
+    unsigned largestEnumSection = 0;
+    std::set<std::string, std::less<>> enumNames;
+    std::map<std::string, std::uint64_t, std::less<>> used;
     unsigned tokens = 0;   // of all texts so far
     std::vector<std::string> sections; // the texts measured so far, as the caller named them
     // Namespaces and classes, each a number, by the scope it lies in and its name:

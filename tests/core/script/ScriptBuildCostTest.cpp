@@ -94,16 +94,16 @@ const Bound BOUNDS[] = {
      },
      3, "The script's statement is longer than 512 tokens here; it was not built."},
     // x = x, (+ x) * 254, `;`: 512 tokens each, 32 of them in four functions hold
-    // all long statements may cost; past it, a statement of 66 tokens.
+    // all long statements may cost; past it, a statement of 102 tokens.
     {"LongStatements",
      [](unsigned extra) {
          std::string out = "int x;\n";
          for (int f = 0; f < 4; ++f)
              out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = x" + Repeat(" + x", 254) + ";\n", 8) + "}\n";
-         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 31) + ";\n" : "") + "}\n";
+         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 49) + ";\n" : "") + "}\n";
      },
      2 + 4 * 10 + 1,
-     "The script's statements longer than 64 tokens cost more together here than 32 statements of 512 tokens (a "
+     "The script's statements longer than 100 tokens cost more together here than 32 statements of 512 tokens (a "
      "statement's cost grows with the square of its length); it was not built."},
     // A variable in each of as many blocks of one function as it may declare.
     {"Locals",
@@ -119,7 +119,28 @@ const Bound BOUNDS[] = {
      },
      1 + 5794,
      "The script's functions look names up among more variables and class properties than the compiler can build in "
-     "time here (about 5,800 variables in one block reach it); it was not built."},
+     "time here (each name counts once for each variable it can see, all functions together: about 5,800 variables "
+     "in one block reach it); it was not built."},
+    // An enum of 4,096 values, each referred to twice: 2^25, the bound; one more
+    // reference passes it (the line names the enum).
+    {"EnumReferences",
+     [](unsigned extra) {
+         std::string values, uses;
+         for (unsigned i = 0; i < 4096; ++i) values += std::string(i ? ", " : "") + "V" + std::to_string(i);
+         for (unsigned i = 0; i < 8192 + extra; ++i) uses += "s += V" + std::to_string(i % 4096) + ";\n";
+         return "enum E { " + values + " }\nint f() {\nint s = 0;\n" + uses + "return s;\n}\nvoid onCreate() {}\n";
+     },
+     1,
+     "The script's references to enum values, each counted once for every value of its enums, are more than the "
+     "compiler can build in time here (8,192 references to an enum of 4,096 values reach it); it was not built."},
+    // The k-th of n returns (k from 0) stands 2(n - k) tokens before its function's
+    // end: n returns weigh n(n + 1); 5,792 weigh 33,553,056, 5,793 33,564,642
+    // (the bound is 2^25).
+    {"Jumps",
+     [](unsigned extra) { return "void f() {\n" + Repeat("return;\n", 5792 + extra) + "}\nvoid onCreate() { f(); }\n"; },
+     1 + 5793 + 1,
+     "The script's returns, breaks, continues and loops lie further from their functions' ends together than the "
+     "compiler can build in time here (about 2,700 returns in one function reach it); it was not built."},
     // A base of 1,024 methods: it and 31 classes derived from it hold 32 × 1,024²
     // (2^25); the 32nd derived class is one too many.
     {"InheritedMethods",
@@ -308,7 +329,9 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
                                "string s;\nint x;\nvoid onCreate() {\n" +
                                "array<int> a = {" + Repeat("1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10, ", 300) + "1};\n" +
                                "s = s" + Repeat(".substr(0)", CHAIN) + " + s" + Repeat(".substr(0)", CHAIN) + ";\n" +
-                               Repeat("if (x == 1) { x = 2; }\n", 100) + "}\n";
+                               Repeat("if (x == 1) { x = 2; }\n", 100) +
+                               // statements of 100 tokens cost nothing of their own, at any count
+                               Repeat("x = x" + Repeat(" + x", 48) + ";\n", 3000) + "}\n";
     scriptcost::Tally tally;
     AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
     EXPECT_EQ(scriptcost::measure(*engine, scriptdirectives::compiledText(*engine, source), tally).excess,
@@ -335,6 +358,11 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
     // 81 tokens a statement: au . print ( "r" + i + … ) ;
     std::string prints = "int i = 0;\n";
     for (unsigned k = 0; k < 300; ++k) prints += "au.print(\"r\" + i" + Repeat(" + \",\" + i", 18) + " + \";\" + (i++));\n";
+    std::string reopened, ifs, loops;
+    for (unsigned k = 0; k < 500; ++k) ifs += "if (x == " + std::to_string(k) + ") return " + std::to_string(k * 2) + ";\n";
+    for (unsigned k = 0; k < 1000; ++k) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
+    for (unsigned k = 0; k < 2010; ++k)
+        reopened += "namespace Util { int f" + std::to_string(k) + "() { return " + std::to_string(k) + "; } }\n";
     const struct {
         const char* name;
         std::string source;
@@ -352,6 +380,19 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
          "int x = 0;\nvoid onCreate() {\n" + Repeat("x = x + 3;\n", 18000) + "au.print(\"\" + x);\n}\n", "54000"},
         {"300 prints of 81 tokens", "void onCreate() {\n" + prints + "}\n",
          "r0" + Repeat(",0", 18) + ";0"},
+        {"a function of 500 ifs that return",
+         "int f(int x) {\n" + ifs + "return -1;\n}\nvoid onCreate() { au.print(f(499) + \" \" + f(500)); }\n", "998 -1"},
+        {"1,000 loops in a row, each with its own variable",
+         "void onCreate() {\nint s = 0;\n" + loops + "au.print(\"\" + s);\n}\n", "1000"},
+        {"a namespace opened 2,010 times", reopened + "void onCreate() { au.print(\"\" + Util::f2009()); }\n", "2009"},
+        // Constructors and indexes with default arguments, and operators, in default
+        // arguments that reach no function again.
+        {"default arguments calling constructors and operators",
+         "class C {\nint v;\nC(int a = 1) { v = a; }\nint opIndex(int i, int d = 0) const { return v + i + d; }\n"
+         "bool opEquals(int o) const { return v == o; }\n}\n"
+         "int f(int a = C(3)[1] + C()[0], bool e = C() == 1) { return e ? a : 0; }\n"
+         "void onCreate() { au.print(\"\" + f()); }\n",
+         "5"},
     };
     for (const auto& script : scripts) {
         CaptureStdout out;
@@ -375,7 +416,13 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
     for (unsigned i = 0; i < 5000; ++i) derived += "void m" + std::to_string(i) + "() {}\n";
     derived += "}\n";
     for (unsigned i = 0; i < 400; ++i) derived += "class D" + std::to_string(i) + " : B {}\n";
-    std::string properties, lookedUp;
+    std::string properties, lookedUp, returns, breaks, loops;
+    for (unsigned i = 0; i < 10000; ++i) returns += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
+    for (unsigned i = 0; i < 20000; ++i) breaks += "if (x == " + std::to_string(i) + ") break;\n";
+    for (unsigned i = 0; i < 2590; ++i) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
+    const std::string jumpsLine = "The script's returns, breaks, continues and loops lie further from their functions' "
+                                  "ends together than the compiler can build in time here (about 2,700 returns in one "
+                                  "function reach it); it was not built.";
     for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
     for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
     const struct {
@@ -391,6 +438,31 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          "class C {\nint opCall(int x = c()) { return x; }\n}\nC c;\nvoid onCreate() { c(); }\n", 2,
          "The default argument of 'opCall' here calls that function again, itself or through others' default "
          "arguments; it was not built."},
+        {"a constructor whose default argument constructs its class",
+         "class C {\nint x;\nC(int a = C().x) { x = a; }\n}\nvoid onCreate() { C c; }\n", 3,
+         "The default argument of 'C' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        {"a conversion constructor whose default argument converts",
+         "class C {\nint v;\nC(int x, int a = C(1).v) { v = x; }\n}\nvoid onCreate() { C c(2); }\n", 3,
+         "The default argument of 'C' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        {"an opIndex whose default argument indexes its class",
+         "class C {\nint opIndex(int i, int a = C()[0]) { return a; }\n}\nvoid onCreate() { C c; int x = c[1]; }\n", 2,
+         "The default argument of 'opIndex' here calls that function again, itself or through others' default "
+         "arguments; it was not built."},
+        {"a constructor and an opIndex whose default arguments reach each other",
+         "class D {\nint v;\nD(int a = C()[0]) { v = a; }\n}\nclass C {\nint opIndex(int i, int a = D().v) { return a; }\n}\n"
+         "void onCreate() { C c; int x = c[1]; }\n",
+         3,
+         "The default argument of 'D' here calls that function again, itself or through others' default arguments; it "
+         "was not built."},
+        // The library looks for each jump's label from the jump on, one instruction
+        // at a time: the line names the function's end.
+        {"10,000 returns in one function", "int f(int x) {\n" + returns + "return 0;\n}\nvoid onCreate() { f(1); }\n",
+         10003, jumpsLine},
+        {"20,000 breaks in one loop",
+         "void onCreate() {\nint x = 5;\nwhile (true) {\n" + breaks + "break;\n}\n}\n", 20006, jumpsLine},
+        {"2,590 loops in a row", "void onCreate() {\nint s = 0;\n" + loops + "}\n", 2593, jumpsLine},
         {"3,000 functions whose default arguments call the next",
          chain + "int f3000() { return 1; }\nvoid onCreate() { f0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
          "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
@@ -407,7 +479,8 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          "int g;\nclass C {\n" + lookedUp + "void run() {\n" + Repeat("g = g + 1;\n", 2100) + "}\n}\nvoid onCreate() {}\n",
          2,
          "The script's functions look names up among more variables and class properties than the compiler can build in "
-         "time here (about 5,800 variables in one block reach it); it was not built."},
+         "time here (each name counts once for each variable it can see, all functions together: about 5,800 variables "
+     "in one block reach it); it was not built."},
         {"a base of 5,000 methods derived 400 times", derived + "void onCreate() {}\n", 5003,
          "The script's class or interface 'D0' and those before it hold more methods and properties, inherited ones "
          "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
