@@ -87,11 +87,11 @@ void UnitRenderHandoff::run(const Command& command, MOQ_Ornitone_Extension_Audio
     case Kind::RecorderStop: unit->recorder->stop(); break;
     case Kind::RecorderSave: {
         // The file's location is made here, on the main thread; no path names none.
-        const foundation::URL url = command.pathLength == 0 ? foundation::URL()
-                                                            : foundation::URL::fileURLWithPath(
-                                                                  std::string(command.path.data(), command.pathLength));
+        const std::string path(command.path.data(), command.pathLength);
+        const foundation::URL url = path.empty() ? foundation::URL() : foundation::URL::fileURLWithPath(path);
         if (command.fromScript)
-            unit->recorder->save(url, foundation::WritablePlaces::fromEnvironment(ScriptFileAccess::DOCUMENTS_FOLDER));
+            unit->recorder->save(url, foundation::WritablePlaces::fromEnvironment(ScriptFileAccess::DOCUMENTS_FOLDER),
+                                 path);
         else
             unit->recorder->save(url);
         break;

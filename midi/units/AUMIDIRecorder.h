@@ -54,7 +54,9 @@ public:
     void save(const foundation::URL& url);
     // A save a script asked for: the file must lie inside `places` (what a script
     // may change) and is written beneath its place, so no link leads out of it.
-    void save(const foundation::URL& url, const foundation::WritablePlaces& places);
+    // `asWritten` is the path as the script gave it: one that names a folder (it
+    // ends in '/', '.' or '..') never replaces the file it would otherwise reach.
+    void save(const foundation::URL& url, const foundation::WritablePlaces& places, const std::string& asWritten);
     // The recorder sequence of the last save (none before the first).
     std::shared_ptr<MIDIRecorder> getRecorder() const { return recorder; }
 

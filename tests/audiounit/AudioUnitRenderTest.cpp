@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -277,8 +279,9 @@ TEST_F(Render, AFullQueueOfSavesOrLoadsIsCarriedOutWhole) {
 }
 
 // A script's saves stay inside the folders a script may change, as its own file
-// writes do: one outside them, one through a link that leads out, and one onto a
-// pipe are refused with a line and write nothing; one inside is written.
+// writes do: one outside them, one through a link that leads out, one onto a
+// pipe, and one whose path names a folder (it ends in '/') though a file is there,
+// are refused with a line and write nothing; one inside is written.
 TEST_F(Render, AScriptsSavesStayInsideItsPlaces) {
     namespace fs = std::filesystem;
     const fs::path temp = home.path() / "tmp", outside = home.path() / "outside";
@@ -289,6 +292,7 @@ TEST_F(Render, AScriptsSavesStayInsideItsPlaces) {
     fs::create_directories(home.path() / "Music");
     fs::create_directory_symlink("../outside", home.path() / "Music" / "out");
     ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    { std::ofstream(inside / "kept.mid") << "keep"; }
     ScopedEnv tempEnv{"TMPDIR", temp.string()};
     struct Case {
         fs::path file;
@@ -298,6 +302,7 @@ TEST_F(Render, AScriptsSavesStayInsideItsPlaces) {
         {outside / "take.mid", "it is outside the folders a script may change"},
         {home.path() / "Music" / "out" / "take.mid", "a link on its path leads out of Music"},
         {temp / "pipe", "it is not a regular file"},
+        {inside / "kept.mid/", "its path names a folder"},
         {inside / "take.mid", ""},
     };
     std::string saves;
@@ -321,6 +326,8 @@ TEST_F(Render, AScriptsSavesStayInsideItsPlaces) {
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_TRUE(fs::is_fifo(temp / "pipe"));
     EXPECT_TRUE(fs::is_regular_file(inside / "take.mid"));
+    std::ifstream kept(inside / "kept.mid");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
 }
 
 TEST_F(Render, RecordingTakesTheMergedTraffic) {
