@@ -101,11 +101,7 @@ std::string ScriptFileAccess::absolute(const std::string& path, const std::strin
     return foundation::lexicallyAbsolute(::getcwd(cwd, sizeof cwd) ? cwd : "/", path);
 }
 
-bool ScriptFileAccess::namesFolder(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return last.empty() ? slash != std::string_view::npos : last == "." || last == "..";
-}
+bool ScriptFileAccess::namesFolder(std::string_view path) { return foundation::namesFolder(path); }
 
 void ScriptFileAccess::refuseFolderPath(const char* function, const char* what, const std::string& shown,
                                         const std::string& path) const {

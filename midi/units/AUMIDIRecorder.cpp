@@ -112,9 +112,7 @@ void AUMIDIRecorder::save(const foundation::URL& url) { saveTake(url, nullptr); 
 
 void AUMIDIRecorder::save(const foundation::URL& url, const foundation::WritablePlaces& places,
                           const std::string& asWritten) {
-    const std::size_t slash = asWritten.rfind('/');
-    const std::string last = slash == std::string::npos ? asWritten : asWritten.substr(slash + 1);
-    if (slash != std::string::npos && (last.empty() || last == "." || last == "..")) {
+    if (foundation::namesFolder(asWritten)) {
         if (getSize() == 0) return saveTake(url, &places); // says the list is empty, as every save does
         safeprint("AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + asWritten +
                   "' (its path names a folder: it ends in '/', '.' or '..'); it was kept and can be saved to "

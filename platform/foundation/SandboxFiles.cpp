@@ -232,6 +232,12 @@ std::optional<WritablePlaces::Location> WritablePlaces::locate(const std::string
     return std::nullopt;
 }
 
+bool namesFolder(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last.empty() ? slash != std::string_view::npos : last == "." || last == "..";
+}
+
 int openBeneath(int folderFd, const std::string& relative, int flags, mode_t mode) {
     struct open_how how {};
     how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);

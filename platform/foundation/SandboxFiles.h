@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -83,6 +84,10 @@ private:
 // `path` made absolute against `base` (when relative) and resolved as text: no "."
 // or ".." component, no doubled or trailing slash ("/" stays "/").
 std::string lexicallyAbsolute(const std::string& base, const std::string& path);
+
+// Whether a path as written names a folder: it ends in '/', '.' or '..', so it never
+// names the file it would reach without them.
+bool namesFolder(std::string_view path);
 
 // Opens `relative` (no "..", not absolute) beneath the folder `folderFd` with open(2)'s
 // flags and mode: every link on the way must stay beneath it, and none of the
