@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -92,7 +93,13 @@ TEST(KernelConcurrency, RenderingWhileOtherThreadsChangeEverything) {
             if (adapter.popPrintedString()) ++printed;
     });
 
+    // A while of everything at once, then until each thread's work has shown at least
+    // once: a loaded machine may get there late, a broken kernel never does.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((rendered.load() < 200 || commands.load() == 0 || printed.load() == 0) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop = true;
     for (std::thread* t : {&render, &parameters, &loader, &resetter, &printer}) t->join();
 

@@ -355,23 +355,26 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
 // switched off with the budget line and the host ends with status 1.
 TEST_F(OrnitoneHostTest, AScriptStoppedInsideATextOperatorEndsWithStatusOne) {
     const std::string entries = "array<string> keep;\nvoid onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+    // Each call keeps 8 MB more: the 256 MB budget is spent over some thirty calls, each
+    // far within its five seconds however slow (sanitized, loaded) the machine.
     const std::pair<const char*, std::string> cases[] = {
         {"concat.as", entries + "void onProcess() { string piece; piece.resize(2097152); "
-                                "while (true) { string c = piece + 'x'; keep.insertLast(c); } }\n"},
-        {"plusnumber.as",
-         entries + "void onProcess() { string big; big.resize(2097152); while (true) keep.insertLast(big + 5); }\n"},
+                                "for (int i = 0; i < 4; i++) { string c = piece + 'x'; keep.insertLast(c); } }\n"},
+        {"plusnumber.as", entries + "void onProcess() { string big; big.resize(2097152); "
+                                    "for (int i = 0; i < 4; i++) keep.insertLast(big + 5); }\n"},
     };
     const auto documents = home.path() / "Documents";
     for (const auto& [name, source] : cases) {
         const auto script = home.write(std::string("Documents/") + name, source);
-        // Buffers of half a second give each process call a budget of five seconds.
+        // Buffers of half a second give each process call a budget of five seconds; twice
+        // the calls the budget needs.
         const ProgramRun run = runProgram({"--script", script.string(), "--rate", "8000", "--frames", "4096",
-                                           "--buffers", "2", "--documents", documents.string()});
+                                           "--buffers", "64", "--documents", documents.string()});
         EXPECT_EQ(run.status, 1) << name << "\n" << run.err;
         EXPECT_THAT(run.err, HasSubstr("moq-host: the script was switched off by an error\n")) << name;
         EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Process() : ERROR: The script used more than its "
                                        "memory budget of 256 MB and was stopped."))
-            << name;
+            << name << "\n" << run.out;
     }
 }
 
@@ -399,8 +402,10 @@ TEST_F(OrnitoneHostTest, ScriptsReachingFarRunToTheEndOrAreRefusedWithOneLine) {
         const char* line; // printed on stdout
     };
     const Case cases[] = {
-        {"handles.as", entries + "class Obj {}\nvoid onCreate() { Obj o; array<Obj@> a(1000000, @o); "
-                                 "au.print('handles ' + a.length()); }\nvoid onProcess() {}\n",
+        // In a process call, whose five seconds leave a slow machine more room than onCreate's two.
+        {"handles.as", entries + "class Obj {}\nbool made = false;\nvoid onCreate() {}\nvoid onProcess() { "
+                                 "if (made) return; made = true; Obj o; array<Obj@> a(1000000, @o); "
+                                 "au.print('handles ' + a.length()); }\n",
          "handles 1000000\n"},
         // Made over eight calls, so that a slow (sanitized, loaded) machine stays within each call's budget.
         {"objects.as", entries + "class Obj { int v; }\narray<Obj@> keep;\nvoid onCreate() {}\n"

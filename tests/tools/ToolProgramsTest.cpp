@@ -15,6 +15,7 @@
 #include <vector>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -190,21 +191,26 @@ std::string lastLine(const std::string& err) {
     return at == std::string::npos ? text : text.substr(at + 1);
 }
 
-constexpr const char* ENTRY_FUNCTIONS = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n";
+constexpr const char* EVENT_ENTRIES = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 
 // A script that holds 150 MB of text, within its budget, runs as it does without a
 // limit: the script memory pool leaves the heap the larger share of a limit. A script
 // that takes all it can ends with its budget's line or, where the limit comes first,
-// with the out-of-memory line, however its objects meet the end of the memory.
+// with the out-of-memory line, however its objects meet the end of the memory. Both
+// take their memory over many process calls, each far within its five seconds however
+// loaded the machine, so that it is memory that ends a run, never the clock.
 TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
     moqtest::TempDir work;
-    const auto holds = work.write("holds.as", "array<string> keep;\nvoid onCreate() { for (int i = 0; i < 15000; i++) "
-                                              "{ string s; s.resize(10000); keep.insertLast(s); } }\n" +
-                                                  std::string(ENTRY_FUNCTIONS))
+    const auto holds = work.write("holds.as", "array<string> keep;\nvoid onCreate() {}\nvoid onProcess() { "
+                                              "if (keep.length() >= 15000) return; for (int i = 0; i < 1500; i++) "
+                                              "{ string s; s.resize(10000); keep.insertLast(s); } "
+                                              "if (keep.length() == 15000) au.print('held ' + keep.length()); }\n" +
+                                                  std::string(EVENT_ENTRIES))
                            .string();
-    const auto hoards = work.write("hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\nvoid onCreate() { "
-                                                "for (int i = 0; i < 100000000; i++) { Node n; @n.next = head; @head = "
-                                                "n; } }\n" + std::string(ENTRY_FUNCTIONS))
+    // Some five million nodes reach the budget: at most twenty calls.
+    const auto hoards = work.write("hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\nvoid onCreate() {}\n"
+                                                "void onProcess() { for (int i = 0; i < 250000; i++) { Node n; "
+                                                "@n.next = head; @head = n; } }\n" + std::string(EVENT_ENTRIES))
                             .string();
     const struct {
         std::string script;
@@ -218,10 +224,14 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
     };
     for (const auto& c : cases) {
         const std::string what = c.script + " under " + std::to_string(c.limitMB) + " MB";
-        const ProgramRun run = runProgram(MOQ_HOST_PROGRAM, {"--script", c.script, "--buffers", "4", "--documents", work.str()},
+        // Buffers of half a second give each process call a budget of five seconds.
+        const ProgramRun run = runProgram(MOQ_HOST_PROGRAM, {"--script", c.script, "--rate", "8000", "--frames", "4096",
+                                                             "--buffers", "40", "--documents", work.str()},
                                           work, "", c.limitMB * 1024);
         EXPECT_FALSE(run.signalled) << what << "\n" << run.err;
         EXPECT_EQ(run.status, c.status) << what << "\n" << run.err;
+        EXPECT_THAT(run.out, Not(HasSubstr("ran longer than its budget"))) << what;
+        if (c.status == 0) EXPECT_THAT(run.out, HasSubstr("held 15000")) << what;
         if (c.status == 1)
             EXPECT_THAT(lastLine(run.err), ::testing::AnyOf("moq-host: out of memory",
                                                             "moq-host: the script was switched off by an error"))

@@ -287,7 +287,9 @@ TEST_F(ScriptHostTest, ScriptCodeTheLibraryRunsIsHeldToTheBudgets) {
 // there says so. Items hold no handles: the library does not collect them, and each
 // is destroyed as the node that holds it lets go of it.
 TEST_F(ScriptHostTest, DestructorsStoppedWhileUnloadingAreHeldToTheTimeAndSaySo) {
-    host.SetCreateBudget(100'000'000);
+    // The objects are made with time to spare however loaded the machine; the unload,
+    // whose destructors never end, gets 100 ms.
+    constexpr int64_t MAKING = 60'000'000'000, UNLOADING = 100'000'000;
     const char* const classes[] = {
         "class Node { Node@ next; ~Node() { while (true) {} } }\n",
         "class Item { ~Item() { while (true) {} } }\nclass Node { Node@ next; Item@ item = Item(); }\n",
@@ -295,17 +297,20 @@ TEST_F(ScriptHostTest, DestructorsStoppedWhileUnloadingAreHeldToTheTimeAndSaySo)
     for (const char* declarations : classes)
         for (const int nodes : {100, 5000}) {
             SCOPED_TRACE(std::string(declarations) + std::to_string(nodes));
+            host.SetCreateBudget(MAKING);
             ASSERT_EQ(Setup(std::string(declarations) + "Node@ head;\nvoid onCreate() { for (int i = 0; i < " +
                             std::to_string(nodes) + "; ++i) { Node n; @n.next = head; @head = n; } }\n"),
                       0);
             Drain();
+            host.SetCreateBudget(UNLOADING);
             host.FinalizeScript();
             EXPECT_FALSE(host.HasEngine());
             EXPECT_EQ(host.MemoryInUse(), 0u);
             EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::FinalizeScript() : ERROR: The script ran "
                                                         "longer than its budget of 100 ms and was stopped."});
         }
-    // Destructors that end in time leave no line.
+    // Destructors that end leave no line.
+    host.SetCreateBudget(MAKING);
     ASSERT_EQ(Setup("class Node { Node@ next; ~Node() {} }\nNode@ head;\n"
                     "void onCreate() { for (int i = 0; i < 5000; ++i) { Node n; @n.next = head; @head = n; } }\n"),
               0);

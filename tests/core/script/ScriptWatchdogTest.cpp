@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, ScriptWatchdogTest, ::testing::ValuesIn(RUNAWA
 // budget is generous so that a slow (sanitized, loaded) machine still sees the
 // overflow first; the limit on the call depth is what ends the call.
 TEST_F(KernelTest, UnboundedRecursionIsAStackOverflow) {
-    constexpr auto RECURSION_BUDGET = 2000ms;
+    constexpr auto RECURSION_BUDGET = 20000ms;
     kernel.setScriptCallBudgets(RECURSION_BUDGET, 0ms);
     ASSERT_EQ(Load("int deeper(int n) { return deeper(n + 1) + 1; }\n"
                    "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"

@@ -188,8 +188,10 @@ TEST(URLSession, IdleTimeoutAgainstSilentServer) {
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(got.error);
     EXPECT_EQ(got.error->code, NSURLErrorTimedOut);
+    // Not before the second given, and far sooner than a request's default minute: the
+    // upper bound only tells the two apart, with room for a loaded machine.
     EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 TEST(URLSession, DownloadFileRemovedAfterCompletion) {

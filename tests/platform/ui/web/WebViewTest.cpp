@@ -188,6 +188,8 @@ TEST_F(WebView, LoadStopsAfterItsTimeout) {
     load(server.url("/silent.html"), 1.0);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(view.isLoading());
+    // Not before the second given, and far sooner than a request's default minute: the
+    // upper bound only tells the two apart, with room for a loaded machine.
     EXPECT_GE(took, std::chrono::milliseconds(900));
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(took, std::chrono::seconds(30));
 }
