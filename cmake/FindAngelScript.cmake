@@ -70,6 +70,54 @@ if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
   endif()
   set(_as_definitions AS_USE_NAMESPACE NDEBUG _FORTIFY_SOURCE=2)
 
+  # Our patches to the library (cmake/patches, each explained in docs/script-build.md)
+  # are applied to copies in the build tree, and those copies are compiled in place of
+  # the files they patch: the unpacked source stays as Debian ships it, and a build from
+  # any source folder, new or unpacked long ago, compiles the patched files. A patch or
+  # a source file that changes makes the copies again.
+  set(_as_patches "${CMAKE_CURRENT_LIST_DIR}/patches/angelscript-default-arg-failure.patch")
+  set(_as_patched_dir "${CMAKE_BINARY_DIR}/angelscript-patched")
+  set(_as_patched_files "")
+  foreach(_p IN LISTS _as_patches)
+    file(STRINGS "${_p}" _targets REGEX "^\\+\\+\\+ b/")
+    list(TRANSFORM _targets REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1")
+    list(APPEND _as_patched_files ${_targets})
+  endforeach()
+  list(REMOVE_DUPLICATES _as_patched_files)
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_as_patches})
+  set(_as_patch_outputs "")
+  set(_as_patch_inputs "")
+  foreach(_f IN LISTS _as_patched_files)
+    if(NOT _f MATCHES "\\.cpp$")
+      message(FATAL_ERROR "${_f}: only the library's .cpp files are patched (a header would need its copy first on the include path)")
+    endif()
+    list(APPEND _as_patch_outputs "${_as_patched_dir}/${_f}")
+    list(APPEND _as_patch_inputs "${AngelScript_SOURCE_DIR}/${_f}")
+    set(_compiled OFF)
+    foreach(_list _as_engine_sources _as_addon_sources)
+      list(FIND ${_list} "${AngelScript_SOURCE_DIR}/${_f}" _at)
+      if(_at GREATER_EQUAL 0)
+        list(REMOVE_AT ${_list} ${_at})
+        list(INSERT ${_list} ${_at} "${_as_patched_dir}/${_f}")
+        set(_compiled ON)
+      endif()
+    endforeach()
+    if(NOT _compiled)
+      message(FATAL_ERROR "${_f}: a patch changes a file the build does not compile")
+    endif()
+  endforeach()
+  # Lists reach the script as one argument each.
+  string(REPLACE ";" "$<SEMICOLON>" _as_patches_arg "${_as_patches}")
+  string(REPLACE ";" "$<SEMICOLON>" _as_patched_files_arg "${_as_patched_files}")
+  add_custom_command(
+    OUTPUT ${_as_patch_outputs}
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${AngelScript_SOURCE_DIR}" "-DOUTPUT_DIR=${_as_patched_dir}"
+            "-DPATCHES=${_as_patches_arg}" "-DFILES=${_as_patched_files_arg}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/PatchSources.cmake"
+    DEPENDS ${_as_patches} ${_as_patch_inputs} "${CMAKE_CURRENT_LIST_DIR}/PatchSources.cmake"
+    COMMENT "Patching the script engine's sources"
+    VERBATIM)
+
   add_library(moq_angelscript STATIC ${_as_engine_sources})
   add_library(moq_angelscript_addon STATIC ${_as_addon_sources})
   foreach(_t moq_angelscript moq_angelscript_addon)
@@ -82,6 +130,8 @@ if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
     target_include_directories(${_t} SYSTEM PUBLIC "${AngelScript_INCLUDE_DIR}")
   endforeach()
   target_compile_options(moq_angelscript PRIVATE -fno-strict-aliasing)
+  # A patched copy finds its neighbours' headers where they were unpacked.
+  target_include_directories(moq_angelscript PRIVATE "${_as_src}")
   # Long messages: the library formats them twice from one spent argument list, and
   # cuts the last character of one that just fills its first buffer;
   # AngelScriptFormat.cpp gives every formatting call its own copy and that byte.

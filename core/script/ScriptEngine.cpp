@@ -79,6 +79,24 @@ bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::strin
     return false;
 }
 
+// The compiler ends a line only at a line feed: each CR and each CRLF becomes one, so
+// a file with CR line breaks builds (a `//` comment ends where the editor's line does)
+// and the rows in the compiler's lines are the rows the editor shows. In place: the
+// text never grows.
+void ToLineFeeds(std::string& code) {
+    std::size_t out = code.find('\r');
+    if (out == std::string::npos) return;
+    for (std::size_t in = out; in < code.size(); ++in) {
+        if (code[in] == '\r') {
+            code[out++] = '\n';
+            if (in + 1 < code.size() && code[in + 1] == '\n') ++in;
+        } else {
+            code[out++] = code[in];
+        }
+    }
+    code.resize(out);
+}
+
 // Text nested deeper than the bound, or piling up what the library compiles in
 // more than linear time, never reaches the library: the refusal names the file and
 // the row where a bound was passed. `tally` holds what the build's files declared.
@@ -254,7 +272,7 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
     sourceFiles_.clear();
     includePaths_.clear();
     includedFiles_ = 0;
-    includedBytes_ = 0;
+    buildBytes_ = 0;
     includeDepth_ = 0;
     buildTally_ = {};
     // Only the build needs the files it read; their room is charged to the engine and
@@ -268,6 +286,8 @@ int32_t ScriptEngine::CompileOnThisThread(asIScriptEngine* scriptEngine, const s
         }
     } forget{*this};
     if (!ReadScriptFile(scriptEngine, path, code)) return -1;
+    buildBytes_ = code.size(); // its includes hold what the script leaves of the limit
+    ToLineFeeds(code);
     if (!WithinBuildBounds(scriptEngine, path, code, buildTally_)) return -1;
     std::pair<uint64_t, uint64_t> identity;
     uint64_t size = 0;
@@ -405,7 +425,7 @@ int ScriptEngine::IncludeCallback(const char* include, const char* from, CScript
     if (self->includeDepth_ >= MAX_INCLUDE_DEPTH)
         return refuse("The file '" + path + "' was not read: the script's includes lie more than " +
                       std::to_string(MAX_INCLUDE_DEPTH) + " deep within one another.");
-    const uint64_t left = foundation::readlimit::SCRIPT - self->includedBytes_;
+    const uint64_t left = foundation::readlimit::SCRIPT - self->buildBytes_;
     const auto refuseTotal = [&] {
         return refuse("The file '" + path + "' was not read: the script's includes are larger than " +
                       foundation::byteCountText(foundation::readlimit::SCRIPT) + " together.");
@@ -415,8 +435,9 @@ int ScriptEngine::IncludeCallback(const char* include, const char* from, CScript
     std::string code;
     if (!ReadScriptFile(scriptEngine, path, code, foundation::PathSource::script)) return -1;
     if (code.size() > left) return refuseTotal(); // it grew or changed since it was looked at
+    self->buildBytes_ += code.size();
+    ToLineFeeds(code);
     if (!WithinBuildBounds(scriptEngine, path, code, self->buildTally_)) return -1;
-    self->includedBytes_ += code.size();
     ++self->includedFiles_;
     if (known) self->sourceFiles_.insert(identity);
     // The builder reads this file's own includes before it returns.

@@ -176,12 +176,12 @@ private:
     int32_t lastErrorRow = -1;
     int32_t lastErrorColumn = -1;
     ScriptWatchdog* watchdog = nullptr;
-    // The build's files as device and inode, the include paths it met, and the
-    // files, bytes and depth of its includes.
+    // The build's files as device and inode, the include paths it met, the files and
+    // depth of its includes, and the bytes of the script and its includes together.
     std::set<std::pair<uint64_t, uint64_t>> sourceFiles_;
     std::set<std::string> includePaths_;
     unsigned includedFiles_ = 0;
-    uint64_t includedBytes_ = 0;
+    uint64_t buildBytes_ = 0;
     unsigned includeDepth_ = 0;
     scriptcost::Tally buildTally_; // what the build's files declared, against the script's bounds
     size_t buildStackBytes = BUILD_STACK_BYTES;

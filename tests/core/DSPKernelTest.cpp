@@ -348,18 +348,26 @@ bool IsFailureLine(const std::string& line) {
 }
 
 TEST_F(KernelTest, FailedBuildLeavesTheRunningScriptRunningWithOnlyTheCompilersLines) {
-    ASSERT_EQ(Load(RECORDING_SCRIPT), 0);
-    const std::string broken = Script("void onCreate() { this does not compile }\n", "broken.as");
-    EXPECT_EQ(kernel.loadScript(broken.c_str()), 0);
-    const Lines compiler = Drain();
-    EXPECT_FALSE(compiler.empty());
-    EXPECT_TRUE(std::none_of(compiler.begin(), compiler.end(), IsFailureLine));
-    Render(16, 0);
-    Render(16, 16);
-    EXPECT_EQ(Drain(), (Lines{"midi 0", "params 0", "X @0 n16", "midi 0", "params 0", "X @16 n16"}));
-    // The host learns that the script it asked for did not build; its path stays for the editor.
-    EXPECT_EQ(kernel.getScriptRunState(), ScriptRunState::NotBuilt);
-    EXPECT_EQ(kernel.getCurrentScript(), broken);
+    // A plain typo, and one in a default argument that the compiler meets where it makes a value.
+    const char* const brokenTexts[] = {
+        "void onCreate() { this does not compile }\n",
+        "class D { int v; D(int a = nosuch) { v = a; } }\nD d;\nvoid onCreate() {}\n",
+    };
+    for (const char* text : brokenTexts) {
+        ASSERT_EQ(Load(RECORDING_SCRIPT), 0);
+        Drain();
+        const std::string broken = Script(text, "broken.as");
+        EXPECT_EQ(kernel.loadScript(broken.c_str()), 0);
+        const Lines compiler = Drain();
+        EXPECT_FALSE(compiler.empty());
+        EXPECT_TRUE(std::none_of(compiler.begin(), compiler.end(), IsFailureLine));
+        Render(16, 0);
+        Render(16, 16);
+        EXPECT_EQ(Drain(), (Lines{"midi 0", "params 0", "X @0 n16", "midi 0", "params 0", "X @16 n16"})) << text;
+        // The host learns that the script it asked for did not build; its path stays for the editor.
+        EXPECT_EQ(kernel.getScriptRunState(), ScriptRunState::NotBuilt);
+        EXPECT_EQ(kernel.getCurrentScript(), broken);
+    }
 }
 
 // A script that is not running is replaced by a failed build, which then says so.

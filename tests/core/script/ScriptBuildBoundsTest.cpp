@@ -313,6 +313,37 @@ TEST_F(ScriptHostTest, RepeatedIncludesAddNothing) {
     EXPECT_EQ(result, 0) << ::testing::PrintToString(Drain());
 }
 
+// The script's own bytes count in the limit it shares with its includes: at the
+// limit together they build, one byte past it the include is refused with its line.
+TEST_F(ScriptHostTest, TheScriptCountsInTheLimitItsIncludesShare) {
+    constexpr std::size_t LIMIT = foundation::readlimit::SCRIPT;
+    // `code`, then a comment that fills the file to `bytes`.
+    const auto padded = [](const std::string& code, std::size_t bytes) {
+        return code + "//" + std::string(bytes - code.size() - 3, 'x') + "\n";
+    };
+    const struct {
+        std::size_t script, include;
+    } cases[] = {{LIMIT / 2, LIMIT - LIMIT / 2}, {LIMIT / 2, LIMIT - LIMIT / 2 + 1},
+                 {LIMIT - 64, 64},               {LIMIT - 63, 64}};
+    for (const auto& c : cases) {
+        const std::string include = dir.write("part.as", padded("int part = 1;\n", c.include)).string();
+        const std::string path = Script(padded("#include \"part.as\"\nint onCreate() { return part; }\n", c.script));
+        CaptureStdout out;
+        const int result = host.SetupScript(path.c_str());
+        out.finish();
+        const auto lines = Drain();
+        const std::string what = std::to_string(c.script) + " + " + std::to_string(c.include);
+        if (c.script + c.include <= LIMIT) {
+            EXPECT_EQ(result, 1) << what << ::testing::PrintToString(lines);
+        } else {
+            EXPECT_EQ(result, -1) << what;
+            EXPECT_TRUE(Contains(lines, ">: compiler: ERR : " + include + " (0/0) The file '" + include +
+                                            "' was not read: the script's includes are larger than 1 MB together."))
+                << what << ::testing::PrintToString(lines);
+        }
+    }
+}
+
 // Includes within includes: as deep as the bound builds on a small stack; one more
 // is refused.
 TEST_F(ScriptHostTest, IncludesLieWithinOneAnotherUpToTheirDepth) {

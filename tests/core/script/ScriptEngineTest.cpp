@@ -77,7 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"PragmaOtherWord", "#pragma optimise\nvoid onCreate() {}\n", -1, false,
                   {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}},
         SetupCase{"PragmaTwoWords", "#pragma debug more\nvoid onCreate() {}\n", -1, false,
-                  {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}}),
+                  {">: compiler: ERR : %s (0/0) Invalid #pragma directive"}},
+        // A default argument that does not compile, where the compiler makes a value of
+        // the class without arguments: the line of the declaration that makes it.
+        SetupCase{"DefaultArgTypoGlobal", "class D { int v; D(int a = nosuch) { v = a; } }\nD d;\nvoid onCreate() {}\n", -1, false,
+                  {">: compiler: ERR : default arg (1/1) No matching symbol 'nosuch'",
+                   ">: compiler: ERR : %s (2/3) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch)'",
+                   ">: compiler: ERR : %s (0/0) Script failed to build"}},
+        SetupCase{"DefaultArgTypoMember", "class D { int v; D(int a = nosuch) { v = a; } }\nclass H {\n  D d;\n}\nvoid onCreate() {}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch)'"}},
+        SetupCase{"DefaultArgTypoLocal", "class D { int v; D(int a = nosuch) { v = a; } }\nvoid onCreate() {\n  D d;\n}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch)'"}},
+        SetupCase{"DefaultArgTypoConstructed", "class D { int v; D(int a = nosuch) { v = a; } }\nvoid onCreate() {\n  D e = D();\n}\n", -1, false,
+                  {">: compiler: ERR : %s (3/9) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch)'",
+                   ">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch)'"}},
+        SetupCase{"DefaultArgTypoCopyNeverCalled", "class D { int v; D(int a = nosuch) { v = a; } }\nvoid never(const D &in d) {\n  D e = d;\n}\nvoid onCreate() {}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch)'"}},
+        SetupCase{"DefaultArgStringTypo", "class D { string s; D(string a = nosuch + 'x') { s = a; } }\nvoid onCreate() {\n  D d;\n}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(string = nosuch + 'x')'"}},
+        SetupCase{"DefaultArgCallTypo", "class D { int v; D(int a = nosuch()) { v = a; } }\nvoid onCreate() {\n  D d;\n}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(int = nosuch ( ))'"}},
+        SetupCase{"DefaultArgWrongType", "class D { int v; D(int a = \"x\") { v = a; } }\nvoid onCreate() {\n  D d;\n}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 0 in function 'D@ D(int = \"x\")'"}},
+        SetupCase{"DefaultArgTypoSecondOfTwo", "class D { int v; D(int a = 1, int b = nosuch) { v = a + b; } }\nvoid onCreate() {\n  D d;\n}\n", -1, false,
+                  {">: compiler: ERR : %s (3/5) Failed while compiling default arg for parameter 1 in function 'D@ D(int = 1, int = nosuch)'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO would block the build for ever, a folder cannot be read and a file over
@@ -237,6 +260,55 @@ TEST_F(ScriptHostTest, PragmaDebugIsRemembered) {
 TEST_F(ScriptHostTest, IncludedFilesAreBuiltIn) {
     Script("int helper() { return 4; }\n", "lib/helper.as");
     EXPECT_EQ(Setup("#include \"lib/helper.as\"\nint onCreate() { return helper(); }\n"), 4);
+}
+
+// The compiler gets each CR and CRLF as one line break, in the script and its
+// includes: a `//` comment ends with its line, and rows are the editor's rows. The
+// files stay as they were written.
+TEST_F(ScriptHostTest, EveryKindOfLineBreakBuildsWithTheEditorsRows) {
+    const struct {
+        const char* name;
+        std::vector<std::string> breaks; // used in turn, one per line
+    } kinds[] = {{"LF", {"\n"}}, {"CR", {"\r"}}, {"CRLF", {"\r\n"}}, {"mixed", {"\r", "\r\n", "\n", "\r\r\n"}}};
+    const auto join = [](const std::vector<std::string>& lines, const std::vector<std::string>& breaks) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + breaks[i % breaks.size()];
+        return text;
+    };
+    // The row of each line, as an editor that takes CR, LF and CRLF for one break counts them.
+    const auto rowOf = [](const std::vector<std::string>& breaks, std::size_t line) {
+        std::size_t row = 1;
+        for (std::size_t i = 0; i < line; ++i) row += breaks[i % breaks.size()] == "\r\r\n" ? 2 : 1;
+        return std::to_string(row);
+    };
+    for (const auto& kind : kinds) {
+        const auto include = [&](const std::string& value) {
+            return join({"// the helper, whose comment ends here", "int helper() {", "  return " + value + ";", "}"},
+                         kind.breaks);
+        };
+        const auto script = [&](const std::string& value) {
+            return join({"#include \"helper.as\"", "// onCreate returns the helper's value", "int base = 3; // a start",
+                         "int onCreate() {", "  return base + " + value + ";", "}"},
+                        kind.breaks);
+        };
+        const std::string includeText = include("4");
+        const std::string includePath = Script(includeText, "helper.as");
+        const std::string scriptText = script("helper()");
+        EXPECT_EQ(Setup(scriptText), 7) << kind.name << ::testing::PrintToString(Drain());
+        EXPECT_EQ(moqtest::readFile(dir.path() / "test.as"), scriptText) << kind.name;
+        EXPECT_EQ(moqtest::readFile(includePath), includeText) << kind.name;
+
+        Script(include("nosuch"), "helper.as");
+        const std::string path = Script(script("alsoNot"));
+        CaptureStdout out;
+        EXPECT_EQ(host.SetupScript(path.c_str()), -1) << kind.name;
+        out.finish();
+        const auto lines = Drain();
+        for (const std::string& line :
+             {">: compiler: ERR : " + includePath + " (" + rowOf(kind.breaks, 2) + "/10) No matching symbol 'nosuch'",
+              ">: compiler: ERR : " + path + " (" + rowOf(kind.breaks, 4) + "/17) No matching symbol 'alsoNot'"})
+            EXPECT_TRUE(Contains(lines, line)) << kind.name << ": " << line << "\n" << ::testing::PrintToString(lines);
+    }
 }
 
 TEST_F(ScriptHostTest, ReloadStartsFromANewEngine) {
