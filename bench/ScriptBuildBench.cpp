@@ -137,18 +137,62 @@ const std::map<std::string, Maker>& Scripts() {
         // then plain statements.
         {"returns", [](std::size_t n) {
              std::string body;
-             for (unsigned i = 0; i < 2700; ++i) body += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
+             for (unsigned i = 0; i < 5400; ++i) body += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
              return Fill("int x;\nint many() {\n" + body + "return 0;\n}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         {"breaks", [](std::size_t n) {
              std::string body;
-             for (unsigned i = 0; i < 2850; ++i) body += "if (x == " + std::to_string(i) + ") break;\n";
+             for (unsigned i = 0; i < 5700; ++i) body += "if (x == " + std::to_string(i) + ") break;\n";
              return Fill("int x;\nvoid many() {\nwhile (true) {\n" + body + "break;\n}\n}\n",
                          [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         {"loops", [](std::size_t n) {
              return Fill("int x;\nvoid many() {\n" + Repeat("for (int i = 0; i < 2; i++) { x += i; }\n", 1800) + "}\n",
                          [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // Early-return guards before a long body, as far from the end as the
+        // jumps' bound lets.
+        {"guards", [](std::size_t n) {
+             std::string out = "array<float> dst(100), src(100);\nint x;\nvoid run() {\n";
+             for (unsigned i = 0; i < 90; ++i) out += "if (x == " + std::to_string(i) + ") return;\n";
+             for (unsigned i = 0; out.size() < n; ++i)
+                 out += "dst[" + std::to_string(i % 100) + "] = src[" + std::to_string(i % 100) + "] * 0.5f;\n";
+             return out + "}\nvoid onCreate() {}\n";
+         }},
+        // One statement as long as a statement may be: a sum of globals, whose
+        // build grows with the cube of its length; then plain statements.
+        {"one_long_statement", [](std::size_t n) {
+             return Fill("int x;\nfloat a;\nvoid sum() {\na = a" + Repeat(" + a", (scriptcost::MAX_STATEMENT_TOKENS - 4) / 2) +
+                             ";\n}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // A 128-tap filter written as one expression, in every function.
+        {"filters", [](std::size_t n) {
+             std::string taps;
+             for (unsigned k = 0; k < 128; ++k) taps += (k ? " + h[" : "h[") + std::to_string(k) + "] * s[" + std::to_string(k) + "]";
+             return Fill("array<float> h(128), s(128);\nfloat y;\n", [&](unsigned) { return Repeat("y = " + taps + ";\n", 2); }, n);
+         }},
+        // Globals and enum values each initialised from the next, in chains as long
+        // as their bound lets; then plain statements.
+        {"globals_chain", [](std::size_t n) {
+             std::string prelude;
+             for (unsigned i = 0; i < 500; ++i) prelude += "int g" + std::to_string(i) + " = g" + std::to_string(i + 1) + ";\n";
+             return Fill(prelude + "int g500 = 1;\nint x;\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        {"enum_chain", [](std::size_t n) {
+             std::string prelude = "enum E {\n";
+             for (unsigned i = 0; i < 380; ++i) prelude += "V" + std::to_string(i) + " = V" + std::to_string(i + 1) + ",\n";
+             return Fill(prelude + "V380 = 1\n}\nint x;\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // As many distinct template types as their bound lets: 256 classes in arrays
+        // nested 8 deep; then plain statements.
+        {"template_types", [](std::size_t n) {
+             std::string prelude = "int x;\n";
+             for (unsigned k = 0; k < scriptcost::MAX_TEMPLATE_TYPES / 8; ++k) {
+                 const std::string name = "C" + std::to_string(k);
+                 prelude += "class " + name + " {}\n" + Repeat("array<", 8) + name + "@" + Repeat(">@", 7) + "> v" + name + ";\n";
+             }
+             return Fill(prelude, [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         // An enum of 4,096 values, each referred to twice (the enum references'
         // bound), then plain statements.

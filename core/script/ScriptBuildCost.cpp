@@ -69,6 +69,15 @@ public:
     Measure(const asIScriptEngine& engine, Tally& tally)
         : engine_(engine), tally_(tally), templates_(scriptnesting::templateNames(engine)) {
         frames_.emplace_back();
+        if (tally_.scopeNames.empty()) tally_.scopeNames.emplace_back(); // the global scope
+        // The host's own functions and types: a default argument that calls one
+        // reaches no script function through it.
+        for (asUINT i = 0; i < engine.GetGlobalFunctionCount(); ++i)
+            if (const asIScriptFunction* function = engine.GetGlobalFunctionByIndex(i); function && function->GetName())
+                registered_.emplace(function->GetName());
+        for (asUINT i = 0; i < engine.GetObjectTypeCount(); ++i)
+            if (const asITypeInfo* type = engine.GetObjectTypeByIndex(i); type && type->GetName())
+                registered_.emplace(type->GetName());
     }
 
     Result run(std::string_view text, std::string_view section) {
@@ -107,14 +116,14 @@ private:
         Frame& statement = frames_[frames_.back().statementAt];
         const unsigned statementTokens = ++statement.statementTokens;
         if (statementTokens > MAX_STATEMENT_TOKENS) exceed(Excess::statement);
-        // A statement's cost grows with the square of its length or more: the long
-        // ones share one bound. A statement of n tokens costs n × (n - 64), its
-        // n-th token 2n - 65 of it.
+        // A statement's cost grows with the cube of its length: the long ones share
+        // one bound, each token adding what it adds to its statement's cost.
         if (statementTokens > LONG_STATEMENT_TOKENS) {
-            tally_.longStatementCost += 2ull * statementTokens - LONG_STATEMENT_TOKENS - 1;
+            tally_.longStatementCost += statementCost(statementTokens) - statementCost(statementTokens - 1);
             if (tally_.longStatementCost > MAX_LONG_STATEMENT_COST) exceed(Excess::longStatements);
         }
-        if (defaultFrame_ != SIZE_MAX) defaultWord(token);
+        if (initialised_ != SIZE_MAX) initialiserWord(cls, token);
+        if (defaultFrame_ != SIZE_MAX) defaultWord(cls, token);
         else if (cls == asTC_IDENTIFIER && frames_.back().parameters) parameterWords_.emplace_back(token);
         // A name is looked up unless a name follows it: then it names the type of
         // the variable being declared.
@@ -132,6 +141,21 @@ private:
             frames_.back().declaring = true;
         }
         pendingProperty_ = SIZE_MAX;
+        // Likewise a variable of a namespace or a class: its type is kept, so that a
+        // default argument's call on it can be followed to its methods.
+        if (!pendingVariable_.empty() && token != "(") {
+            tally_.variables[pendingVariable_].insert(variableType_);
+            frames_.back().declaring = true;
+            const Frame& top = frames_.back();
+            if (top.kind == Kind::top || (top.kind == Kind::declarations && top.type == SIZE_MAX && !top.enumBody))
+                startInitialiser(tally_.globals, pendingVariable_, token);
+        }
+        pendingVariable_.clear();
+        if (cls == asTC_IDENTIFIER && frames_.back().declaresFunctions() &&
+            (typeEnd_ || (previous_ == "," && frames_.back().declaring))) {
+            pendingVariable_.assign(token);
+            if (typeEnd_) variableType_ = typeName_;
+        }
         if (cls == asTC_IDENTIFIER && !functions_.empty()) variableWord(token);
         if (cls == asTC_IDENTIFIER && frames_.back().kind == Kind::declarations && frames_.back().type != SIZE_MAX &&
             (typeEnd_ || (previous_ == "," && frames_.back().declaring)))
@@ -146,8 +170,9 @@ private:
         if (cls == asTC_KEYWORD && !functions_.empty() && isOneOf(token, {"return", "break", "continue", "for", "while", "do"})) {
             // The library finds each of these jumps' labels by reading the function's
             // code from the jump to its end (and back, for a loop's).
-            ++functions_.back().jumps;
-            functions_.back().jumpsAt += tally_.tokens;
+            const std::uint64_t weight = isOneOf(token, {"for", "while", "do"}) ? LOOP_JUMPS : 1;
+            functions_.back().jumps += weight;
+            functions_.back().jumpsAt += weight * tally_.tokens;
         }
         if (cls == asTC_KEYWORD && token == "for") forPending_ = UINT_MAX;
         if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
@@ -206,7 +231,8 @@ private:
             resetChain();
         } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX && !frames_.back().declared.empty()) {
             defaultFrame_ = frames_.size() - 1;
-            const auto [defaults, added] = tally_.defaults.try_emplace(frames_.back().declared);
+            const auto [defaults, added] =
+                tally_.defaults.try_emplace({frames_.back().scope, frames_.back().declared});
             defaults_ = &defaults->second;
             if (added) {
                 defaults_->row = row_;
@@ -214,9 +240,10 @@ private:
             }
             // Its value is converted to the parameter's type: by a conversion
             // method of the value, or by a constructor of the type.
-            for (const char* op : {"opConv", "opImplConv", "opCast", "opImplCast"}) defaults_->implicit.emplace_back(op);
-            for (std::string& word : parameterWords_) defaults_->implicit.push_back(std::move(word));
+            for (const char* op : {"opConv", "opImplConv", "opCast", "opImplCast"}) reachAny(op);
+            for (std::string& word : parameterWords_) reachAny(std::move(word));
             parameterWords_.clear();
+            reachForm_ = Reach::Form::function;
             resetChain();
         } else if (token == "," && (frames_.back().kind == Kind::list || frames_.back().kind == Kind::declarations)) {
             // Each entry of a list, and each enum value or declared variable, is
@@ -279,10 +306,40 @@ private:
         if (frames_.back().enumBody && (previous_ == "{" || previous_ == ",")) {
             ++tally_.enumValues;
             tally_.enumNames.emplace(token);
+            startInitialiser(tally_.enumValueList, token, {});
         } else {
             const auto used = tally_.used.find(token);
             if (used != tally_.used.end()) ++used->second;
             else tally_.used.emplace(std::string(token), 1);
+        }
+    }
+
+    // A global variable or an enum value declared here (`next` is the token after
+    // a variable's name): what its initialiser, if it has one, holds and uses is
+    // read until its `,` or `;`.
+    void startInitialiser(std::vector<Initialised>& list, std::string_view name, std::string_view next) {
+        list.push_back({nameOf(name), row_, section_, 0, {}});
+        initialisedList_ = &list;
+        initialised_ = isOneOf(next, {";", ","}) ? SIZE_MAX : list.size() - 1;
+        initialiserFrame_ = frames_.size() - 1;
+        initialising_ = next == "=";
+    }
+
+    unsigned nameOf(std::string_view name) {
+        const auto [known, added] = tally_.names.try_emplace(std::string(name), static_cast<unsigned>(tally_.names.size()));
+        return known->second;
+    }
+
+    void initialiserWord(asETokenClass cls, std::string_view token) {
+        const bool own = frames_.size() - 1 == initialiserFrame_;
+        if (own && isOneOf(token, {";", ",", "}"})) {
+            initialised_ = SIZE_MAX;
+        } else if (own && token == "=" && !initialising_) {
+            initialising_ = true;
+        } else if (initialising_) {
+            Initialised& value = (*initialisedList_)[initialised_];
+            ++value.tokens;
+            if (cls == asTC_IDENTIFIER && previous_ != ".") value.uses.push_back(nameOf(token));
         }
     }
 
@@ -308,22 +365,37 @@ private:
     // operator its overloads, a member a property's accessors, and its value may be
     // converted to the parameter's type; each is taken as called, whatever the
     // value's type.
-    void defaultWord(std::string_view token) {
-        std::vector<std::string>& calls = defaults_->implicit;
+    void defaultWord(asETokenClass cls, std::string_view token) {
         if (previousClass_ == asTC_IDENTIFIER && token != "(" && token != "::") {
             // A name not called may be a virtual property.
-            calls.push_back("get_" + previous_);
-            calls.push_back("set_" + previous_);
+            reachAny("get_" + previous_);
+            reachAny("set_" + previous_);
+        }
+        // What a called name stands on: `via::name(`, `via.name(`, or nothing.
+        if (token == "::" || token == ".") {
+            reachForm_ = token == "::" ? Reach::Form::qualified : Reach::Form::member;
+            reachVia_.clear();
+            if (previousClass_ == asTC_IDENTIFIER && previous_ != "this") reachVia_ = previous_;
+        } else if (cls == asTC_IDENTIFIER && previous_ != "::" && previous_ != ".") {
+            reachForm_ = Reach::Form::function;
+            reachVia_.clear();
         }
         if (defaultFrame_ == frames_.size() - 1 && (token == "," || token == ")")) return; // its end
         ++defaults_->tokens;
         if (token == "(") {
-            if (const std::string_view callee = calleeName(); !callee.empty()) defaults_->calls.emplace_back(callee);
+            if (previousClass_ == asTC_IDENTIFIER) {
+                const bool host = reachForm_ == Reach::Form::function && registered_.count(previous_);
+                defaults_->reaches.push_back({host ? Reach::Form::any : reachForm_, previous_, reachVia_});
+            } else if (previous_ == ")" || previous_ == "]") {
+                defaults_->reaches.push_back({Reach::Form::value, "opCall", {}});
+            }
         } else if (token == "[" && frames_.back().afterOperand) {
-            for (const char* op : {"opIndex", "get_opIndex", "set_opIndex"}) calls.emplace_back(op);
+            for (const char* op : {"opIndex", "get_opIndex", "set_opIndex"}) reachAny(op);
         }
-        for (const char* op : operatorMethods(token)) calls.emplace_back(op);
+        for (const char* op : operatorMethods(token)) reachAny(op);
     }
+
+    void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}}); }
 
     // The methods an operator may call on a class's value.
     static std::vector<const char*> operatorMethods(std::string_view token) {
@@ -357,26 +429,62 @@ private:
     bool endsType(asETokenClass cls, std::string_view token) {
         if (token == "<" && previousClass_ == asTC_IDENTIFIER &&
             std::find(templates_.begin(), templates_.end(), previous_) != templates_.end()) {
-            ++angle_;
+            if (angle_++ == 0) {
+                templateName_ = previous_;
+                instances_.clear();
+            }
+            for (std::string& instance : instances_) instance += '<';
+            instances_.push_back(previous_ + "<");
             return false;
         }
         if (angle_ > 0 && isOneOf(token, {">", ">>", ">>>"})) {
+            for (std::size_t n = std::min<std::size_t>(angle_, token.size()); n-- > 0;) {
+                for (std::string& instance : instances_) instance += '>';
+                if (!instances_.empty()) {
+                    typeText_ = std::move(instances_.back());
+                    instances_.pop_back();
+                    countTemplateType();
+                }
+            }
             angle_ -= std::min<unsigned>(angle_, static_cast<unsigned>(token.size()));
+            if (angle_ == 0) typeName_ = templateName_;
             return angle_ == 0;
         }
         if (angle_ > 0) {
-            if (cls == asTC_IDENTIFIER || isTypeWord(token) || isOneOf(token, {"::", "@", ",", "const", "[", "]"}))
+            if (cls == asTC_IDENTIFIER || isTypeWord(token) || isOneOf(token, {"::", "@", ",", "const", "[", "]"})) {
+                for (std::string& instance : instances_) instance += token;
                 return false;
+            }
             angle_ = 0;
+            instances_.clear();
         }
-        if (cls == asTC_IDENTIFIER || (cls == asTC_KEYWORD && isTypeWord(token))) return true;
-        if (token == "@") return typeEnd_;
+        if (cls == asTC_IDENTIFIER || (cls == asTC_KEYWORD && isTypeWord(token))) {
+            typeName_.assign(token);
+            if (previous_ == "::" && typeEnd_) typeText_.append("::").append(token);
+            else typeText_.assign(token);
+            return true;
+        }
+        if (token == "::") return typeEnd_;
+        if (token == "@") {
+            if (typeEnd_) typeText_ += '@';
+            return typeEnd_;
+        }
         if (token == "[") {
             arrayType_ = typeEnd_;
             return false;
         }
-        if (token == "]") return arrayType_ && previous_ == "[";
+        if (token == "]" && arrayType_ && previous_ == "[") {
+            // `T[]` is the template type array<T>.
+            typeText_ += "[]";
+            countTemplateType();
+            return true;
+        }
         return false;
+    }
+
+    void countTemplateType() {
+        if (tally_.templateTypes.size() < MAX_TEMPLATE_TYPES) tally_.templateTypes.insert(typeText_);
+        else if (!tally_.templateTypes.count(typeText_)) exceed(Excess::templateTypes);
     }
 
     // A name in a function: it declares a variable after a type, or after a `,` of
@@ -437,6 +545,7 @@ private:
                 if (tally_.scopeLengths.empty()) tally_.scopeLengths.push_back(0); // the global scope
                 const std::uint64_t length = tally_.scopeLengths[outer.scope] + 2 + pendingName_.size();
                 tally_.scopeLengths.push_back(length);
+                tally_.scopeNames.push_back(pendingName_);
                 if (pending_ == Pending::space) {
                     tally_.namespaceText = saturatingAdd(tally_.namespaceText, length);
                     if (tally_.namespaceText > MAX_NAMESPACE_TEXT) exceed(Excess::namespaces);
@@ -452,6 +561,7 @@ private:
                 type.row = row_;
                 type.section = section_;
                 type.mixin = mixinPending_;
+                type.scope = frame.scope;
                 frame.type = tally_.declared.size();
                 frame.functionsBefore = tally_.functions;
                 frame.tokensBefore = tally_.tokens;
@@ -543,6 +653,19 @@ private:
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
     std::vector<std::string> parameterWords_; // the names of the parameter being read, before its `=`
+    Reach::Form reachForm_ = Reach::Form::function; // how the name being read in a default argument is reached
+    std::string reachVia_;                          // and what it stands on
+    std::set<std::string, std::less<>> registered_; // the host's functions and types
+    std::string pendingVariable_; // the last name declares a variable of a namespace or class, unless a `(` follows
+    std::string variableType_;    // the type of the variables that statement declares
+    std::string typeName_;        // the name of the last type read (a template's without its arguments)
+    std::string templateName_;    // the template whose arguments are being read
+    std::string typeText_;        // the last type read, as written (without spaces)
+    std::vector<std::string> instances_; // the template types open within one another, as written so far
+    std::vector<Initialised>* initialisedList_ = nullptr;
+    std::size_t initialised_ = SIZE_MAX; // the global variable or enum value whose declaration is being read there
+    std::size_t initialiserFrame_ = 0;   // the frame it is declared in
+    bool initialising_ = false;          // its initialiser is being read
     bool pendingLookup_ = false;  // the last name is looked up unless a name follows
     unsigned pendingLookups_ = 0; // what it costs then
     std::size_t pendingClass_ = SIZE_MAX; // and the class whose properties it is looked up among
@@ -629,81 +752,251 @@ std::uint64_t propertiesHeld(const Declared& type, const std::vector<std::uint64
 }
 
 // What a call of each function builds of default arguments: their tokens and,
-// for each call within them, what that call builds in turn. A function whose
-// default arguments reach it again, or lie deeper than MAX_DEFAULT_DEPTH, is
+// for each function they may reach, what a call of it builds in turn. A function
+// whose default arguments reach it again, or lie deeper than MAX_DEFAULT_DEPTH, is
 // named; worked out without recursion, since a chain may be as long as the text.
+// A name is followed to what the compiler may resolve it to (the scope, namespace
+// or type it stands on, the overloads of its name); where that cannot be told from
+// the text, to every function it may stand for.
 class DefaultArguments {
 public:
-    explicit DefaultArguments(const std::map<std::string, Defaults, std::less<>>& defaults)
-        : defaults_(defaults), opCall_(defaults.find("opCall")) {}
+    using Entry = std::map<std::pair<unsigned, std::string>, Defaults, std::less<>>::value_type;
 
-    // The tokens a call of `name` builds; none past a refusal.
-    std::uint64_t of(const std::string& name) {
+    explicit DefaultArguments(const Tally& tally) : tally_(tally) {
+        for (const Entry& entry : tally.defaults) byName_.emplace(entry.first.second, &entry);
+        for (const Declared& type : tally.declared) classes_.emplace(type.name, &type);
+        for (const auto& [key, count] : tally.overloads) functions_.insert(key.second);
+    }
+
+    // The tokens a call of `name` (outside default arguments) builds, and the
+    // functions whose default arguments build the most of them; none past a refusal.
+    std::uint64_t of(const std::string& name, const Entry*& largest) {
+        std::uint64_t tokens = 0, most = 0;
+        largest = nullptr;
+        for (const Entry* entry : resolve({Reach::Form::function, name, {}})) {
+            const std::uint64_t built = of(*entry);
+            tokens = saturatingAdd(tokens, built);
+            if (!largest || built > most) {
+                largest = entry;
+                most = built;
+            }
+        }
+        return tokens;
+    }
+
+    // The tokens a call of one of `start`'s functions builds.
+    std::uint64_t of(const Entry& start) {
         if (refused_ != Excess::none) return 0;
-        const auto start = find(name);
-        if (start == defaults_.end()) return 0;
-        if (const auto known = built_.find(&start->second); known != built_.end()) return known->second;
+        if (const auto known = built_.find(&start); known != built_.end()) return known->second;
         struct Step {
-            const std::string* name;
-            const Defaults* defaults;
-            std::size_t next = 0; // the call within them to look at next
+            const Entry* entry;
+            std::vector<const Entry*> callees;
+            std::size_t next = 0; // the callee to look at next
             std::uint64_t tokens = 0;
         };
-        std::vector<Step> path{{&start->first, &start->second, 0, start->second.tokens}};
-        std::map<const Defaults*, bool> open{{&start->second, true}};
+        std::vector<Step> path;
+        std::set<const Entry*> open;
+        const auto enter = [&](const Entry* entry) {
+            open.insert(entry);
+            path.push_back({entry, reached(entry->second), 0, entry->second.tokens});
+        };
+        enter(&start);
         while (!path.empty()) {
             Step& step = path.back();
-            const std::size_t named = step.defaults->calls.size();
-            if (step.next == named + step.defaults->implicit.size()) {
-                built_[step.defaults] = step.tokens;
-                open.erase(step.defaults);
+            if (step.next == step.callees.size()) {
+                built_[step.entry] = step.tokens;
+                open.erase(step.entry);
                 const std::uint64_t tokens = step.tokens;
                 path.pop_back();
                 if (!path.empty()) path.back().tokens = saturatingAdd(path.back().tokens, tokens);
                 continue;
             }
-            const std::size_t next = step.next++;
-            const auto callee = next < named ? find(step.defaults->calls[next])
-                                             : defaults_.find(step.defaults->implicit[next - named]);
-            if (callee == defaults_.end()) continue;
-            if (const auto known = built_.find(&callee->second); known != built_.end()) {
+            const Entry* callee = step.callees[step.next++];
+            if (const auto known = built_.find(callee); known != built_.end()) {
                 step.tokens = saturatingAdd(step.tokens, known->second);
                 continue;
             }
-            if (open.count(&callee->second) || path.size() >= MAX_DEFAULT_DEPTH) {
-                refused_ = open.count(&callee->second) ? Excess::defaultCycle : Excess::defaultDepth;
-                named_ = &callee->first;
-                at_ = &callee->second;
+            if (open.count(callee) || path.size() >= MAX_DEFAULT_DEPTH) {
+                refused_ = open.count(callee) ? Excess::defaultCycle : Excess::defaultDepth;
+                at_ = callee;
                 return 0;
             }
-            open.emplace(&callee->second, true);
-            path.push_back({&callee->first, &callee->second, 0, callee->second.tokens});
+            enter(callee);
         }
-        return built_[&start->second];
+        return built_[&start];
     }
 
     Excess refused() const { return refused_; }
-    const std::string& named() const { return *named_; }
-    const Defaults& at() const { return *at_; }
+    const std::string& named() const { return at_->first.second; }
+    const Defaults& at() const { return at_->second; }
 
 private:
-    using Known = std::map<std::string, Defaults, std::less<>>::const_iterator;
-
-    // The default arguments a call of `name` builds: any name may be a variable
-    // whose `opCall` is called (a script whose `opCall` has default arguments is
-    // weighed as if every call without its own were one).
-    Known find(const std::string& name) const {
-        const auto known = defaults_.find(name);
-        return known != defaults_.end() ? known : opCall_;
+    // The functions with default arguments that the default arguments of one
+    // scope's functions of one name may reach, each once.
+    std::vector<const Entry*> reached(const Defaults& defaults) const {
+        std::set<const Entry*> seen;
+        std::vector<const Entry*> out;
+        for (const Reach& reach : defaults.reaches)
+            for (const Entry* entry : resolve(reach))
+                if (seen.insert(entry).second) out.push_back(entry);
+        return out;
     }
 
-    const std::map<std::string, Defaults, std::less<>>& defaults_;
-    const Known opCall_;
-    std::map<const Defaults*, std::uint64_t> built_;
+    std::vector<const Entry*> resolve(const Reach& reach) const {
+        std::vector<const Entry*> out;
+        const auto named = [&](const std::string& name) {
+            const auto [first, last] = byName_.equal_range(name);
+            for (auto it = first; it != last; ++it) out.push_back(it->second);
+        };
+        switch (reach.form) {
+        case Reach::Form::any:
+            named(reach.name);
+            break;
+        case Reach::Form::function:
+            // A function's name, a type's (its constructors), or a value's (its opCall).
+            named(reach.name);
+            if (!functions_.count(reach.name) && !classes_.count(reach.name)) opCalls(reach.name, out);
+            break;
+        case Reach::Form::qualified: {
+            const auto [first, last] = byName_.equal_range(reach.name);
+            for (auto it = first; it != last; ++it) {
+                const std::string& scope = tally_.scopeNames.at(it->second->first.first);
+                if (scope == reach.via || scope == reach.name) out.push_back(it->second);
+            }
+            if (!functions_.count(reach.name) && tally_.variables.count(reach.name)) opCalls(reach.name, out);
+            break;
+        }
+        case Reach::Form::member: {
+            const auto types = tally_.variables.find(reach.via);
+            if (reach.via.empty() || types == tally_.variables.end() || types->second.count("auto")) {
+                named(reach.name);
+                break;
+            }
+            for (const std::string& type : types->second) methods(type, reach.name, out);
+            // A property whose value is called.
+            if (tally_.variables.count(reach.name)) opCalls(reach.name, out);
+            break;
+        }
+        case Reach::Form::value:
+            named("opCall");
+            break;
+        }
+        return out;
+    }
+
+    // The `opCall`s of the values a name holds: of every value where its type is
+    // not known.
+    void opCalls(const std::string& name, std::vector<const Entry*>& out) const {
+        const auto types = tally_.variables.find(name);
+        if (types == tally_.variables.end() || types->second.count("auto")) {
+            const auto [first, last] = byName_.equal_range("opCall");
+            for (auto it = first; it != last; ++it) out.push_back(it->second);
+            return;
+        }
+        for (const std::string& type : types->second) methods(type, "opCall", out);
+    }
+
+    // The methods `name` of the classes and interfaces called `type` and those
+    // above them (their bases and mixins); none for the host's types.
+    void methods(const std::string& type, const std::string& name, std::vector<const Entry*>& out) const {
+        std::set<const Declared*> seen;
+        std::vector<const std::string*> todo{&type};
+        while (!todo.empty()) {
+            const std::string& next = *todo.back();
+            todo.pop_back();
+            const auto [first, last] = classes_.equal_range(next);
+            for (auto it = first; it != last; ++it) {
+                if (!seen.insert(it->second).second) continue;
+                if (const auto found = tally_.defaults.find(std::make_pair(it->second->scope, name));
+                    found != tally_.defaults.end())
+                    out.push_back(&*found);
+                for (const std::string& base : it->second->bases) todo.push_back(&base);
+            }
+        }
+    }
+
+    const Tally& tally_;
+    std::multimap<std::string, const Entry*, std::less<>> byName_;
+    std::multimap<std::string, const Declared*, std::less<>> classes_;
+    std::set<std::string, std::less<>> functions_; // the names of the script's functions
+    std::map<const Entry*, std::uint64_t> built_;
     Excess refused_ = Excess::none;
-    const std::string* named_ = nullptr;
-    const Defaults* at_ = nullptr;
+    const Entry* at_ = nullptr;
 };
+
+// The library compiles enum values, then global variables, in passes over all of
+// them: an initialiser whose names were not all compiled before it fails and is
+// compiled again in the next pass. So each waits one pass for every link of the
+// longest chain of names it uses that are declared after their users. Returns the
+// one that waits longest when the attempts together cost more than their bound.
+const Initialised* initialiserRetries(const Tally& tally) {
+    std::vector<const Initialised*> order;
+    order.reserve(tally.enumValueList.size() + tally.globals.size());
+    for (const Initialised& value : tally.enumValueList) order.push_back(&value);
+    for (const Initialised& value : tally.globals) order.push_back(&value);
+    std::vector<std::vector<std::size_t>> declared(tally.names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) declared[order[i]->name].push_back(i);
+    std::vector<std::vector<unsigned>> uses(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        uses[i] = order[i]->uses;
+        std::sort(uses[i].begin(), uses[i].end());
+        uses[i].erase(std::unique(uses[i].begin(), uses[i].end()), uses[i].end());
+    }
+    // The passes each waits for, worked out without recursion (a chain may be as
+    // long as the text); a cycle, which the library refuses, ends the walk.
+    enum State : unsigned char { unseen, open, done };
+    std::vector<State> state(order.size(), unseen);
+    std::vector<std::uint64_t> waits(order.size(), 0);
+    struct Step {
+        std::size_t at;
+        std::size_t use = 0, candidate = 0;
+        std::uint64_t most = 0;
+    };
+    std::vector<Step> path;
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (state[start] != unseen) continue;
+        state[start] = open;
+        path.push_back({start});
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.use == uses[step.at].size()) {
+                waits[step.at] = step.most;
+                state[step.at] = done;
+                const std::size_t finished = step.at;
+                path.pop_back();
+                if (!path.empty())
+                    path.back().most = std::max(path.back().most, waits[finished] + (finished > path.back().at));
+                continue;
+            }
+            const std::vector<std::size_t>& candidates = declared[uses[step.at][step.use]];
+            if (step.candidate == candidates.size()) {
+                ++step.use;
+                step.candidate = 0;
+                continue;
+            }
+            const std::size_t used = candidates[step.candidate++];
+            if (used == step.at) continue;
+            if (state[used] == unseen) {
+                state[used] = open;
+                path.push_back({used});
+            } else {
+                step.most = std::max(step.most, (state[used] == done ? waits[used] : 0) + (used > step.at));
+            }
+        }
+    }
+    std::uint64_t cost = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // An attempt compiles the initialiser and looks each name up among the
+        // enum values.
+        const std::uint64_t attempt =
+            RETRY_TOKENS + order[i]->tokens + saturatingMul(uses[i].size(), tally.enumValues) / ENUM_VALUES_PER_TOKEN;
+        cost = saturatingAdd(cost, saturatingMul(waits[i], attempt));
+        if (waits[i] > waits[longest]) longest = i;
+    }
+    // The line names the head of the longest chain.
+    return cost > MAX_INITIALISER_RETRIES ? order[longest] : nullptr;
+}
 
 } // namespace
 
@@ -768,10 +1061,16 @@ Result finish(Tally& tally) {
         result.section = tally.largestEnumSection;
         return result;
     }
+    if (const Initialised* at = initialiserRetries(tally)) {
+        result.excess = Excess::initialisers;
+        result.row = at->row;
+        result.section = at->section;
+        return result;
+    }
     // Every call builds its function's default arguments again.
-    DefaultArguments defaults(tally.defaults);
+    DefaultArguments defaults(tally);
     std::uint64_t built = 0;
-    const std::string* most = nullptr;
+    const DefaultArguments::Entry* most = nullptr;
     std::uint64_t mostBuilt = 0;
     const auto refused = [&] {
         if (defaults.refused() == Excess::none) return false;
@@ -784,25 +1083,25 @@ Result finish(Tally& tally) {
     // A function may be called unseen (a constructor by a declaration, an
     // operator method by its operator): every one with default arguments is
     // walked, so that none that reaches itself again is built.
-    for (const auto& [name, known] : tally.defaults) {
-        defaults.of(name);
+    for (const auto& entry : tally.defaults) {
+        defaults.of(entry);
         if (refused()) return result;
     }
     for (const auto& [name, calls] : tally.calls) {
-        const std::uint64_t tokens = saturatingMul(calls, defaults.of(name));
+        const DefaultArguments::Entry* largest = nullptr;
+        const std::uint64_t tokens = saturatingMul(calls, defaults.of(name, largest));
         if (refused()) return result;
         built = saturatingAdd(built, tokens);
-        if (tokens > mostBuilt) {
+        if (largest && tokens > mostBuilt) {
             mostBuilt = tokens;
-            most = &name;
+            most = largest;
         }
     }
-    if (built > MAX_DEFAULT_TOKENS) {
-        const Defaults& at = tally.defaults.find(*most)->second;
+    if (built > MAX_DEFAULT_TOKENS && most) {
         result.excess = Excess::defaultTokens;
-        result.name = *most;
-        result.row = at.row;
-        result.section = at.section;
+        result.name = most->first.second;
+        result.row = most->second.row;
+        result.section = most->second.section;
     }
     return result;
 }
@@ -822,8 +1121,8 @@ std::string refusal(const Result& result) {
                " tokens here; it was not built.";
     case Excess::longStatements:
         return "The script's statements longer than " + std::to_string(LONG_STATEMENT_TOKENS) +
-               " tokens cost more together here than 32 statements of " + std::to_string(MAX_STATEMENT_TOKENS) +
-               " tokens (a statement's cost grows with the square of its length); it was not built.";
+               " tokens cost more together here than 32 statements of 512 tokens (a statement's cost grows with the "
+               "cube of its length); it was not built.";
     case Excess::namespaces:
         return "The script's namespaces, each named with those around it, hold more than " +
                std::to_string(MAX_NAMESPACE_TEXT >> 20) + " MB of names together here; it was not built.";
@@ -840,7 +1139,7 @@ std::string refusal(const Result& result) {
                "it was not built.";
     case Excess::jumps:
         return "The script's returns, breaks, continues and loops lie further from their functions' ends together "
-               "than the compiler can build in time here (about 2,700 returns in one function reach it); it was not "
+               "than the compiler can build in time here (about 5,400 returns in one function reach it); it was not "
                "built.";
     case Excess::methods:
         return "The script's class or interface '" + shortName(result.name) +
@@ -877,6 +1176,13 @@ std::string refusal(const Result& result) {
     }
     case Excess::cases:
         return "The script's switch has more than " + std::to_string(MAX_CASES) + " cases here; it was not built.";
+    case Excess::initialisers:
+        return "The script's global variables and enum values are initialised from ones declared after them, in "
+               "chains longer than the compiler can build in time here (the library compiles them again for each "
+               "link); it was not built.";
+    case Excess::templateTypes:
+        return "The script names more than " + std::to_string(MAX_TEMPLATE_TYPES) +
+               " distinct template types (such as array<T> and T[] of different element types) here; it was not built.";
     case Excess::none:
         break;
     }

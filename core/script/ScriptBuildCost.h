@@ -32,7 +32,11 @@
 //   - default arguments: the compiler builds them again at every call, and the
 //     calls within them with their own default arguments, recursively, so a
 //     default argument that calls its own function never ends and nested ones
-//     multiply.
+//     multiply. A call is followed to the functions its name can
+//     stand for, so another function of the same name is no cycle,
+//   - global variables and enum values initialised from ones declared after
+//     them (compiled again in every pass until those were compiled),
+//   - distinct template types (each made with all its methods).
 // What is made only of constructs the compiler builds in linear time (statements,
 // blocks, lists and tables of any length, in one function or many) has no bound
 // but the script's size.
@@ -50,14 +54,18 @@
 namespace scriptcost {
 
 inline constexpr unsigned MAX_CHAIN = 16;                // calls, members and indexes on one value
-inline constexpr unsigned MAX_STATEMENT_TOKENS = 512;    // tokens of one statement or declaration
 inline constexpr unsigned LONG_STATEMENT_TOKENS = 100;   // a statement longer than this is long...
-// ...and costs its length times what it has past 100 tokens: all long statements
-// together cost at most as much as 32 statements of 512 tokens. (1 MB of sums of
-// 100 tokens, each operand a temporary, builds in 3 times the time of plain
-// statements; with the 32 of 512 beside them, 4.2 times.)
-inline constexpr std::uint64_t MAX_LONG_STATEMENT_COST =
-    32ull * MAX_STATEMENT_TOKENS * (MAX_STATEMENT_TOKENS - LONG_STATEMENT_TOKENS);
+// ...and costs the square of its length times what it has past 100 tokens (a sum
+// of global numbers builds in time growing with the cube of its length: 512 tokens
+// in 0.09 s, 1,024 in 0.39 s, 1,536 in 1.8 s; a 128-tap filter of products in
+// 0.01 s). All long statements together cost at most as much as 32 statements of
+// 512 tokens, which build in 2.8 s; one statement may hold up to 1,536 tokens.
+inline constexpr std::uint64_t statementCost(std::uint64_t tokens) {
+    return tokens > LONG_STATEMENT_TOKENS ? tokens * tokens * (tokens - LONG_STATEMENT_TOKENS) : 0;
+}
+inline constexpr unsigned MAX_STATEMENT_TOKENS = 1536;   // tokens of one statement or declaration
+inline constexpr std::uint64_t MAX_LONG_STATEMENT_COST = 32 * statementCost(512);
+static_assert(statementCost(MAX_STATEMENT_TOKENS) <= MAX_LONG_STATEMENT_COST);
 // Variables declared in one function, in all its blocks: the library numbers them
 // in 16 bits with a sign, and crashes past 32,767.
 inline constexpr unsigned MAX_LOCALS = 16384;
@@ -79,8 +87,12 @@ inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
 inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
 // Returns, breaks, continues and loops, each weighed by the tokens from it to
 // its function's end, all functions together: the library reads a function's
-// code from each such jump to its label, one instruction at a time.
-inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 25;
+// code from each such jump to its label, one instruction at a time. A loop holds
+// several jumps and a variable of its own: it weighs LOOP_JUMPS. (5,400 returns in
+// one function build in 1.0 s, as 1 MB of plain statements do; 2,700 returns
+// before 40,000 statements in 2.9 s, against 1.0 s for the statements alone.)
+inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 27;
+inline constexpr std::uint64_t LOOP_JUMPS = 4;
 // References to enum values times the values of the script's enums: the library
 // looks each reference up among the values one by one (20,000 values referred to
 // once each took 5.6 s).
@@ -93,10 +105,36 @@ inline constexpr unsigned MAX_MIXIN_TOKENS = 65536;      // tokens of mixins cop
 inline constexpr unsigned MAX_OVERLOADS = 16;            // functions of one name in one scope
 inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
 
+// Global variables and enum values initialised from ones declared after them:
+// the library compiles every initialiser not yet compiled again in each pass over
+// them, until the names it uses were compiled before it, so a chain of such
+// references costs a pass for each link. Each initialiser is weighed by the passes
+// it waits for, times its tokens and what each attempt costs besides (its names
+// looked up among the script's enum values).
+// (An attempt takes about 8 µs and 0.3 µs a token: 500 globals each initialised
+// from the next build in 0.84 s, 2,000 in 15 s; 179 of 61 tokens each in 0.41 s.
+// An enum of 1,000 such values takes 3.6 s.)
+inline constexpr std::uint64_t MAX_INITIALISER_RETRIES = std::uint64_t{1} << 22;
+inline constexpr std::uint64_t RETRY_TOKENS = 32;          // what one attempt costs beside its tokens
+inline constexpr std::uint64_t ENUM_VALUES_PER_TOKEN = 16; // enum values an attempt's name is compared with, per token
+// Distinct template types (`array<C@>`, `array<array<C@>@>`, `C@[]`): the library
+// makes each with all of its methods (25 KB) and looks it up among those made
+// before (2,000 build in 0.5 s and 49 MB, 4,000 in 2.0 s and 94 MB).
+inline constexpr unsigned MAX_TEMPLATE_TYPES = 2048;
+
 // The bound a text went past first.
 enum class Excess {
     none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
-    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps, enums
+    imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps, enums, initialisers, templateTypes
+};
+
+// A global variable or an enum value, and what its initialiser uses.
+struct Initialised {
+    unsigned name = 0;               // in Tally::names
+    unsigned row = 0;
+    unsigned section = 0;
+    unsigned tokens = 0;             // of its initialiser
+    std::vector<unsigned> uses;      // the names its initialiser uses, in Tally::names
 };
 
 // A class, interface or mixin as declared: its base names and where it stands.
@@ -105,6 +143,7 @@ struct Declared {
     std::vector<std::string> bases; // names after `:`, without their namespaces
     unsigned row = 0;
     unsigned section = 0;           // an index of Tally::sections
+    unsigned scope = 0;             // its body's scope (Tally::scopes), where its methods are declared
     bool mixin = false;
     unsigned functions = 0;         // its own functions; a mixin's functions and tokens are copied into each class that names it
     unsigned tokens = 0;
@@ -112,17 +151,28 @@ struct Declared {
     std::uint64_t names = 0;        // names its methods look up
 };
 
-// The default arguments of the functions of one name (overloads and methods of
-// any class together): their tokens and the functions they call, by name.
+// A function a default argument may reach, as the text names it; which functions
+// it stands for is worked out when the whole build is read (`finish`).
+struct Reach {
+    enum class Form {
+        any,       // every function of the name (what the compiler calls unseen: operators, accessors, conversions)
+        function,  // `name(`: every function of the name, or else the `opCall` of the values the name holds
+        qualified, // `via::name(`: the functions of the name in a namespace or class named `via`, or constructors
+        member,    // `via.name(`: the methods of the name of via's type and those above it (via empty: any value)
+        value,     // `…)(`, `…](`: the `opCall` of a value of any type
+    };
+    Form form = Form::any;
+    std::string name;
+    std::string via;
+};
+
+// The default arguments of the functions of one name in one scope (overloads
+// together): their tokens and the functions they may reach.
 struct Defaults {
     unsigned row = 0;               // where the first of them stands
     unsigned section = 0;
     std::uint64_t tokens = 0;
-    std::vector<std::string> calls;
-    // and those the compiler may call for them unseen (operator methods, property
-    // accessors, conversions, the parameter's type's constructors), by their own
-    // names only
-    std::vector<std::string> implicit;
+    std::vector<Reach> reaches;
 };
 
 // What the files of one build declared so far: the counts hold for the script and
@@ -147,10 +197,21 @@ struct Tally {
     // a scope's name is held once, however deep it lies.
     std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> scopes;
     std::vector<std::uint64_t> scopeLengths; // each scope's whole name, by its number
+    std::vector<std::string> scopeNames;     // each scope's own name, by its number (the global scope's is empty)
     std::uint64_t namespaceText = 0;
     std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> overloads; // scope and name → functions
     std::vector<Declared> declared; // classes, interfaces and mixins, for `finish`
-    std::map<std::string, Defaults, std::less<>> defaults; // by the functions' name
+    std::map<std::pair<unsigned, std::string>, Defaults, std::less<>> defaults; // by the functions' scope and name
+    // Variables of namespaces and properties of classes, by name: the names of
+    // their types (a template's without its arguments, `auto` where not written).
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> variables;
+    // Enum values and global variables, each in the order the library compiles
+    // them (every enum value before any variable), and the names they use.
+    std::vector<Initialised> enumValueList;
+    std::vector<Initialised> globals;
+    std::map<std::string, unsigned, std::less<>> names;
+    // The distinct template types named, as written (without spaces).
+    std::set<std::string, std::less<>> templateTypes;
     std::map<std::string, std::uint64_t, std::less<>> calls; // calls (and declarations) by name
 };
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -254,6 +255,11 @@ int32_t ScriptEngine::CompileScript(asIScriptEngine* scriptEngine, const std::st
         scriptEngine->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
         return -1;
     }
+    // The compiler's working memory (parse trees, byte code before it is
+    // optimised, a large table's many passes) was freed in pieces in the build
+    // thread's heap, which keeps it resident: give the free pages back, so that
+    // what stays after a build is the script itself.
+    ::malloc_trim(0);
     if (failure) std::rethrow_exception(failure);
     return result;
 }

@@ -61,6 +61,16 @@ std::string Chain(unsigned depth, bool reversed) {
     return out;
 }
 
+// `n` declarations, one a row, each initialised from the next with 61 tokens
+// (`g0 = g1 + 1 + …`), then the last, initialised with a number.
+std::string InitialisedFromTheNext(const std::string& declare, const std::string& end, unsigned n) {
+    std::string out;
+    for (unsigned k = 0; k < n; ++k)
+        out += declare + std::to_string(k) + " = " + declare.substr(declare.rfind(' ') + 1) + std::to_string(k + 1) +
+               Repeat(" + 1", 30) + end + "\n";
+    return out + declare + std::to_string(n) + " = 1" + (end == ";" ? ";" : "") + "\n";
+}
+
 struct Bound {
     const char* name;
     // The text with `extra` = 0 at the bound and 1 one past it.
@@ -87,24 +97,25 @@ const Bound BOUNDS[] = {
                 "C@ d = c" + Repeat("[0]", CHAIN / 2) + Repeat("()", CHAIN / 2 + extra) + ";\n}\n";
      },
      4, "The script chains more than 16 calls, members and indexes on one value here; it was not built."},
-    // x = x, (+ x) * k, `;`: 4 + 2k tokens.
+    // x = 1, (+ 1) * k, `;`: 4 + 2k tokens (sums of numbers, which the compiler
+    // folds, keep the build at the bound short).
     {"Statement",
      [](unsigned extra) {
-         return "int x;\nvoid onCreate() {\nx = x" + Repeat(" + x", (STATEMENT - 4) / 2) + Repeat(" + 1", extra) + ";\n}\n";
+         return "int x;\nvoid onCreate() {\nx = 1" + Repeat(" + 1", (STATEMENT - 4) / 2 + extra) + ";\n}\n";
      },
-     3, "The script's statement is longer than 512 tokens here; it was not built."},
-    // x = x, (+ x) * 254, `;`: 512 tokens each, 32 of them in four functions hold
+     3, "The script's statement is longer than 1536 tokens here; it was not built."},
+    // x = 1, (+ 1) * 254, `;`: 512 tokens each, 32 of them in four functions hold
     // all long statements may cost; past it, a statement of 102 tokens.
     {"LongStatements",
      [](unsigned extra) {
          std::string out = "int x;\n";
          for (int f = 0; f < 4; ++f)
-             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = x" + Repeat(" + x", 254) + ";\n", 8) + "}\n";
+             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = 1" + Repeat(" + 1", 254) + ";\n", 8) + "}\n";
          return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 49) + ";\n" : "") + "}\n";
      },
      2 + 4 * 10 + 1,
      "The script's statements longer than 100 tokens cost more together here than 32 statements of 512 tokens (a "
-     "statement's cost grows with the square of its length); it was not built."},
+     "statement's cost grows with the cube of its length); it was not built."},
     // A variable in each of as many blocks of one function as it may declare.
     {"Locals",
      [](unsigned extra) { return "void onCreate() {\n" + Repeat("{ int v = 1; }\n", scriptcost::MAX_LOCALS + extra) + "}\n"; },
@@ -134,13 +145,52 @@ const Bound BOUNDS[] = {
      "The script's references to enum values, each counted once for every value of its enums, are more than the "
      "compiler can build in time here (8,192 references to an enum of 4,096 values reach it); it was not built."},
     // The k-th of n returns (k from 0) stands 2(n - k) tokens before its function's
-    // end: n returns weigh n(n + 1); 5,792 weigh 33,553,056, 5,793 33,564,642
-    // (the bound is 2^25).
+    // end: n returns weigh n(n + 1); 11,584 weigh 134,200,640, 11,585 134,223,810
+    // (the bound is 2^27).
     {"Jumps",
-     [](unsigned extra) { return "void f() {\n" + Repeat("return;\n", 5792 + extra) + "}\nvoid onCreate() { f(); }\n"; },
-     1 + 5793 + 1,
+     [](unsigned extra) { return "void f() {\n" + Repeat("return;\n", 11584 + extra) + "}\nvoid onCreate() { f(); }\n"; },
+     1 + 11585 + 1,
      "The script's returns, breaks, continues and loops lie further from their functions' ends together than the "
-     "compiler can build in time here (about 2,700 returns in one function reach it); it was not built."},
+     "compiler can build in time here (about 5,400 returns in one function reach it); it was not built."},
+    // A loop weighs four jumps: the k-th of n `for(;;){}` (7 tokens each, k from 0)
+    // weighs 4 × 7(n - k), n loops 14 n(n + 1): 3,095 of them 134,149,680, 3,096
+    // 134,236,368.
+    {"Loops",
+     [](unsigned extra) { return "void f() {\n" + Repeat("for(;;){}\n", 3095 + extra) + "}\nvoid onCreate() {}\n"; },
+     1 + 3096 + 1,
+     "The script's returns, breaks, continues and loops lie further from their functions' ends together than the "
+     "compiler can build in time here (about 5,400 returns in one function reach it); it was not built."},
+    // g0 = g1 + 1 + …, g1 = g2 + 1 + …: the library compiles g_k in pass n - k + 1,
+    // so g_k waits n - k passes, each attempt weighing 32 + its 61 tokens: 93 ×
+    // n(n + 1) / 2, for 299 globals 4,171,050, for 300 4,198,950 (the bound is
+    // 2^22). The line names the one that waits longest.
+    {"GlobalsInitialisedFromLaterOnes",
+     [](unsigned extra) { return InitialisedFromTheNext("int g", ";", 299 + extra) + "void onCreate() {}\n"; },
+     1,
+     "The script's global variables and enum values are initialised from ones declared after them, in chains longer "
+     "than the compiler can build in time here (the library compiles them again for each link); it was not built."},
+    // The same chain of enum values: an attempt also looks its name up among the
+    // n + 1 values, 1 token per 16 of them (17 here): 110 × n(n + 1) / 2, for 275
+    // values 4,174,500, for 276 4,204,860.
+    {"EnumValuesInitialisedFromLaterOnes",
+     [](unsigned extra) { return "enum E {\n" + InitialisedFromTheNext("V", ",", 275 + extra) + "}\nvoid onCreate() {}\n"; },
+     2,
+     "The script's global variables and enum values are initialised from ones declared after them, in chains longer "
+     "than the compiler can build in time here (the library compiles them again for each link); it was not built."},
+    // 256 classes, each in arrays nested 8 deep: 2,048 distinct template types; past
+    // the bound, one more.
+    {"TemplateTypes",
+     [](unsigned extra) {
+         std::string out;
+         for (unsigned k = 0; k < 256; ++k) {
+             const std::string name = "C" + std::to_string(k);
+             out += "class " + name + " {}\n" + Repeat("array<", 8) + name + "@" + Repeat(">@", 7) + "> v" + name + ";\n";
+         }
+         return out + (extra ? "array<int> past;\n" : "") + "void onCreate() {}\n";
+     },
+     2 * 256 + 1,
+     "The script names more than 2048 distinct template types (such as array<T> and T[] of different element types) "
+     "here; it was not built."},
     // A base of 1,024 methods: it and 31 classes derived from it hold 32 × 1,024²
     // (2^25); the 32nd derived class is one too many.
     {"InheritedMethods",
@@ -363,6 +413,9 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
     for (unsigned k = 0; k < 1000; ++k) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
     for (unsigned k = 0; k < 2010; ++k)
         reopened += "namespace Util { int f" + std::to_string(k) + "() { return " + std::to_string(k) + "; } }\n";
+    std::string guards, chained;
+    for (unsigned k = 0; k < 3000; ++k) guards += "if (x == " + std::to_string(k) + ") return " + std::to_string(k * 2) + ";\n";
+    for (unsigned k = 0; k < 100; ++k) chained += "int g" + std::to_string(k) + " = g" + std::to_string(k + 1) + " + 1;\n";
     const struct {
         const char* name;
         std::string source;
@@ -387,6 +440,22 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
         {"a namespace opened 2,010 times", reopened + "void onCreate() { au.print(\"\" + Util::f2009()); }\n", "2009"},
         // Constructors and indexes with default arguments, and operators, in default
         // arguments that reach no function again.
+        {"a 128-tap filter as one expression",
+         "array<float> h(128, 1.0f), x(128);\nvoid onCreate() {\nfor (uint k = 0; k < 128; k++) x[k] = k;\nfloat y = " +
+             [] {
+                 std::string taps;
+                 for (unsigned k = 0; k < 128; ++k)
+                     taps += (k ? " + h[" : "h[") + std::to_string(k) + "] * x[" + std::to_string(k) + "]";
+                 return taps;
+             }() +
+             ";\nau.print(\"\" + y);\n}\n",
+         "8128"},
+        {"3,000 guards that return, before the statements of their function",
+         "int f(int x) {\n" + guards + "int s = 0;\n" + Repeat("s += x;\n", 2000) +
+             "return s;\n}\nvoid onCreate() { au.print(f(2999) + \" \" + f(3000)); }\n",
+         "5998 6000000"},
+        {"100 globals each initialised from the next",
+         chained + "int g100 = 1;\nvoid onCreate() { au.print(\"\" + g0); }\n", "101"},
         {"default arguments calling constructors and operators",
          "class C {\nint v;\nC(int a = 1) { v = a; }\nint opIndex(int i, int d = 0) const { return v + i + d; }\n"
          "bool opEquals(int o) const { return v == o; }\n}\n"
@@ -401,6 +470,77 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
         const std::vector<std::string> lines = Drain();
         ASSERT_FALSE(lines.empty()) << script.name;
         EXPECT_EQ(lines.front(), ">: " + script.printed) << script.name;
+    }
+}
+
+// A default argument's call is followed to the function its name stands for (the
+// value's type and those above it, the namespace, the overloads of the name):
+// calls of a different function of the same name build and run; the same forms
+// reaching their own function are refused with the file and the row.
+TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
+    const std::string selfLine = "The default argument of '%' here calls that function again, itself or through "
+                                 "others' default arguments; it was not built.";
+    const struct {
+        const char* name;
+        std::string source;
+        std::string printed; // the first line printed, or empty where the text is refused...
+        unsigned row = 0;    // ...at this row...
+        std::string callee;  // ...naming this function
+    } texts[] = {
+        {"another class's method of the same name",
+         "class Clock { float rate() { return 48000.0f; } }\nClock g_clock;\n"
+         "class Osc { float rate(float r = g_clock.rate()) { return r; } }\n"
+         "void onCreate() { Osc o; au.print(\"\" + o.rate()); }\n",
+         "48000"},
+        {"a namespaced function of the same name",
+         "namespace Defaults { int velocity() { return 100; } }\nint velocity(int v = Defaults::velocity()) { return v; }\n"
+         "void onCreate() { au.print(\"\" + velocity()); }\n",
+         "100"},
+        {"a host type's method of the same name",
+         "array<int> items = {1, 2, 3};\nclass List { uint length(uint n = items.length()) { return n; } }\n"
+         "void onCreate() { List l; au.print(\"\" + l.length()); }\n",
+         "3"},
+        {"another value's opCall",
+         "class Other { int opCall(int y = 7) { return y; } }\nOther g_other;\n"
+         "class Gain { int opCall(int x = g_other()) { return x; } }\nGain g_gain;\n"
+         "void onCreate() { au.print(\"\" + g_gain()); }\n",
+         "7"},
+        {"a host function in an opCall's default argument",
+         "class Shape { float opCall(float x = sqrt(4.0f)) { return x; } }\nShape g_shape;\n"
+         "void onCreate() { au.print(\"\" + g_shape()); }\n",
+         "2"},
+        {"the method of a value of its own class",
+         "class Osc { float rate(float r = g_osc.rate()) { return r; } }\nOsc g_osc;\nvoid onCreate() {}\n", "", 1, "rate"},
+        {"the method through a class derived from its own",
+         "class Base {\nint rate(int r = g_derived.rate()) { return r; }\n}\nclass Derived : Base {}\nDerived@ g_derived;\n"
+         "void onCreate() {}\n",
+         "", 2, "rate"},
+        {"its own namespaced name",
+         "namespace Defaults {\nint velocity(int v = Defaults::velocity()) { return v; }\n}\nvoid onCreate() {}\n", "", 2,
+         "velocity"},
+        {"the opCall of a value of its own class",
+         "class Gain { int opCall(int x = g_gain()) { return x; } }\nGain g_gain;\nvoid onCreate() {}\n", "", 1, "opCall"},
+        {"a method of the same name on a value whose type the text does not show",
+         "class Osc {\nint rate(int r = make().rate()) { return r; }\n}\nOsc@ make() { return Osc(); }\nvoid onCreate() {}\n",
+         "", 2, "rate"},
+    };
+    for (const auto& text : texts) {
+        const std::string path = Script(text.source, "defaults.as");
+        CaptureStdout out;
+        const int built = host.SetupScript(path.c_str());
+        out.finish();
+        const auto lines = Drain();
+        if (text.row == 0) {
+            EXPECT_EQ(built, 0) << text.name << "\n" << ::testing::PrintToString(lines);
+            ASSERT_FALSE(lines.empty()) << text.name;
+            EXPECT_EQ(lines.front(), ">: " + text.printed) << text.name;
+            continue;
+        }
+        std::string refusal = selfLine;
+        refusal.replace(refusal.find('%'), 1, text.callee);
+        const std::string line = ">: compiler: ERR : " + path + " (" + std::to_string(text.row) + "/0) " + refusal;
+        EXPECT_EQ(built, -1) << text.name;
+        EXPECT_TRUE(Contains(lines, line)) << text.name << "\n" << line << "\n" << ::testing::PrintToString(lines);
     }
 }
 
@@ -421,7 +561,7 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
     for (unsigned i = 0; i < 20000; ++i) breaks += "if (x == " + std::to_string(i) + ") break;\n";
     for (unsigned i = 0; i < 2590; ++i) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
     const std::string jumpsLine = "The script's returns, breaks, continues and loops lie further from their functions' "
-                                  "ends together than the compiler can build in time here (about 2,700 returns in one "
+                                  "ends together than the compiler can build in time here (about 5,400 returns in one "
                                   "function reach it); it was not built.";
     for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
     for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
