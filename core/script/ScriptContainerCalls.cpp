@@ -1,5 +1,6 @@
 #include "core/script/ScriptContainerCalls.h"
 
+#include "core/script/ScriptArraySort.h"
 #include "core/script/ScriptBusyContainers.h"
 
 #include <scriptarray.h>
@@ -22,14 +23,18 @@ const void* arrayElementToRead(asUINT index, const CScriptArray* self) {
     return scriptbusy::mayRead(self, scriptbusy::Container::Array) ? self->At(index) : nullptr;
 }
 
-void arraySortAsc(asIScriptGeneric* gen) { array(gen).SortAsc(); }
-void arraySortAscRange(asIScriptGeneric* gen) { array(gen).SortAsc(uintArg(gen, 0), uintArg(gen, 1)); }
-void arraySortDesc(asIScriptGeneric* gen) { array(gen).SortDesc(); }
-void arraySortDescRange(asIScriptGeneric* gen) { array(gen).SortDesc(uintArg(gen, 0), uintArg(gen, 1)); }
+void arraySortAsc(asIScriptGeneric* gen) { scriptsort::sortByOrder(array(gen), 0, array(gen).GetSize(), true); }
+void arraySortAscRange(asIScriptGeneric* gen) {
+    scriptsort::sortByOrder(array(gen), uintArg(gen, 0), uintArg(gen, 1), true);
+}
+void arraySortDesc(asIScriptGeneric* gen) { scriptsort::sortByOrder(array(gen), 0, array(gen).GetSize(), false); }
+void arraySortDescRange(asIScriptGeneric* gen) {
+    scriptsort::sortByOrder(array(gen), uintArg(gen, 0), uintArg(gen, 1), false);
+}
 
 void arraySortBy(asIScriptGeneric* gen) {
     auto* less = static_cast<asIScriptFunction*>(gen->GetArgAddress(0));
-    array(gen).Sort(less, uintArg(gen, 1), uintArg(gen, 2));
+    scriptsort::sortByCallback(array(gen), less, uintArg(gen, 1), uintArg(gen, 2));
 }
 
 void arrayReverse(asIScriptGeneric* gen) { array(gen).Reverse(); }

@@ -491,7 +491,11 @@ int32_t ScriptEngine::Execute_Create() {
         libraryRunsScriptUntil_ = ScriptWatchdog::nowNanos() + LibraryCallBudget();
         runCtx->SetLineCallback(asFUNCTION(LibraryCallLineCallback), this, asCALL_CDECL);
         globalsMade_ = true; // the library clears them all first, whatever it makes of them then
-        reset = module->ResetGlobalVars(runCtx);
+        {
+            // A sort or a split in an initialiser stops at the same time as its lines.
+            const ScriptWatchdog::Deadline deadline(libraryRunsScriptUntil_);
+            reset = module->ResetGlobalVars(runCtx);
+        }
         late = ScriptWatchdog::nowNanos() > libraryRunsScriptUntil_;
         libraryRunsScriptUntil_ = 0;
         SetOwnLineCallback(runCtx);

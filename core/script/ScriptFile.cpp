@@ -9,6 +9,7 @@
 #include <scriptfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +33,25 @@ struct StreamAccess : CScriptFile {
 
 ScriptFileAccess* AccessOf(asIScriptGeneric* gen) { return static_cast<ScriptFileAccess*>(gen->GetAuxiliary()); }
 
-// Closes the file, giving its place among the script's open files back.
-int CloseCounted(CScriptFile* file, ScriptFileAccess* access) {
-    if (!StreamAccess::of(*file)) return file->Close();
+// Closes the file, giving its place among the script's open files back. A file written
+// to answers -1, with one line, when what was written did not all reach it: an earlier
+// write failed, or what the stream still held could not be written or closed (the
+// add-on answers 0 whatever its close met).
+int CloseCounted(CScriptFile* file, ScriptFileAccess* access, const char* function) {
+    FILE* stream = StreamAccess::of(*file);
+    if (!stream) return file->Close();
     access->giveBackOpenFile();
-    return file->Close();
+    const bool written = (::fcntl(::fileno(stream), F_GETFL) & O_ACCMODE) != O_RDONLY;
+    const bool failedBefore = written && std::ferror(stream);
+    errno = 0;
+    const bool flushed = !written || std::fflush(stream) == 0;
+    int error = errno;
+    StreamAccess::of(*file) = nullptr;
+    const bool closed = std::fclose(stream) == 0;
+    if (!closed && error == 0) error = errno;
+    if (!written || (!failedBefore && flushed && closed)) return 0;
+    access->lost(function, "What was written did not all reach the file", failedBefore && flushed && closed ? 0 : error);
+    return -1;
 }
 
 int OpenChecked(CScriptFile* file, const std::string& path, const std::string& mode, ScriptFileAccess* access) {
@@ -53,10 +68,10 @@ int OpenChecked(CScriptFile* file, const std::string& path, const std::string& m
         flags = O_WRONLY | O_CREAT | O_APPEND;
         streamMode = "ab";
     } else {
-        CloseCounted(file, access); // as the add-on does before it refuses every other mode
+        CloseCounted(file, access, FUNCTION); // as the add-on does before it refuses every other mode
         return -1;
     }
-    CloseCounted(file, access);
+    CloseCounted(file, access, FUNCTION);
     if (!access->takeOpenFile(FUNCTION, path)) return -1;
 
     // Read anywhere (a regular file on no pseudo file system, of at most the read
@@ -85,7 +100,8 @@ void OpenGeneric(asIScriptGeneric* gen) {
 }
 
 void CloseGeneric(asIScriptGeneric* gen) {
-    gen->SetReturnDWord(static_cast<asDWORD>(CloseCounted(static_cast<CScriptFile*>(gen->GetObject()), AccessOf(gen))));
+    gen->SetReturnDWord(static_cast<asDWORD>(
+        CloseCounted(static_cast<CScriptFile*>(gen->GetObject()), AccessOf(gen), "file::close()")));
 }
 
 // The last reference closes the file (the add-on's destructor does): its place is
@@ -108,33 +124,53 @@ std::uint64_t WriteCost(FILE* stream, std::uint64_t bytes) {
     return ScriptFileAccess::cost(::fileno(stream), at, bytes);
 }
 
+// A write reached the file once the stream has handed it to the system: each write is
+// flushed at once, so that one the file did not take (a full disk, a file-size limit)
+// answers -1 with one line, rather than the loss showing only at close, or never.
+// `written`: the stream took the whole write (errno says why not, when it did not).
+bool Reached(asIScriptGeneric* gen, const char* function, FILE* stream, bool written) {
+    if (written) {
+        errno = 0;
+        if (std::fflush(stream) == 0) return true;
+    }
+    AccessOf(gen)->lost(function, "The write did not reach the file", errno);
+    return false;
+}
+
 // Writes count against the script's bound before they are made; a write past it
 // makes nothing and answers -1. The add-on's binary writes take at most 8 bytes
 // (it writes more only from past the end of its buffer).
 void WriteStringGeneric(asIScriptGeneric* gen) {
+    static const char* const FUNCTION = "file::writeString()";
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     const auto* text = static_cast<const std::string*>(gen->GetArgAddress(0));
     int result = -1;
     if (FILE* stream = StreamAccess::of(*file)) {
         const std::uint64_t cost = WriteCost(stream, text->size());
-        if (AccessOf(gen)->mayWrite("file::writeString()", cost)) {
+        if (AccessOf(gen)->mayWrite(FUNCTION, cost)) {
+            errno = 0;
             result = file->WriteString(*text);
             if (result > 0) AccessOf(gen)->wrote(cost - text->size() + static_cast<std::uint64_t>(result));
+            if (!Reached(gen, FUNCTION, stream, static_cast<std::size_t>(result) == text->size())) result = -1;
         }
     }
     gen->SetReturnDWord(static_cast<asDWORD>(result));
 }
 
+// The add-on's binary writes answer 1 when written (0 for no bytes).
 template <typename Value>
 int WriteCounted(asIScriptGeneric* gen, const char* function, asUINT bytes,
                  int (CScriptFile::*write)(Value, asUINT), Value value) {
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     bytes = std::min<asUINT>(bytes, 8);
-    if (!StreamAccess::of(*file)) return 0;
-    const std::uint64_t cost = WriteCost(StreamAccess::of(*file), bytes);
+    FILE* stream = StreamAccess::of(*file);
+    if (!stream) return 0;
+    const std::uint64_t cost = WriteCost(stream, bytes);
     if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
+    errno = 0;
     const int result = (file->*write)(value, bytes);
     if (result > 0) AccessOf(gen)->wrote(cost);
+    if (bytes > 0 && !Reached(gen, function, stream, result == 1)) return -1;
     return result;
 }
 
@@ -150,25 +186,19 @@ void WriteUIntGeneric(asIScriptGeneric* gen) {
         WriteCounted<asQWORD>(gen, "file::writeUInt()", gen->GetArgDWord(1), &CScriptFile::WriteUInt, value)));
 }
 
-template <typename Value>
-int WriteFixed(asIScriptGeneric* gen, const char* function, int (CScriptFile::*write)(Value), Value value) {
-    auto* file = static_cast<CScriptFile*>(gen->GetObject());
-    if (!StreamAccess::of(*file)) return 0;
-    const std::uint64_t cost = WriteCost(StreamAccess::of(*file), sizeof(Value));
-    if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
-    const int result = (file->*write)(value);
-    if (result > 0) AccessOf(gen)->wrote(cost);
-    return result;
-}
-
+// Floating-point values are written as the unsigned integer of their bits, in the
+// file's byte order: the add-on's own float write shifts by half a byte per byte when
+// the most significant byte comes first, and writes 00 00 00 00 for 1.0.
 void WriteFloatGeneric(asIScriptGeneric* gen) {
+    const asQWORD bits = std::bit_cast<std::uint32_t>(gen->GetArgFloat(0));
     gen->SetReturnDWord(
-        static_cast<asDWORD>(WriteFixed<float>(gen, "file::writeFloat()", &CScriptFile::WriteFloat, gen->GetArgFloat(0))));
+        static_cast<asDWORD>(WriteCounted<asQWORD>(gen, "file::writeFloat()", 4, &CScriptFile::WriteUInt, bits)));
 }
 
 void WriteDoubleGeneric(asIScriptGeneric* gen) {
-    gen->SetReturnDWord(static_cast<asDWORD>(
-        WriteFixed<double>(gen, "file::writeDouble()", &CScriptFile::WriteDouble, gen->GetArgDouble(0))));
+    const asQWORD bits = std::bit_cast<std::uint64_t>(gen->GetArgDouble(0));
+    gen->SetReturnDWord(
+        static_cast<asDWORD>(WriteCounted<asQWORD>(gen, "file::writeDouble()", 8, &CScriptFile::WriteUInt, bits)));
 }
 
 // The add-on sizes the string to the length asked for before it reads: a length past

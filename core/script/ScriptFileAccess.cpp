@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,6 +293,13 @@ void ScriptFileAccess::giveBackOpenFile() {
 }
 
 unsigned ScriptFileAccess::openFilesTogether() { return openTogether.load(std::memory_order_relaxed); }
+
+void ScriptFileAccess::lost(const char* function, const char* what, int error) const {
+    if (!host_) return;
+    char reason[128] = {};
+    const char* text = error != 0 ? ::strerror_r(error, reason, sizeof reason) : nullptr;
+    host_->PrintString(std::string(function) + " : ERROR: " + what + (text ? std::string(": ") + text : "") + ".");
+}
 
 // Once a write has met the bound, every later one fails, however small: as the line
 // says, and so that a script cannot go on filling what is left byte by byte.

@@ -50,6 +50,10 @@ public:
     // One line: "<function> : ERROR: The <noun> '<path>' <reason>".
     void refuse(const char* function, const char* noun, const std::string& path, std::string_view reason) const;
 
+    // One line for data that did not reach a file: "<function> : ERROR: <what>: <the
+    // system's reason for `error`>.", or "<what>." without one.
+    void lost(const char* function, const char* what, int error) const;
+
     // The path as the script named it, made absolute against `base` (the working
     // folder when empty) and resolved as text.
     static std::string absolute(const std::string& path, const std::string& base = {});

@@ -30,6 +30,9 @@ constinit thread_local int64_t runningDeadline = 0;
 
 bool ScriptWatchdog::runningCallOverdue() { return runningDeadline != 0 && nowNanos() > runningDeadline; }
 
+ScriptWatchdog::Deadline::Deadline(int64_t deadline) : saved_(runningDeadline) { runningDeadline = deadline; }
+ScriptWatchdog::Deadline::~Deadline() { runningDeadline = saved_; }
+
 // The deadline goes first: the watchdog only acts on a context it sees, and then
 // reads a deadline at least this recent.
 int64_t ScriptWatchdog::callStarted(AngelScript::asIScriptContext* ctx, int64_t budgetNanos) {

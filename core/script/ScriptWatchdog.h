@@ -49,6 +49,20 @@ public:
     // outside such calls). A library call that may run long asks now and then and stops.
     static bool runningCallOverdue();
 
+    // While it lives, script code the library runs on the calling thread without the
+    // watchdog (global initialisers) is held to `deadline` (of nowNanos()) in the same
+    // way: a library call there that asks runningCallOverdue() stops past it.
+    class Deadline {
+    public:
+        explicit Deadline(int64_t deadline);
+        ~Deadline();
+        Deadline(const Deadline&) = delete;
+        Deadline& operator=(const Deadline&) = delete;
+
+    private:
+        int64_t saved_;
+    };
+
 private:
     void run();
     void check();

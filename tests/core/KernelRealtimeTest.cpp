@@ -283,6 +283,65 @@ TEST_F(KernelRarePaths, ALoopingDestructorTheCollectorRunsIsHeldToItsCallsBudget
     }
 }
 
+// One library call over a long array or text (a sort of numbers, of objects by their
+// opCmp, by a callback; a split) ends within its call's budget: the script is stopped
+// with the time line at once, never going on past the call, and nothing in it calls
+// the heap, blocks, waits or writes to the console. Each case's data is made at
+// create; the second process call makes the call that is stopped.
+TEST_F(KernelRarePaths, ALongLibraryCallIsStoppedWithinItsCallsBudget) {
+    kernel.setScriptCallBudgets(std::chrono::milliseconds(5), std::chrono::milliseconds(60'000));
+    const std::string common = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                               "uint seed = 1;\nint next() { seed = seed * 1103515245 + 12345; return int(seed >> 4); }\n"
+                               "class K { int key; int opCmp(const K &in o) const { return key - o.key; } }\n"
+                               "bool less(const int &in a, const int &in b) { return a < b; }\n"
+                               "int calls = 0;\n";
+    struct Case {
+        const char* name;
+        const char* create;
+        const char* call;
+    };
+    // Four million numbers take a second or more to sort, whatever the machine; two
+    // hundred thousand comparisons by script code, and four million parts found, as long.
+    const Case cases[] = {
+        {"numbers ascending",
+         "array<int> a(4096);\nvoid onCreate() { for (uint i = 0; i < 4096; i++) a[i] = next(); "
+         "while (a.length() < 4194304) a.insertAt(a.length(), a); }\n",
+         "a.sortAsc();"},
+        {"a range descending",
+         "array<double> a(4096);\nvoid onCreate() { for (uint i = 0; i < 4096; i++) a[i] = next(); "
+         "while (a.length() < 4194304) a.insertAt(a.length(), a); }\n",
+         "a.sortDesc(1, a.length() - 2);"},
+        {"objects by opCmp",
+         "array<K> a(200000);\nvoid onCreate() { for (uint i = 0; i < a.length(); i++) a[i].key = next() % 100000; }\n",
+         "a.sortAsc();"},
+        {"a callback",
+         "array<int> a(200000);\nvoid onCreate() { for (uint i = 0; i < a.length(); i++) a[i] = next(); }\n",
+         "a.sort(less);"},
+        {"a split on a two-byte delimiter",
+         "string text = 'xab';\nvoid onCreate() { while (text.length() < 12000000) text += text; }\n",
+         "array<string>@ parts = text.split('ab'); au.print('parts ' + parts.length());"},
+    };
+    int64_t start = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kernel.loadScript(Script(common + c.create + "void onProcess() { if (++calls < 2) return; " + c.call +
+                                     " au.print('went on'); }\n",
+                                 "long.as")
+                              .c_str());
+        RenderPlain(start += 128); // take-over, create and the first process call
+        ASSERT_EQ(kernel.getLastExecuteSuccess(), 0) << ::testing::PrintToString(Drain());
+        Drain();
+        moqtest::RealtimeGuard guard;
+        for (int i = 0; i < 3; ++i) RenderPlain(start += 128);
+        guard.disarm();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        EXPECT_EQ(Drain(), (std::vector<std::string>{"MOQ_Ornitone::Execute_Process() : ERROR: The script ran longer "
+                                                     "than its budget of 5 ms and was stopped.",
+                                                     "Execute_Process() failed."}));
+        EXPECT_EQ(kernel.getLastExecuteSuccess(), -1);
+    }
+}
+
 // The same for every script the plug-in ships: taken over, created and run for its
 // first cycles without a heap call.
 TEST_F(KernelRarePaths, ShippedScriptsAreTakenOverWithoutAHeapCall) {

@@ -5,6 +5,8 @@
 
 #include "tests/core/script/ScriptHostFixture.h"
 
+#include "core/script/ScriptWatchdog.h"
+
 #include <scripthelper.h>
 
 #include <algorithm>
@@ -56,6 +58,27 @@ TEST_F(ScriptHostTest, ASplitPastTheBudgetStopsTheScriptAndWritesNothingIntoItsA
     host.FinalizeScript();
     AngelScript::asThreadCleanup();
     EXPECT_EQ(host.MemoryInUse(), 0u);
+}
+
+// A join of two million parts takes far longer than 1 ms, however fast: it ends at the
+// call's time, and the script stops there with the time line (the parts are made at
+// create, which has no time budget here, in a memory budget that holds them).
+TEST_F(ScriptHostTest, AJoinPastItsCallsTimeStopsTheScriptAtOnce) {
+    host.SetMemoryBudget(size_t{768} << 20);
+    ScriptWatchdog watchdog;
+    host.SetWatchdog(&watchdog);
+    host.SetCycleBudget(1'000'000);
+    ASSERT_EQ(Setup("array<string> parts;\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+                    "void onCreate() { string text = 'a,'; while (text.length() < 4000000) text += text; "
+                    "parts = text.split(','); }\n"
+                    "void onProcess() { string joined = join(parts, '--'); au.print('joined ' + joined.length()); }\n"),
+              0)
+        << ::testing::PrintToString(Drain());
+    Drain();
+    EXPECT_EQ(host.Execute_Process(), -1);
+    EXPECT_EQ(Drain(), std::vector<std::string>{">: MOQ_Ornitone::Execute_Process() : ERROR: The script ran longer "
+                                                "than its budget of 1 ms and was stopped."});
+    host.FinalizeScript(); // before the watchdog goes
 }
 
 } // namespace

@@ -153,4 +153,21 @@ TEST_F(KernelTest, CallsWithinTheirBudgetAreNeverAborted) {
     EXPECT_EQ(Drain(), std::vector<std::string>{});
 }
 
+// Script code the library runs without the watchdog (global initialisers) is held to
+// a deadline of its own: a library call there sees it as a watched call sees its
+// budget, and only while the deadline lasts.
+TEST(ScriptWatchdogDeadline, LibraryCallsSeeTheDeadlineOnlyWhileItLasts) {
+    EXPECT_FALSE(ScriptWatchdog::runningCallOverdue());
+    {
+        const ScriptWatchdog::Deadline passed(ScriptWatchdog::nowNanos() - 1);
+        EXPECT_TRUE(ScriptWatchdog::runningCallOverdue());
+        {
+            const ScriptWatchdog::Deadline later(ScriptWatchdog::nowNanos() + 3'600'000'000'000);
+            EXPECT_FALSE(ScriptWatchdog::runningCallOverdue());
+        }
+        EXPECT_TRUE(ScriptWatchdog::runningCallOverdue());
+    }
+    EXPECT_FALSE(ScriptWatchdog::runningCallOverdue());
+}
+
 } // namespace
