@@ -6,6 +6,7 @@
 #include "core/MOQ_Ornitone_ExtensionDSPKernelAdapter.h"
 #include "core/MOQ_Ornitone_Extension_DSPKernel.h"
 #include "midi/events/AUMIDIEventListMixer.h"
+#include "midi/events/MIDIInputRoom.h"
 #include "midi/units/AUMIDIRecorder.h"
 #include "midi/units/AUMIDISequencer.h"
 #include "platform/dispatch/ConsoleRing.h"
@@ -40,10 +41,15 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
     std::weak_ptr<MOQ_Ornitone_Extension_AudioUnit> weakUnit = weak_from_this();
     auto player = sequencer;
     auto mixer = std::make_shared<AUMIDIEventListMixer>();
+    // Every sample time a call's messages can be at: the host's the mixer takes, the
+    // player's note-offs, queued messages and file events, and the call's start.
+    auto room = std::make_shared<MIDIInputRoom>(AUMIDIEventListMixer::MAX_EVENTS + RunningNoteStore::CAPACITY +
+                                                RealtimeEventQueue::CAPACITY + AUMIDISequencer::FILE_EVENTS_PER_CALL +
+                                                1);
     auto adapter = kernelAdapter;
     auto mainThread = handoff;
 
-    return [weakUnit, player, mixer, adapter, mainThread](
+    return [weakUnit, player, mixer, room, adapter, mainThread](
                AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp,
                AUAudioFrameCount frameCount, NSInteger outputBusNumber, AudioBufferList* outputData,
                const AURenderEvent* realtimeEventListHead,
@@ -81,11 +87,18 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
         unit->takeRenderTime(timestamp, frameCount);
         const AUEventSampleTime now = unit->internalSampletime.load(std::memory_order_relaxed);
 
-        // The player sends no more than the script's input slots still take in this
-        // call beside the host's events: the rest of its events wait for the next
-        // calls, in their order, instead of being dropped at the slots.
-        const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount),
-                                                            adapter->scriptMIDIRoomLocked(realtimeEventListHead));
+        // The player's messages take the script's input slots that each cycle of the
+        // call leaves beside the host's messages due with them: each goes at its own
+        // time where its cycle has room, else at the next time with room, and what
+        // finds none waits for the next calls, in order, instead of being dropped.
+        const auto input = adapter->scriptMIDIInputLocked();
+        if (input.bounded) {
+            room->begin(now, frameCount, input.slots, input.taken, input.oneCycle);
+            room->addHostEvents(realtimeEventListHead, AUMIDIEventListMixer::MAX_EVENTS);
+        } else {
+            room->beginUnbounded();
+        }
+        const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount), room.get());
         const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
 
         // Events a busy call kept reach the script first in this cycle: the monitor

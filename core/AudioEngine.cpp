@@ -57,16 +57,17 @@ void CopyOccupiedSlots(asITypeInfo* type, const Event* slots, CScriptArray*& arr
 }
 
 // Copies every element of a script array into the first free outgoing slot;
-// elements that find no free slot are dropped.
+// elements that find no free slot are dropped: their number.
 template <class Event, size_t N>
-void StoreInFreeSlots(std::array<Event, N>& slots, CScriptArray* arr) {
-    if (!arr) return;
+size_t StoreInFreeSlots(std::array<Event, N>& slots, CScriptArray* arr) {
+    if (!arr) return 0;
     auto freeSlot = slots.begin();
     for (AngelScript::asUINT i = 0; i < arr->GetSize(); ++i) {
         freeSlot = std::find_if(freeSlot, slots.end(), [](const Event& e) { return e.IsEmpty(); });
-        if (freeSlot == slots.end()) return;
+        if (freeSlot == slots.end()) return arr->GetSize() - i;
         *freeSlot = *static_cast<const Event*>(arr->At(i));
     }
+    return 0;
 }
 
 void CopySamples(CScriptArray* array, const float* samples, uint32_t frames) {
@@ -207,7 +208,7 @@ CScriptArray* AudioEngine::GetParameterEvents() {
 
 void AudioEngine::SendMIDIMessages(CScriptArray* arr) {
     AdoptedArray hold(arr);
-    StoreInFreeSlots(_midiMessageOutputList, arr);
+    midiOutputDropped += static_cast<long>(StoreInFreeSlots(_midiMessageOutputList, arr));
 }
 
 // The outgoing parameter-event slots are filled like the MIDI ones; nothing reads

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace AngelScript {
 class CScriptArray;
@@ -63,6 +64,9 @@ public:
 
     ScriptParameter* GetParameter(int address);
     ScriptMIDIMessage* GetMIDIOutputSlots() { return _midiMessageOutputList.data(); }
+    // The messages the script sent that found every outgoing MIDI slot taken since
+    // the last call; the count starts anew (the thread that runs the script).
+    long TakeMIDIOutputDrops() { return std::exchange(midiOutputDropped, 0); }
     ScriptParameterEvent* GetParameterEventOutputSlots() { return _parameterEventOutputList.data(); }
     // Releases the cached script arrays and forgets the engine.
     void Finalize();
@@ -114,6 +118,7 @@ private:
     AngelScript::CScriptArray* _parameterList = nullptr;
     AngelScript::CScriptArray* _midiMessageInputList = nullptr;
     std::array<ScriptMIDIMessage, SLOT_COUNT> _midiMessageOutputList{};
+    long midiOutputDropped = 0;
     AngelScript::CScriptArray* _parameterEventInputList = nullptr;
     std::array<ScriptParameterEvent, SLOT_COUNT> _parameterEventOutputList{};
     uint32_t currentFrameCount = 0;

@@ -212,8 +212,11 @@ void MOQ_Ornitone_ExtensionDSPKernelAdapter::deliverKeptEvents(AUEventSampleTime
     _kernel.deliverKeptEvents(now, frameCount, &listener);
 }
 
-size_t MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptMIDIRoomLocked(const AURenderEvent* hostEvents) const {
-    return _kernel.scriptMIDIRoom(hostEvents);
+MOQ_Ornitone_ExtensionDSPKernelAdapter::ScriptMIDIInput
+MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptMIDIInputLocked() const {
+    if (!_kernel.scriptTakesMIDI()) return {false, false, 0, 0};
+    return {true, _kernel.scriptMIDIInOneCycle(), MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT,
+            _kernel.scriptMIDISlotsTaken()};
 }
 
 AUAudioUnitStatus MOQ_Ornitone_ExtensionDSPKernelAdapter::renderLocked(

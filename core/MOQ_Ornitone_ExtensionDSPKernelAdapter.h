@@ -96,9 +96,17 @@ public:
     // Render thread, engine held: the events a busy call kept reach the script's slots
     // now, and the listener hears of each MIDI event among them, in order.
     void deliverKeptEvents(AUEventSampleTime now, AUAudioFrameCount frameCount, const KeptEventListener& listener);
-    // Render thread, engine held: the script's MIDI input slots left in this call
-    // beside the host's events (MOQ_Ornitone_Extension_DSPKernel::scriptMIDIRoom).
-    size_t scriptMIDIRoomLocked(const AURenderEvent* hostEvents) const;
+    // How the script's MIDI input takes a call's messages: unbounded while no script
+    // cycle empties the slots; else `slots` a cycle, `taken` of the first cycle's
+    // taken already, and with `oneCycle` the whole call one cycle.
+    struct ScriptMIDIInput {
+        bool bounded;
+        bool oneCycle;
+        size_t slots;
+        size_t taken;
+    };
+    // Render thread, engine held, before the call's events are handled.
+    ScriptMIDIInput scriptMIDIInputLocked() const;
     // A render block bound to the MIDI output block stored now; it always pulls.
     AUInternalRenderBlock internalRenderBlock();
     int32_t render2(AUAudioFrameCount frameCount, AudioBufferList* outputData);

@@ -140,6 +140,7 @@ void MOQ_Ornitone_Extension_DSPKernel::processWithEventsLocked(const AudioTimeSt
     ScriptMemoryPool::useOnThisThread();
     deliverKeptEvents(eventSampleTimeFrom(timestamp.mSampleTime, currentSampleTime), frameCount, nullptr);
     DSPKernel::processWithEvents(timestamp, frameCount, events, midiOutBlock);
+    reportMIDIOutputDrops();
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::deferEvents(const AURenderEvent* events) {
@@ -301,17 +302,12 @@ bool MOQ_Ornitone_Extension_DSPKernel::scriptTakesMIDI() const {
     return e->HasEngine() && lastExecuteSuccess.load(std::memory_order_relaxed) == 0;
 }
 
-size_t MOQ_Ornitone_Extension_DSPKernel::scriptMIDIRoom(const AURenderEvent* hostEvents) const {
-    // No script cycle empties the slots: a sender's messages meet them as the host's
-    // do (a free slot, or dropped and counted), rather than waiting for a cycle.
-    if (!scriptTakesMIDI()) return std::numeric_limits<size_t>::max();
-    size_t taken = static_cast<size_t>(std::count_if(scriptMIDIMessages.begin(), scriptMIDIMessages.end(),
-                                                     [](const ScriptMIDIMessage& m) { return m._data0 != 0; }));
-    for (size_t i = 0; i < deferredCount && taken < SLOT_COUNT; ++i)
+size_t MOQ_Ornitone_Extension_DSPKernel::scriptMIDISlotsTaken() const {
+    auto taken = static_cast<size_t>(std::count_if(scriptMIDIMessages.begin(), scriptMIDIMessages.end(),
+                                                   [](const ScriptMIDIMessage& m) { return m._data0 != 0; }));
+    for (size_t i = 0; i < deferredCount; ++i)
         if (takesScriptSlot(deferred[i])) ++taken;
-    for (const AURenderEvent* event = hostEvents; event && taken < SLOT_COUNT; event = event->head.next)
-        if (takesScriptSlot(*event)) ++taken;
-    return taken < SLOT_COUNT ? SLOT_COUNT - taken : 0;
+    return taken;
 }
 
 // Once per script cycle, when the slots are free again.
@@ -319,6 +315,13 @@ void MOQ_Ornitone_Extension_DSPKernel::reportMIDISlotDrops() {
     midiSlotDropLine.report(midiSlotsDropped.load(std::memory_order_relaxed),
                             "MOQ_Ornitone_Extension_DSPKernel: the script's MIDI input slots were full: ",
                             " message was dropped.", " messages were dropped.");
+}
+
+// Once per render call, however many cycles it ran.
+void MOQ_Ornitone_Extension_DSPKernel::reportMIDIOutputDrops() {
+    midiOutputDropLine.report(midiOutputDropped.load(std::memory_order_relaxed),
+                              "MOQ_Ornitone_Extension_DSPKernel: the script's MIDI output slots were full: ",
+                              " message was dropped.", " messages were dropped.");
 }
 
 // A full array coalesces per address rather than dropping: the last value set arrives.
@@ -362,6 +365,8 @@ NSInteger MOQ_Ornitone_Extension_DSPKernel::midiMessageLength(uint8_t status) {
 }
 
 void MOQ_Ornitone_Extension_DSPKernel::sendMIDI() {
+    if (const long dropped = e->GetAudioEngine().TakeMIDIOutputDrops())
+        midiOutputDropped.fetch_add(dropped, std::memory_order_relaxed);
     ScriptMIDIMessage* slots = e->GetMIDIMessages();
     if (!slots) return;
     const bool canSend = midiOut && *midiOut;

@@ -133,13 +133,21 @@ public:
     long getDeferredDropCount() const { return deferredDropped.load(std::memory_order_relaxed); }
     // MIDI messages that found every script input slot taken (SLOT_COUNT a cycle).
     long getMIDISlotDropCount() const { return midiSlotsDropped.load(std::memory_order_relaxed); }
+    // MIDI messages the script sent that found every output slot taken (SLOT_COUNT a
+    // cycle); one console line a render call says how many.
+    long getMIDIOutputDropCount() const { return midiOutputDropped.load(std::memory_order_relaxed); }
     // Render thread, engine held, before the call's events are handled: the script
-    // input slots that stay free for other messages in this call once the slots
-    // still taken (by messages handled at the end of the last call), the kept
-    // events and `hostEvents` have theirs. Every message of a call may meet in one
-    // cycle, so a sender that keeps within it loses none for want of slots.
-    // No limit while no script runs (switched off, bypassed, no stereo bus).
-    size_t scriptMIDIRoom(const AURenderEvent* hostEvents) const;
+    // input slots the call's first cycle has taken before any of its own messages
+    // (by messages handled at the end of the last call, and by the kept events).
+    // A sender that counts them, and the call's messages per cycle, loses none for
+    // want of slots: each cycle takes SLOT_COUNT, and the messages due at one sample
+    // time share one cycle.
+    size_t scriptMIDISlotsTaken() const;
+    // True when this call's messages all meet in one cycle: the segment that takes a
+    // new script over runs no cycle and empties no slots.
+    bool scriptMIDIInOneCycle() const { return isLoadPending.load(std::memory_order_acquire); }
+    // True when this call's segments run a script cycle (or take a new script over);
+    // otherwise no cycle empties the slots and messages meet them as they come.
     bool scriptTakesMIDI() const;
 
     void process2(AUAudioFrameCount frameCount, AUAudioFrameCount bufferOffset) override;
@@ -231,6 +239,7 @@ private:
     void drainParameterInbox();
     void makeScriptMIDIMessage(const AUMIDIEvent& midiEvent);
     void reportMIDISlotDrops();
+    void reportMIDIOutputDrops();
     void makeScriptEvent(int32_t address, AUValue value);
     void resetScriptEvents();
     void sendMIDI();
@@ -261,6 +270,8 @@ private:
     std::array<ScriptParameterEvent, SLOT_COUNT> scriptParameterEvents{};
     std::atomic<long> midiSlotsDropped{0};
     dispatch::DropLine midiSlotDropLine; // render thread only
+    std::atomic<long> midiOutputDropped{0};
+    dispatch::DropLine midiOutputDropLine; // render thread only
     std::atomic<bool> isLoadPending{false};
     std::atomic<int32_t> errorCount{0};
     std::atomic<int32_t> lastExecuteSuccess{0};

@@ -39,7 +39,8 @@ bool AUMIDIEventListMixer::noteIsSplitOff(std::uint8_t note) const {
     return std::find(notes.begin(), notes.end(), note) == notes.end();
 }
 
-void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit) {
+void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit,
+                                   std::size_t limit) {
     for (const AURenderEvent* ev = list; ev; ev = ev->head.next) {
         const AUMIDIEvent* midi = RenderEventList::midiMessage(*ev);
         if (!midi) continue;
@@ -68,7 +69,7 @@ void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offse
             if (fromHost && velocity == 0)
                 ConsoleLine("AUMIDIEvents::mixEvents() : WARNING: An ON velocity was mapped to zero!").write();
         }
-        if (collected.size() == MAX_EVENTS) {
+        if (collected.size() >= limit) {
             ++dropped;
             continue;
         }
@@ -118,8 +119,16 @@ const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, c
     deallocateRealtimeEventListHead();
     specialEvents.clear();
     collected.clear();
-    collect(ev1, offset1, true, noteSplit);
-    collect(ev2, offset2, false, noteSplit);
+    // The second list's channel messages are counted first, so the first list's
+    // leave them their room.
+    std::size_t second = 0;
+    for (const AURenderEvent* ev = ev2; ev && second < MAX_EVENTS; ev = ev->head.next)
+        if (const AUMIDIEvent* midi = RenderEventList::midiMessage(*ev);
+            midi && RenderEventList::bytesOf(*midi)[0] >= STATUS_NOTEOFF &&
+            RenderEventList::bytesOf(*midi)[0] < STATUS_SYSEX)
+            ++second;
+    collect(ev1, offset1, true, noteSplit, MAX_EVENTS - second);
+    collect(ev2, offset2, false, noteSplit, MAX_EVENTS);
     if (collected.empty()) {
         reportDrops();
         return nullptr;

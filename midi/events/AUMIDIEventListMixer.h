@@ -7,7 +7,8 @@
 // messages and MAX_SPECIAL_EVENTS system messages (of up to
 // AUMIDIEventEx::MAXBYTES bytes); the others are dropped, counted and reported
 // in one console line per call, and a longer system message in a line that
-// names its length.
+// names its length. The second list's channel messages keep their room: the
+// first list's past what they leave are the ones dropped.
 //
 // The returned list belongs to the mixer and stays valid until its next call
 // (or deallocateRealtimeEventListHead()); readers never relink or free it.
@@ -59,7 +60,8 @@ private:
         AUEventSampleTime time;
         int velocity; // the mapped Note On velocity, or -1 when the bytes pass unchanged
     };
-    void collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit);
+    // Takes the list's channel messages while fewer than `limit` are collected.
+    void collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit, std::size_t limit);
     bool noteIsSplitOff(std::uint8_t note) const;
     void keepSpecial(const AUMIDIEvent& midi);
     void reportDrops();

@@ -67,6 +67,10 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
         for (auto& event : getTempoEvents(tempoTrack, samplerate)) result.push_back(std::move(event));
     }
     LineBudget writtenLines; // a line for each of a dense file's events would fill the log
+    LineBudget skippedLines; // the same for the events that cannot travel
+    const auto skip = [&](const char* line) {
+        if (skippedLines.take()) safeprint(line);
+    };
     auto add = [&](AUMIDIEventExRef event, std::int64_t time, double beats) {
         stamp(*event, time, cable);
         event->beats = beats;
@@ -92,15 +96,15 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
         }
         if (const auto* meta = dynamic_cast<const MetaEvent*>(&node)) {
             if (meta->data.empty()) {
-                safeprint("error: data count of meta is zero.");
+                skip("error: data count of meta is zero.");
                 return;
             }
             if (meta->length == 0) {
-                safeprint("error: meta length is smaller than 1.");
+                skip("error: meta length is smaller than 1.");
                 return;
             }
             if (meta->data.size() + 3 > AUMIDIEventEx::MAXLENGTH) {
-                safeprint("error: meta event longer than 65535 bytes.");
+                skip("error: meta event longer than 65535 bytes.");
                 return;
             }
             std::vector<std::uint8_t> bytes(3 + meta->data.size());
@@ -113,30 +117,25 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
             return;
         }
         if (const auto* user = dynamic_cast<const UserEvent*>(&node)) {
-            // A dense file holds many thousands: the first few are shown, the rest counted.
-            if (writtenLines.take()) {
+            const char* fault = nullptr;
+            if (user->data.empty())
+                fault = "error: user event length is smaller than 1.";
+            else if (user->data[0] == 0)
+                fault = "error: data of user event is 0.";
+            else if (user->length == 0)
+                fault = "error: user event length is smaller than 1.";
+            else if (user->data.size() > AUMIDIEventEx::MAXLENGTH)
+                fault = "error: user event longer than 65535 bytes.";
+            // A dense file holds many thousands: the first few of those converted and
+            // of those left out are shown, with their fault, and the rest counted.
+            if ((fault ? skippedLines : writtenLines).take()) {
                 user->dumpout();
                 const bool sysex = dynamic_cast<const SystemExclusiveEvent*>(user) != nullptr;
                 safeprint(std::string(sysex ? " S Y S E X : length = " : " U S E R E V E N T : length = ") +
                           std::to_string(user->length) + " : " + user->toHex());
+                if (fault) safeprint(fault);
             }
-            if (user->data.empty()) {
-                safeprint("error: user event length is smaller than 1.");
-                return;
-            }
-            if (user->data[0] == 0) {
-                safeprint("error: data of user event is 0.");
-                return;
-            }
-            if (user->length == 0) {
-                safeprint("error: user event length is smaller than 1.");
-                return;
-            }
-            if (user->data.size() > AUMIDIEventEx::MAXLENGTH) {
-                safeprint("error: user event longer than 65535 bytes.");
-                return;
-            }
-            add(std::make_shared<AUMIDIEventEx>(user->data), t, node.position);
+            if (!fault) add(std::make_shared<AUMIDIEventEx>(user->data), t, node.position);
             return;
         }
         add(std::make_shared<AUMIDIEventEx>(AURenderEventMIDI, std::vector<std::uint8_t>{0, 0, 0}, 3, 0), t, 0.0);
@@ -144,6 +143,10 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
     const std::string leftOut =
         writtenLines.close("MIDISequence: ", " more system-exclusive and user events were converted without a line each.");
     if (!leftOut.empty()) safeprint(leftOut);
+    const std::string skippedOut =
+        skippedLines.close("MIDISequence: ", " more meta and user events that cannot be converted were left out "
+                                             "without a line each.");
+    if (!skippedOut.empty()) safeprint(skippedOut);
     std::stable_sort(result.begin(), result.end(), [](const AUMIDIEventExRef& a, const AUMIDIEventExRef& b) {
         return a->pEvent()->eventSampleTime < b->pEvent()->eventSampleTime;
     });

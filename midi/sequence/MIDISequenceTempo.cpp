@@ -6,6 +6,7 @@
 #include "midi/sequence/SequenceLines.h"
 #include "midi/sequence/RenderEventTimes.h"
 #include "support/DoubleText.h"
+#include "support/LineBudget.h"
 
 #include <cstring>
 
@@ -126,9 +127,11 @@ std::vector<AUMIDIEventExRef> MIDISequence::getTempoEvents(MusicTrack track, dou
     }
     currentTempo = 120.0;
     std::int64_t made = 0;
+    LineBudget tempoLines; // a dense tempo track would print a line for each of thousands
     walkTempoTrack(track, [&](MusicEventIterator, MusicTimeStamp time, const void* data, std::uint32_t size) {
         const double bpm = bpmOf(data, size);
-        safeprint("MIDISequence::Info: Extended Tempo Event: " + doubleText(bpm) + ", Position = " + doubleText(time));
+        if (tempoLines.take())
+            safeprint("MIDISequence::Info: Extended Tempo Event: " + doubleText(bpm) + ", Position = " + doubleText(time));
         auto event = tempoRenderEvent(bpm);
         event->id = 1000000 + made++;
         event->duration = bpm;
@@ -138,6 +141,8 @@ std::vector<AUMIDIEventExRef> MIDISequence::getTempoEvents(MusicTrack track, dou
         events.push_back(std::move(event));
         return false;
     });
+    const std::string leftOut = tempoLines.close("MIDISequence::Info: ", " more tempo events were read without a line each.");
+    if (!leftOut.empty()) safeprint(leftOut);
     return events;
 }
 

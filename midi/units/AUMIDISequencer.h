@@ -47,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+class MIDIInputRoom;
 class MIDISequence16;
 class MIDIPhraseArranger;
 class MusicSequence;
@@ -146,10 +147,10 @@ public:
 
     // -- Render time (render thread) -----------------------------------------
     // The file events one process() call sends, together with the note-offs and
-    // queued messages already in its list (at least FILE_EVENTS_LEAST of them
-    // where the receiver's room allows), and those it looks at: events due beyond
-    // them are overdue and lead the next calls, in their order, stamped at the
-    // start of the buffer.
+    // queued messages already in its list (at least FILE_EVENTS_LEAST of them),
+    // and those it looks at: events due beyond them, or finding no room left in
+    // the receiver, are overdue and lead the next calls, in their order, stamped
+    // at the start of the buffer.
     static constexpr std::size_t FILE_EVENTS_PER_CALL = 1024;
     static constexpr std::size_t FILE_EVENTS_LEAST = 256;
     static constexpr std::size_t FILE_EVENTS_LOOKED_PER_CALL = 4 * FILE_EVENTS_PER_CALL;
@@ -157,11 +158,11 @@ public:
     // notes left sounding by a stop or jump, the queued messages, then the file
     // events of the buffer. Null when nothing was produced. The list stays the
     // player's: a reader uses it within this render call and never frees it.
-    // `room` is what the receiver can still take in this call: file events fill
-    // only what the note-offs and queued messages leave of it, and those beyond
-    // wait for the next calls, as those beyond FILE_EVENTS_PER_CALL do.
-    virtual const AURenderEvent* process(std::int64_t time, std::int64_t frameCount,
-                                         std::size_t room = std::numeric_limits<std::size_t>::max());
+    // `room`, when given, is the receiver's input in this call: each message takes
+    // a slot there at its own time, or at the first later time with one free (the
+    // file events keep their order); what finds none waits for the next calls, as
+    // the events beyond FILE_EVENTS_PER_CALL do. Without it nothing is bounded.
+    virtual const AURenderEvent* process(std::int64_t time, std::int64_t frameCount, MIDIInputRoom* room = nullptr);
     // The buffer's file events as values: no speed, no clamping, no queue.
     virtual std::vector<AUMIDIEvent> processInternal(std::int64_t time, std::int64_t frameCount);
     // The same, appended to `into`, whose storage the caller keeps between calls.

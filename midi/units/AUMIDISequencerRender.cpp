@@ -3,8 +3,11 @@
 
 #include "support/ConsoleLine.h"
 #include "midi/model/MIDIConstants.h"
+#include "midi/events/MIDIInputRoom.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -16,7 +19,7 @@ bool contains(const std::vector<std::uint8_t>& list, std::uint8_t value) {
 std::size_t headerBytes(const AUMIDIEvent& e) { return std::min<std::size_t>(e.length, sizeof e.data); }
 } // namespace
 
-const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t frameCount, std::size_t room) {
+const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t frameCount, MIDIInputRoom* room) {
     deallocateRealtimeEventListHead();
     const double speed = tempoFactor * tempoRate;
     currentFrames = frameCount;
@@ -32,15 +35,25 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
     // The player's own messages keep to the receiver's room as its file events do:
     // what does not fit waits for the next calls, in order, ahead of anything newer.
     std::size_t listed = 0; // nodes of this call's list so far
+    // A file event never goes before a message sent ahead of it, however far the
+    // receiver's room moved that one: a jump's note-offs stay before its new notes.
+    AUEventSampleTime notBefore = std::numeric_limits<AUEventSampleTime>::min();
+    const auto place = [room](AUEventSampleTime t) {
+        return room ? room->take(t) : std::optional<AUEventSampleTime>(t);
+    };
     // After a stop or a jump the notes still sounding get their note-off (a note-on of velocity 0).
     if (stopped || seeking || silencing) {
-        sounding.takeFront(room, [&](const AUMIDIEvent& note) {
+        sounding.takeFront([&](const AUMIDIEvent& note) {
+            const std::optional<AUEventSampleTime> at = place(time);
+            if (!at) return false;
             AUMIDIEvent header = note;
-            header.eventSampleTime = time;
+            header.eventSampleTime = *at;
+            notBefore = *at;
             if (AUMIDIEvent* node = lastResult.append(header, note.data, headerBytes(note))) {
                 node->data[2] = 0;
                 ++listed;
             }
+            return true;
         });
         silencing = !sounding.empty();
         if (!silencing) sounding.clear();
@@ -48,9 +61,11 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
     }
 
     // Queued messages sound at the end of this buffer, past every filter.
-    realtimeEvents.drainUpTo(room > listed ? room - listed : 0, [&](const AUMIDIEvent& queued) {
+    const std::int64_t bufferEnd = time + frameCount;
+    const std::size_t queuedRoom = room ? room->freeAt(bufferEnd) : RealtimeEventQueue::CAPACITY;
+    realtimeEvents.drainUpTo(queuedRoom, [&](const AUMIDIEvent& queued) {
         AUMIDIEvent header = queued;
-        header.eventSampleTime = time + frameCount;
+        header.eventSampleTime = place(bufferEnd).value_or(bufferEnd);
         if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
     });
 
@@ -75,9 +90,8 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         // no node and takes bounded time however many events fall due at once; the
         // rest are overdue and go first, in their order, at the start of the next calls.
         std::size_t looked = 0;
-        const std::size_t sendRoom = std::min(
-            listed < FILE_EVENTS_PER_CALL - FILE_EVENTS_LEAST ? FILE_EVENTS_PER_CALL - listed : FILE_EVENTS_LEAST,
-            room > listed ? room - listed : 0);
+        const std::size_t sendRoom =
+            listed < FILE_EVENTS_PER_CALL - FILE_EVENTS_LEAST ? FILE_EVENTS_PER_CALL - listed : FILE_EVENTS_LEAST;
         std::size_t sent = 0;
         for (std::int64_t i = std::max<std::int64_t>(currentEventIndex, 0); i <= last; ++i) {
             currentEventIndex = i;
@@ -118,9 +132,15 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
                 warnClamped(false, time, lower, upper, stamp, speed);
                 stamp = AUEventSampleTimeImmediate;
             }
+            const std::optional<AUEventSampleTime> at = place(std::max(stamp, notBefore));
+            if (!at) { // no room left in this call: it leads the next ones
+                overdueUntil = windowEnd;
+                break;
+            }
+            notBefore = *at;
             sounding.track(*event->pEvent());
             AUMIDIEvent header = event->event();
-            header.eventSampleTime = stamp;
+            header.eventSampleTime = *at;
             if (lastResult.append(header, event->data(), event->length())) ++sent;
             if (endsFile(i, t)) break;
         }

@@ -32,12 +32,12 @@ public:
     void forEach(Visit&& visit) const {
         for (std::size_t i = 0; i < count_; ++i) visit(notes_[i]);
     }
-    // Hands at most `limit` notes, oldest first, to `visit` and forgets them; the
-    // number handed.
+    // Hands the notes, oldest first, to `visit` until it answers false, and forgets
+    // those it took; the number taken.
     template <class Visit>
-    std::size_t takeFront(std::size_t limit, Visit&& visit) {
-        const std::size_t taken = std::min(limit, count_);
-        for (std::size_t i = 0; i < taken; ++i) visit(notes_[i]);
+    std::size_t takeFront(Visit&& visit) {
+        std::size_t taken = 0;
+        while (taken < count_ && visit(notes_[taken])) ++taken;
         if (taken == 0) return 0;
         std::copy(notes_.begin() + static_cast<std::ptrdiff_t>(taken),
                   notes_.begin() + static_cast<std::ptrdiff_t>(count_), notes_.begin());

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -239,8 +240,9 @@ TEST_F(UnitRealtime, MessagesPastTheScriptsSlotsAreNamedOnce) {
 
 // A file with far more events at one time than a script cycle has slots, played
 // while the host sends its own messages at the same time: the player keeps to the
-// slots the host leaves, so every file event reaches the script, in file order,
-// and nothing is dropped.
+// slots each cycle leaves beside the host's, and the rest of its events go at the
+// next sample times of the call, so every file event reaches the script, in file
+// order, in the call it is due, and nothing is dropped.
 TEST_F(UnitRealtime, AFilesEventsAtOneTimeReachTheScriptInOrderBesideTheHosts) {
     constexpr int COUNT = 1000, HOST = 100; // controllers (number, value) number the file's events
     std::string track{'\0', '\xB1', '\0', '\0'};
@@ -263,20 +265,18 @@ TEST_F(UnitRealtime, AFilesEventsAtOneTimeReachTheScriptInOrderBesideTheHosts) {
     renderAt(0, 128, nullptr);   // the script is taken over and asks for the file
     renderAt(128, 128, nullptr); // the commands are carried out; the file is read
     dispatch::RunLoop::main().drain();
-    // The player's resets at the load and the start fill most slots at the end of
-    // that call: the file's first events fit beside them, and the host waits a call.
-    renderAt(256, 128, nullptr);
-    ASSERT_FALSE(unit->sequencer->stopped);
 
     HostEvents host; // at the start of the buffer, where the player's events of tick 0 are too
     for (int i = 0; i < HOST; ++i) host.midi(0, {0x90, static_cast<std::uint8_t>(i), 64});
     int calls = 0;
-    for (AUEventSampleTime t = 384; calls < 40 && !unit->sequencer->stopped; t += 128, ++calls) {
+    // The call that takes the file over plays it, beside the player's resets at the
+    // load and the start.
+    for (AUEventSampleTime t = 256; calls < 40 && (calls == 0 || !unit->sequencer->stopped); t += 128, ++calls) {
         retime(host, t, 128);
         ASSERT_EQ(renderAt(t, 128, host.head()), noErr);
         dispatch::RunLoop::main().drain();
     }
-    renderAt(384 + 128 * calls, 128, nullptr); // what the last call left in the slots
+    renderAt(256 + 128 * calls, 128, nullptr); // what the last call left in the slots
     dispatch::RunLoop::main().drain();
     const std::string log = out.finish();
     EXPECT_EQ(log.find("slots were full"), std::string::npos) << log;
@@ -292,8 +292,8 @@ TEST_F(UnitRealtime, AFilesEventsAtOneTimeReachTheScriptInOrderBesideTheHosts) {
     EXPECT_EQ(hostSent, static_cast<long>(HOST) * calls);
     ASSERT_EQ(fileOrder.size(), static_cast<std::size_t>(COUNT));
     for (int i = 0; i < COUNT; ++i) ASSERT_EQ(fileOrder[static_cast<std::size_t>(i)], i);
-    // Each call sent what the slots left beside the host's messages, no more.
-    EXPECT_GE(calls, COUNT / (static_cast<int>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT) - HOST));
+    // None waited for a later call.
+    EXPECT_EQ(calls, 1);
 }
 
 // What the monitor or the recorder holds, as "<time>: <hex bytes>" in their order.
@@ -604,6 +604,127 @@ TEST_F(UnitRealtime, PlayerEventsDueWhileNoScriptRunsAreNotHeldForLater) {
     const std::string log = out.finish();
     EXPECT_LE(sentCount - before, static_cast<long>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT));
     EXPECT_NE(log.find("the script's MIDI input slots were full: "), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace moqtest
+
+namespace moqtest {
+namespace {
+
+// The file player plays a file while the host sends a busy controller in every call:
+// each of the player's notes reaches the script at its own sample time, whatever the
+// host sends beside it. Where the host alone crowds one sample time past the script's
+// slots, the slots' line names its dropped messages and the player's notes still
+// arrive, a sample later at most.
+TEST_F(UnitRealtime, ThePlayersNotesKeepTheirTimesBesideDenseHostInput) {
+    struct Case {
+        AUAudioFrameCount frames;
+        int host;     // controller messages the host sends in each call
+        bool crowded; // all at the call's first sample time, else spread over the call
+    };
+    const int slots = static_cast<int>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT);
+    const std::vector<Case> cases = {
+        {512, 0, false},          {512, slots - 56, false},  {512, slots, false},  {512, slots + 44, false},
+        {512, 4 * slots, false},  {512, slots + 44, true},   {4096, 0, false},     {4096, slots - 56, false},
+        {4096, slots, false},     {4096, slots + 44, false}, {4096, 8 * slots, false}, {4096, slots + 44, true},
+    };
+    struct Note {
+        AUEventSampleTime time;
+        std::array<std::uint8_t, 3> bytes;
+        bool operator==(const Note&) const = default;
+    };
+    const char* source = std::getenv("MOQ_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "MOQ_SOURCE_DIR names the source tree";
+    const std::string song = (std::filesystem::path(source) / "resources" / "test1.mid").string();
+    std::vector<Note> reference; // the notes as they arrive with no host input
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.frames) + " frames, " + std::to_string(c.host) +
+                                 (c.crowded ? " crowded" : " spread") + " host messages";
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        // The notes the script passes on, recorded without a heap call.
+        std::array<Note, 64> notes{};
+        std::size_t noteCount = 0;
+        start("void onCreate() { au.loadSequencer('" + song + "'); au.startSequencer(); }\n"
+              "void onMIDIEvents() {\n"
+              "  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+              "  if (m.length() > 0) au.sendMIDIMessages(m);\n"
+              "}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n",
+              c.frames);
+        unit->setMIDIOutputEventBlock([&](AUEventSampleTime time, std::uint8_t, NSInteger n, const std::uint8_t* b) {
+            const std::uint8_t kind = b[0] & 0xF0;
+            if (n == 3 && (kind == 0x80 || kind == 0x90) && noteCount < notes.size())
+                notes[noteCount++] = {time, {b[0], b[1], b[2]}};
+            return noErr;
+        });
+        block = unit->renderBlock();
+        renderAt(0, c.frames, nullptr);        // the script is taken over and asks for the file
+        renderAt(c.frames, c.frames, nullptr); // the commands are carried out
+        dispatch::RunLoop::main().drain();     // the file is read
+        renderAt(2 * c.frames, c.frames, nullptr); // and taken over
+        ASSERT_TRUE(unit->isSequencerPlaying());
+
+        HostEvents host;
+        for (int k = 0; k < c.host; ++k)
+            host.midi(c.crowded ? 0 : static_cast<AUEventSampleTime>(k) * c.frames / c.host,
+                      {0xB1, 1, static_cast<std::uint8_t>(k % 128)});
+        const long droppedBefore = unit->kernel()->kernel().getMIDISlotDropCount();
+        CaptureStdout out;
+        RealtimeGuard guard;
+        AUEventSampleTime t = 3 * c.frames;
+        // The file lasts four seconds: at most twice as many calls as that takes.
+        const int most = static_cast<int>(8 * 48000 / c.frames);
+        int calls = 0;
+        for (; calls < most && unit->isSequencerPlaying(); ++calls, t += c.frames) {
+            retime(host, t, c.frames);
+            ASSERT_EQ(renderAt(t, c.frames, host.head()), noErr);
+        }
+        renderAt(t, c.frames, nullptr); // what the last call left for its next cycle
+        guard.disarm();
+        dispatch::RunLoop::main().drain();
+        const std::string log = out.finish();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        ASSERT_LT(calls, most) << "the player never reached its file's end";
+        const long dropped = unit->kernel()->kernel().getMIDISlotDropCount() - droppedBefore;
+        const std::string slotLine = "the script's MIDI input slots were full: ";
+        if (c.crowded) {
+            // Only the host's own messages past the slots are dropped, and named.
+            EXPECT_EQ(dropped, static_cast<long>(c.host - slots) * calls);
+            EXPECT_NE(log.find(slotLine), std::string::npos) << log.substr(0, 2000);
+        } else {
+            EXPECT_EQ(dropped, 0);
+            EXPECT_EQ(log.find(slotLine), std::string::npos) << log.substr(0, 2000);
+        }
+
+        const std::vector<Note> got(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(noteCount));
+        // The file's 22 note messages: every one arrives, none held back to the end.
+        ASSERT_EQ(got.size(), 22u);
+        if (c.host == 0) {
+            // At the file's ticks: 480 a beat at 120 beats a minute.
+            const double samplesPerTick = unit->kernel()->kernel().getSamplerate() * 0.5 / 480.0;
+            const std::array<int, 22> ticks = {0,    0,    240,  480,  480,  960,  960,  960,
+                                               1200, 1440, 1440, 1920, 1920, 1920, 2160, 2400,
+                                               2400, 2880, 2880, 2880, 3120, 3840};
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got[i].time - got[0].time, std::llround(ticks[i] * samplesPerTick)) << i;
+            reference = got;
+            continue;
+        }
+        // The same notes at the same times as with no host input; beside a crowded
+        // sample time a note due there takes the next one.
+        ASSERT_EQ(reference.size(), got.size()) << "the case without host input comes first";
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].bytes, reference[i].bytes) << i;
+            const AUEventSampleTime late = got[i].time - reference[i].time;
+            if (c.crowded) {
+                EXPECT_TRUE(late == 0 || (late == 1 && reference[i].time % c.frames == 0)) << i << ": " << late;
+            } else {
+                EXPECT_EQ(late, 0) << i;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <angelscript.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -501,6 +502,60 @@ TEST_F(KernelRarePaths, HostEventsDroppedWhileTheEngineWasBusyAreSaidOnce) {
     const auto lines = Drain();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "midi 256 1 0"); // its MIDI slots hold 256 a cycle
+}
+
+// A script that sends more in a cycle than its output slots hold: the first
+// SLOT_COUNT leave, and one line a render call, however many cycles it ran, says how
+// many were dropped; a call that dropped none says nothing. No heap call.
+TEST_F(KernelRarePaths, MessagesPastTheScriptsOutputSlotsAreCountedOnceACall) {
+    constexpr long SLOTS = static_cast<long>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT);
+    struct Case {
+        long perCycle; // messages the script sends in each cycle
+    };
+    for (const Case c : {Case{SLOTS}, Case{SLOTS + 1}, Case{300}, Case{100000}}) {
+        SCOPED_TRACE(c.perCycle);
+        ASSERT_EQ(Load("array<MIDIMessage> burst(" + std::to_string(c.perCycle) + ");\n"
+                       "void onCreate() { for (uint i = 0; i < burst.length(); i++) { burst[i].data0 = 0xB0;"
+                       " burst[i].data1 = 7; burst[i].data2 = uint8(i % 128); } }\n"
+                       "void onMIDIEvents() { au.sendMIDIMessages(burst); }\n"
+                       "void onParameterEvents() {}\nvoid onProcess() {}\n"),
+                  0);
+        long leaving = 0;
+        midiOut = [&leaving](AUEventSampleTime, uint8_t, NSInteger, const uint8_t*) {
+            ++leaving;
+            return noErr;
+        };
+        for (int i = 0; i < 4; ++i) RenderPlain(i * 128);
+        Drain();
+        // Two events at distinct times cut each call into three cycles.
+        constexpr int CALLS = 2;
+        std::array<EventList, CALLS> cuts;
+        std::array<const AURenderEvent*, CALLS> heads{};
+        for (int i = 0; i < CALLS; ++i) {
+            cuts[i].parameter(1024 + i * 128 + 32, 0, 0.5f);
+            cuts[i].parameter(1024 + i * 128 + 64, 0, 0.25f);
+            heads[i] = cuts[i].head();
+        }
+        const long droppedBefore = kernel.getMIDIOutputDropCount();
+        leaving = 0;
+        moqtest::CaptureStdout out;
+        moqtest::RealtimeGuard guard;
+        for (int i = 0; i < CALLS; ++i) RenderPlain(1024 + i * 128, heads[i]);
+        guard.disarm();
+        const std::string console = out.finish();
+        EXPECT_TRUE(guard.counts().allZero()) << guard.counts().describe();
+        const long perCall = 3 * (c.perCycle - SLOTS);
+        EXPECT_EQ(leaving, CALLS * 3 * SLOTS);
+        EXPECT_EQ(kernel.getMIDIOutputDropCount() - droppedBefore, CALLS * perCall);
+        const auto said = linesWith(console, "output slots");
+        if (perCall == 0) {
+            EXPECT_TRUE(said.empty()) << console;
+            continue;
+        }
+        const std::string line = "MOQ_Ornitone_Extension_DSPKernel: the script's MIDI output slots were full: " +
+                                 std::to_string(perCall) + " messages were dropped.";
+        EXPECT_EQ(said, std::vector<std::string>(CALLS, line));
+    }
 }
 
 } // namespace

@@ -142,7 +142,8 @@ TEST(AUMIDIEventListMixer, AFloodedCallKeepsItsRoomAndNamesTheDroppedInOneLine) 
     AUMIDIEventListMixer mixer;
     HostList host, player;
     // Host notes in reverse time order, so the sort decides which are taken: the
-    // first MAX_EVENTS met are taken, sorted; the player's then find no room.
+    // player's channel message keeps its room, the first host notes met take the
+    // rest, sorted.
     for (std::size_t i = 0; i < AUMIDIEventListMixer::MAX_EVENTS + extraNotes; ++i) {
         const auto t = static_cast<AUEventSampleTime>(AUMIDIEventListMixer::MAX_EVENTS + extraNotes - i);
         host.midi(t, {0x90, static_cast<std::uint8_t>(i % 128), static_cast<std::uint8_t>(1 + i / 128)});
@@ -165,7 +166,9 @@ TEST(AUMIDIEventListMixer, AFloodedCallKeepsItsRoomAndNamesTheDroppedInOneLine) 
     RunLoop::main().drain();
 
     ASSERT_EQ(merged.size(), AUMIDIEventListMixer::MAX_EVENTS);
-    for (std::size_t k = 0; k < merged.size(); ++k) {
+    EXPECT_EQ(merged[0].time, 0);
+    EXPECT_EQ(merged[0].bytes, (Bytes{0x80, 1, 0}));
+    for (std::size_t k = 1; k < merged.size(); ++k) {
         const std::size_t i = AUMIDIEventListMixer::MAX_EVENTS - 1 - k; // host event i lies at MAX+extra-i
         ASSERT_EQ(merged[k].time, static_cast<AUEventSampleTime>(AUMIDIEventListMixer::MAX_EVENTS + extraNotes - i));
         ASSERT_EQ(merged[k].bytes, (Bytes{0x90, static_cast<std::uint8_t>(i % 128), static_cast<std::uint8_t>(1 + i / 128)}));

@@ -6,11 +6,14 @@
 #include "midi/sequence/MIDISequence16.h"
 #include "tests/midi/sequence/SequenceTestHelpers.h"
 #include "tests/midi/units/UnitsFixture.h"
+#include "support/LineBudget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -437,4 +440,55 @@ TEST_F(LoadFixture, ANewPlayerHoldsAnEmptySequenceThatItCanSave) {
     std::size_t tracks = 0;
     for (auto at = csv.find("Start_track"); at != std::string::npos; at = csv.find("Start_track", at + 1)) ++tracks;
     EXPECT_EQ(tracks, 17u);
+}
+
+namespace {
+
+// A format-0 file of a note and `count` copies of `event` (delta time first) after it.
+std::string denseTrackFile(const TempDir& dir, const std::string& name, const std::string& event, int count) {
+    std::string track("\x00\x90\x3C\x64", 4);
+    for (int i = 0; i < count; ++i) track += event;
+    track += std::string("\x00\x80\x3C\x00\x00\xFF\x2F\x00", 8);
+    const auto size = static_cast<std::uint32_t>(track.size());
+    const std::string file = std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk", 18) + static_cast<char>(size >> 24) +
+                             static_cast<char>(size >> 16) + static_cast<char>(size >> 8) + static_cast<char>(size) +
+                             track;
+    return dir.write(name, file).string();
+}
+
+} // namespace
+
+// Files dense in events that print a line each as they load: the first few lines,
+// then one line that counts the rest; the file's note still loads.
+TEST_F(LoadFixture, DenseFilesPrintTheFirstFewLinesAndOneCount) {
+    constexpr int COUNT = 3000;
+    struct Case {
+        const char* name;
+        std::string event;
+        std::string eachLine; // the line each event prints
+        std::string countLead, countTail;
+    };
+    const std::vector<Case> cases = {
+        {"escapes.mid", std::string("\x00\xF7\x00", 3), "error: user event length is smaller than 1.",
+         "MIDISequence: ", " more meta and user events that cannot be converted were left out without a line each."},
+        {"texts.mid", std::string("\x00\xFF\x01\x00", 4), "error: data count of meta is zero.", "MIDISequence: ",
+         " more meta and user events that cannot be converted were left out without a line each."},
+        {"tempi.mid", std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7),
+         "MIDISequence::Info: Extended Tempo Event: 120.0, Position = 0.0", "MIDISequence::Info: ",
+         " more tempo events were read without a line each."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = denseTrackFile(dir, c.name, c.event, COUNT);
+        const std::string log = logOf([&] { p.loadMIDIFile(url(file), true); });
+        std::vector<std::string> lines;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_LT(lines.size(), 100u) << log.substr(0, 4000);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.eachLine), static_cast<long>(LineBudget::SHOWN));
+        const std::string countLine = c.countLead + std::to_string(COUNT - LineBudget::SHOWN) + c.countTail;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), countLine), 1) << log.substr(0, 4000);
+        p.process(0, 16);
+        EXPECT_EQ(channelEvents().size(), 2u);
+    }
 }

@@ -1,4 +1,5 @@
 // The player's state, transport, realtime messages, speed, seeking, channels and loading.
+#include "midi/events/MIDIInputRoom.h"
 #include "midi/units/AUMIDISequencer.h"
 #include "tests/midi/units/UnitsFixture.h"
 
@@ -99,7 +100,9 @@ TEST(AUMIDISequencer, StopsWhileTheReceiverIsFullQueueWholeResetSetsAndDropNothi
                 p.stop();
                 if (c.noteBetween) p.sendEvent(0, 0x90, 60, 1);
                 p.start(time);
-                take(p.process(time, 512, c.room));
+                MIDIInputRoom room(8);
+                room.begin(time, 512, c.room, 0, true);
+                take(p.process(time, 512, &room));
             }
             for (int i = 0; i < 4; ++i, time += 512) take(p.process(time, 512));
         });
