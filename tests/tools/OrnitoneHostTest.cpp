@@ -443,6 +443,11 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
     const auto broken = home.path() / "broken/Broken.component";
     home.write("broken/Broken.component/libMOQ_Ornitone_Extension.so", "not a shared library");
     home.write("broken/Broken.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
+    // The real library cut short inside its loaded segments, as a full disk leaves it.
+    const auto cut = home.path() / "cut/Cut.component";
+    moqtest::copyCutLibrary(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "libMOQ_Ornitone_Extension.so",
+                            cut / "libMOQ_Ornitone_Extension.so");
+    home.write("cut/Cut.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
     struct Case {
         std::string componentPath;
         std::string message;
@@ -451,6 +456,9 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
         {(home.path() / "empty").string(), "moq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},
         {(home.path() / "broken").string(),
          "moq-host: the audio unit could not be loaded: " + (broken / "libMOQ_Ornitone_Extension.so").string()},
+        {(home.path() / "cut").string(), "moq-host: the audio unit could not be loaded: " +
+                                             (cut / "libMOQ_Ornitone_Extension.so").string() +
+                                             ": the file is cut short: it holds " + std::to_string(moqtest::CUT_LIBRARY_BYTES) + " bytes"},
         // Only absolute folders are read: a relative one is named, not dropped unsaid.
         {"comps", "AudioComponentRegistry: MOQ_COMPONENT_PATH entry 'comps' is not used: it is a relative folder, and "
                   "only absolute ones are read\nmoq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},
