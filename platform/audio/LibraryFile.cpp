@@ -35,8 +35,9 @@ bool within(std::uint64_t offset, std::uint64_t bytes, std::uint64_t size) {
 }
 
 // Empty when the file holds every byte its program headers map; else why not. A file
-// that is no library of this machine's kind is left to the loader, whose own text
-// says what it is (not ELF, another class, another machine).
+// that is no ELF file of this machine's class is left to the loader, whose own text
+// says what it is (too short for a header, not ELF, another class); so is a whole
+// library made for another machine.
 std::string cutShort(int fd, std::uint64_t size) {
     ElfW(Ehdr) header{};
     if (!readAt(fd, &header, sizeof header, 0)) return {};

@@ -140,12 +140,6 @@ std::string commandOutput(const std::string& command, int* status) {
     return text;
 }
 
-void copyCutLibrary(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::create_directories(to.parent_path());
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::resize_file(to, CUT_LIBRARY_BYTES);
-}
-
 void runOnStack(std::size_t stackBytes, const std::function<void()>& body) {
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);

@@ -71,12 +71,6 @@ std::vector<std::string> mappedFiles();
 // "/usr/lib/…/libQt6Widgets.so.6"); `found` gets that file's path.
 bool mapsFileNamed(const std::string& prefix, std::string* found = nullptr);
 
-// A copy of a shared library cut short as a full disk or an interrupted install
-// leaves one: its headers whole, its loaded segments not (every library the tests
-// cut maps far more than this).
-inline constexpr std::uintmax_t CUT_LIBRARY_BYTES = 64 * 1024;
-void copyCutLibrary(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Runs body on a new thread whose stack holds `stackBytes` and waits for it, so a
 // recursion that needs more stack ends the test instead of passing unseen.
 void runOnStack(std::size_t stackBytes, const std::function<void()>& body);

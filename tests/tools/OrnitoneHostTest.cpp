@@ -2,6 +2,7 @@
 // MIDI input file, run as the program itself (the ThreadSanitizer build runs it
 // instrumented, so a data race fails the run).
 
+#include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
 
 #include <gmock/gmock.h>

@@ -3,6 +3,7 @@
 // asked for; a view library that is missing, foreign or cut short gives no view and a line
 // that says why.
 
+#include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/qt/UiTestSupport.h"
 #include "platform/dispatch/RunLoop.h"

@@ -3,6 +3,7 @@
 // on the worker thread, every way loading can fail, the view request, and the
 // library's own resources folder.
 
+#include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
 
 #include "platform/audio/AUAudioUnit.h"
