@@ -3,8 +3,10 @@
 
 #include "tools/OptionChecks.h"
 #include "tools/OrnitoneHostedUnit.h"
+#include "platform/foundation/AtomicFile.h"
 
 int main(int argc, char** argv) {
     endOnOutOfMemory("moq-host");
+    foundation::failWritesPastFileSizeLimit();
     return runHost(std::vector<std::string>(argv + 1, argv + argc), makeOrnitoneHostedUnit, checkOrnitoneParameter);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -126,6 +127,23 @@ bool WithinBuildBounds(asIScriptEngine* engine, const std::string& path, const s
     return false;
 }
 
+// A new thread's first allocation makes its own heap arena, for which the C library
+// reserves 64 MB of address space aligned to its size (up to twice that while it
+// looks). Under an address-space limit that leaves no such room, the thread gets no
+// arena at all: each block becomes a mapping of its own, made and unmade at every
+// allocation, and a build takes tens of times as long or runs out of mappings. Such
+// a thread then shares an arena that exists, as do the threads made after it.
+void ShareAnArenaWhenNoneCouldBeMade() {
+    const auto ownMapping = [] {
+        void* probe = std::malloc(1);
+        // A block of an arena holds a few words; one mapped alone, a whole page.
+        const bool mapped = probe && malloc_usable_size(probe) >= 1024;
+        std::free(probe);
+        return mapped;
+    };
+    if (ownMapping()) mallopt(M_ARENA_MAX, 1);
+}
+
 // Runs `body` on a new thread whose stack holds `bytes` and waits for it; false,
 // with the reason, when no such thread could be started.
 bool RunOnOwnStack(std::size_t bytes, const std::function<void()>& body, std::string& why) {
@@ -138,6 +156,7 @@ bool RunOnOwnStack(std::size_t bytes, const std::function<void()>& body, std::st
     int error = pthread_attr_setstacksize(&attr, bytes);
     if (error == 0) {
         const auto run = [](void* arg) -> void* {
+            ShareAnArenaWhenNoneCouldBeMade();
             (*static_cast<const std::function<void()>*>(arg))();
             return nullptr;
         };

@@ -9,6 +9,7 @@
 #include "platform/sequence/MusicSequence.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,9 +64,15 @@ std::string writeInPlaces(const std::string& path, const std::string& bytes, con
                                                                                        O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
     if (folder.get() < 0) return unreachable();
     const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
-    if (!foundation::writeFileAtomicallyIn(folder.get(), name, bytes))
-        return errno == EINVAL ? "it is not a regular file" : "it cannot be written there";
-    return {};
+    if (foundation::writeFileAtomicallyIn(folder.get(), name, bytes)) return {};
+    switch (errno) {
+    case EINVAL: return "it is not a regular file";
+    case EACCES:
+    case EPERM:
+    case EROFS: return std::string("it may not be written (") + std::strerror(errno) + ")";
+    case EFBIG: return "the take is larger than the process's file-size limit allows";
+    default: return "it cannot be written there";
+    }
 }
 } // namespace
 

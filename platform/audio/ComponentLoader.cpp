@@ -2,6 +2,7 @@
 
 #include "platform/audio/AUAudioUnit.h"
 #include "platform/audio/AUAudioUnitFactory.h"
+#include "platform/audio/LibraryFile.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -47,13 +48,8 @@ void* openLibrary(const std::string& path, std::string& cause) {
     std::lock_guard lock(mutex);
     if (const auto it = opened.find(path); it != opened.end()) return it->second;
     std::fprintf(stderr, "AudioComponentRegistry: loading %s\n", path.c_str());
-    dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = dlerror();
-        cause = text ? text : "dlopen failed";
-        return nullptr;
-    }
+    void* handle = openLibraryFile(path, cause);
+    if (!handle) return nullptr;
     opened.emplace(path, handle);
     return handle;
 }

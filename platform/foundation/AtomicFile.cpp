@@ -4,12 +4,30 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace foundation {
+
+std::string temporaryNameBeside(const std::string& name, const std::string& tail) {
+    std::size_t kept = name.size();
+    if (1 + kept + tail.size() > NAME_MAX) {
+        kept = NAME_MAX > 1 + tail.size() ? NAME_MAX - 1 - tail.size() : 0;
+        // Never half a character: a UTF-8 continuation byte does not start the cut.
+        while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+    }
+    return "." + name.substr(0, kept) + tail;
+}
+
+void failWritesPastFileSizeLimit() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool writeFileAtomically(const URL& destination, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {
@@ -23,7 +41,7 @@ bool writeFileAtomically(const URL& destination, const std::string& bytes, std::
     }
     std::string folder = destination.deletingLastPathComponent().path();
     if (folder.empty()) folder = ".";
-    std::string temp = folder + "/." + destination.lastPathComponent() + ".XXXXXX";
+    std::string temp = folder + "/" + temporaryNameBeside(destination.lastPathComponent(), ".XXXXXX");
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail("cannot create a temporary file in " + folder);
     // Files of a pseudo file system (proc, sys, ...) are the kernel's, not stored bytes.
@@ -77,12 +95,17 @@ bool writeFileAtomicallyIn(int folderFd, const std::string& name, const std::str
         errno = EINVAL;
         return fail(name + " is not a regular file");
     }
+    // A file that may not be opened for writing is not replaced either, though its
+    // folder would allow the rename: the same test open() makes, without opening it.
+    if (present && S_ISREG(existing.st_mode) && ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return fail(name + " may not be written");
     // A name of our own beside it; another writer's name is skipped.
     static std::atomic<unsigned> serial{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        temp = temporaryNameBeside(name, "." + std::to_string(::getpid()) + "." + std::to_string(serial++));
         fd = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -18,8 +18,23 @@ bool writeFileAtomically(const URL& destination, const std::string& bytes, std::
 // (an O_PATH descriptor will do): every step works beneath that folder, so no link
 // on the way leads elsewhere; a link named `name` is replaced, never followed. What
 // stands at `name` must be a regular file (or a link, or nothing): a device node or
-// a pipe is left as it is, with errno EINVAL.
+// a pipe is left as it is, with errno EINVAL; a file this process may not open for
+// writing (read-only to it, immutable, on a read-only file system) is left as it
+// is, with errno EACCES, EPERM or EROFS. A write past the process's file-size limit
+// fails with EFBIG (see failWritesPastFileSizeLimit) and leaves no temporary file.
 bool writeFileAtomicallyIn(int folderFd, const std::string& name, const std::string& bytes,
                            std::string* error = nullptr);
+
+// The name of a temporary file beside `name`: "." + name + tail, with `name` cut
+// short (never inside a character) where the whole would pass the longest name a
+// folder takes (NAME_MAX), so that a file with a name of any legal length can be
+// written through one.
+std::string temporaryNameBeside(const std::string& name, const std::string& tail);
+
+// A write that meets the file-size limit (ulimit -f) ends the process with SIGXFSZ
+// unless the signal is ignored; ignored, the write fails with EFBIG, which every
+// writer reports as a failed write. Called once by each program and by the plug-in
+// when it is loaded: a handler the process set itself is kept.
+void failWritesPastFileSizeLimit();
 
 } // namespace foundation

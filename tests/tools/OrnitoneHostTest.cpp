@@ -2,6 +2,7 @@
 // MIDI input file, run as the program itself (the ThreadSanitizer build runs it
 // instrumented, so a data race fails the run).
 
+#include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -202,6 +205,90 @@ TEST_F(OrnitoneHostTest, RecordTakeExampleAsTheReadmeRunsItHoldsTheWholePhrase) 
     };
     EXPECT_EQ(count("Note_on_c"), 6u) << csv;
     EXPECT_EQ(count("Note_off_c"), 6u) << csv;
+}
+
+// A script's saves and writes as the file system takes them, each in a program of its
+// own: a read-only file is not replaced, a name of any legal length is written, and a
+// file-size limit (set in the child alone) fails the write with a line, leaves no
+// temporary file and ends nothing. Run as root, the child gives up overriding file
+// permissions, so that a read-only file is read-only to it as to anyone else.
+TEST_F(OrnitoneHostTest, SavesAndWritesMeetReadOnlyFilesLongNamesAndTheFileSizeLimit) {
+    namespace fs = std::filesystem;
+    const fs::path documents = home.path() / "Documents";
+    const fs::path folder = documents / "MOQ Ornitone";
+    fs::create_directories(folder);
+    // Three thousand host events: the recorder takes a few hundred of them, over 1 KB.
+    std::string events;
+    for (int i = 0; i < 3000; ++i) events += std::to_string(4096 + i * 16) + (i % 2 ? " 80 3C 00\n" : " 90 3C 64\n");
+    const auto midi = home.write("events.txt", events);
+    const auto name = [](std::size_t bytes) { return std::string(bytes - 4, 'n') + ".mid"; };
+    const std::string entries = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+    // The recorder runs from the first call; the save comes at the twentieth, once the
+    // host's events are in; the line after it shows that the program went on.
+    const auto saving = [&](const std::string& file) {
+        return entries + "int calls = 0;\nvoid onCreate() { au.startRecorder(); }\nvoid onProcess() {\n  calls++;\n"
+                         "  if (calls == 20) { au.stopRecorder(); au.saveRecorder('" + (folder / file).string() +
+               "'); }\n  if (calls == 22) au.print('went on');\n}\n";
+    };
+    const std::string writing =
+        entries + "void onCreate() {}\nint calls = 0;\nvoid onProcess() {\n  if (++calls != 2) return;\n"
+                  "  file f;\n  if (f.open('" + (folder / "written.txt").string() + "', 'w') >= 0) {\n"
+                  "    string s; s.resize(65536);\n    f.writeString(s); f.close();\n  }\n"
+                  "  au.print('went on');\n}\n";
+    const fs::path readOnly = folder / "kept.mid";
+    const std::string kept = "a take that stays";
+    const std::string cannot = "AUMIDIRecorder::save() : ERROR: The take could not be saved to '";
+    struct Case {
+        const char* what;
+        std::string script;
+        unsigned fileSizeLimit; // bytes, set in the child alone (ulimit -f); 0 for none
+        std::string file;    // what the save or write makes
+        std::string line;    // empty: the file is written whole
+    };
+    const Case cases[] = {
+        {"read-only file", saving("kept.mid"), 0, "kept.mid",
+         cannot + readOnly.string() + "' (it may not be written (Permission denied))"},
+        {"name of 255 bytes", saving(name(255)), 0, name(255), ""},
+        {"name of 246 bytes", saving(name(246)), 0, name(246), ""},
+        {"save past the file-size limit", saving("big.mid"), 512, "big.mid",
+         cannot + (folder / "big.mid").string() + "' (the take is larger than the process's file-size limit allows)"},
+        {"write past the file-size limit", writing, 512, "written.txt", ""},
+    };
+    const std::string asOwner = ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search -- " : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        { std::ofstream(readOnly) << kept; }
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const auto script = home.write("script.as", c.script);
+        std::string command = "exec " + asOwner;
+        if (c.fileSizeLimit) command += "prlimit --fsize=" + std::to_string(c.fileSizeLimit) + " -- ";
+        command += shellQuoted(MOQ_HOST_PROGRAM) + " --script " + shellQuoted(script.string()) +
+                   " --midi " + shellQuoted(midi.string()) + " --frames 4096 --buffers 24 --documents " +
+                   shellQuoted(documents.string()) + " 2>&1";
+        int wait = -1;
+        const std::string out = moqtest::commandOutput(command, &wait);
+        ASSERT_TRUE(WIFEXITED(wait)) << "ended by signal " << WTERMSIG(wait) << "\n" << out;
+        EXPECT_EQ(WEXITSTATUS(wait), 0) << out;
+        EXPECT_THAT(out, HasSubstr("went on"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        const fs::path made = folder / c.file;
+        if (c.file == "written.txt") {
+            // The write stopped at the limit; what the script add-on says of it is its own.
+            EXPECT_EQ(left, (std::vector<std::string>{"kept.mid", "written.txt"}));
+            EXPECT_EQ(fs::file_size(made), c.fileSizeLimit);
+        } else if (c.line.empty()) {
+            EXPECT_EQ(left, (std::vector<std::string>{"kept.mid", c.file}));
+            EXPECT_EQ(moqtest::readFile(made).substr(0, 4), "MThd");
+            EXPECT_THAT(out, Not(HasSubstr(cannot)));
+        } else {
+            EXPECT_THAT(out, HasSubstr(c.line + "; it was kept and can be saved to another file.\n"));
+            EXPECT_EQ(left, std::vector<std::string>{"kept.mid"}) << "no take, no temporary file";
+        }
+        EXPECT_EQ(moqtest::readFile(readOnly), kept);
+    }
 }
 
 TEST_F(OrnitoneHostTest, BadOptionsEndWithStatusTwoBeforeTheUnitExists) {
@@ -448,6 +535,11 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
     const auto broken = home.path() / "broken/Broken.component";
     home.write("broken/Broken.component/libMOQ_Ornitone_Extension.so", "not a shared library");
     home.write("broken/Broken.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
+    // The real library cut short inside its loaded segments, as a full disk leaves it.
+    const auto cut = home.path() / "cut/Cut.component";
+    moqtest::copyCutLibrary(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "libMOQ_Ornitone_Extension.so",
+                            cut / "libMOQ_Ornitone_Extension.so");
+    home.write("cut/Cut.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
     struct Case {
         std::string componentPath;
         std::string message;
@@ -456,6 +548,9 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
         {(home.path() / "empty").string(), "moq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},
         {(home.path() / "broken").string(),
          "moq-host: the audio unit could not be loaded: " + (broken / "libMOQ_Ornitone_Extension.so").string()},
+        {(home.path() / "cut").string(), "moq-host: the audio unit could not be loaded: " +
+                                             (cut / "libMOQ_Ornitone_Extension.so").string() +
+                                             ": the file is cut short: it holds " + std::to_string(moqtest::CUT_LIBRARY_BYTES) + " bytes"},
         // Only absolute folders are read: a relative one is named, not dropped unsaid.
         {"comps", "AudioComponentRegistry: MOQ_COMPONENT_PATH entry 'comps' is not used: it is a relative folder, and "
                   "only absolute ones are read\nmoq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},

@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -236,6 +237,38 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
             EXPECT_THAT(lastLine(run.err), ::testing::AnyOf("moq-host: out of memory",
                                                             "moq-host: the script was switched off by an error"))
                 << what;
+    }
+}
+
+// A script of nearly a megabyte builds under an address-space limit about as fast as
+// without one. Under these limits a new thread finds no room for a heap arena of its
+// own; the build thread then shares one, where each of its blocks would otherwise be a
+// mapping of its own (many times slower, or out of mappings before the build ends).
+TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptBuildsAboutAsFastAsWithout) {
+    moqtest::TempDir work;
+    std::string source = "void onCreate() { au.print('built ' + f1(2)); }\n" + std::string(ENTRY_FUNCTIONS);
+    for (int i = 0; source.size() < 960 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        source += "int f" + n + "(int x) { int y = x * 2 + " + n +
+                  "; if (y > 10) y -= 3; for (int k = 0; k < 3; k++) y += k * x; string s = 'v' + y; "
+                  "return y + s.length(); }\n";
+    }
+    const std::string script = work.write("large.as", source).string();
+    const auto timedBuild = [&](unsigned long limitMB) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = runProgram(MOQ_HOST_PROGRAM, {"--script", script, "--buffers", "1", "--documents", work.str()},
+                                          work, "", limitMB * 1024);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const std::string what = limitMB ? "under " + std::to_string(limitMB) + " MB" : "without a limit";
+        EXPECT_FALSE(run.signalled) << what;
+        EXPECT_EQ(run.status, 0) << what << "\n" << lastLine(run.err);
+        EXPECT_NE(run.out.find("built 14"), std::string::npos) << what;
+        return took.count();
+    };
+    const double unlimited = timedBuild(0);
+    for (unsigned long limitMB : {350, 420, 450}) {
+        // Generous, for a loaded machine: the fault took thirty times as long.
+        EXPECT_LT(timedBuild(limitMB), 4 * unlimited) << "under " << limitMB << " MB";
     }
 }
 

@@ -1,8 +1,9 @@
 // The plug-in's principal, linked here as the plug-in library links it: it makes
 // units, and opens the real view library from the build only when a view is
-// asked for; a view library that is missing or foreign gives no view and a line
+// asked for; a view library that is missing, foreign or cut short gives no view and a line
 // that says why.
 
+#include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/qt/UiTestSupport.h"
 #include "platform/dispatch/RunLoop.h"
@@ -98,7 +99,7 @@ TEST_F(ExtensionPrincipal, OpensTheViewLibraryOnlyOnTheFirstViewRequestAndLinksI
     controller->view()->hide();
 }
 
-TEST_F(ExtensionPrincipal, AMissingOrForeignViewLibraryGivesNoViewAndSaysWhy) {
+TEST_F(ExtensionPrincipal, AMissingForeignOrCutViewLibraryGivesNoViewAndSaysWhy) {
     struct Case {
         std::string library;
         std::string cause;
@@ -106,6 +107,8 @@ TEST_F(ExtensionPrincipal, AMissingOrForeignViewLibraryGivesNoViewAndSaysWhy) {
     const fs::path pipe = home.path() / "pipe" / EXTENSION_VIEW_LIBRARY;
     fs::create_directories(pipe.parent_path());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path cut = home.path() / "cut" / EXTENSION_VIEW_LIBRARY;
+    moqtest::copyCutLibrary(component / EXTENSION_VIEW_LIBRARY, cut);
     std::string platformLibrary;
     ASSERT_TRUE(moqtest::mapsFileNamed("libmoqplatform.so", &platformLibrary));
     const Case cases[] = {
@@ -113,6 +116,8 @@ TEST_F(ExtensionPrincipal, AMissingOrForeignViewLibraryGivesNoViewAndSaysWhy) {
         {pipe.string(), "it is no regular file"}, // opening it would wait for a writer
         {home.write("garbage/" + std::string(EXTENSION_VIEW_LIBRARY), std::string(100, 'x')).string(),
          "invalid ELF header"},
+        // Cut short inside its loaded segments: mapped, it would end the program.
+        {cut.string(), "the file is cut short: it holds " + std::to_string(moqtest::CUT_LIBRARY_BYTES) + " bytes"},
         // A library without the view's entry: the platform's, which this program maps already.
         {platformLibrary, "has no entry MOQ_Ornitone_ExtensionViewMain"},
         {"", "the plug-in's folder is unknown"},

@@ -4,6 +4,7 @@
 
 #include "ui/extension/ExtensionViewEntry.h"
 #include "ui/extension/OrnitoneExtensionPrincipal.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <memory>
 #include <type_traits>
@@ -13,6 +14,9 @@ extern "C" __attribute__((visibility("default"))) void MOQ_Ornitone_ExtensionMai
     // Another version means other layouts of the types shared with the host,
     // the owner handed in included: it is left untouched.
     if (platformInterfaceVersion != AU_PLATFORM_INTERFACE_VERSION || !principal) return;
+    // A script's writes and the recorder's saves under a file-size limit fail with a
+    // line instead of ending the host.
+    foundation::failWritesPastFileSizeLimit();
     *principal = std::make_shared<OrnitoneExtensionPrincipal>(besideOwnLibrary(EXTENSION_VIEW_LIBRARY));
 }
 

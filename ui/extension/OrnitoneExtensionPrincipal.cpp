@@ -1,6 +1,7 @@
 #include "ui/extension/OrnitoneExtensionPrincipal.h"
 
 #include "ui/extension/ExtensionViewEntry.h"
+#include "platform/audio/LibraryFile.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -19,20 +20,8 @@ ExtensionViewEntryPoint viewEntry(const std::string& path, std::string& cause) {
     if (const auto it = opened.find(path); it != opened.end()) {
         handle = it->second;
     } else {
-        // Opening a pipe or a device in its place would block or read anything.
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (ec || !std::filesystem::is_regular_file(status)) {
-            cause = ec ? "cannot open the library (" + ec.message() + ")" : "it is no regular file";
-            return nullptr;
-        }
-        dlerror();
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* text = dlerror();
-            cause = text ? text : "dlopen failed";
-            return nullptr;
-        }
+        handle = openLibraryFile(path, cause);
+        if (!handle) return nullptr;
         opened.emplace(path, handle);
     }
     void* symbol = dlsym(handle, EXTENSION_VIEW_ENTRY);

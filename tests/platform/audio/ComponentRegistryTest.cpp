@@ -3,6 +3,7 @@
 // on the worker thread, every way loading can fail, the view request, and the
 // library's own resources folder.
 
+#include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
 
 #include "platform/audio/AUAudioUnit.h"
@@ -20,6 +21,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -178,6 +180,13 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
     fs::create_symlink(MOQ_TEST_PLUGIN, linked / "liblinked.so");
     addComponent(first.path(), "Broken", "brok", "TestPluginMain", "libbroken.so");
     writeFile(first.path() / "Broken.component/libbroken.so", "not an ELF file");
+    // Cut short inside its loaded segments, as a full disk leaves a copy: mapped as it
+    // is, the first touch of a missing page would end the process.
+    const fs::path cut = addComponent(first.path(), "Short", "shrt", "TestPluginMain", "libshort.so") / "libshort.so";
+    moqtest::copyCutLibrary(MOQ_TEST_PLUGIN, cut);
+    // Opening a pipe would wait for a writer.
+    const fs::path pipe = addComponent(first.path(), "Pipe", "pipe", "TestPluginMain", "libpipe.so") / "libpipe.so";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     registry.rescan();
 
     const auto library = [&](const char* component, const char* file) {
@@ -197,6 +206,8 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
          "the factory failed: the test unit refuses to be made"},
         {"link", library("Linked.component", "liblinked.so"), "the library lies outside its component folder"},
         {"brok", library("Broken.component", "libbroken.so"), "libbroken.so"},
+        {"shrt", library("Short.component", "libshort.so"), "the file is cut short: it holds"},
+        {"pipe", library("Pipe.component", "libpipe.so"), "it is no regular file"},
     };
     ::testing::internal::CaptureStderr();
     for (const auto& c : cases) {

@@ -1,0 +1,15 @@
+#pragma once
+// A copy of a shared library cut short as a full disk or an interrupted install
+// leaves one: its headers whole, its loaded segments not (every library the tests
+// cut maps far more than this).
+
+#include <cstdint>
+#include <filesystem>
+
+namespace moqtest {
+
+inline constexpr std::uintmax_t CUT_LIBRARY_BYTES = 64 * 1024;
+
+void copyCutLibrary(const std::filesystem::path& from, const std::filesystem::path& to);
+
+} // namespace moqtest
