@@ -15,6 +15,7 @@ constexpr const char* USABLE = "moqUsableUnderScreens";
 
 struct Blocked {
     QPointer<QWidget> window;
+    QPointer<QWidget> area; // what of the window is held back: the presenter's view
     std::weak_ptr<UIViewController> presenter;
     const ScreenBlock* owner;
 };
@@ -63,9 +64,19 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+// The screen in front over `window`: the one presented last.
 const Blocked* entryFor(const QWidget* window) {
-    for (const Blocked& b : blocked())
-        if (b.window == window) return &b;
+    const auto& list = blocked();
+    for (auto b = list.rbegin(); b != list.rend(); ++b)
+        if (b->window == window) return &*b;
+    return nullptr;
+}
+
+// The screen in front whose area holds `widget`, if any.
+const Blocked* entryCovering(const QWidget* widget) {
+    const auto& list = blocked();
+    for (auto b = list.rbegin(); b != list.rend(); ++b)
+        if (b->area && b->area->isAncestorOf(widget)) return &*b; // the area itself included
     return nullptr;
 }
 
@@ -109,7 +120,7 @@ protected:
         if (type == QEvent::Close) return routeClose(watched, event);
         if (!isUserInput(type) || !watched->isWidgetType()) return false;
         const auto* widget = static_cast<QWidget*>(watched);
-        const Blocked* entry = entryFor(widget->window());
+        const Blocked* entry = entryCovering(widget);
         if (!entry || usable(widget)) return false;
         if (type == QEvent::MouseButtonPress) bringFrontScreenUp(*entry);
         return true;
@@ -157,11 +168,15 @@ QPointer<BlockFilter>& filter() {
 
 ScreenBlock::ScreenBlock(QWidget* window, std::weak_ptr<UIViewController> presenter) : window_(window) {
     if (!window) return;
+    // A view embedded in a window of someone else's (a plug-in's in its host's) holds
+    // back only itself: the rest of that window belongs to its owner.
+    QWidget* area = window;
+    if (const auto p = presenter.lock(); p && p->isViewLoaded() && window->isAncestorOf(p->view())) area = p->view();
     if (!filter() && QCoreApplication::instance()) {
         filter() = new BlockFilter(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(filter());
     }
-    blocked().push_back({window, std::move(presenter), this});
+    blocked().push_back({window, area, std::move(presenter), this});
 }
 
 ScreenBlock::~ScreenBlock() {
@@ -170,9 +185,7 @@ ScreenBlock::~ScreenBlock() {
                list.end());
 }
 
-bool ScreenBlock::isBlocked(const QWidget* widget) {
-    return widget && entryFor(widget->window()) && !usable(widget);
-}
+bool ScreenBlock::isBlocked(const QWidget* widget) { return widget && entryCovering(widget) && !usable(widget); }
 
 void ScreenBlock::afterDismissal() {
     if (pending().empty()) return;

@@ -1,8 +1,10 @@
 #pragma once
-// While a screen is presented over a window, that window takes no input from the
-// user (clicks, keys, wheel, drops), except in the widgets marked usable under
-// screens (a log that says why the screen's work failed stays scrollable); a click
-// on it brings the screen up. A close request for that window (the window
+// While a screen is presented over a window, the presenter's view takes no input
+// from the user (clicks, keys, wheel, drops), except in the widgets marked usable
+// under screens (a log that says why the screen's work failed stays scrollable); a
+// click on it brings the screen up. That view is mostly the whole window; a view
+// embedded in another's window (a plug-in's in its host's) holds back only itself,
+// so the host's own controls stay usable. A close request for that window (the window
 // manager's close button or Alt+F4; Qt delivers the program's own alike) goes to
 // the screen in front first, as that screen's own close, then to the next one
 // down, and closes the window once no screen is left; a screen that stays (it
@@ -22,8 +24,8 @@ namespace ui {
 
 class ScreenBlock {
 public:
-    // Blocks `window` until this is destroyed; `presenter` is the controller that
-    // presents the screen over it.
+    // Blocks the view of `presenter`, the controller that presents the screen over
+    // `window` (all of `window` when that view is not inside it), until this is destroyed.
     ScreenBlock(QWidget* window, std::weak_ptr<UIViewController> presenter);
     ~ScreenBlock();
     ScreenBlock(const ScreenBlock&) = delete;

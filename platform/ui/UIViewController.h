@@ -4,8 +4,8 @@
 // A controller may be made on any thread (a plug-in makes its controller where the
 // host asks); view() and everything else runs on the GUI thread. view() builds
 // the widgets once (loadView(), then viewDidLoad()). present() shows the child as a
-// window over the presenter's window, which takes no input meanwhile (ScreenBlock),
-// and returns at once; dismiss()
+// window over the presenter's window, whose presenter's view takes no input
+// meanwhile (ScreenBlock), and returns at once; dismiss()
 // hides it and runs the completion later from the event loop, keeping the dismissed
 // controller alive until then. Nothing here runs a nested event loop.
 // A presented window that the user closes (the window's close button, or Escape)

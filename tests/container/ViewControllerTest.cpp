@@ -9,6 +9,7 @@
 #include "ui/support/HelpViewController.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QWindow>
 
@@ -58,6 +59,27 @@ public:
         auto controller = std::make_shared<ViewController>(services);
         controllers.push_back(controller);
         return controller;
+    }
+    // Stand-in screens for the window's two help segues, kept in `screens`: what
+    // matters is what the window hands them.
+    template <class Screen>
+    static void standInHelpScreens(ViewController& window, std::vector<std::shared_ptr<Screen>>& screens) {
+        auto storyboard = std::make_shared<UIStoryboard>();
+        storyboard->registerViewController("Help", [&screens] {
+            screens.push_back(std::make_shared<Screen>());
+            return screens.back();
+        });
+        storyboard->registerSegue("showHelp", "Help");
+        storyboard->registerSegue("showInfo", "Help");
+        window.setStoryboard(storyboard);
+    }
+    // Shows the window; true once the plug-in's view is in it.
+    static bool showUntilThePlugInsViewIsIn(ViewController& window) {
+        window.view()->show();
+        return moqtest::processEventsUntil([&] {
+            dispatch::RunLoop::main().drain();
+            return window.audioUnitView() != nullptr;
+        });
     }
     void settle() {
         moqtest::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
@@ -119,11 +141,7 @@ TEST_F(WindowTest, EmbeddedPlugInViewFillsTheAreaAndIsPlacedBySides) {
     window->resetPluginView(400, 800); // nothing embedded yet
     EXPECT_EQ(capture.finish(), "WARNING: Cannot reset the pluginview (yet).\n");
     window->view()->resize(400, 300);
-    window->view()->show();
-    ASSERT_TRUE(moqtest::processEventsUntil([&] {
-        dispatch::RunLoop::main().drain();
-        return window->audioUnitView() != nullptr;
-    }));
+    ASSERT_TRUE(showUntilThePlugInsViewIsIn(*window));
     EXPECT_EQ(window->audioUnitViewController(), pluginController);
     EXPECT_EQ(window->audioUnitManager()->viewController(), pluginController);
     window->buttonUnit->click();
@@ -183,16 +201,8 @@ TEST_F(WindowTest, PlugInWithoutAViewLeavesTheAreaEmptyAndPlaybackWorks) {
 
 TEST_F(WindowTest, HelpOpensTheSiteAndShowsTheManualOnEveryPress) {
     auto window = makeWindow(false, false);
-    // A stand-in screen for the segues: what matters is what the window hands it.
-    auto storyboard = std::make_shared<UIStoryboard>();
     std::vector<std::shared_ptr<HelpViewController>> screens;
-    storyboard->registerViewController("Help", [&] {
-        screens.push_back(std::make_shared<HelpViewController>());
-        return screens.back();
-    });
-    storyboard->registerSegue("showHelp", "Help");
-    storyboard->registerSegue("showInfo", "Help");
-    window->setStoryboard(storyboard);
+    standInHelpScreens(*window, screens);
     window->view()->show();
     settle();
     moqtest::CaptureStdout capture;
@@ -298,11 +308,7 @@ TEST_F(WindowTest, AlertMessageAsksAndPrintsTheAnswer) {
 TEST_F(WindowTest, AtItsDefaultSizeTheWindowShowsThePlugInAtItsDesignSize) {
     makePluginController = [] { return std::make_shared<AudioUnitViewController>(); };
     auto window = makeWindow(true, true);
-    window->view()->show();
-    ASSERT_TRUE(moqtest::processEventsUntil([&] {
-        dispatch::RunLoop::main().drain();
-        return window->audioUnitView() != nullptr;
-    }));
+    ASSERT_TRUE(showUntilThePlugInsViewIsIn(*window));
     window->buttonUnit->click();
     settle();
     auto plugin = std::dynamic_pointer_cast<AudioUnitViewController>(pluginController);
@@ -312,6 +318,80 @@ TEST_F(WindowTest, AtItsDefaultSizeTheWindowShowsThePlugInAtItsDesignSize) {
     EXPECT_GE(plugin->mainView->width(), 512) << "window " << window->view()->width() << "x" << window->view()->height();
     EXPECT_GE(plugin->mainView->height(), 512);
     moqtest::saveScreenshot(*window->view(), "container-window.png");
+}
+
+// A screen of the plug-in holds back the plug-in's view only: the window's own buttons
+// belong to the host and work while it is up (Play, to hear a script just compiled in
+// the editor). A screen of the window's own holds back all of it, the plug-in included,
+// and closing the window takes both screens down, the window's first.
+TEST_F(WindowTest, APlugInsScreenLeavesTheWindowsButtonsUsableAndTheWindowsOwnScreenHoldsAll) {
+    auto window = makeWindow(true, true);
+    std::vector<std::shared_ptr<UIViewController>> helpScreens;
+    standInHelpScreens(*window, helpScreens);
+    ASSERT_TRUE(showUntilThePlugInsViewIsIn(*window));
+    window->buttonUnit->click();
+    settle();
+    auto* inPlugIn = ui::makeChild<UIButton>(static_cast<QWidget*>(window->audioUnitView()));
+    inPlugIn->setGeometry(10, 10, 80, 30);
+    inPlugIn->show();
+    int plugInPresses = 0;
+    inPlugIn->addTarget([&](UIButton*) { ++plugInPresses; });
+    QWidget* top = window->view()->window();
+    QWindow* handle = top->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto clickOn = [&](QWidget* w) {
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
+        settle();
+    };
+    const auto playing = [&] { return window->audioUnitManager()->auEngine()->isPlaying(); };
+
+    auto plugInScreen = std::make_shared<UIViewController>();
+    pluginController->present(plugInScreen, false, {});
+    settle();
+    ASSERT_TRUE(plugInScreen->view()->isVisible());
+    clickOn(inPlugIn);
+    EXPECT_EQ(plugInPresses, 0) << "the plug-in's view took a click under its own screen";
+    EXPECT_TRUE(ui::ScreenBlock::isBlocked(inPlugIn));
+
+    // The button row: clicked through the window, and Space on a button that has the focus.
+    clickOn(window->playButton);
+    EXPECT_TRUE(playing()) << "Play took no click while the plug-in's screen is up";
+    EXPECT_FALSE(window->stopButton->isHidden());
+    clickOn(window->stopButton);
+    EXPECT_FALSE(playing());
+    window->playButton->setFocus();
+    QTest::keyClick(window->playButton, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(playing()) << "Play took no key while the plug-in's screen is up";
+    clickOn(window->stopButton);
+    clickOn(window->buttonUnit);
+    EXPECT_TRUE(window->pluginView->isHidden());
+    clickOn(window->buttonUnit);
+    EXPECT_FALSE(window->pluginView->isHidden());
+    EXPECT_EQ(pluginController->presentedViewController(), plugInScreen);
+
+    // Help opens the window's own screen, which holds back the whole window.
+    clickOn(window->buttonHelp);
+    ASSERT_EQ(helpScreens.size(), 1u) << "Help took no click while the plug-in's screen is up";
+    ASSERT_EQ(window->presentedViewController(), helpScreens[0]);
+    clickOn(window->playButton);
+    EXPECT_FALSE(playing()) << "Play took a click under the window's own screen";
+    EXPECT_TRUE(ui::ScreenBlock::isBlocked(window->playButton));
+    clickOn(inPlugIn);
+    EXPECT_EQ(plugInPresses, 0);
+
+    // Closing the window goes through both screens, then closes it.
+    handle->close();
+    EXPECT_TRUE(moqtest::processEventsUntil([&] { return !top->isVisible(); })) << "the window stayed";
+    EXPECT_EQ(window->presentedViewController(), nullptr);
+    EXPECT_EQ(pluginController->presentedViewController(), nullptr);
+    top->show();
+    settle();
+    clickOn(inPlugIn);
+    EXPECT_EQ(plugInPresses, 1) << "the plug-in's view stayed held back with no screen up";
+    clickOn(window->playButton);
+    EXPECT_TRUE(playing());
+    clickOn(window->stopButton);
 }
 
 } // namespace

@@ -225,7 +225,10 @@ void EditorViewController::onButtonImport(UIButton*) {
     });
 }
 
-void EditorViewController::onButtoClose(UIButton*) { dismiss(true, [] {}); }
+// Over unsaved text Close asks first, as every other way out of the editor does.
+void EditorViewController::onButtoClose(UIButton*) {
+    askBeforeDropping([](EditorViewController& self) { self.dismiss(true, [] {}); });
+}
 
 bool EditorViewController::textEqualsFile() const {
     if (!sourceTextView) return true;
@@ -238,9 +241,7 @@ bool EditorViewController::textEqualsFile() const {
     return withLineFeeds(text) == withLineFeeds(QString::fromStdString(contents->text));
 }
 
-void EditorViewController::dismissByUser() {
-    askBeforeDropping([](EditorViewController& self) { self.onButtoClose(self.buttonClose); });
-}
+void EditorViewController::dismissByUser() { onButtoClose(buttonClose); }
 
 void EditorViewController::askBeforeDropping(std::function<void(EditorViewController&)> close) {
     if (presentedViewController()) return; // the question is up already

@@ -62,6 +62,7 @@ public:
     virtual void onButtonCompile(UIButton* sender);
     virtual void onButtonLoad(UIButton* sender);
     virtual void onButtonImport(UIButton* sender);
+    // Closes at once while the text equals the file; over unsaved text it asks first.
     virtual void onButtoClose(UIButton* sender);
     // Loads `scriptfile` into the text view; problems go to standard output only.
     virtual void openDocument();
@@ -71,8 +72,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     // Closing the window (its close button, Alt+F4, or the close of the window below)
-    // and Escape are the Close button while the text equals the file; over unsaved
-    // text they ask first, so that a habit never throws the user's work away.
+    // and Escape are the Close button: over unsaved text they ask first, so that a
+    // habit never throws the user's work away.
     void dismissByUser() override;
     void dismissByEscape() override { dismissByUser(); }
     // Closes at once, dropping unsaved text and any question that is up.

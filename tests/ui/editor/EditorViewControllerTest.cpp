@@ -4,6 +4,7 @@
 #include "ui/editor/EditorViewController.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -41,14 +42,19 @@ struct EditorFixture : ::testing::Test {
     std::shared_ptr<EditorViewController> editor = std::make_shared<EditorViewController>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::string out; // standard output while the editor loaded
+    std::vector<std::shared_ptr<UIAlertController>> alerts; // questions the editor asked
 
     void SetUp() override {
+        UIAlertController::setTestPresenter([this](std::shared_ptr<UIAlertController> a) { alerts.push_back(a); });
         presenter->view()->resize(900, 600);
         presenter->view()->show();
         delegate->editor = editor;
         editor->delegate = delegate;
     }
-    void TearDown() override { moqtest::processPendingEvents(); }
+    void TearDown() override {
+        moqtest::processPendingEvents();
+        UIAlertController::setTestPresenter(nullptr);
+    }
 
     URL file(const std::string& name, const std::string& bytes) {
         return URL::fileURLWithPath(dir.write(name, bytes).string());
@@ -103,32 +109,79 @@ TEST_F(EditorFixture, CompileTwiceKeepsTheEditorOpenAndUnchangedTextIsHandedOver
     EXPECT_EQ(presenter->presentedViewController(), editor);
 }
 
-// Close drops edits without a word; Load and Import over saved text go at once (over
-// unsaved text they ask first, as the window's tests show).
-TEST_F(EditorFixture, CloseIsSilentAndLoadAndImportFollowTheDismissal) {
+// Close, Load and Import over the file's own text go at once (Load and Import then
+// tell the delegate, Close nobody). Over typed text each asks first: Keep Editing
+// keeps the text and the editor, Close drops the text, writes nothing and goes on
+// as the button would have.
+TEST_F(EditorFixture, CloseLoadAndImportGoAtOnceOverTheFilesTextAndAskOverTypedText) {
     struct Case {
         UIButton* EditorViewController::*button;
+        const char* name;
         std::vector<std::string> calls;
     };
-    for (const Case& c : {Case{&EditorViewController::buttonClose, {}},
-                          Case{&EditorViewController::buttonLoad, {"load"}},
-                          Case{&EditorViewController::buttonImport, {"import"}}}) {
+    const auto fresh = [&] {
         editor = std::make_shared<EditorViewController>();
         delegate->calls.clear();
         delegate->editor = editor;
         editor->delegate = delegate;
-        present(file("c.txt", "x"));
-        if (c.button == &EditorViewController::buttonClose) type("edit");
-        (editor.get()->*c.button)->click();
-        EXPECT_TRUE(delegate->calls.empty());
-        EXPECT_TRUE(moqtest::processEventsUntil([&] { return !presenter->presentedViewController(); }));
+    };
+    const auto callsAfterLeaving = [&] {
         moqtest::processPendingEvents();
         std::vector<std::string> seen;
         for (const Call& call : delegate->calls) {
             seen.push_back(call.what);
-            EXPECT_FALSE(call.editorShown);
+            EXPECT_FALSE(call.editorShown) << call.what;
         }
-        EXPECT_EQ(seen, c.calls);
+        return seen;
+    };
+    for (const Case& c : {Case{&EditorViewController::buttonClose, "Close", {}},
+                          Case{&EditorViewController::buttonLoad, "Load", {"load"}},
+                          Case{&EditorViewController::buttonImport, "Import", {"import"}}}) {
+        // The file's text, also once typing has been taken back, goes without a question.
+        for (const bool typedAndTakenBack : {false, true}) {
+            fresh();
+            alerts.clear();
+            present(file("c.txt", "x"));
+            if (typedAndTakenBack) {
+                type("e");
+                QTest::keyClick(editor->sourceTextView->textView(), Qt::Key_Backspace);
+            }
+            (editor.get()->*c.button)->click();
+            EXPECT_TRUE(alerts.empty()) << c.name;
+            EXPECT_TRUE(moqtest::processEventsUntil([&] { return !presenter->presentedViewController(); })) << c.name;
+            EXPECT_EQ(callsAfterLeaving(), c.calls) << c.name;
+        }
+
+        fresh();
+        alerts.clear();
+        const URL f = file("c.txt", "x");
+        present(f);
+        type("edit");
+        (editor.get()->*c.button)->click();
+        moqtest::processPendingEvents();
+        ASSERT_EQ(alerts.size(), 1u) << c.name << " did not ask";
+        EXPECT_EQ(alerts[0]->title(), "UNSAVED CHANGES");
+        EXPECT_EQ(alerts[0]->message(), "The text has changes that are not saved. Closing the editor drops them.");
+        ASSERT_EQ(alerts[0]->actions().size(), 2u);
+        EXPECT_EQ(alerts[0]->actions()[0]->title(), "Keep Editing");
+        EXPECT_EQ(alerts[0]->actions()[0]->style(), UIAlertActionStyleCancel);
+        EXPECT_EQ(alerts[0]->actions()[1]->title(), "Close");
+        EXPECT_EQ(alerts[0]->actions()[1]->style(), UIAlertActionStyleDestructive);
+        EXPECT_EQ(alerts[0]->presentingViewController(), editor);
+        EXPECT_EQ(presenter->presentedViewController(), editor) << c.name << " threw the typed text away";
+        ASSERT_TRUE(alerts[0]->trigger("Keep Editing"));
+        moqtest::processPendingEvents();
+        EXPECT_EQ(presenter->presentedViewController(), editor) << c.name;
+        EXPECT_EQ(editor->sourceTextView->text(), "editx") << c.name;
+        EXPECT_TRUE(delegate->calls.empty()) << c.name;
+
+        (editor.get()->*c.button)->click();
+        moqtest::processPendingEvents();
+        ASSERT_EQ(alerts.size(), 2u) << c.name;
+        ASSERT_TRUE(alerts[1]->trigger("Close"));
+        EXPECT_TRUE(moqtest::processEventsUntil([&] { return !presenter->presentedViewController(); })) << c.name;
+        EXPECT_EQ(callsAfterLeaving(), c.calls) << c.name;
+        EXPECT_EQ(moqtest::readFile(f.path()), "x") << c.name << ": dropping the text wrote the file";
     }
 }
 
