@@ -1,5 +1,12 @@
-// Records the MIDI the host sends in and saves it as take.mid (in the working
-// directory) once two seconds of samples have passed; MIDI passes through.
+// Records the MIDI the host sends in and asks for it to be saved as take.mid (in
+// the working directory) once two seconds of samples have passed; MIDI passes
+// through.
+//
+// The save is carried out after this script's call, so the script cannot know how
+// it went: a save that is refused (a working directory outside the folders a
+// script may change, a folder that is not there) keeps the take and says why in
+// one line of its own, "AUMIDIRecorder::save() : ERROR: The take could not be
+// saved to ...", on the host's standard output.
 //
 // The recorder starts with the first render call after the one that asked for it,
 // and its times count from the start of the call before: the create function runs
@@ -33,7 +40,7 @@ void onProcess()
     {
         au.stopRecorder();
         au.saveRecorder("take.mid");
-        au.print("record_take.as: saved take.mid");
+        au.print("record_take.as: asked to save take.mid");
         saved = true;
     }
 }
