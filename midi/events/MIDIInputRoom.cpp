@@ -61,8 +61,8 @@ void MIDIInputRoom::addHostEvents(const AURenderEvent* events, std::size_t limit
             ++at->taken;
         else if (cycles_.size() < maxTimes_)
             cycles_.insert(at, {cycle, 1});
-        else
-            break; // more distinct times than any call has room for: the rest are not counted
+        // Else more distinct times than the room was made for: a message at a time
+        // not yet met is not counted, and a sender finds no room at that time either.
     }
 }
 
