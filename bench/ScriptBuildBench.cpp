@@ -166,11 +166,13 @@ const std::map<std::string, Maker>& Scripts() {
                              ";\n}\n",
                          [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
-        // A 128-tap filter written as one expression, in every function.
+        // A 128-tap filter written as one expression of arrays (1,282 tokens: the
+        // long statements' bound lets one), then plain statements.
         {"filters", [](std::size_t n) {
              std::string taps;
              for (unsigned k = 0; k < 128; ++k) taps += (k ? " + h[" : "h[") + std::to_string(k) + "] * s[" + std::to_string(k) + "]";
-             return Fill("array<float> h(128), s(128);\nfloat y;\n", [&](unsigned) { return Repeat("y = " + taps + ";\n", 2); }, n);
+             return Fill("array<float> h(128), s(128);\nfloat y;\nint x;\nvoid filter() {\n" + Repeat("y = " + taps + ";\n", 1) + "}\n",
+                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         // Globals and enum values each initialised from the next, in chains as long
         // as their bound lets; then plain statements.
