@@ -441,22 +441,22 @@ TEST_F(OrnitoneHostTest, AScriptThatDidNotRunToTheEndEndsWithStatusOne) {
 // Stopped by the memory budget inside an operator that returns text, the script is
 // switched off with the budget line and the host ends with status 1.
 TEST_F(OrnitoneHostTest, AScriptStoppedInsideATextOperatorEndsWithStatusOne) {
-    const std::string entries = "array<string> keep;\nvoid onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
-    // Each call keeps 8 MB more: the 256 MB budget is spent over some thirty calls, each
-    // far within its five seconds however slow (sanitized, loaded) the machine.
+    const std::string entries = "array<string> keep;\nstring piece;\nvoid onCreate() { piece.resize(2097152); }\n"
+                                "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+    // Each call adds one 2 MB text to what the script keeps: the 256 MB budget is spent
+    // over some sixty calls, each far within its five seconds however slow (sanitized,
+    // loaded) the machine. Taken in one call, it raced that call's time.
     const std::pair<const char*, std::string> cases[] = {
-        {"concat.as", entries + "void onProcess() { string piece; piece.resize(2097152); "
-                                "for (int i = 0; i < 4; i++) { string c = piece + 'x'; keep.insertLast(c); } }\n"},
-        {"plusnumber.as", entries + "void onProcess() { string big; big.resize(2097152); "
-                                    "for (int i = 0; i < 4; i++) keep.insertLast(big + 5); }\n"},
+        {"concat.as", entries + "void onProcess() { string c = piece + 'x'; keep.insertLast(c); }\n"},
+        {"plusnumber.as", entries + "void onProcess() { keep.insertLast(piece + 5); }\n"},
     };
     const auto documents = home.path() / "Documents";
     for (const auto& [name, source] : cases) {
         const auto script = home.write(std::string("Documents/") + name, source);
-        // Buffers of half a second give each process call a budget of five seconds; twice
-        // the calls the budget needs.
+        // Buffers of half a second give each process call a budget of five seconds; half
+        // as many calls again as the memory budget needs.
         const ProgramRun run = runProgram({"--script", script.string(), "--rate", "8000", "--frames", "4096",
-                                           "--buffers", "64", "--documents", documents.string()});
+                                           "--buffers", "90", "--documents", documents.string()});
         EXPECT_EQ(run.status, 1) << name << "\n" << run.err;
         EXPECT_THAT(run.err, HasSubstr("moq-host: the script was switched off by an error\n")) << name;
         EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Process() : ERROR: The script used more than its "

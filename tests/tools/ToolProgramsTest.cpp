@@ -16,7 +16,6 @@
 #include <vector>
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -208,9 +207,9 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
                                               "if (keep.length() == 15000) au.print('held ' + keep.length()); }\n" +
                                                   std::string(EVENT_ENTRIES))
                            .string();
-    // Some five million nodes reach the budget: at most twenty calls.
+    // Some 1.3 million nodes reach the budget: some fifty calls.
     const auto hoards = work.write("hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\nvoid onCreate() {}\n"
-                                                "void onProcess() { for (int i = 0; i < 250000; i++) { Node n; "
+                                                "void onProcess() { for (int i = 0; i < 25000; i++) { Node n; "
                                                 "@n.next = head; @head = n; } }\n" + std::string(EVENT_ENTRIES))
                             .string();
     const struct {
@@ -225,18 +224,28 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
     };
     for (const auto& c : cases) {
         const std::string what = c.script + " under " + std::to_string(c.limitMB) + " MB";
-        // Buffers of half a second give each process call a budget of five seconds.
+        // Buffers of half a second give each process call a budget of five seconds; half
+        // as many calls again as the memory budget needs.
         const ProgramRun run = runProgram(MOQ_HOST_PROGRAM, {"--script", c.script, "--rate", "8000", "--frames", "4096",
-                                                             "--buffers", "40", "--documents", work.str()},
+                                                             "--buffers", "80", "--documents", work.str()},
                                           work, "", c.limitMB * 1024);
         EXPECT_FALSE(run.signalled) << what << "\n" << run.err;
         EXPECT_EQ(run.status, c.status) << what << "\n" << run.err;
-        EXPECT_THAT(run.out, Not(HasSubstr("ran longer than its budget"))) << what;
-        if (c.status == 0) EXPECT_THAT(run.out, HasSubstr("held 15000")) << what;
-        if (c.status == 1)
-            EXPECT_THAT(lastLine(run.err), ::testing::AnyOf("moq-host: out of memory",
-                                                            "moq-host: the script was switched off by an error"))
+        if (c.status == 0) {
+            EXPECT_THAT(run.out, HasSubstr("held 15000")) << what;
+        }
+        if (c.status == 1) {
+            const std::string last = lastLine(run.err);
+            EXPECT_THAT(last, ::testing::AnyOf("moq-host: out of memory",
+                                               "moq-host: the script was switched off by an error"))
                 << what;
+            // Switched off by memory, not by the clock.
+            if (last == "moq-host: the script was switched off by an error") {
+                EXPECT_THAT(run.out, HasSubstr("MOQ_Ornitone::Execute_Process() : ERROR: The script used more than "
+                                               "its memory budget of 256 MB and was stopped."))
+                    << what;
+            }
+        }
     }
 }
 
