@@ -6,6 +6,7 @@
 // least a million events a second, as for the first).
 
 #include "bench/GeneratedSMF.h"
+#include "platform/audio/MIDIMessageLength.h"
 #include "platform/sequence/MusicSequence.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +98,7 @@ void BM_SMFScanReference(benchmark::State& state) {
                 if (status == 0xFF) {
                     p += 3 + file[p + 2];
                 } else {
-                    p += ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 2 : 3;
+                    p += midiMessageLength(status);
                 }
                 ++events;
             }

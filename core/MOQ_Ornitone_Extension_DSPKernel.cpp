@@ -2,6 +2,7 @@
 
 #include "core/ParameterEventSlots.h"
 #include "core/script/ScriptEngine.h"
+#include "platform/audio/MIDIMessageLength.h"
 #include "platform/dispatch/ConsoleRing.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 #include <limits>
 
 MOQ_Ornitone_Extension_DSPKernel::MOQ_Ornitone_Extension_DSPKernel() {
-    // Scripts are built on the initialising thread and on the render thread; the
-    // engine library's thread bookkeeping must outlive every engine in between.
+    // Scripts are built on the threads that ask for them and run on the render
+    // thread; the engine library's thread bookkeeping must outlive every engine in between.
     ScriptEngine::InstallMemoryFunctions();
     AngelScript::asPrepareMultithread();
     for (auto& value : fParameters) value.store(0.0f, std::memory_order_relaxed);
@@ -340,30 +341,6 @@ void MOQ_Ornitone_Extension_DSPKernel::resetScriptEvents() {
 
 // ---- MIDI output --------------------------------------------------------------------------
 
-NSInteger MOQ_Ornitone_Extension_DSPKernel::midiMessageLength(uint8_t status) {
-    if (status >= 0xF8) return 1; // system real-time
-    switch (status & 0xF0) {
-    case 0xC0: // program change
-    case 0xD0: // channel pressure
-        return 2;
-    case 0xF0:
-        switch (status) {
-        case 0xF1: // time-code quarter frame
-        case 0xF3: // song select
-            return 2;
-        case 0xF4:
-        case 0xF5:
-        case 0xF6: // tune request
-        case 0xF7: // end of exclusive
-            return 1;
-        default: // 0xF0 (a short exclusive message), 0xF2 (song position)
-            return 3;
-        }
-    default:
-        return 3;
-    }
-}
-
 void MOQ_Ornitone_Extension_DSPKernel::sendMIDI() {
     if (const long dropped = e->GetAudioEngine().TakeMIDIOutputDrops())
         midiOutputDropped.fetch_add(dropped, std::memory_order_relaxed);
@@ -375,7 +352,7 @@ void MOQ_Ornitone_Extension_DSPKernel::sendMIDI() {
         if (message._data0 == 0) continue;
         if (canSend) {
             const uint8_t bytes[3] = {message._data0, message._data1, message._data2};
-            (*midiOut)(message._sampletime, 0, midiMessageLength(message._data0), bytes);
+            (*midiOut)(message._sampletime, 0, midiRecordLength(message._data0, message._data1), bytes);
         }
         message._data0 = 0;
     }

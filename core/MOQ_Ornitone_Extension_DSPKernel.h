@@ -197,10 +197,6 @@ public:
     const char* popScriptMessageQueueLocked();
     const char* poppedPathLocked() const { return popped.hasPath ? popped.path.data() : nullptr; }
 
-    // Bytes of a MIDI message with this status byte (running status and unknown
-    // bytes count as 3).
-    static NSInteger midiMessageLength(uint8_t status);
-
     // Waits for the engine lock.
     ScriptRunState getScriptRunState();
 

@@ -3,6 +3,7 @@
 #include "tools/HostOptions.h"
 #include "tools/OptionChecks.h"
 
+#include "platform/audio/MIDIMessageLength.h"
 #include "platform/foundation/BoundedFile.h"
 
 #include <algorithm>
@@ -35,20 +36,6 @@ std::size_t recordsFor(std::size_t length) {
     return (bytes + sizeof(AUMIDIEvent) - 1) / sizeof(AUMIDIEvent);
 }
 
-// The length a message with this status byte has; 0 for SysEx (closed by F7).
-std::size_t messageLength(std::uint8_t status) {
-    if (status < 0xF0) {
-        const std::uint8_t kind = status & 0xF0;
-        return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-    }
-    switch (status) {
-    case 0xF0: return 0;
-    case 0xF1: case 0xF3: return 2;
-    case 0xF2: return 3;
-    default: return 1; // F6 and the real-time messages; F4, F5, F7 are refused before
-    }
-}
-
 // Empty when the message is sound, else what is wrong with it.
 std::string checkMessage(const std::vector<std::uint8_t>& bytes) {
     const std::uint8_t status = bytes.front();
@@ -63,7 +50,7 @@ std::string checkMessage(const std::vector<std::uint8_t>& bytes) {
     }
     for (std::size_t i = 1; i < bytes.size(); ++i)
         if (bytes[i] >= 0x80) return "data bytes must lie below 80";
-    const std::size_t expected = messageLength(status);
+    const std::size_t expected = midiMessageLength(status);
     if (bytes.size() != expected)
         return "status " + hexBytes(&status, 1) + " needs " + std::to_string(expected) + " byte(s), not " +
                std::to_string(bytes.size());

@@ -3,8 +3,9 @@
 // tracks and their properties, Standard MIDI File load and save, reading the
 // music sequence into the tree, the tempo track, and the status texts of failed
 // platform calls. Thread contract: no lock; one caller at a time, on any thread
-// (the file player loads and reads on the render thread). Every line goes out
-// through safeprint. Operations are virtual so that derived sequences can
+// but the render thread (it allocates and prints): the file player reads and
+// converts its files on the main run loop and hands the render thread only the
+// finished events. Every line goes out through safeprint. Operations are virtual so that derived sequences can
 // replace them; a derived class is made with make<Derived>().
 
 #include "midi/events/AUMIDIEventEx.h"
@@ -255,7 +256,7 @@ public:
     std::vector<AUMIDIEvent> nodesToAUMIDIEvent(double samplerate);
     void nodesToPhraseEvents() {}
 
-    // Diagnostic texts are discarded: the reader runs on the render thread too.
+    // Diagnostic texts are discarded: only what goes through safeprint is shown.
     void diagnose(const std::string&) {}
 
 protected:

@@ -5,6 +5,7 @@
 #include "support/LineBudget.h"
 
 #include "midi/model/EventNodes.h"
+#include "platform/audio/MIDIMessageLength.h"
 #include "midi/sequence/RenderEventTimes.h"
 #include "platform/foundation/CLocale.h"
 #include "support/Extensions.h"
@@ -177,7 +178,7 @@ std::vector<AUMIDIEvent> MIDISequence::nodesToAUMIDIEvent(double samplerate) {
         }
         if (auto bytes = channelBytes(node); !bytes.empty()) {
             bytes.resize(3, 0);
-            const std::uint16_t length = (bytes[0] & 0xF0) == 0xC0 || (bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
+            const std::uint16_t length = midiRecordLength(bytes[0], bytes[1]);
             record(t, AURenderEventMIDI, length, bytes[0], bytes[1], bytes[2]);
             return;
         }

@@ -2,6 +2,7 @@
 // and the transport calls.
 
 #include "platform/sequence/MusicPlayer.h"
+#include "platform/audio/MIDIMessageLength.h"
 
 #include "platform/sequence/MusicSequenceTestHooks.h"
 #include "platform/sequence/SequenceCalls.h"
@@ -28,19 +29,6 @@ constexpr double DUE_SLACK = 1e-9;
 bool sendable(MusicEventType type) {
     return type == kMusicEventType_MIDINoteMessage || type == kMusicEventType_MIDIChannelMessage ||
            type == kMusicEventType_MIDIRawData;
-}
-
-// The bytes a channel or system status carries, itself included.
-std::uint32_t messageLength(std::uint8_t status) {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0: return 2;
-    case 0xF0:
-        if (status == 0xF1 || status == 0xF3) return 2;
-        if (status == 0xF2) return 3;
-        return 1;
-    default: return 3;
-    }
 }
 
 struct TrackPlan {
@@ -218,7 +206,7 @@ void PlayerData::collect(double upTo, std::vector<Outgoing>& out) {
         } else if (e.type == kMusicEventType_MIDIChannelMessage && e.size() >= sizeof(MIDIChannelMessage)) {
             MIDIChannelMessage message;
             std::memcpy(&message, e.bytes(), sizeof message);
-            m.length = messageLength(message.status);
+            m.length = midiRecordLength(message.status, message.data1);
             m.bytes[0] = message.status;
             m.bytes[1] = message.data1;
             m.bytes[2] = message.data2;

@@ -1,5 +1,7 @@
 #include "platform/sequence/SMFReader.h"
 
+#include "platform/audio/MIDIMessageLength.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -135,7 +137,7 @@ private:
         if (!data1) data1 = in.byte();
         if (!data1 || *data1 >= 0x80) return false;
         std::uint8_t data2 = 0;
-        if (kind != 0xC0 && kind != 0xD0) {
+        if (midiMessageLength(status) == 3) {
             auto b = in.byte();
             if (!b || *b >= 0x80) return false;
             data2 = *b;

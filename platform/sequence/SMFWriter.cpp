@@ -1,5 +1,7 @@
 #include "platform/sequence/SMFWriter.h"
 
+#include "platform/audio/MIDIMessageLength.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -192,18 +194,21 @@ private:
         const std::uint8_t d1 = m.data1 & 0x7F;
         const std::uint8_t d2 = m.data2 & 0x7F;
         begin(at, OTHER_RANK, order);
+        const std::uint8_t length = midiRecordLength(status, m.data1);
         if (status < 0xF0) {
-            const std::uint8_t kind = status & 0xF0;
             bytes_.insert(bytes_.end(), {status, d1});
-            if (kind != 0xC0 && kind != 0xD0) bytes_.push_back(d2);
+            if (length == 3) bytes_.push_back(d2);
         } else {
             // System messages travel as escaped packets: a bare FF would open a meta event.
-            const std::uint8_t dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+            // The F7 that closes an exclusive message is its own; other data bytes stay below 80.
             bytes_.push_back(0xF7);
-            putVLQ(bytes_, 1u + dataBytes);
+            putVLQ(bytes_, length);
             bytes_.push_back(status);
-            if (dataBytes >= 1) bytes_.push_back(d1);
-            if (dataBytes >= 2) bytes_.push_back(d2);
+            const std::uint8_t data[2] = {d1, d2};
+            for (std::uint8_t i = 1; i < length; ++i) {
+                const bool closes = status == 0xF0 && i + 1 == length && (i == 1 ? m.data1 : m.data2) == 0xF7;
+                bytes_.push_back(closes ? std::uint8_t(0xF7) : data[i - 1]);
+            }
         }
         finish();
     }

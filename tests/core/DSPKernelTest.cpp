@@ -267,14 +267,6 @@ TEST_F(KernelTest, ResetFinalisesTheEngineAndTheScriptStaysOff) {
 
 // ---- MIDI output ------------------------------------------------------------------------------
 
-TEST(KernelMIDILength, FollowsTheStatusByte) {
-    const std::pair<uint8_t, int64_t> cases[] = {{0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xB3, 3}, {0xC0, 2}, {0xDF, 2},
-                                                 {0xE0, 3}, {0xF0, 3}, {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF6, 1},
-                                                 {0xF7, 1}, {0xF8, 1}, {0xFA, 1}, {0xFE, 1}, {0xFF, 1}, {0x40, 3}};
-    for (const auto& [status, length] : cases)
-        EXPECT_EQ(MOQ_Ornitone_Extension_DSPKernel::midiMessageLength(status), length) << int(status);
-}
-
 TEST_F(KernelTest, ScriptMIDIReachesTheHostInOrderWithItsLength) {
     ASSERT_EQ(Load("void onCreate() {}\n"
                    "void add(array<MIDIMessage>@ m, uint8 a, uint8 b, uint8 c, int64 t) {\n"
@@ -285,24 +277,26 @@ TEST_F(KernelTest, ScriptMIDIReachesTheHostInOrderWithItsLength) {
                    "  add(m, 0x90, 60, 100, au.getSampleTime() + 3);\n"
                    "  add(m, 0xC0, 5, 0, au.getSampleTime());\n"
                    "  add(m, 0xF8, 0, 0, au.getSampleTime() + 1);\n"
+                   "  add(m, 0xF0, 0xF7, 0, au.getSampleTime() + 2);\n"
                    "  au.sendMIDIMessages(m);\n"
                    "}\n"
                    "void onProcess() {}\n"),
               0);
     Render(16, 480);
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].time, 483);
     EXPECT_EQ(sent[0].bytes, (std::vector<uint8_t>{0x90, 60, 100}));
     EXPECT_EQ(sent[1].time, 480);
     EXPECT_EQ(sent[1].bytes, (std::vector<uint8_t>{0xC0, 5}));
     EXPECT_EQ(sent[2].bytes, (std::vector<uint8_t>{0xF8}));
+    EXPECT_EQ(sent[3].bytes, (std::vector<uint8_t>{0xF0, 0xF7})) << "an exclusive message ends at its F7";
     for (const SentMIDI& m : sent) EXPECT_EQ(m.cable, 0);
 
     // The slots were emptied: without a block the next cycle's messages are discarded.
     AudioTimeStamp ts{};
     kernel.processWithEvents(ts, 16, nullptr, nullptr);
     Render(16, 496);
-    EXPECT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent.size(), 8u);
 }
 
 // ---- loading and the command queue --------------------------------------------------------

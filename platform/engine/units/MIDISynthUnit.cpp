@@ -1,6 +1,7 @@
 #include "platform/engine/units/MIDISynthUnit.h"
 
 #include "platform/audio/AudioBufferListStorage.h"
+#include "platform/audio/MIDIMessageLength.h"
 #include "platform/engine/units/MIDIEventQueue.h"
 #include "platform/engine/units/SoundBankLoadRoom.h"
 #include "platform/foundation/BoundedFile.h"
@@ -244,7 +245,7 @@ OSStatus MIDISynthUnit::musicDeviceMIDIEvent(std::uint32_t status, std::uint32_t
     // nothing is played.
     if (preloading_ || result != noErr) return result;
     const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status), d1, d2};
-    enqueue(offsetSampleFrame, true, bytes, (kind == 0xC0 || kind == 0xD0) ? 2 : 3);
+    enqueue(offsetSampleFrame, true, bytes, midiMessageLength(bytes[0]));
     return result;
 }
 

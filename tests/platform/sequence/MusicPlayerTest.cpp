@@ -59,6 +59,7 @@ TEST_F(MusicPlayerTest, EventsGoOutAtTheirBeatsInTimeOrder) {
     ASSERT_EQ(add(a, raw(1.5, {0xF0, 0x7E, 0x01, 0xF7})), noErr);
     ASSERT_EQ(add(b, channel(0.5, 0xC1, 5)), noErr);
     ASSERT_EQ(add(b, note(0.75, 1, 64, 80, 0, 0.25f)), noErr);
+    ASSERT_EQ(add(b, channel(1.75, 0xF0, 0x7D, 0xF7)), noErr); // an exclusive message in a channel record
     ASSERT_EQ(add(tempoTrack(seq), tempo(0.0, 120.0)), noErr); // not sent
 
     ASSERT_EQ(MusicPlayerPreroll(player), noErr);
@@ -72,7 +73,7 @@ TEST_F(MusicPlayerTest, EventsGoOutAtTheirBeatsInTimeOrder) {
     const std::vector<Want> want = {
         {0.0, {0x90, 60, 100}}, {0.5, {0xB0, 7, 90}},   {0.5, {0xC1, 5}},
         {0.75, {0x91, 64, 80}}, {1.0, {0x80, 60, 40}},  {1.0, {0x81, 64, 0}},
-        {1.5, {0xF0, 0x7E, 0x01, 0xF7}},
+        {1.5, {0xF0, 0x7E, 0x01, 0xF7}}, {1.75, {0xF0, 0x7D, 0xF7}},
     };
     const auto got = sink->received();
     ASSERT_EQ(got.size(), want.size());
