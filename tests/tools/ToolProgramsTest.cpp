@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -255,7 +256,8 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
 // mapping of its own (many times slower, or out of mappings before the build ends).
 TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptBuildsAboutAsFastAsWithout) {
     moqtest::TempDir work;
-    std::string source = "void onCreate() { au.print('built ' + f1(2)); }\n" + std::string(ENTRY_FUNCTIONS);
+    std::string source = "void onCreate() { au.print('built ' + f1(2)); }\nvoid onProcess() {}\n" +
+                         std::string(EVENT_ENTRIES);
     for (int i = 0; source.size() < 960 * 1024; ++i) {
         const std::string n = std::to_string(i);
         source += "int f" + n + "(int x) { int y = x * 2 + " + n +
@@ -276,8 +278,11 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptBuildsAboutAsFastAsWithout) {
     };
     const double unlimited = timedBuild(0);
     for (unsigned long limitMB : {350, 420, 450}) {
-        // Generous, for a loaded machine: the fault took thirty times as long.
-        EXPECT_LT(timedBuild(limitMB), 4 * unlimited) << "under " << limitMB << " MB";
+        // Generous, for a loaded machine: the fault took thirty times as long. A build that
+        // met a burst of load is timed once more; the fault is slow every time.
+        double took = timedBuild(limitMB);
+        if (took >= 4 * unlimited) took = std::min(took, timedBuild(limitMB));
+        EXPECT_LT(took, 4 * unlimited) << "under " << limitMB << " MB";
     }
 }
 
