@@ -34,7 +34,8 @@ bool within(std::uint64_t offset, std::uint64_t bytes, std::uint64_t size) {
     return bytes <= size && offset <= size - bytes;
 }
 
-// Empty when the file holds every byte its program headers map; else why not. A file
+// Empty when the file holds every byte its program headers map and those headers are
+// sound; else why not. A file
 // that is no ELF file of this machine's class is left to the loader, whose own text
 // says what it is (too short for a header, not ELF, another class); so is a whole
 // library made for another machine.
@@ -57,6 +58,10 @@ std::string cutShort(int fd, std::uint64_t size) {
     std::uint64_t needed = 0;
     for (const ElfW(Phdr)& segment : table) {
         if (segment.p_type != PT_LOAD) continue;
+        // The loader trusts these and faults on them: a segment whose end no file can
+        // reach, or one that maps more of the file than it has room for in memory.
+        if (segment.p_offset > UINT64_MAX - segment.p_filesz || segment.p_memsz < segment.p_filesz)
+            return "its program headers are damaged: a loaded segment does not fit its own sizes";
         if (!within(segment.p_offset, segment.p_filesz, size))
             needed = std::max<std::uint64_t>(needed, segment.p_offset + segment.p_filesz);
     }

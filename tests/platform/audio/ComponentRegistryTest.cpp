@@ -184,6 +184,17 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
     // is, the first touch of a missing page would end the process.
     const fs::path cut = addComponent(first.path(), "Short", "shrt", "TestPluginMain", "libshort.so") / "libshort.so";
     moqtest::copyCutLibrary(MOQ_TEST_PLUGIN, cut);
+    // Whole, but with a loaded segment's sizes that the loader would fault on.
+    const struct {
+        const char* name;
+        const char* subtype;
+        moqtest::SegmentDamage damage;
+    } damaged[] = {{"Memsz", "mems", moqtest::SegmentDamage::SmallerInMemoryThanInTheFile},
+                   {"Ovflw", "ovfl", moqtest::SegmentDamage::EndPastAnyFile}};
+    for (const auto& d : damaged) {
+        const fs::path folder = addComponent(first.path(), d.name, d.subtype, "TestPluginMain", "libdamaged.so");
+        moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, folder / "libdamaged.so", d.damage);
+    }
     // Opening a pipe would wait for a writer.
     const fs::path pipe = addComponent(first.path(), "Pipe", "pipe", "TestPluginMain", "libpipe.so") / "libpipe.so";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -207,6 +218,8 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
         {"link", library("Linked.component", "liblinked.so"), "the library lies outside its component folder"},
         {"brok", library("Broken.component", "libbroken.so"), "libbroken.so"},
         {"shrt", library("Short.component", "libshort.so"), "the file is cut short: it holds"},
+        {"mems", library("Memsz.component", "libdamaged.so"), "its program headers are damaged"},
+        {"ovfl", library("Ovflw.component", "libdamaged.so"), "its program headers are damaged"},
         {"pipe", library("Pipe.component", "libpipe.so"), "it is no regular file"},
     };
     ::testing::internal::CaptureStderr();
