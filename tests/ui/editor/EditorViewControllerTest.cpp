@@ -185,6 +185,21 @@ TEST_F(EditorFixture, CloseLoadAndImportGoAtOnceOverTheFilesTextAndAskOverTypedT
     }
 }
 
+// A file whose lines break in any way the view reads as its own breaks is nothing to
+// lose: Close goes at once.
+TEST_F(EditorFixture, CloseGoesAtOnceOverAFileWhateverBreaksItsLines) {
+    for (const std::string text : {"a\r\nb\r\n", "a\rb\r", "a\r\n\rb\n", "a\xE2\x80\xA9" "b\n"}) {
+        editor = std::make_shared<EditorViewController>();
+        delegate->editor = editor;
+        editor->delegate = delegate;
+        alerts.clear();
+        present(file("d.as", text));
+        editor->buttonClose->click();
+        EXPECT_TRUE(alerts.empty()) << text;
+        EXPECT_TRUE(moqtest::processEventsUntil([&] { return !presenter->presentedViewController(); })) << text;
+    }
+}
+
 TEST_F(EditorFixture, MissingFileLogsOneLineAndSaveStillHandsTheTextOver) {
     const URL f = URL::fileURLWithPath(dir.str() + "/missing.as");
     present(f);
