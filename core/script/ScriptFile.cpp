@@ -128,12 +128,14 @@ std::uint64_t WriteCost(FILE* stream, std::uint64_t bytes) {
 // flushed at once, so that one the file did not take (a full disk, a file-size limit)
 // answers -1 with one line, rather than the loss showing only at close, or never.
 // `written`: the stream took the whole write (errno says why not, when it did not).
-bool Reached(asIScriptGeneric* gen, const char* function, FILE* stream, bool written) {
+// The line is said once a file: `failedBefore` (the stream's error mark before this
+// write) keeps a loop of writes on a full disk from crowding out the script's lines.
+bool Reached(asIScriptGeneric* gen, const char* function, FILE* stream, bool written, bool failedBefore) {
     if (written) {
         errno = 0;
         if (std::fflush(stream) == 0) return true;
     }
-    AccessOf(gen)->lost(function, "The write did not reach the file", errno);
+    if (!failedBefore) AccessOf(gen)->lost(function, "The write did not reach the file", errno);
     return false;
 }
 
@@ -148,10 +150,12 @@ void WriteStringGeneric(asIScriptGeneric* gen) {
     if (FILE* stream = StreamAccess::of(*file)) {
         const std::uint64_t cost = WriteCost(stream, text->size());
         if (AccessOf(gen)->mayWrite(FUNCTION, cost)) {
+            const bool failedBefore = std::ferror(stream);
             errno = 0;
             result = file->WriteString(*text);
             if (result > 0) AccessOf(gen)->wrote(cost - text->size() + static_cast<std::uint64_t>(result));
-            if (!Reached(gen, FUNCTION, stream, static_cast<std::size_t>(result) == text->size())) result = -1;
+            if (!Reached(gen, FUNCTION, stream, static_cast<std::size_t>(result) == text->size(), failedBefore))
+                result = -1;
         }
     }
     gen->SetReturnDWord(static_cast<asDWORD>(result));
@@ -167,10 +171,11 @@ int WriteCounted(asIScriptGeneric* gen, const char* function, asUINT bytes,
     if (!stream) return 0;
     const std::uint64_t cost = WriteCost(stream, bytes);
     if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
+    const bool failedBefore = std::ferror(stream);
     errno = 0;
     const int result = (file->*write)(value, bytes);
     if (result > 0) AccessOf(gen)->wrote(cost);
-    if (bytes > 0 && !Reached(gen, function, stream, result == 1)) return -1;
+    if (bytes > 0 && !Reached(gen, function, stream, result == 1, failedBefore)) return -1;
     return result;
 }
 

@@ -143,16 +143,16 @@ protected:
         return outcome;
     }
 
+    // Both writes fail; the first says why, once for the file, and the close says so again.
     static std::vector<std::string> Lines(const std::string& reason) {
         return {"file::writeString() : ERROR: The write did not reach the file: " + reason + ".",
-                "file::writeInt() : ERROR: The write did not reach the file: " + reason + ".",
                 "file::close() : ERROR: What was written did not all reach the file."};
     }
 };
 
 // Under a file-size limit of nothing (its signal ignored), in a child process that
 // reports back through a pipe: no mount needed.
-TEST_F(ScriptFileLossTest, UnderAFileSizeLimitWritesAndCloseFailWithALineEach) {
+TEST_F(ScriptFileLossTest, UnderAFileSizeLimitWritesAndCloseFailAndSayItOnceAndAtClose) {
     const std::string path = (dir.path() / "limited.txt").string();
     SetUpWriter(path); // the script file is written before the limit
     int pipeEnds[2];
@@ -187,7 +187,7 @@ TEST_F(ScriptFileLossTest, UnderAFileSizeLimitWritesAndCloseFailWithALineEach) {
 }
 
 // On a full file system, where one can be mounted (a small tmpfs filled first).
-TEST_F(ScriptFileLossTest, OnAFullFileSystemWritesAndCloseFailWithALineEach) {
+TEST_F(ScriptFileLossTest, OnAFullFileSystemWritesAndCloseFailAndSayItOnceAndAtClose) {
     const fs::path mounted = dir.path() / "full";
     fs::create_directories(mounted);
     if (::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k") != 0)
