@@ -124,7 +124,10 @@ private:
         }
         if (initialised_ != SIZE_MAX) initialiserWord(cls, token);
         if (defaultFrame_ != SIZE_MAX) defaultWord(cls, token);
-        else if (cls == asTC_IDENTIFIER && frames_.back().parameters) parameterWords_.emplace_back(token);
+        else if (frames_.back().parameters) {
+            if (cls == asTC_IDENTIFIER) parameterWords_.emplace_back(token);
+            else if (token == "@") parameterHandle_ = true;
+        }
         // A name is looked up unless a name follows it: then it names the type of
         // the variable being declared.
         if (cls != asTC_IDENTIFIER && pendingLookup_) {
@@ -199,6 +202,7 @@ private:
             frames_.back().forHeader = forHeader;
             if (parameters) {
                 parameterWords_.clear();
+                parameterHandle_ = false;
                 frames_.back().parameters = true;
                 frames_.back().declared = previous_;
             }
@@ -227,6 +231,7 @@ private:
             resetChain();
         } else if (token == "," && frames_.back().parameters) {
             parameterWords_.clear();
+            parameterHandle_ = false;
             if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX; // the next parameter
             resetChain();
         } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX && !frames_.back().declared.empty()) {
@@ -239,10 +244,13 @@ private:
                 defaults_->section = section_;
             }
             // Its value is converted to the parameter's type: by a conversion
-            // method of the value, or by a constructor of the type.
+            // method of the value, or by a constructor of the type. A handle is
+            // never constructed: `Node(Node@ parent = null)` calls no `Node`.
             for (const char* op : {"opConv", "opImplConv", "opCast", "opImplCast"}) reachAny(op);
-            for (std::string& word : parameterWords_) reachAny(std::move(word));
+            if (!parameterHandle_)
+                for (std::string& word : parameterWords_) reachAny(std::move(word));
             parameterWords_.clear();
+            parameterHandle_ = false;
             reachForm_ = Reach::Form::function;
             resetChain();
         } else if (token == "," && (frames_.back().kind == Kind::list || frames_.back().kind == Kind::declarations)) {
@@ -653,6 +661,7 @@ private:
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
     std::vector<std::string> parameterWords_; // the names of the parameter being read, before its `=`
+    bool parameterHandle_ = false;            // that parameter's type is a handle
     Reach::Form reachForm_ = Reach::Form::function; // how the name being read in a default argument is reached
     std::string reachVia_;                          // and what it stands on
     std::set<std::string, std::less<>> registered_; // the host's functions and types

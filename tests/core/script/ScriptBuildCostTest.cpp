@@ -509,6 +509,13 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "class Shape { float opCall(float x = sqrt(4.0f)) { return x; } }\nShape g_shape;\n"
          "void onCreate() { au.print(\"\" + g_shape()); }\n",
          "2"},
+        {"a handle of its own class, null by default",
+         "class Node { Node@ parent; Node(Node@ p = null) { @parent = p; } }\n"
+         "class A { B@ b; A(B@ x = null) { @b = x; } }\nclass B { A@ a; B(A@ x = null) { @a = x; } }\n"
+         "void onCreate() { Node a; Node b(a); A x; B y(x); au.print(\"\" + (b.parent is a) + (y.a is x)); }\n",
+         "truetrue"},
+        {"a handle of its own class made by its own constructor",
+         "class Node {\nNode@ parent; Node(Node@ p = Node()) { @parent = p; }\n}\nvoid onCreate() {}\n", "", 2, "Node"},
         {"the method of a value of its own class",
          "class Osc { float rate(float r = g_osc.rate()) { return r; } }\nOsc g_osc;\nvoid onCreate() {}\n", "", 1, "rate"},
         {"the method through a class derived from its own",
