@@ -42,10 +42,12 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
     auto player = sequencer;
     auto mixer = std::make_shared<AUMIDIEventListMixer>();
     // Every sample time a call's messages can be at: the host's the mixer takes, the
-    // player's note-offs, queued messages and file events, and the call's start.
+    // player's note-offs, queued messages and file events, and the call's start. The
+    // player's messages keep within what the mixer takes beside the host's.
     auto room = std::make_shared<MIDIInputRoom>(AUMIDIEventListMixer::MAX_EVENTS + RunningNoteStore::CAPACITY +
-                                                RealtimeEventQueue::CAPACITY + AUMIDISequencer::FILE_EVENTS_PER_CALL +
-                                                1);
+                                                    RealtimeEventQueue::CAPACITY +
+                                                    AUMIDISequencer::FILE_EVENTS_PER_CALL + 1,
+                                                AUMIDIEventListMixer::MAX_EVENTS);
     auto adapter = kernelAdapter;
     auto mainThread = handoff;
 
@@ -99,7 +101,9 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
             room->beginUnbounded();
         }
         const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount), room.get());
-        const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
+        // What the player carried through a call with no room leads the host's at the start.
+        const AURenderEvent* merged =
+            mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false, input.bounded ? room->leadsUpTo() : std::nullopt);
 
         // Events a busy call kept reach the script first in this cycle: the monitor
         // and a running take get them first too, as the script sees them.

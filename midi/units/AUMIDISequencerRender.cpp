@@ -60,14 +60,27 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         seeking = false;
     }
 
-    // Queued messages sound at the end of this buffer, past every filter.
+    // Queued messages sound at the end of this buffer, past every filter. With a
+    // receiver's room they go at the start of the next call, the same sample time,
+    // where that call's host messages are known: at the first time with room.
     const std::int64_t bufferEnd = time + frameCount;
-    const std::size_t queuedRoom = room ? room->freeAt(bufferEnd) : RealtimeEventQueue::CAPACITY;
-    realtimeEvents.drainUpTo(queuedRoom, [&](const AUMIDIEvent& queued) {
-        AUMIDIEvent header = queued;
-        header.eventSampleTime = place(bufferEnd).value_or(bufferEnd);
-        if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
-    });
+    const auto sendQueued = [&](AUEventSampleTime at) {
+        return [&, at](const AUMIDIEvent& queued) {
+            AUMIDIEvent header = queued;
+            header.eventSampleTime = at;
+            if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
+        };
+    };
+    if (room) {
+        for (; queuedDue != 0 && !realtimeEvents.empty(); --queuedDue) {
+            const std::optional<AUEventSampleTime> at = room->take(time);
+            if (!at) break;
+            realtimeEvents.drainUpTo(1, sendQueued(*at));
+        }
+        queuedDue = realtimeEvents.size();
+    } else {
+        realtimeEvents.drain(sendQueued(bufferEnd));
+    }
 
     if (!stopped && suspendTime < time) {
         sequencerPosition = std::max<std::int64_t>(time - sequencerStartTime, 0);
