@@ -42,12 +42,10 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
     auto player = sequencer;
     auto mixer = std::make_shared<AUMIDIEventListMixer>();
     // Every sample time a call's messages can be at: the host's the mixer takes, the
-    // player's note-offs, queued messages and file events, and the call's start. The
-    // player's messages keep within what the mixer takes beside the host's.
+    // player's note-offs, queued messages and file events, and the call's start.
     auto room = std::make_shared<MIDIInputRoom>(AUMIDIEventListMixer::MAX_EVENTS + RunningNoteStore::CAPACITY +
-                                                    RealtimeEventQueue::CAPACITY +
-                                                    AUMIDISequencer::FILE_EVENTS_PER_CALL + 1,
-                                                AUMIDIEventListMixer::MAX_EVENTS);
+                                                RealtimeEventQueue::CAPACITY + AUMIDISequencer::FILE_EVENTS_PER_CALL +
+                                                1);
     auto adapter = kernelAdapter;
     auto mainThread = handoff;
 

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-MIDIInputRoom::MIDIInputRoom(std::size_t maxTimes, std::size_t maxMessages)
-    : maxTimes_(std::max<std::size_t>(maxTimes, 1)), maxMessages_(maxMessages) {
+MIDIInputRoom::MIDIInputRoom(std::size_t maxTimes) : maxTimes_(std::max<std::size_t>(maxTimes, 1)) {
     cycles_.reserve(maxTimes_);
 }
 
@@ -16,6 +15,7 @@ void MIDIInputRoom::beginUnbounded() {
     refused_ = false;
     displace_ = false;
     leads_ = false;
+    placed_ = 0;
     cycles_.clear();
 }
 
@@ -25,10 +25,10 @@ void MIDIInputRoom::begin(AUEventSampleTime start, AUAudioFrameCount frames, std
     oneCycle_ = oneCycle;
     slots_ = slots;
     start_ = start;
-    displace_ = refused_;
+    displace_ = refused_ && placed_ == 0;
     refused_ = false;
     leads_ = false;
-    messages_ = 0;
+    placed_ = 0;
     if (__builtin_add_overflow(start, static_cast<AUEventSampleTime>(frames), &end_))
         end_ = std::numeric_limits<AUEventSampleTime>::max();
     cycles_.clear();
@@ -58,7 +58,6 @@ void MIDIInputRoom::addHostEvents(const AURenderEvent* events, std::size_t limit
         const std::uint8_t status = RenderEventList::bytesOf(*midi)[0];
         if (status < STATUS_NOTEOFF || status >= STATUS_SYSEX) continue;
         ++counted;
-        ++messages_;
         const AUEventSampleTime cycle = cycleOf(midi->eventSampleTime);
         // A host's list comes in time order: its cycles are appended at the end.
         if (!cycles_.empty() && cycles_.back().time == cycle) {
@@ -83,7 +82,7 @@ bool MIDIInputRoom::takeIn(std::vector<Cycle>::iterator at, AUEventSampleTime cy
         if ((slots_ == 0 && !overfill) || cycles_.size() == maxTimes_) return false;
         cycles_.insert(at, {cycle, 1});
     }
-    ++messages_;
+    ++placed_;
     return true;
 }
 
@@ -92,7 +91,7 @@ std::optional<AUEventSampleTime> MIDIInputRoom::take(AUEventSampleTime time) {
     const AUEventSampleTime own = cycleOf(time);
     // The cycle at the call's end meets the next call's host messages: not this call's.
     const AUEventSampleTime last = oneCycle_ ? start_ : end_ - 1;
-    if (own <= last && messages_ < maxMessages_) {
+    if (own <= last) {
         AUEventSampleTime cycle = own;
         for (auto at = find(cycle); cycle <= last; ++cycle) {
             while (at != cycles_.end() && at->time < cycle) ++at;
@@ -104,6 +103,18 @@ std::optional<AUEventSampleTime> MIDIInputRoom::take(AUEventSampleTime time) {
     if (displace_ && own == start_ && own <= last && takeIn(find(own), own, true)) {
         leads_ = true;
         return time;
+    }
+    refused_ = true;
+    return std::nullopt;
+}
+
+std::optional<AUEventSampleTime> MIDIInputRoom::takeAtEnd(AUEventSampleTime end) {
+    if (!bounded_) return end;
+    const AUEventSampleTime cycle = oneCycle_ ? start_ : end_;
+    if (takeIn(find(cycle), cycle, false)) return cycle;
+    if (displace_ && start_ < end_ && takeIn(find(start_), start_, true)) {
+        leads_ = true;
+        return start_;
     }
     refused_ = true;
     return std::nullopt;

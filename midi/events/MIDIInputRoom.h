@@ -9,7 +9,7 @@
 // there waits for that call, where it is due at its start.
 //
 // A sender's message takes only a slot the host's messages leave, so the host loses
-// none to it, unless the sender was refused all through the previous call: then what
+// none to it, unless the sender found no slot all through the previous call: then what
 // it carried over, due at this call's start, takes its place there however full it
 // is, and what that pushes out is dropped and counted where the slots or the mixer
 // count their drops. So nothing of the sender's waits for ever.
@@ -19,16 +19,14 @@
 #include "platform/audio/RenderTypes.h"
 
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <vector>
 
 class MIDIInputRoom {
 public:
     // `maxTimes` distinct sample times a call may have messages at: the host's and a
-    // sender's together. A message that would need one more finds no room; nor does
-    // one past `maxMessages` channel messages in the call, the host's counted.
-    explicit MIDIInputRoom(std::size_t maxTimes, std::size_t maxMessages = std::numeric_limits<std::size_t>::max());
+    // sender's together. A message that would need one more finds no room.
+    explicit MIDIInputRoom(std::size_t maxTimes);
 
     // A call with no bound (no script cycle empties the slots, so messages meet them
     // as the host's do): every message goes at its own time.
@@ -46,9 +44,14 @@ public:
     // there, else in the first later cycle of the call with one. The time to stamp
     // the message with (`time` itself when its own cycle had room); none when no
     // cycle of the call from its own on has room left, or `time` is the call's end
-    // or later. After a call that refused one, a message due at this call's start
+    // or later. After a call that gave the sender no slot and refused one, a message due at this call's start
     // that finds no room takes its slot there all the same.
     std::optional<AUEventSampleTime> take(AUEventSampleTime time);
+    // Takes a slot for a message to be handled at the call's end (`end`, which an
+    // unbounded call gives back), with the slots the next call's first cycle keeps:
+    // the call's end; else, after a call that gave none and refused one, the call's
+    // start taken all the same; else none.
+    std::optional<AUEventSampleTime> takeAtEnd(AUEventSampleTime end);
     // The time up to which a sender's messages go before the host's at equal times:
     // the call's start when some took their place there, else none.
     std::optional<AUEventSampleTime> leadsUpTo() const {
@@ -70,8 +73,7 @@ private:
     bool takeIn(std::vector<Cycle>::iterator at, AUEventSampleTime cycle, bool overfill);
 
     std::size_t maxTimes_;
-    std::size_t maxMessages_;
-    std::size_t messages_ = 0; // the call's channel messages so far, the host's and the sender's
+    std::size_t placed_ = 0; // the sender's messages that took a slot in this call
     std::vector<Cycle> cycles_; // ordered by time; reserved up front
     bool bounded_ = false;
     bool oneCycle_ = false;

@@ -291,9 +291,6 @@ private:
     std::atomic<std::int64_t> durationInSamples{0};
     std::atomic<double> durationInBeats{0.0};
     RealtimeEventQueue realtimeEvents;
-    // With a receiver's room: the queued messages due at this call's start, the end of
-    // the call that found them queued (render thread).
-    std::size_t queuedDue = 0;
     std::atomic<std::int64_t> sequencerStartTime{0};
     std::atomic<std::int64_t> sequencerPosition{0};
     std::atomic<std::int64_t> sequencerPositionV{0};

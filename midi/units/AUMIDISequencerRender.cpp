@@ -60,26 +60,17 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         seeking = false;
     }
 
-    // Queued messages sound at the end of this buffer, past every filter. With a
-    // receiver's room they go at the start of the next call, the same sample time,
-    // where that call's host messages are known: at the first time with room.
+    // Queued messages sound at the end of this buffer, past every filter, while the
+    // receiver's room there lasts; the rest wait for the next calls, in order.
     const std::int64_t bufferEnd = time + frameCount;
-    const auto sendQueued = [&](AUEventSampleTime at) {
-        return [&, at](const AUMIDIEvent& queued) {
+    for (std::size_t n = 0; n < RealtimeEventQueue::CAPACITY && !realtimeEvents.empty(); ++n) {
+        const std::optional<AUEventSampleTime> at = room ? room->takeAtEnd(bufferEnd) : bufferEnd;
+        if (!at) break;
+        realtimeEvents.drainUpTo(1, [&](const AUMIDIEvent& queued) {
             AUMIDIEvent header = queued;
-            header.eventSampleTime = at;
+            header.eventSampleTime = *at;
             if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
-        };
-    };
-    if (room) {
-        for (; queuedDue != 0 && !realtimeEvents.empty(); --queuedDue) {
-            const std::optional<AUEventSampleTime> at = room->take(time);
-            if (!at) break;
-            realtimeEvents.drainUpTo(1, sendQueued(*at));
-        }
-        queuedDue = realtimeEvents.size();
-    } else {
-        realtimeEvents.drain(sendQueued(bufferEnd));
+        });
     }
 
     if (!stopped && suspendTime < time) {

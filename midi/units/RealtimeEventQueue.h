@@ -24,7 +24,6 @@ public:
     // Appends a copy of the event (its `next` is ignored); false when full.
     bool push(const AUMIDIEvent& event);
     bool empty() const { return count_.load(std::memory_order_acquire) == 0; }
-    std::size_t size() const { return static_cast<std::size_t>(count_.load(std::memory_order_acquire)); }
     // Every message dropped so far.
     long dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
