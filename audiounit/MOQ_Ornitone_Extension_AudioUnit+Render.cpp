@@ -99,7 +99,9 @@ AUInternalRenderBlock MOQ_Ornitone_Extension_AudioUnit::internalRenderBlock() {
             room->beginUnbounded();
         }
         const AURenderEvent* playerEvents = player->process(now, static_cast<std::int64_t>(frameCount), room.get());
-        const AURenderEvent* merged = mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false);
+        // What the player carried through a call with no room leads the host's at the start.
+        const AURenderEvent* merged =
+            mixer->mixEvents(realtimeEventListHead, playerEvents, 0, 0, false, input.bounded ? room->leadsUpTo() : std::nullopt);
 
         // Events a busy call kept reach the script first in this cycle: the monitor
         // and a running take get them first too, as the script sees them.

@@ -40,10 +40,11 @@ bool AUMIDIEventListMixer::noteIsSplitOff(std::uint8_t note) const {
 }
 
 void AUMIDIEventListMixer::collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit,
-                                   std::size_t limit) {
+                                   std::size_t limit, std::optional<std::pair<AUEventSampleTime, bool>> lead) {
     for (const AURenderEvent* ev = list; ev; ev = ev->head.next) {
         const AUMIDIEvent* midi = RenderEventList::midiMessage(*ev);
         if (!midi) continue;
+        if (lead && (midi->eventSampleTime + offset <= lead->first) != lead->second) continue;
         const std::uint8_t* bytes = RenderEventList::bytesOf(*midi);
         const std::uint8_t s = bytes[0];
         if (s < STATUS_NOTEOFF) continue;
@@ -115,7 +116,8 @@ void AUMIDIEventListMixer::reportDrops() {
 }
 
 const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2,
-                                                     std::int64_t offset1, std::int64_t offset2, bool noteSplit) {
+                                                     std::int64_t offset1, std::int64_t offset2, bool noteSplit,
+                                                     std::optional<AUEventSampleTime> secondLeadsUpTo) {
     deallocateRealtimeEventListHead();
     specialEvents.clear();
     collected.clear();
@@ -127,8 +129,15 @@ const AURenderEvent* AUMIDIEventListMixer::mixEvents(const AURenderEvent* ev1, c
             midi && RenderEventList::bytesOf(*midi)[0] >= STATUS_NOTEOFF &&
             RenderEventList::bytesOf(*midi)[0] < STATUS_SYSEX)
             ++second;
-    collect(ev1, offset1, true, noteSplit, MAX_EVENTS - second);
-    collect(ev2, offset2, false, noteSplit, MAX_EVENTS);
+    if (secondLeadsUpTo) {
+        // Collected first, so the stable sort keeps them ahead at equal times.
+        collect(ev2, offset2, false, noteSplit, MAX_EVENTS, std::pair(*secondLeadsUpTo, true));
+        collect(ev1, offset1, true, noteSplit, MAX_EVENTS - second + collected.size());
+        collect(ev2, offset2, false, noteSplit, MAX_EVENTS, std::pair(*secondLeadsUpTo, false));
+    } else {
+        collect(ev1, offset1, true, noteSplit, MAX_EVENTS - second);
+        collect(ev2, offset2, false, noteSplit, MAX_EVENTS);
+    }
     if (collected.empty()) {
         reportDrops();
         return nullptr;

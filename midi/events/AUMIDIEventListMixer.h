@@ -20,6 +20,8 @@
 #include "platform/dispatch/DropLine.h"
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <vector>
 
 class AUMIDIEventListMixer : public ChannelFilter {
@@ -48,8 +50,11 @@ public:
     // `notes` becomes every `channels`-th note from `index` up to 127.
     void makeNoteFilter(std::int64_t channels, std::int64_t index);
     // Frees the previous result, then returns the new merged list (null when empty).
+    // The second list's messages at or before `secondLeadsUpTo` go before the first's
+    // at equal times.
     const AURenderEvent* mixEvents(const AURenderEvent* ev1, const AURenderEvent* ev2, std::int64_t offset1,
-                                   std::int64_t offset2, bool noteSplit = false);
+                                   std::int64_t offset2, bool noteSplit = false,
+                                   std::optional<AUEventSampleTime> secondLeadsUpTo = std::nullopt);
     void deallocateRealtimeEventListHead() { lastResult.clear(); }
     // Every message dropped so far for want of room (not those dropped for their length).
     long droppedEvents() const { return dropped; }
@@ -60,8 +65,10 @@ private:
         AUEventSampleTime time;
         int velocity; // the mapped Note On velocity, or -1 when the bytes pass unchanged
     };
-    // Takes the list's channel messages while fewer than `limit` are collected.
-    void collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit, std::size_t limit);
+    // Takes the list's channel messages while fewer than `limit` are collected; with
+    // `lead`, only those at or before it (true) or after it (false).
+    void collect(const AURenderEvent* list, std::int64_t offset, bool fromHost, bool noteSplit, std::size_t limit,
+                 std::optional<std::pair<AUEventSampleTime, bool>> lead = std::nullopt);
     bool noteIsSplitOff(std::uint8_t note) const;
     void keepSpecial(const AUMIDIEvent& midi);
     void reportDrops();

@@ -12,6 +12,10 @@ MIDIInputRoom::MIDIInputRoom(std::size_t maxTimes) : maxTimes_(std::max<std::siz
 
 void MIDIInputRoom::beginUnbounded() {
     bounded_ = false;
+    refused_ = false;
+    displace_ = false;
+    leads_ = false;
+    placed_ = 0;
     cycles_.clear();
 }
 
@@ -21,6 +25,10 @@ void MIDIInputRoom::begin(AUEventSampleTime start, AUAudioFrameCount frames, std
     oneCycle_ = oneCycle;
     slots_ = slots;
     start_ = start;
+    displace_ = refused_ && placed_ == 0;
+    refused_ = false;
+    leads_ = false;
+    placed_ = 0;
     if (__builtin_add_overflow(start, static_cast<AUEventSampleTime>(frames), &end_))
         end_ = std::numeric_limits<AUEventSampleTime>::max();
     cycles_.clear();
@@ -66,22 +74,50 @@ void MIDIInputRoom::addHostEvents(const AURenderEvent* events, std::size_t limit
     }
 }
 
+bool MIDIInputRoom::takeIn(std::vector<Cycle>::iterator at, AUEventSampleTime cycle, bool overfill) {
+    if (at != cycles_.end() && at->time == cycle) {
+        if (at->taken >= slots_ && !overfill) return false;
+        ++at->taken;
+    } else {
+        if ((slots_ == 0 && !overfill) || cycles_.size() == maxTimes_) return false;
+        cycles_.insert(at, {cycle, 1});
+    }
+    ++placed_;
+    return true;
+}
+
 std::optional<AUEventSampleTime> MIDIInputRoom::take(AUEventSampleTime time) {
     if (!bounded_) return time;
-    AUEventSampleTime cycle = cycleOf(time);
-    for (auto at = find(cycle);; ++at, ++cycle) {
-        if (at == cycles_.end() || at->time != cycle) {
-            if (slots_ == 0 || cycles_.size() == maxTimes_) return std::nullopt;
-            cycles_.insert(at, {cycle, 1});
-            break;
+    const AUEventSampleTime own = cycleOf(time);
+    // The cycle at the call's end meets the next call's host messages: not this call's.
+    const AUEventSampleTime last = oneCycle_ ? start_ : end_ - 1;
+    if (own <= last) {
+        AUEventSampleTime cycle = own;
+        for (auto at = find(cycle); cycle <= last; ++cycle) {
+            while (at != cycles_.end() && at->time < cycle) ++at;
+            if (takeIn(at, cycle, false)) return cycle == own ? time : cycle;
+            if (at == cycles_.end() || at->time != cycle) break; // no new time fits either
         }
-        if (at->taken < slots_) {
-            ++at->taken;
-            break;
-        }
-        if (cycle == end_ || oneCycle_) return std::nullopt;
     }
-    return cycle == cycleOf(time) ? time : cycle;
+    // Refused all through the last call: its leftovers take their place at the start.
+    if (displace_ && own == start_ && own <= last && takeIn(find(own), own, true)) {
+        leads_ = true;
+        return time;
+    }
+    refused_ = true;
+    return std::nullopt;
+}
+
+std::optional<AUEventSampleTime> MIDIInputRoom::takeAtEnd(AUEventSampleTime end) {
+    if (!bounded_) return end;
+    const AUEventSampleTime cycle = oneCycle_ ? start_ : end_;
+    if (takeIn(find(cycle), cycle, false)) return cycle;
+    if (displace_ && start_ < end_ && takeIn(find(start_), start_, true)) {
+        leads_ = true;
+        return start_;
+    }
+    refused_ = true;
+    return std::nullopt;
 }
 
 std::size_t MIDIInputRoom::freeAt(AUEventSampleTime time) const {

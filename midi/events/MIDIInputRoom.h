@@ -4,7 +4,15 @@
 // kernel runs one script cycle between two distinct sample times and empties the
 // slots after it: messages due at one time share one cycle's slots. The call's first
 // cycle also holds what the slots still keep; messages due at the call's end (or
-// later) are handled there and meet the next call's first cycle instead.
+// later) are handled there and meet the next call's first cycle instead, beside the
+// host's messages of that call, which this one cannot know: a sender's message due
+// there waits for that call, where it is due at its start.
+//
+// A sender's message takes only a slot the host's messages leave, so the host loses
+// none to it, unless the sender found no slot all through the previous call: then what
+// it carried over, due at this call's start, takes its place there however full it
+// is, and what that pushes out is dropped and counted where the slots or the mixer
+// count their drops. So nothing of the sender's waits for ever.
 //
 // Render thread only; no heap call after construction.
 
@@ -35,8 +43,20 @@ public:
     // Takes a slot for a message due at `time`: in its own cycle when one is free
     // there, else in the first later cycle of the call with one. The time to stamp
     // the message with (`time` itself when its own cycle had room); none when no
-    // cycle of the call from its own on has room left.
+    // cycle of the call from its own on has room left, or `time` is the call's end
+    // or later. After a call that gave the sender no slot and refused one, a message due at this call's start
+    // that finds no room takes its slot there all the same.
     std::optional<AUEventSampleTime> take(AUEventSampleTime time);
+    // Takes a slot for a message to be handled at the call's end (`end`, which an
+    // unbounded call gives back), with the slots the next call's first cycle keeps:
+    // the call's end; else, after a call that gave none and refused one, the call's
+    // start taken all the same; else none.
+    std::optional<AUEventSampleTime> takeAtEnd(AUEventSampleTime end);
+    // The time up to which a sender's messages go before the host's at equal times:
+    // the call's start when some took their place there, else none.
+    std::optional<AUEventSampleTime> leadsUpTo() const {
+        return leads_ ? std::optional<AUEventSampleTime>(start_) : std::nullopt;
+    }
     // The slots still free in the cycle of a message due at `time`.
     std::size_t freeAt(AUEventSampleTime time) const;
 
@@ -50,10 +70,16 @@ private:
     std::vector<Cycle>::iterator find(AUEventSampleTime cycle);
     std::vector<Cycle>::const_iterator find(AUEventSampleTime cycle) const;
 
+    bool takeIn(std::vector<Cycle>::iterator at, AUEventSampleTime cycle, bool overfill);
+
     std::size_t maxTimes_;
+    std::size_t placed_ = 0; // the sender's messages that took a slot in this call
     std::vector<Cycle> cycles_; // ordered by time; reserved up front
     bool bounded_ = false;
     bool oneCycle_ = false;
+    bool refused_ = false;  // a sender's message found no room in this call
+    bool displace_ = false; // ... in the previous one
+    bool leads_ = false;    // some took their place at the start of this call
     std::size_t slots_ = 0;
     AUEventSampleTime start_ = 0;
     AUEventSampleTime end_ = 0;

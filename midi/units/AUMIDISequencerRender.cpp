@@ -60,14 +60,18 @@ const AURenderEvent* AUMIDISequencer::process(std::int64_t time, std::int64_t fr
         seeking = false;
     }
 
-    // Queued messages sound at the end of this buffer, past every filter.
+    // Queued messages sound at the end of this buffer, past every filter, while the
+    // receiver's room there lasts; the rest wait for the next calls, in order.
     const std::int64_t bufferEnd = time + frameCount;
-    const std::size_t queuedRoom = room ? room->freeAt(bufferEnd) : RealtimeEventQueue::CAPACITY;
-    realtimeEvents.drainUpTo(queuedRoom, [&](const AUMIDIEvent& queued) {
-        AUMIDIEvent header = queued;
-        header.eventSampleTime = place(bufferEnd).value_or(bufferEnd);
-        if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
-    });
+    for (std::size_t n = 0; n < RealtimeEventQueue::CAPACITY && !realtimeEvents.empty(); ++n) {
+        const std::optional<AUEventSampleTime> at = room ? room->takeAtEnd(bufferEnd) : bufferEnd;
+        if (!at) break;
+        realtimeEvents.drainUpTo(1, [&](const AUMIDIEvent& queued) {
+            AUMIDIEvent header = queued;
+            header.eventSampleTime = *at;
+            if (lastResult.append(header, queued.data, headerBytes(queued))) ++listed;
+        });
+    }
 
     if (!stopped && suspendTime < time) {
         sequencerPosition = std::max<std::int64_t>(time - sequencerStartTime, 0);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -727,6 +728,78 @@ TEST_F(UnitRealtime, ThePlayersNotesKeepTheirTimesBesideDenseHostInput) {
                 EXPECT_EQ(late, 0) << i;
             }
         }
+    }
+}
+
+// The host fills every slot of every sample time, so the player's reset messages and
+// first notes find no room anywhere: what reaches the script and what the drop lines
+// count add up to everything sent, and the player's messages all arrive.
+TEST_F(UnitRealtime, EveryMessageBesideFullyCrowdedHostInputArrivesOrIsCounted) {
+    const char* source = std::getenv("MOQ_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "MOQ_SOURCE_DIR names the source tree";
+    const std::string song = (std::filesystem::path(source) / "resources" / "test1.mid").string();
+    const int slots = static_cast<int>(MOQ_Ornitone_Extension_DSPKernel::SLOT_COUNT);
+    // The drops the lines of a log name, by their lead.
+    const auto counted = [](const std::string& log, const std::string& lead) {
+        long sum = 0;
+        for (std::size_t at = log.find(lead); at != std::string::npos; at = log.find(lead, at + 1))
+            sum += std::atol(log.c_str() + at + lead.size());
+        return sum;
+    };
+    long playerAlone = -1;
+    for (const AUAudioFrameCount frames : {0u, 8u, 1u}) { // 0: calls of 8 frames without host input
+        const AUAudioFrameCount n = frames == 0 ? 8 : frames;
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        TearDown();
+        SetUp();
+        unit->kernel()->kernel().setScriptCallBudgets(std::chrono::seconds(60), std::chrono::seconds(60));
+        start("void onCreate() { au.loadSequencer('" + song + "'); au.startSequencer(); }\n"
+              "void onMIDIEvents() {\n"
+              "  array<MIDIMessage>@ m = au.getMIDIMessages();\n"
+              "  if (m.length() > 0) au.sendMIDIMessages(m);\n"
+              "}\nvoid onParameterEvents() {}\nvoid onProcess() {}\n",
+              n);
+        long host = 0, player = 0; // messages the script passed on
+        unit->setMIDIOutputEventBlock([&](AUEventSampleTime, std::uint8_t, NSInteger, const std::uint8_t* b) {
+            ++((b[0] == 0xBF && b[1] == 1) || b[0] == 0x9E || b[0] == 0x8E ? host : player);
+            return noErr;
+        });
+        block = unit->renderBlock();
+        // Every sample time: 255 controllers and a note on or off, as many as a cycle takes.
+        HostEvents crowd;
+        long perCall = 0;
+        for (AUEventSampleTime t = 0; t < static_cast<AUEventSampleTime>(n) && frames != 0; ++t, perCall += slots) {
+            for (int k = 0; k < slots - 1; ++k) crowd.midi(t, {0xBF, 1, 0});
+            crowd.midi(t, {static_cast<std::uint8_t>(t % 2 ? 0x8E : 0x9E), 60, 100});
+        }
+        const int calls = 64 / static_cast<int>(n); // 64 sample times
+        const long sent = perCall * calls;
+        CaptureStdout out;
+        std::optional<RealtimeGuard> guard;
+        AUEventSampleTime t = 0;
+        for (int i = 0; i < calls; ++i, t += n) {
+            if (i == 2) dispatch::RunLoop::main().drain(); // the file the script asked for is read
+            if (i == 3) guard.emplace();                   // once it is taken over
+            retime(crowd, t, n);
+            ASSERT_EQ(renderAt(t, n, crowd.head()), noErr);
+        }
+        for (int i = 0; i < 4; ++i, t += n) renderAt(t, n, nullptr); // what waited, and the last call's end
+        guard->disarm();
+        dispatch::RunLoop::main().drain();
+        const std::string log = out.finish();
+        EXPECT_TRUE(guard->counts().allZero()) << guard->counts().describe();
+        ASSERT_TRUE(unit->isSequencerPlaying()) << log.substr(0, 4000);
+        ASSERT_EQ(unit->kernel()->kernel().getLastExecuteSuccess(), 0) << log.substr(0, 4000);
+        const long dropped = counted(log, "the events of a render call were too many: ") +
+                             counted(log, "the script's MIDI input slots were full: ");
+        if (frames == 0) {
+            playerAlone = player;
+            EXPECT_EQ(dropped, 0);
+            continue;
+        }
+        ASSERT_GT(playerAlone, 80) << "the case without host input comes first";
+        EXPECT_EQ(player, playerAlone); // none of the player's is lost or held back
+        EXPECT_EQ(host + player + dropped, sent + playerAlone) << log.substr(0, 4000);
     }
 }
 

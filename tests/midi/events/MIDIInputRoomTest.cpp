@@ -50,12 +50,13 @@ TEST(MIDIInputRoom, EachMessageTakesASlotInItsOwnCycleOrTheNextWithOne) {
          {102, 102, 102}},
         {"a full cycle sends the message to the next time", 0, false, repeated(103, 4), {103, 103}, {104, 104}},
         {"past several full cycles", 0, false, {103, 103, 103, 103, 104, 104, 104, 104}, {103}, {105}},
-        {"times outside the call are its first and last cycles", 0, false, {}, {90, 120, 100, 108},
-         {90, 120, 100, 108}},
+        {"times before the call are its first cycle's; its end and later wait for the next call", 0, false, {},
+         {90, 120, 100, 108, 107}, {90, NONE, 100, NONE, 107}},
         {"the immediate time is the first cycle's, and kept", 3, false, {}, {AUEventSampleTimeImmediate, 100},
          {AUEventSampleTimeImmediate, 101}},
         {"the slots still taken fill the first cycle", 4, false, {}, {100, AUEventSampleTimeImmediate}, {101, 101}},
-        {"the last cycle has no next one in the call", 0, false, repeated(END, 3), {END, END}, {END, NONE}},
+        {"the last cycle has no next one in the call", 0, false, repeated(END - 1, 3), {END - 1, END - 1},
+         {END - 1, NONE}},
         {"late host messages count at the last cycle", 0, false, {107, 107, 107, 107, 200, 200, 200, 200}, {106, 107},
          {106, NONE}},
         {"one cycle for the whole call: no later time helps", 1, true, {105, 106}, {101, 107}, {101, NONE}},
@@ -70,6 +71,49 @@ TEST(MIDIInputRoom, EachMessageTakesASlotInItsOwnCycleOrTheNextWithOne) {
         for (AUEventSampleTime t : c.asked) placed.push_back(room.take(t).value_or(NONE));
         EXPECT_EQ(placed, c.placed);
     }
+}
+
+// Calls of 4 frames whose cycles take 2 messages each, every one filled by the host.
+TEST(MIDIInputRoom, OnlyWhatACallWithNoSlotLeftBehindTakesTheHostsPlace) {
+    MIDIInputRoom room(64);
+    // `late` host messages also fill the cycle at the call's end.
+    const auto crowdedCall = [&](AUEventSampleTime start, int late = 0) {
+        room.begin(start, 4, 2, 0, false);
+        HostList host({start, start, start + 1, start + 1, start + 2, start + 2, start + 3, start + 3});
+        for (int i = 0; i < late; ++i) host.add(start + 4, 0xB1);
+        room.addHostEvents(host.head(), 64);
+    };
+    const std::optional<AUEventSampleTime> none;
+    crowdedCall(0);
+    EXPECT_EQ(room.take(0), none);
+    EXPECT_EQ(room.leadsUpTo(), none);
+    // Refused all through the last call: due at the start, it takes its place there
+    // ahead of the host's; a message due later in the call does not.
+    crowdedCall(4);
+    EXPECT_EQ(room.take(4), std::optional<AUEventSampleTime>(4));
+    EXPECT_EQ(room.take(AUEventSampleTimeImmediate), std::optional<AUEventSampleTime>(AUEventSampleTimeImmediate));
+    EXPECT_EQ(room.take(5), none);
+    EXPECT_EQ(room.leadsUpTo(), std::optional<AUEventSampleTime>(4));
+    EXPECT_EQ(room.freeAt(4), 0u);
+    // The last call gave the sender slots: nothing takes the host's place.
+    crowdedCall(8);
+    EXPECT_EQ(room.take(8), none);
+    EXPECT_EQ(room.takeAtEnd(12), std::optional<AUEventSampleTime>(12)); // the next call's first cycle
+    EXPECT_EQ(room.takeAtEnd(12), std::optional<AUEventSampleTime>(12));
+    EXPECT_EQ(room.takeAtEnd(12), none);
+    EXPECT_EQ(room.leadsUpTo(), none);
+    crowdedCall(12, 2);
+    EXPECT_EQ(room.takeAtEnd(16), none);
+    // A message for the call's end that waited a whole call goes at its start instead.
+    crowdedCall(16, 2);
+    EXPECT_EQ(room.takeAtEnd(20), std::optional<AUEventSampleTime>(16));
+    EXPECT_EQ(room.leadsUpTo(), std::optional<AUEventSampleTime>(16));
+    // A call with room again leaves the host be.
+    room.begin(20, 4, 2, 0, false);
+    EXPECT_EQ(room.take(20), std::optional<AUEventSampleTime>(20));
+    EXPECT_EQ(room.leadsUpTo(), none);
+    room.beginUnbounded();
+    EXPECT_EQ(room.takeAtEnd(30), std::optional<AUEventSampleTime>(30));
 }
 
 TEST(MIDIInputRoom, FreeSlotsLimitsAndUnboundedCalls) {
