@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace AngelScript;
@@ -60,14 +61,16 @@ struct Frame {
     bool declaresFunctions() const { return kind == Kind::top || kind == Kind::declarations || kind == Kind::property; }
 };
 
-// How tightly a binary operator binds (0: not one).
+// How tightly a binary operator binds (0: not one). A table, not a map: a static
+// built on the first build would stay charged to that script's memory budget.
 unsigned binaryPrecedence(std::string_view t) {
-    static const std::map<std::string_view, unsigned> precedence{
+    static constexpr std::pair<std::string_view, unsigned> precedence[] = {
         {"||", 1}, {"or", 1}, {"^^", 2}, {"xor", 2}, {"&&", 3}, {"and", 3}, {"|", 4}, {"^", 5}, {"&", 6},
         {"==", 7}, {"!=", 7}, {"is", 7}, {"!is", 7}, {"<", 8}, {"<=", 8}, {">", 8}, {">=", 8}, {"<<", 9},
         {">>", 9}, {">>>", 9}, {"+", 10}, {"-", 10}, {"*", 11}, {"/", 11}, {"%", 11}, {"**", 12}};
-    const auto found = precedence.find(t);
-    return found != precedence.end() ? found->second : 0;
+    for (const auto& [op, binds] : precedence)
+        if (op == t) return binds;
+    return 0;
 }
 
 bool isAssignment(std::string_view t) {
