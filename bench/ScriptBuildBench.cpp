@@ -62,7 +62,7 @@ const std::map<std::string, Maker>& Scripts() {
         {"plain", [](std::size_t n) { return Fill("int x;\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n); }},
         // Statements of 63 tokens on a global: each operand a temporary of its own.
         {"sums", [](std::size_t n) { return Fill("int a;\n", [](unsigned) { return Repeat("a = a" + Repeat(" + a", 48) + ";\n", 78); }, n); }},
-        // The long statements' share (32 of 512 tokens), then sums.
+        // All that expressions may cost (32 sums of 256 globals), then sums.
         {"long_statements",
          [](std::size_t n) {
              return Fill("int a;\n", [](unsigned i) {
@@ -160,19 +160,18 @@ const std::map<std::string, Maker>& Scripts() {
              return out + "}\nvoid onCreate() {}\n";
          }},
         // One statement as long as a statement may be: a sum of globals, whose
-        // build grows with the cube of its length; then plain statements.
+        // build grows with the cube of its terms; then plain statements.
         {"one_long_statement", [](std::size_t n) {
              return Fill("int x;\nfloat a;\nvoid sum() {\na = a" + Repeat(" + a", (scriptcost::MAX_STATEMENT_TOKENS - 4) / 2) +
                              ";\n}\n",
                          [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
-        // A 128-tap filter written as one expression of arrays (1,282 tokens: the
-        // long statements' bound lets one), then plain statements.
+        // 128-tap filters, each written as one expression of global arrays
+        // (1,282 tokens), one a function: products added up cost by their length.
         {"filters", [](std::size_t n) {
              std::string taps;
              for (unsigned k = 0; k < 128; ++k) taps += (k ? " + h[" : "h[") + std::to_string(k) + "] * s[" + std::to_string(k) + "]";
-             return Fill("array<float> h(128), s(128);\nfloat y;\nint x;\nvoid filter() {\n" + Repeat("y = " + taps + ";\n", 1) + "}\n",
-                         [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+             return Fill("array<float> h(128), s(128);\nfloat y;\n", [&](unsigned) { return "y = " + taps + ";\n"; }, n);
          }},
         // Globals and enum values each initialised from the next, in chains as long
         // as their bound lets; then plain statements.

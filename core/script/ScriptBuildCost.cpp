@@ -2,11 +2,13 @@
 #include "core/script/ScriptNesting.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace AngelScript;
@@ -17,6 +19,11 @@ namespace {
 bool isOneOf(std::string_view token, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), token) != words.end();
 }
+
+// What an operand of an expression is: a value read in place (a variable, an
+// element, a member), a number or literal, the result of operators or a call, or
+// a bracket not yet closed.
+enum class Operand : std::uint8_t { none, read, value, result, bracketed };
 
 // What a bracket opened: the declaration levels (the text's top, a namespace, a
 // class, a virtual property), a function body, a block, an initialisation list, or
@@ -43,8 +50,32 @@ struct Frame {
     std::size_t type = SIZE_MAX; // the class, interface or mixin whose body this is, in Tally::declared
     unsigned functionsBefore = 0; // the tally's functions and tokens when that body opened
     unsigned tokensBefore = 0;
+    // The expression being read: the operators waiting for their right operand (by
+    // precedence, rising: at most 12) above the operands they apply to, and the
+    // operand after them.
+    std::array<std::uint8_t, 12> operators{};
+    std::array<Operand, 13> operands{};
+    unsigned waiting = 0;
+    Operand operand = Operand::none;
+    unsigned readOperations = 0; // operators on values read in place, in this expression
     bool declaresFunctions() const { return kind == Kind::top || kind == Kind::declarations || kind == Kind::property; }
 };
+
+// How tightly a binary operator binds (0: not one). A table, not a map: a static
+// built on the first build would stay charged to that script's memory budget.
+unsigned binaryPrecedence(std::string_view t) {
+    static constexpr std::pair<std::string_view, unsigned> precedence[] = {
+        {"||", 1}, {"or", 1}, {"^^", 2}, {"xor", 2}, {"&&", 3}, {"and", 3}, {"|", 4}, {"^", 5}, {"&", 6},
+        {"==", 7}, {"!=", 7}, {"is", 7}, {"!is", 7}, {"<", 8}, {"<=", 8}, {">", 8}, {">=", 8}, {"<<", 9},
+        {">>", 9}, {">>>", 9}, {"+", 10}, {"-", 10}, {"*", 11}, {"/", 11}, {"%", 11}, {"**", 12}};
+    for (const auto& [op, binds] : precedence)
+        if (op == t) return binds;
+    return 0;
+}
+
+bool isAssignment(std::string_view t) {
+    return isOneOf(t, {"=", "+=", "-=", "*=", "/=", "%=", "**=", "&=", "|=", "^=", "<<=", ">>=", ">>>="});
+}
 
 // Words that name a type by themselves; identifiers may name one too.
 bool isTypeWord(std::string_view t) {
@@ -116,12 +147,7 @@ private:
         Frame& statement = frames_[frames_.back().statementAt];
         const unsigned statementTokens = ++statement.statementTokens;
         if (statementTokens > MAX_STATEMENT_TOKENS) exceed(Excess::statement);
-        // A statement's cost grows with the cube of its length: the long ones share
-        // one bound, each token adding what it adds to its statement's cost.
-        if (statementTokens > LONG_STATEMENT_TOKENS) {
-            tally_.longStatementCost += statementCost(statementTokens) - statementCost(statementTokens - 1);
-            if (tally_.longStatementCost > MAX_LONG_STATEMENT_COST) exceed(Excess::longStatements);
-        }
+        expressionWord(cls, token);
         if (initialised_ != SIZE_MAX) initialiserWord(cls, token);
         if (defaultFrame_ != SIZE_MAX) defaultWord(cls, token);
         else if (frames_.back().parameters) {
@@ -272,6 +298,52 @@ private:
             resetChain();
         }
         afterDot_ = false;
+    }
+
+    // A token of the expression being read in the innermost bracket: its operators
+    // are applied in order of precedence, each counted when one of its operands is
+    // the result of operators or a call and the other a value read in place.
+    void expressionWord(asETokenClass cls, std::string_view token) {
+        Frame& frame = frames_.back();
+        if (const unsigned precedence = binaryPrecedence(token); precedence && frame.operand != Operand::none) {
+            applyOperators(frame, precedence);
+            frame.operators[frame.waiting++] = static_cast<std::uint8_t>(precedence);
+            frame.operand = Operand::none;
+        } else if (isOneOf(token, {";", ",", "{", "}", ")", "]", "?", ":"}) || isAssignment(token)) {
+            applyOperators(frame, 0);
+            // A bracketed expression is what it holds: `(a)` is read in place too.
+            if (token == ")" && frames_.size() > 1 && frames_[frames_.size() - 2].operand == Operand::bracketed)
+                frames_[frames_.size() - 2].operand = frame.operand == Operand::read ? Operand::read : Operand::result;
+            frame.waiting = 0;
+            frame.operand = Operand::none;
+            frame.readOperations = 0;
+        } else if (token == "(") {
+            frame.operand = frame.operand == Operand::none ? Operand::bracketed : Operand::result; // or a call's
+        } else if (token == "[") {
+            frame.operand = frame.operand == Operand::none ? Operand::result : Operand::read; // an element
+        } else if (cls == asTC_IDENTIFIER || token == "this") {
+            frame.operand = Operand::read; // a variable, or a member (after `.`)
+        } else if (cls == asTC_VALUE || isOneOf(token, {"true", "false", "null"})) {
+            frame.operand = Operand::value;
+        }
+    }
+
+    // Applies the operators waiting in `frame` that bind at least as tightly as one
+    // of `precedence`. A chain of `**`, which groups from the right, is taken from
+    // the left: it holds as many operators on a result and a value read.
+    void applyOperators(Frame& frame, unsigned precedence) {
+        frame.operands[frame.waiting] = frame.operand == Operand::none ? Operand::value : frame.operand;
+        while (frame.waiting > 0 && frame.operators[frame.waiting - 1] >= precedence) {
+            --frame.waiting;
+            const Operand left = frame.operands[frame.waiting], right = frame.operands[frame.waiting + 1];
+            if (((left == Operand::result && right == Operand::read) || (left == Operand::read && right == Operand::result)) &&
+                ++frame.readOperations > FREE_READ_OPERATIONS) {
+                tally_.readCost += readOperationsCost(frame.readOperations) - readOperationsCost(frame.readOperations - 1);
+                if (tally_.readCost > MAX_READ_OPERATIONS_COST) exceed(Excess::readOperations);
+            }
+            frame.operands[frame.waiting] = Operand::result;
+        }
+        frame.operand = frame.operands[frame.waiting];
     }
 
     void resetChain() {
@@ -1128,10 +1200,11 @@ std::string refusal(const Result& result) {
     case Excess::statement:
         return "The script's statement is longer than " + std::to_string(MAX_STATEMENT_TOKENS) +
                " tokens here; it was not built.";
-    case Excess::longStatements:
-        return "The script's statements longer than " + std::to_string(LONG_STATEMENT_TOKENS) +
-               " tokens cost more together here than 32 statements of 512 tokens (a statement's cost grows with the "
-               "cube of its length); it was not built.";
+    case Excess::readOperations:
+        return "The script's expressions adding up (or otherwise chaining operators on) more than " +
+               std::to_string(FREE_READ_OPERATIONS) +
+               " variables, elements or members cost more together here than 32 sums of 256 variables (such an "
+               "expression's cost grows with the cube of their count); it was not built.";
     case Excess::namespaces:
         return "The script's namespaces, each named with those around it, hold more than " +
                std::to_string(MAX_NAMESPACE_TEXT >> 20) + " MB of names together here; it was not built.";

@@ -54,18 +54,28 @@
 namespace scriptcost {
 
 inline constexpr unsigned MAX_CHAIN = 16;                // calls, members and indexes on one value
-inline constexpr unsigned LONG_STATEMENT_TOKENS = 100;   // a statement longer than this is long...
-// ...and costs the square of its length times what it has past 100 tokens (a sum
-// of global numbers builds in time growing with the cube of its length: 512 tokens
-// in 0.09 s, 1,024 in 0.39 s, 1,536 in 1.8 s; a 128-tap filter of products in
-// 0.01 s). All long statements together cost at most as much as 32 statements of
-// 512 tokens, which build in 2.8 s; one statement may hold up to 1,536 tokens.
-inline constexpr std::uint64_t statementCost(std::uint64_t tokens) {
-    return tokens > LONG_STATEMENT_TOKENS ? tokens * tokens * (tokens - LONG_STATEMENT_TOKENS) : 0;
+// An operator with one operand the result of other operators or of a call and the
+// other read in place (a variable, an array's element or a member, bracketed or
+// not; not a number) makes the library build its expression in time growing with
+// the cube of the count of such operators: `y = a + a + …` over 256, 512 and
+// 1,000 variables builds in 0.1, 0.6 and 3.7 s, and so do `a * a * …`, `a ** a ** …`,
+// `a && a && …` and sums of elements or members; while a 128-tap filter
+// `h[0] * x[0] + …` (products of two values read, added up as results) or sums of
+// calls or of bracketed sums build in time growing with their length. So an
+// expression (one bracket's, up to its `,`, `;` or assignment) costs nothing for
+// its first 50 such operators and the square of their count times the count past
+// 50 after that; all expressions together cost at most as much as 32 sums of 256
+// variables, which build in about 2.8 s. Local variables are taken as read in
+// place too, though their sums build fast.
+inline constexpr unsigned FREE_READ_OPERATIONS = 50;
+inline constexpr std::uint64_t readOperationsCost(std::uint64_t count) {
+    return count > FREE_READ_OPERATIONS ? count * count * (count - FREE_READ_OPERATIONS) : 0;
 }
 inline constexpr unsigned MAX_STATEMENT_TOKENS = 1536;   // tokens of one statement or declaration
-inline constexpr std::uint64_t MAX_LONG_STATEMENT_COST = 32 * statementCost(512);
-static_assert(statementCost(MAX_STATEMENT_TOKENS) <= MAX_LONG_STATEMENT_COST);
+// `a = a + a + …` of 256 variables holds 254 such operators (the first adds two
+// variables read in place).
+inline constexpr std::uint64_t MAX_READ_OPERATIONS_COST = 32 * readOperationsCost(254);
+static_assert(readOperationsCost((MAX_STATEMENT_TOKENS - 4) / 2) <= MAX_READ_OPERATIONS_COST);
 // Variables declared in one function, in all its blocks: the library numbers them
 // in 16 bits with a sign, and crashes past 32,767.
 inline constexpr unsigned MAX_LOCALS = 16384;
@@ -124,7 +134,7 @@ inline constexpr unsigned MAX_TEMPLATE_TYPES = 2048;
 
 // The bound a text went past first.
 enum class Excess {
-    none, chain, statement, longStatements, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
+    none, chain, statement, readOperations, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
     imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps, enums, initialisers, templateTypes
 };
 
@@ -181,7 +191,7 @@ struct Tally {
     unsigned functions = 0;
     unsigned classes = 0;
     unsigned imports = 0;
-    std::uint64_t longStatementCost = 0;
+    std::uint64_t readCost = 0; // of the operators on values read in place
     std::uint64_t lookups = 0;
     std::uint64_t jumpCost = 0;
     // Enum values, their names, and how often each name is used elsewhere.

@@ -104,18 +104,21 @@ const Bound BOUNDS[] = {
          return "int x;\nvoid onCreate() {\nx = 1" + Repeat(" + 1", (STATEMENT - 4) / 2 + extra) + ";\n}\n";
      },
      3, "The script's statement is longer than 1536 tokens here; it was not built."},
-    // x = 1, (+ 1) * 254, `;`: 512 tokens each, 32 of them in four functions hold
-    // all long statements may cost; past it, a statement of 102 tokens.
-    {"LongStatements",
+    // x = x, (+ x) * 255, `;`: 254 operators adding a variable to a sum each, 32 of
+    // them in four functions hold all expressions may cost (sums of a parameter,
+    // which the library builds fast, keep the build at the bound short); past it,
+    // a sum of 53, whose 51 such operators cost on their own.
+    {"ReadOperations",
      [](unsigned extra) {
-         std::string out = "int x;\n";
+         std::string out;
          for (int f = 0; f < 4; ++f)
-             out += "void f" + std::to_string(f) + "() {\n" + Repeat("x = 1" + Repeat(" + 1", 254) + ";\n", 8) + "}\n";
-         return out + "void onCreate() {\n" + (extra ? "x = 1" + Repeat(" + 1", 49) + ";\n" : "") + "}\n";
+             out += "void f" + std::to_string(f) + "(float x) {\n" + Repeat("x = x" + Repeat(" + x", 255) + ";\n", 8) + "}\n";
+         return out + "void g(float x) {\n" + (extra ? "x = x" + Repeat(" + x", 52) + ";\n" : "") + "}\nvoid onCreate() {}\n";
      },
-     2 + 4 * 10 + 1,
-     "The script's statements longer than 100 tokens cost more together here than 32 statements of 512 tokens (a "
-     "statement's cost grows with the cube of its length); it was not built."},
+     4 * 10 + 2,
+     "The script's expressions adding up (or otherwise chaining operators on) more than 50 variables, elements or "
+     "members cost more together here than 32 sums of 256 variables (such an expression's cost grows with the cube "
+     "of their count); it was not built."},
     // A variable in each of as many blocks of one function as it may declare.
     {"Locals",
      [](unsigned extra) { return "void onCreate() {\n" + Repeat("{ int v = 1; }\n", scriptcost::MAX_LOCALS + extra) + "}\n"; },
@@ -380,7 +383,7 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
                                "array<int> a = {" + Repeat("1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10, ", 300) + "1};\n" +
                                "s = s" + Repeat(".substr(0)", CHAIN) + " + s" + Repeat(".substr(0)", CHAIN) + ";\n" +
                                Repeat("if (x == 1) { x = 2; }\n", 100) +
-                               // statements of 100 tokens cost nothing of their own, at any count
+                               // sums of up to 50 variables cost nothing of their own, at any count
                                Repeat("x = x" + Repeat(" + x", 48) + ";\n", 3000) + "}\n";
     scriptcost::Tally tally;
     AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
@@ -389,6 +392,57 @@ TEST_F(ScriptHostTest, ScopesEntriesAndOperatorsCountApart) {
     engine->ShutDownAndRelease();
     EXPECT_EQ(tally.functions, 41u);
     EXPECT_EQ(tally.classes, 40u); // and the namespaces
+}
+
+// An expression costs by the operators that join a result to a value read in
+// place (a variable, an element, a member): those are what the library builds in
+// time growing with the cube of their count. Numbers, calls, products of two
+// values read and bracketed sums cost nothing, nor do arguments added up apart.
+TEST(ScriptBuildCost, ExpressionsCostByTheOperatorsOnValuesReadInPlace) {
+    const auto terms = [](const std::string& term, unsigned n, const std::string& op = " + ") {
+        std::string out = term;
+        for (unsigned k = 1; k < n; ++k) out += op + term;
+        return out;
+    };
+    std::string filter;
+    for (unsigned k = 0; k < 128; ++k) filter += (k ? " + h[" : "h[") + std::to_string(k) + "] * x[" + std::to_string(k) + "]";
+    const auto cost = scriptcost::readOperationsCost;
+    const struct {
+        const char* name;
+        std::string expression;
+        std::uint64_t cost;
+    } cases[] = {
+        // n operands hold n - 1 operators; the first joins two values read.
+        {"a sum of variables", terms("a", 100), cost(98)},
+        {"a sum of elements", terms("h[1]", 100), cost(98)},
+        {"a sum of members", terms("p.v", 100), cost(98)},
+        {"a sum of bracketed variables", terms("(a)", 100), cost(98)},
+        {"a product of variables", terms("a", 100, " * "), cost(98)},
+        {"a chain of powers", terms("a", 100, " ** "), cost(98)},
+        {"conditions joined", terms("b", 100, " && "), cost(98)},
+        {"variables between numbers", terms("a + 1", 100), cost(99)},
+        {"variables between products", terms("a * a + a", 100), cost(100)},
+        {"a 128-tap filter", filter, 0},
+        {"a sum of calls", terms("g(a)", 100), 0},
+        {"a sum of method calls", terms("p.f()", 100), 0},
+        {"a sum of bracketed sums of 50", terms("(" + terms("a", 50) + ")", 10), 0},
+        {"comparisons joined", terms("a < a", 100, " && "), 0},
+        {"a sum of numbers", terms("1", 700), 0},
+        {"each argument apart", "g2(" + terms("a", 60) + ", " + terms("a", 60) + ") + 0", 2 * cost(58)},
+        {"at 50 they are free", terms("a", 52), 0},
+        {"and not one past", terms("a", 53), cost(51)},
+    };
+    const std::string prelude = "class P { float v; float f() { return v; } }\nP p;\nfloat a, y;\nbool b;\n"
+                                "array<float> h(128), x(128);\nfloat g(float v) { return v; }\n"
+                                "float g2(float v, float w) { return v + w; }\nvoid f() {\ny = ";
+    AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
+    for (const auto& c : cases) {
+        scriptcost::Tally tally;
+        const std::string source = prelude + c.expression + ";\n}\n";
+        EXPECT_EQ(scriptcost::measure(*engine, source, tally).excess, scriptcost::Excess::none) << c.name;
+        EXPECT_EQ(tally.readCost, c.cost) << c.name;
+    }
+    engine->ShutDownAndRelease();
 }
 
 // Data and generated code made of what the compiler builds in linear time build
@@ -450,6 +504,32 @@ TEST_F(ScriptHostTest, OrdinaryTablesAndGeneratedCodeBuildAndRun) {
              }() +
              ";\nau.print(\"\" + y);\n}\n",
          "8128"},
+        // 32 filters: 16 over global arrays, 8 over parameters and 8 over locals.
+        {"32 128-tap filters each as one expression",
+         "array<float> h(128, 1.0f), x(128);\n" +
+             [] {
+                 const auto taps = [](const std::string& c, const std::string& s) {
+                     std::string out;
+                     for (unsigned k = 0; k < 128; ++k)
+                         out += (k ? " + " : "") + c + "[" + std::to_string(k) + "] * " + s + "[" + std::to_string(k) + "]";
+                     return out;
+                 };
+                 std::string out, sum = "0.0f";
+                 for (unsigned i = 0; i < 16; ++i) {
+                     const std::string n = std::to_string(i);
+                     out += "float g" + n + "() { return " + taps("h", "x") + "; }\n";
+                     sum += " + g" + n + "()";
+                 }
+                 for (unsigned i = 0; i < 8; ++i) {
+                     const std::string n = std::to_string(i);
+                     out += "float p" + n + "(const array<float>& in c, array<float>@ s) { return " + taps("c", "s") + "; }\n";
+                     out += "float l" + n + "() { array<float> c = h, s = x; return " + taps("c", "s") + "; }\n";
+                     sum += " + p" + n + "(h, x) + l" + n + "()";
+                 }
+                 return out + "void onCreate() {\nfor (uint k = 0; k < 128; k++) x[k] = k;\nau.print(\"\" + (" + sum +
+                        "));\n}\n";
+             }(),
+         "260096"},
         {"3,000 guards that return, before the statements of their function",
          "int f(int x) {\n" + guards + "int s = 0;\n" + Repeat("s += x;\n", 2000) +
              "return s;\n}\nvoid onCreate() { au.print(f(2999) + \" \" + f(3000)); }\n",
