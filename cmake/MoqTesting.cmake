@@ -19,10 +19,13 @@ function(_moq_add_test_with_main name main)
   add_test(NAME ${name} COMMAND ${name})
   set(_env MOQ_SOURCE_DIR=${CMAKE_SOURCE_DIR} MOQ_RESOURCES_DIR=${MOQ_RESOURCES_BUILD_DIR}
     QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 ${T_ENV})
+  # The timeout only catches a hung program. It stays far from what a loaded two-core
+  # machine needs: the longest suite takes 80 s alone and five times that beside six
+  # busy processes on the same cores.
   set_tests_properties(${name} PROPERTIES
     LABELS "${_folder_label};${T_LABELS}"
     ENVIRONMENT "${_env}"
-    TIMEOUT 600)
+    TIMEOUT 1800)
 endfunction()
 
 function(moq_add_test name)
