@@ -13,7 +13,6 @@ namespace {
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
-const std::string P = "MOQ_Ornitone_Extension_AudioUnit";
 } // namespace
 
 using LifeCycle = UnitFixture;

@@ -12,7 +12,6 @@ using foundation::PropertyList;
 using foundation::PropertyListDictionary;
 
 namespace {
-const std::string P = "MOQ_Ornitone_Extension_AudioUnit";
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

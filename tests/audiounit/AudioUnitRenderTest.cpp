@@ -27,7 +27,6 @@
 using namespace moqtest;
 
 namespace {
-const std::string P = "MOQ_Ornitone_Extension_AudioUnit";
 
 std::vector<std::vector<std::uint8_t>> bytesOf(const std::vector<AUMIDIEventExRef>& events) {
     std::vector<std::vector<std::uint8_t>> out;

@@ -8,7 +8,6 @@
 using namespace moqtest;
 
 namespace {
-const std::string P = "MOQ_Ornitone_Extension_AudioUnit";
 using Bytes = std::vector<std::uint8_t>;
 } // namespace
 

@@ -18,6 +18,8 @@
 namespace moqtest {
 
 using Unit = MOQ_Ornitone_Extension_AudioUnit;
+// The name the unit's printed lines start with.
+const std::string P = "MOQ_Ornitone_Extension_AudioUnit";
 
 inline AudioComponentDescription unitDescription() {
     return {fourCharCode("aumf"), fourCharCode("mqOr"), fourCharCode("QLMR"), 0, 0};

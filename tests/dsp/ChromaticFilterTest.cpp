@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kFilterRate = 48000.0;
 
 // The note's frequency: 440 Hz at note 69.
 double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
@@ -20,7 +20,7 @@ using dsptest::noise;
 template <class Effect>
 std::unique_ptr<Effect> make(int32_t size = 4096, int32_t overlap = 4) {
     moqtest::CaptureStdout quiet; // the analyser announces itself
-    auto effect = std::make_unique<Effect>(size, overlap, static_cast<float>(kRate));
+    auto effect = std::make_unique<Effect>(size, overlap, static_cast<float>(kFilterRate));
     quiet.finish();
     return effect;
 }
@@ -104,8 +104,8 @@ TEST(ChromaticFilter, RangeKeepsNotesInsideAndSilencesNotesOutside) {
             auto f = make<ChromaticFilterProbe>();
             f->setInverted(inverted);
             f->setChromaticFilterRange(60, 71, 0.0f);
-            const std::vector<float> out = run(*f, dsptest::sine(noteHz(note), kRate, 2 * 48000));
-            const double level = dsptest::level(out, 48000, 32768, noteHz(note), kRate);
+            const std::vector<float> out = run(*f, dsptest::sine(noteHz(note), kFilterRate, 2 * 48000));
+            const double level = dsptest::level(out, 48000, 32768, noteHz(note), kFilterRate);
             const bool passes = (note == 64) != inverted;
             if (passes) {
                 EXPECT_NEAR(level, 1.5 * 0.5, 0.01) << note;
@@ -177,11 +177,11 @@ TEST(ChromaticPitch, ModeZeroShiftsEveryBand) {
     auto p = make<ChromaticPitchProbe>();
     p->setMode(0);
     for (int note = -3; note <= 136; ++note) p->setChromaticPitch(note, 0.75f, 2.0f); // 1.5 everywhere
-    const std::vector<float> out = run(*p, dsptest::sine(440.0, kRate, 2 * 48000));
-    const double at660 = dsptest::level(out, 48000, 32768, 660.0, kRate);
+    const std::vector<float> out = run(*p, dsptest::sine(440.0, kFilterRate, 2 * 48000));
+    const double at660 = dsptest::level(out, 48000, 32768, 660.0, kFilterRate);
     EXPECT_GT(at660, 0.25);
-    EXPECT_GE(dsptest::decibels(at660 / dsptest::level(out, 48000, 32768, 440.0, kRate)), 40.0);
-    EXPECT_GE(dsptest::decibels(at660 / dsptest::level(out, 48000, 32768, 880.0, kRate)), 40.0);
+    EXPECT_GE(dsptest::decibels(at660 / dsptest::level(out, 48000, 32768, 440.0, kFilterRate)), 40.0);
+    EXPECT_GE(dsptest::decibels(at660 / dsptest::level(out, 48000, 32768, 880.0, kFilterRate)), 40.0);
 }
 
 // Throttled, or in mode 4, only every updaterate-th frame is analysed.

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr size_t BUDGET = size_t{16} << 20;
-const char* const ENTRIES = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 const char* const GLOBALS = "string big;\nstring half;\nstring commas;\nstring keep;\narray<string> list;\n"
                             "array<string>@ copies;\narray<array<int>> nested;\narray<array<int>>@ made;\n"
                             "array<string>@ parts;\ndictionary many;\ndictionary@ copied;\n";
@@ -60,7 +58,7 @@ class BoundedCallPastTheBudget : public ScriptHostTest, public ::testing::WithPa
 
 TEST_P(BoundedCallPastTheBudget, StopsTheScriptBeforeMakingIt) {
     host.SetMemoryBudget(BUDGET);
-    const std::string source = std::string(ENTRIES) + GLOBALS + CREATE + "void onProcess() { " + GetParam().statement +
+    const std::string source = std::string(EVENT_ENTRIES) + GLOBALS + CREATE + "void onProcess() { " + GetParam().statement +
                                " au.print('went on'); }\n";
     ASSERT_EQ(Setup(source), 0) << ::testing::PrintToString(Drain());
     Drain();
@@ -83,7 +81,7 @@ TEST_F(ScriptHostTest, AFormatBufferPastFourGigabytesIsRefused) {
     for (const char* call : {"formatFloat(1e300, '', 0, 4294967248)", "formatFloat(1e300, '', 4294967000, 4000)",
                              "formatInt(1, 'l', 4294967266)", "formatUInt(1, 'l', 4294967290)"}) {
         SCOPED_TRACE(call);
-        ASSERT_EQ(Setup(std::string(ENTRIES) + "string keep;\nvoid onCreate() {}\nvoid onProcess() { keep = " + call +
+        ASSERT_EQ(Setup(std::string(EVENT_ENTRIES) + "string keep;\nvoid onCreate() {}\nvoid onProcess() { keep = " + call +
                         "; au.print('went on ' + keep.length()); }\n"),
                   0);
         Drain();
@@ -103,7 +101,7 @@ TEST_F(ScriptHostTest, LongReadsFromAFileStopTheScriptBeforeReading) {
     const std::string path = Script(std::string(size_t{10} << 20, 'x') + "\nshort\n", "long-line.txt");
     for (const char* read : {"keep = f.readLine();", "keep = f.readString(12000000);"}) {
         SCOPED_TRACE(read);
-        ASSERT_EQ(Setup(std::string(ENTRIES) + GLOBALS + CREATE + "void onProcess() { file f; f.open('" + path +
+        ASSERT_EQ(Setup(std::string(EVENT_ENTRIES) + GLOBALS + CREATE + "void onProcess() { file f; f.open('" + path +
                         "', 'r'); " + read + " au.print('went on'); }\n"),
                   0);
         Drain();
@@ -115,7 +113,7 @@ TEST_F(ScriptHostTest, LongReadsFromAFileStopTheScriptBeforeReading) {
     // Within the budget lines read as they always did, longer than the add-on's chunks
     // of 255 characters or not, each with its end.
     const std::string lines = Script(std::string(300, 'y') + "\nshort\nlast", "lines.txt");
-    ASSERT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\nint onProcess() { file f; f.open('" + lines +
+    ASSERT_EQ(Setup(std::string(EVENT_ENTRIES) + "void onCreate() {}\nint onProcess() { file f; f.open('" + lines +
                     "', 'r'); string first = f.readLine(); string second = f.readLine(); string third = f.readLine(); "
                     "return first.length() == 301 && second == 'short\\n' && third == 'last' ? 1 : 0; }\n"),
               0);
@@ -129,7 +127,7 @@ TEST_F(ScriptHostTest, AFolderListingStopsAtTheBudget) {
     const auto folder = dir.path() / "many";
     std::filesystem::create_directory(folder);
     for (int i = 0; i < 4000; ++i) std::ofstream(folder / (name + std::to_string(i)));
-    const std::string list = std::string(ENTRIES) +
+    const std::string list = std::string(EVENT_ENTRIES) +
                              "array<string>@ names;\nvoid onCreate() {}\nint onProcess() { "
                              "filesystem fs; fs.changeCurrentPath('" +
                              folder.string() + "'); @names = fs.getFiles(); return int(names.length()); }\n";

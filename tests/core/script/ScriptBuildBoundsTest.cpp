@@ -30,12 +30,6 @@ constexpr std::size_t QUARTER_BUILD_STACK = ScriptEngine::BUILD_STACK_BYTES / 4;
 constexpr unsigned BOUND = scriptnesting::MAX_DEPTH;
 constexpr unsigned TEMPLATE_BOUND = scriptnesting::MAX_TEMPLATE_DEPTH;
 
-std::string Repeat(const std::string& text, unsigned times) {
-    std::string out;
-    out.reserve(text.size() * times);
-    for (unsigned i = 0; i < times; ++i) out += text;
-    return out;
-}
 
 // Runs a build or set-up asked for from a host's small stack (the build itself
 // runs on its own) and returns its result.

@@ -17,13 +17,6 @@ using moqtest::CaptureStdout;
 
 namespace {
 
-std::string Repeat(const std::string& text, unsigned times) {
-    std::string out;
-    out.reserve(text.size() * times);
-    for (unsigned i = 0; i < times; ++i) out += text;
-    return out;
-}
-
 // `count` functions `name` taking each a handle of a class of their own; `form`
 // turns the declaration (`void f(T0@ t)`) into a function of one kind.
 std::string Overloads(const std::string& name, unsigned count, unsigned first = 0,

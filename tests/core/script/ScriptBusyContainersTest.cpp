@@ -8,7 +8,6 @@
 
 namespace {
 
-const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 const std::string ARRAY_USED = "The array was used while it was being sorted, searched, copied, filled or emptied.";
 const std::string DICTIONARY_USED = "The dictionary was used while it was being copied, filled or emptied.";
 

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 
 struct Value {
     char kind; // 'f' float, 'd' double, 'i' signed, 'u' unsigned integer

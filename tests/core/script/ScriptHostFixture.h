@@ -6,8 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The entry functions a script must define, empty, for a script that adds only what a test needs.
+const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+// The same without onCreate, for a script that brings its own.
+const char* const EVENT_ENTRIES = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+// The memory budget the budget tests give a script.
+constexpr size_t BUDGET = size_t{16} << 20;
+
+// `text`, `times` times over.
+inline std::string Repeat(const std::string& text, unsigned times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (unsigned i = 0; i < times; ++i) out += text;
+    return out;
+}
 
 class ScriptHostTest : public ::testing::Test {
 protected:

@@ -13,8 +13,6 @@ namespace {
 
 using kerneltest::KernelTest;
 
-constexpr size_t BUDGET = size_t{16} << 20;
-const char* const ENTRIES = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 
 struct HoardCase {
     const char* name;
@@ -57,7 +55,7 @@ TEST_P(ScriptMemoryBudgetTest, RunawayIsStoppedAtTheBudgetAndTornDownWhole) {
     const HoardCase& c = GetParam();
     host.SetMemoryBudget(BUDGET);
     const bool inCreate = std::string(c.entry) == "Execute_Create()";
-    const int created = Setup(std::string(ENTRIES) + c.source);
+    const int created = Setup(std::string(EVENT_ENTRIES) + c.source);
     if (!inCreate) {
         ASSERT_EQ(created, 0);
         Drain();
@@ -130,7 +128,7 @@ class LibraryCallPastTheBudget
 TEST_P(LibraryCallPastTheBudget, StopsTheScriptAndTheEngineComesDownWhole) {
     const auto& [c, pieceBytes] = GetParam();
     host.SetMemoryBudget(BUDGET);
-    const std::string source = std::string(ENTRIES) +
+    const std::string source = std::string(EVENT_ENTRIES) +
                                "array<string> keep;\narray<array<string>@> lists;\narray<dictionary@> dicts;\ndictionary many;\n"
                                "string piece;\nvoid onCreate() { piece.resize(" +
                                std::to_string(pieceBytes) + "); }\nvoid onProcess() { while (true) { " +
@@ -205,9 +203,9 @@ TEST_F(KernelTest, AScriptOutOfMemoryIsSwitchedOff) {
 // A new build starts with a fresh budget: the next script runs normally.
 TEST_F(ScriptHostTest, TheNextScriptStartsWithAFreshBudget) {
     host.SetMemoryBudget(BUDGET);
-    ASSERT_EQ(Setup(std::string(ENTRIES) + HOARDS[0].source), 0);
+    ASSERT_EQ(Setup(std::string(EVENT_ENTRIES) + HOARDS[0].source), 0);
     EXPECT_EQ(host.Execute_Process(), -1);
-    ASSERT_EQ(Setup(std::string(ENTRIES) + "array<int> a;\nvoid onCreate() {}\nint onProcess() { a.resize(1000); return 5; }\n"), 0);
+    ASSERT_EQ(Setup(std::string(EVENT_ENTRIES) + "array<int> a;\nvoid onCreate() {}\nint onProcess() { a.resize(1000); return 5; }\n"), 0);
     EXPECT_FALSE(host.OutOfMemory());
     EXPECT_EQ(host.Execute_Process(), 5);
     EXPECT_GT(host.MemoryInUse(), 0u);
@@ -218,7 +216,7 @@ TEST_F(ScriptHostTest, TheNextScriptStartsWithAFreshBudget) {
 TEST_F(ScriptHostTest, ExceptionCallStacksAreBounded) {
     // The lines of a process call that fails.
     auto failing = [this](const std::string& functions) {
-        EXPECT_EQ(Setup(std::string(ENTRIES) + "void onCreate() {}\n" + functions), 0);
+        EXPECT_EQ(Setup(std::string(EVENT_ENTRIES) + "void onCreate() {}\n" + functions), 0);
         Drain();
         EXPECT_EQ(host.Execute_Process(), -1);
         return Drain();

@@ -8,6 +8,10 @@
 
 #include <string>
 
+// A namespace of its own keeps the directive below out of the program's other files
+// (a test program is compiled as one unit).
+namespace objectlinkstest {
+
 using namespace AngelScript;
 
 namespace {
@@ -76,3 +80,5 @@ TEST(ScriptObjectLinks, FewObjectsKeepTheLibrarysOwnTeardown) {
     e.engine->GarbageCollect(asGC_FULL_CYCLE);
     EXPECT_EQ(e.collected(), 0u);
 }
+
+} // namespace objectlinkstest

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
-
 // A build of the engine with its debug assertions ends the process at a million
 // references; this one counts on.
 TEST_F(ScriptHostTest, AMillionReferencesRunToTheEnd) {

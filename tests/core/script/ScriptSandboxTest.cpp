@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 const std::string PLACES = "(Documents/MOQ Ornitone, Downloads, Music and the temp folder).";
 
 // Every file below `folder`, as paths relative to it.

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const ENTRIES = "void onCreate() {}\nvoid onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
-
 struct SplitCase {
     const char* text;
     const char* delimiter;

@@ -11,9 +11,9 @@ namespace {
 
 // A host list of channel messages at the given times (and one system message,
 // which never takes a slot), linked in order.
-struct HostList {
+struct TimedHostList {
     std::deque<AURenderEvent> nodes;
-    explicit HostList(const std::vector<AUEventSampleTime>& times) {
+    explicit TimedHostList(const std::vector<AUEventSampleTime>& times) {
         for (AUEventSampleTime t : times) add(t, 0xB1);
         add(times.empty() ? 0 : times.front(), 0xF8);
     }
@@ -65,7 +65,7 @@ TEST(MIDIInputRoom, EachMessageTakesASlotInItsOwnCycleOrTheNextWithOne) {
         SCOPED_TRACE(c.name);
         MIDIInputRoom room(64);
         room.begin(START, END - START, 4, c.taken, c.oneCycle);
-        HostList host(c.host);
+        TimedHostList host(c.host);
         room.addHostEvents(host.head(), 64);
         std::vector<AUEventSampleTime> placed;
         for (AUEventSampleTime t : c.asked) placed.push_back(room.take(t).value_or(NONE));
@@ -79,7 +79,7 @@ TEST(MIDIInputRoom, OnlyWhatACallWithNoSlotLeftBehindTakesTheHostsPlace) {
     // `late` host messages also fill the cycle at the call's end.
     const auto crowdedCall = [&](AUEventSampleTime start, int late = 0) {
         room.begin(start, 4, 2, 0, false);
-        HostList host({start, start, start + 1, start + 1, start + 2, start + 2, start + 3, start + 3});
+        TimedHostList host({start, start, start + 1, start + 1, start + 2, start + 2, start + 3, start + 3});
         for (int i = 0; i < late; ++i) host.add(start + 4, 0xB1);
         room.addHostEvents(host.head(), 64);
     };
@@ -119,7 +119,7 @@ TEST(MIDIInputRoom, OnlyWhatACallWithNoSlotLeftBehindTakesTheHostsPlace) {
 TEST(MIDIInputRoom, FreeSlotsLimitsAndUnboundedCalls) {
     MIDIInputRoom room(4);
     room.begin(0, 64, 3, 1, false);
-    HostList host({5, 5, 9, 20, 30});
+    TimedHostList host({5, 5, 9, 20, 30});
     room.addHostEvents(host.head(), 4); // the fifth never reaches the slots
     EXPECT_EQ(room.freeAt(0), 2u);
     EXPECT_EQ(room.freeAt(5), 1u);

@@ -10,8 +10,6 @@ using namespace moqtest;
 
 namespace {
 
-constexpr std::size_t CAPACITY = MIDIRawDataExtension::capacity;
-
 // The bytes of a record that the platform sees: header and `length` data bytes.
 template <class Record>
 std::vector<std::uint8_t> platformView(const Record& record)

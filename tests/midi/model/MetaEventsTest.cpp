@@ -18,7 +18,7 @@ struct MetaKind {
 };
 
 template <class T>
-std::function<std::shared_ptr<MetaEvent>()> maker() {
+std::function<std::shared_ptr<MetaEvent>()> metaMaker() {
     return [] { return std::make_shared<T>(); };
 }
 
@@ -33,26 +33,26 @@ std::shared_ptr<T> withData(Bytes bytes) {
 
 TEST(MetaEvent, EveryKindStartsWithItsTypeAndLengthAndAnEmptyPayload) {
     const MetaKind kinds[] = {
-        {"MetaEvent", maker<MetaEvent>(), 0x7F, 0},
-        {"MetaSequenceNumberEvent", maker<MetaSequenceNumberEvent>(), 0x00, 2},
-        {"MetaTextEvent", maker<MetaTextEvent>(), 0x01, 0},
-        {"MetaCopyrightEvent", maker<MetaCopyrightEvent>(), 0x02, 0},
-        {"MetaTrackNameEvent", maker<MetaTrackNameEvent>(), 0x03, 0},
-        {"MetaInstrumentNameEvent", maker<MetaInstrumentNameEvent>(), 0x04, 0},
-        {"MetaLyricsEvent", maker<MetaLyricsEvent>(), 0x05, 0},
-        {"MetaMarkerEvent", maker<MetaMarkerEvent>(), 0x06, 0},
-        {"MetaCuePointEvent", maker<MetaCuePointEvent>(), 0x07, 0},
-        {"MetaProgramNameEvent", maker<MetaProgramNameEvent>(), 0x08, 0},
-        {"MetaDeviceNameEvent", maker<MetaDeviceNameEvent>(), 0x09, 0},
-        {"MetaChannelPrefixEvent", maker<MetaChannelPrefixEvent>(), 0x20, 1},
-        {"MetaMidiPortEvent", maker<MetaMidiPortEvent>(), 0x21, 1},
-        {"MetaEndOfTrackEvent", maker<MetaEndOfTrackEvent>(), 0x2F, 0},
-        {"MetaSetTempoEvent", maker<MetaSetTempoEvent>(), 0x51, 3},
-        {"MetaSMTPOffsetEvent", maker<MetaSMTPOffsetEvent>(), 0x54, 5},
-        {"MetaTimeSignatureEvent", maker<MetaTimeSignatureEvent>(), 0x58, 4},
-        {"MetaKeySignatureEvent", maker<MetaKeySignatureEvent>(), 0x59, 2},
-        {"MetaSequencerSpecificEvent", maker<MetaSequencerSpecificEvent>(), 0x7F, 0},
-        {"MetaUnknownEvent", maker<MetaUnknownEvent>(), 0xFF, 0},
+        {"MetaEvent", metaMaker<MetaEvent>(), 0x7F, 0},
+        {"MetaSequenceNumberEvent", metaMaker<MetaSequenceNumberEvent>(), 0x00, 2},
+        {"MetaTextEvent", metaMaker<MetaTextEvent>(), 0x01, 0},
+        {"MetaCopyrightEvent", metaMaker<MetaCopyrightEvent>(), 0x02, 0},
+        {"MetaTrackNameEvent", metaMaker<MetaTrackNameEvent>(), 0x03, 0},
+        {"MetaInstrumentNameEvent", metaMaker<MetaInstrumentNameEvent>(), 0x04, 0},
+        {"MetaLyricsEvent", metaMaker<MetaLyricsEvent>(), 0x05, 0},
+        {"MetaMarkerEvent", metaMaker<MetaMarkerEvent>(), 0x06, 0},
+        {"MetaCuePointEvent", metaMaker<MetaCuePointEvent>(), 0x07, 0},
+        {"MetaProgramNameEvent", metaMaker<MetaProgramNameEvent>(), 0x08, 0},
+        {"MetaDeviceNameEvent", metaMaker<MetaDeviceNameEvent>(), 0x09, 0},
+        {"MetaChannelPrefixEvent", metaMaker<MetaChannelPrefixEvent>(), 0x20, 1},
+        {"MetaMidiPortEvent", metaMaker<MetaMidiPortEvent>(), 0x21, 1},
+        {"MetaEndOfTrackEvent", metaMaker<MetaEndOfTrackEvent>(), 0x2F, 0},
+        {"MetaSetTempoEvent", metaMaker<MetaSetTempoEvent>(), 0x51, 3},
+        {"MetaSMTPOffsetEvent", metaMaker<MetaSMTPOffsetEvent>(), 0x54, 5},
+        {"MetaTimeSignatureEvent", metaMaker<MetaTimeSignatureEvent>(), 0x58, 4},
+        {"MetaKeySignatureEvent", metaMaker<MetaKeySignatureEvent>(), 0x59, 2},
+        {"MetaSequencerSpecificEvent", metaMaker<MetaSequencerSpecificEvent>(), 0x7F, 0},
+        {"MetaUnknownEvent", metaMaker<MetaUnknownEvent>(), 0xFF, 0},
     };
     for (const auto& kind : kinds) {
         auto node = kind.make();

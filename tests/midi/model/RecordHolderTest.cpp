@@ -14,8 +14,6 @@ using namespace moqtest;
 
 namespace {
 
-constexpr std::size_t CAPACITY = MIDIRawDataExtension::capacity;
-
 // Lent pointers point into the holder, so a holder must never be copied or moved.
 template <class Holder>
 constexpr bool staysInPlace = !std::is_copy_constructible_v<Holder> && !std::is_move_constructible_v<Holder>

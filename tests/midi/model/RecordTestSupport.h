@@ -12,6 +12,9 @@
 
 namespace moqtest {
 
+// The bytes a raw-data extension keeps at most.
+constexpr std::size_t CAPACITY = MIDIRawDataExtension::capacity;
+
 template <class Record> struct RecordTraits;
 
 template <> struct RecordTraits<MIDIMetaEventEx> {

@@ -8,7 +8,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-const char* const SECTION_WARNING = "Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.";
 const char* const SECTION_ERROR = "Fehler: Der Index ist größer als die Anzahl der verfügbaren Sektionen.";
 const char* const CHANNEL_ERROR = "Fehler: Der Index ist größer als die Anzahl der verfügbaren Kanäle.";
 

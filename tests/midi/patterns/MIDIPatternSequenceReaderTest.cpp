@@ -12,7 +12,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-const char* const SECTION_WARNING = "Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.";
 const char* const START = "--------------------------------- Pattern Sequence ------------------------------------START";
 const char* const STOP = "--------------------------------- Pattern Sequence -------------------------------------STOP";
 

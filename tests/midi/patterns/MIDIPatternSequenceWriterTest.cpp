@@ -26,7 +26,7 @@ void expectHeader(const std::vector<TrackEvent>& events, std::uint8_t channel, s
     EXPECT_EQ(events[1].time, 0.0);
 }
 
-Bytes fileBytes(const std::string& path) {
+Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -38,7 +38,7 @@ TEST_F(PatternWriter, AFreshSequenceSavesTheTempoTrackAndOnePatternTrack) {
     const std::string mid = dir.str() + "/fresh.mid";
     auto s = quietPatternSequence();
     linesPrintedBy([&] { s->saveToFile(foundation::URL::fileURLWithPath(mid)); });
-    const Bytes file = fileBytes(mid);
+    const Bytes file = readBytes(mid);
     // Delta 0 before each: Channel Prefix 0, Sequence Number 0 (two bytes), the name.
     Bytes expected = {0x00, 0xFF, 0x20, 0x01, 0x00, 0x00, 0xFF, 0x00, 0x02, 0x00, 0x00, 0x00, 0xFF, 0x03, 0x0B};
     for (char ch : std::string("New Pattern")) expected.push_back(static_cast<std::uint8_t>(ch));

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The grid's line for a section index past the last section.
+const char* const SECTION_WARNING = "Warnung: Der Index ist größer als die Anzahl der verfügbaren Sektionen.";
+
 class RecordingPatternDelegate : public PatternSequenceDelegate {
 public:
     std::vector<std::string> calls;

@@ -22,7 +22,7 @@ using namespace moqtest;
 
 namespace {
 
-struct Listener : AUMIDISequencerDelegate {
+struct LoadListener : AUMIDISequencerDelegate {
     int loads = 0;
     std::vector<std::int64_t> loops;
     void onSequencerEnd() override {}
@@ -43,7 +43,7 @@ const char* const SONG = "0, 0, Header, 1, 3, 480\n"
 struct LoadFixture : ::testing::Test {
     TempDir dir;
     AUMIDISequencer p;
-    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<LoadListener> listener = std::make_shared<LoadListener>();
     std::string song;
 
     void SetUp() override {

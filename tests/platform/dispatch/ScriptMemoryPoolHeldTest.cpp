@@ -11,7 +11,8 @@
 #include <memory>
 #include <thread>
 
-namespace {
+// Named: the helpers below share the program's unit with ScriptMemoryPoolTest.cpp's own.
+namespace heldtest {
 
 using ScriptMemoryPool::Budget;
 using ScriptMemoryPool::ChargeScope;
@@ -144,4 +145,4 @@ TEST(ScriptMemoryPoolHeldTest, InAPoolScopeBlocksGivenBackAreTakenAgainAndDischa
     ScriptMemoryPool::release(heap);
 }
 
-} // namespace
+} // namespace heldtest

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+// A namespace of its own keeps the directive below out of the program's other files
+// (a test program is compiled as one unit).
+namespace propertylisttest {
+
 using namespace foundation;
 
 namespace {
@@ -281,3 +285,5 @@ TEST(PropertyList, DatesMeetTheSystemClockAndRoundToWholeSecondsCarrying) {
     for (double outside : {1e12, -1e12, std::nan(""), 2147483647.9999999})
         EXPECT_FALSE(propertyListXMLData(PropertyList(PropertyListDate{outside}), &error)) << outside;
 }
+
+} // namespace propertylisttest

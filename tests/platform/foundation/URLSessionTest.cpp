@@ -12,6 +12,10 @@
 #include <string>
 #include <thread>
 
+// A namespace of its own keeps the directive below out of the program's other files
+// (a test program is compiled as one unit).
+namespace urlsessiontest {
+
 using namespace foundation;
 using moqtest::LoopbackServer;
 
@@ -249,3 +253,5 @@ TEST(URLSession, InvalidatedSessionLeavesNoThreadAndRefusesNewTasks) {
     EXPECT_EQ(error->code, NSURLErrorCancelled);
     EXPECT_EQ(server.hits("/ok"), 1);
 }
+
+} // namespace urlsessiontest

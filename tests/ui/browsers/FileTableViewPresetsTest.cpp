@@ -32,15 +32,15 @@ public:
 };
 
 // A removal the file system refuses (root ignores permissions, so no fixture can show it).
-class RefusingTable : public FileTableViewPresets {
+class RefusingPresetTable : public FileTableViewPresets {
 protected:
     std::error_code removeItem(const std::string&) override {
         return std::make_error_code(std::errc::permission_denied);
     }
 };
-class RefusingScreen : public FileViewControllerPresets {
+class RefusingPresetScreen : public FileViewControllerPresets {
 protected:
-    std::unique_ptr<FileTableViewPresets> makeTable() override { return std::make_unique<RefusingTable>(); }
+    std::unique_ptr<FileTableViewPresets> makeTable() override { return std::make_unique<RefusingPresetTable>(); }
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -398,7 +398,7 @@ TEST_F(PresetBrowser, RefusedRemovalLogsAndDoesNotListAgain) {
     write("Presets/Factory/a.aupreset");
     std::shared_ptr<UIAlertController> asked;
     UIAlertController::setTestPresenter([&](std::shared_ptr<UIAlertController> a) { asked = a; });
-    auto screen = open<RefusingScreen>();
+    auto screen = open<RefusingPresetScreen>();
     auto& t = table(*screen);
     t.commit(t, UITableViewCellEditingStyleDelete, {0, rowOf("a.aupreset")});
     const auto log = logged([&] { asked->trigger("OK"); });

@@ -19,11 +19,11 @@
 using enginetest::FunctionSource;
 
 namespace {
-constexpr double RATE = 48000.0;
-constexpr AVAudioFrameCount FRAMES = 512;
+constexpr double LIMITER_RATE = 48000.0;
+constexpr AVAudioFrameCount LIMITER_FRAMES = 512;
 
 float sine(double amplitude, double hz, AUEventSampleTime t) {
-    return static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(t) / RATE));
+    return static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(t) / LIMITER_RATE));
 }
 
 class PeakLimiterTest : public ::testing::Test {
@@ -38,15 +38,15 @@ public:
     // Renders `seconds` of the signal through the limiter; both channels.
     std::vector<std::vector<float>> run(FunctionSource::Signal signal, double seconds) {
         AVAudioEngine engine;
-        const auto stereo = AVAudioFormat::standardFormat(RATE, 2);
-        EXPECT_TRUE(engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, stereo, FRAMES));
-        auto src = std::make_shared<FunctionSource>(2, RATE, std::move(signal));
+        const auto stereo = AVAudioFormat::standardFormat(LIMITER_RATE, 2);
+        EXPECT_TRUE(engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::Offline, stereo, LIMITER_FRAMES));
+        auto src = std::make_shared<FunctionSource>(2, LIMITER_RATE, std::move(signal));
         EXPECT_TRUE(engine.attachNode(src));
         EXPECT_TRUE(engine.attachNode(limiter));
         EXPECT_TRUE(engine.connect(src, limiter, stereo));
         EXPECT_TRUE(engine.connect(limiter, engine.mainMixerNode(), stereo));
         EXPECT_TRUE(engine.start());
-        auto out = enginetest::renderRun(engine, FRAMES, static_cast<int>(std::ceil(seconds * RATE / FRAMES)));
+        auto out = enginetest::renderRun(engine, LIMITER_FRAMES, static_cast<int>(std::ceil(seconds * LIMITER_RATE / LIMITER_FRAMES)));
         engine.stop();
         engine.detachNode(limiter);
         return out;
@@ -79,7 +79,7 @@ TEST_F(PeakLimiterTest, QuietSignalPassesUnchangedButDelayed) {
     const double quiet = std::pow(10.0, -20.0 / 20.0);
     const auto signal = [&](AVAudioChannelCount c, AUEventSampleTime t) { return sine(quiet, 997.0 + 3 * c, t); };
     const auto out = run(signal, 0.2);
-    const auto delay = static_cast<std::size_t>(std::lround(limiter->latency() * RATE));
+    const auto delay = static_cast<std::size_t>(std::lround(limiter->latency() * LIMITER_RATE));
     EXPECT_EQ(delay, 576u); // 12 ms at 48 kHz
     for (AVAudioChannelCount c = 0; c < 2; ++c) {
         for (std::size_t t = 0; t < delay; ++t) ASSERT_EQ(out[c][t], 0.0f);
@@ -96,11 +96,11 @@ TEST_F(PeakLimiterTest, PreGainScalesTheInput) {
 
 TEST(PeakLimiterKernel, GainRecoversWithTheDecayTime) {
     PeakLimiterKernel kernel;
-    kernel.prepare(RATE, 1);
+    kernel.prepare(LIMITER_RATE, 1);
     const double decay = 0.024;
     kernel.setParameters(0.012, decay, 0.0);
     const std::size_t delay = kernel.delaySamples();
-    const auto decaySamples = static_cast<std::size_t>(decay * RATE);
+    const auto decaySamples = static_cast<std::size_t>(decay * LIMITER_RATE);
 
     std::vector<float> gains;
     auto feed = [&](float value, std::size_t count) {
@@ -130,7 +130,7 @@ TEST(PeakLimiterKernel, GainRecoversWithTheDecayTime) {
 
 TEST(PeakLimiterKernel, NonFiniteSamplesComeOutAsZeroAndLeaveTheDetectorAlone) {
     PeakLimiterKernel kernel;
-    kernel.prepare(RATE, 2);
+    kernel.prepare(LIMITER_RATE, 2);
     kernel.setParameters(0.001, 0.024, 0.0);
     const std::size_t delay = kernel.delaySamples();
     std::vector<float> left(2 * delay, 0.5f), right(2 * delay, 0.5f);
