@@ -5,6 +5,11 @@
 # moq_add_ui_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # The same for Qt suites: their main makes an offscreen QApplication, and
 # MOQ_SCREENSHOT_DIR names the folder where they leave screenshots for a person.
+#
+# A test program is compiled as one unit (a unity build): its files spend most of their
+# time parsing the same headers. A file that cannot share the unit opts out with
+#   set_source_files_properties(File.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# and a comment saying why.
 find_package(GTest REQUIRED)
 
 set(MOQ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
@@ -12,6 +17,10 @@ set(MOQ_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
 function(_moq_add_test_with_main name main)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+  # The heap operators the sanitizer builds add to every program stay a unit of their own.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/dispatch/OperatorNew.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} moq_testsupport moq_testpaths ${main} GTest::gmock Threads::Threads)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "-" _folder_label "${_rel}")
