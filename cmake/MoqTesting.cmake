@@ -18,6 +18,9 @@ function(_moq_add_test_with_main name main)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+  # In the unit a test file is an included file, so the compiler warns of every test whose
+  # fixture sits in an anonymous namespace; the whole unit is one program's, the warning is noise.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   # The heap operators the sanitizer builds add to every program stay a unit of their own.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/dispatch/OperatorNew.cpp
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
