@@ -3,6 +3,7 @@
 // one line naming the entry function and the budget, the audio passes through, a
 // reset from another thread gets the engine back, and the next load runs normally.
 
+#include "core/script/ScriptWatchdog.h"
 #include "tests/core/KernelFixture.h"
 
 #include <angelscript.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -24,9 +27,11 @@ constexpr auto CYCLE_BUDGET = 53333us;
 constexpr auto CREATE_BUDGET = 300ms;
 // Leeway for the watchdog's tick, the take-over around the call and a loaded
 // (sanitized, two-core) machine: a call nobody stops would hold the thread for
-// ever, so the bound only has to tell the two apart. The stopped line names the
-// budget that ended the call. A reset also finalises the stopped script, which
-// takes its own time: it only has to come back.
+// ever, so the bound only has to tell the two apart. How late a stop may come is
+// not a wall-clock question on such a machine: the deadline a call is given is
+// checked exactly below. The stopped line names the budget that ended the call. A
+// reset also finalises the stopped script, which takes its own time: it only has
+// to come back.
 constexpr auto LEEWAY = 1500ms;
 constexpr auto RESET_LEEWAY = 3000ms;
 
@@ -60,6 +65,43 @@ const RunawayCase RUNAWAYS[] = {
      false},
 };
 
+// The deadlines are read on the coarse clock: a call may end up to one of its steps
+// before its budget has passed on a finer one.
+std::chrono::nanoseconds coarseStep() {
+    timespec res{};
+    ::clock_getres(CLOCK_MONOTONIC_COARSE, &res);
+    return std::chrono::seconds(res.tv_sec) + std::chrono::nanoseconds(res.tv_nsec);
+}
+
+// A call is given its budget from its start, no more and no less.
+TEST(ScriptWatchdog, ACallsDeadlineIsItsBudgetFromItsStart) {
+    ScriptWatchdog watchdog;
+    for (const int64_t budget : {int64_t{1'000'000}, int64_t{53'333'333}, int64_t{300'000'000}, int64_t{20'000'000'000}}) {
+        SCOPED_TRACE(budget);
+        const int64_t before = ScriptWatchdog::nowNanos();
+        const int64_t deadline = watchdog.callStarted(nullptr, budget);
+        const int64_t after = ScriptWatchdog::nowNanos();
+        EXPECT_GE(deadline, before + budget);
+        EXPECT_LE(deadline, after + budget);
+        watchdog.callEnded();
+    }
+}
+
+// Only a call past its deadline reads as overdue, and as timed out when it ends.
+TEST(ScriptWatchdog, OnlyACallPastItsDeadlineIsOverdue) {
+    ScriptWatchdog watchdog;
+    watchdog.callStarted(nullptr, 20'000'000'000);
+    EXPECT_FALSE(ScriptWatchdog::runningCallOverdue());
+    EXPECT_FALSE(watchdog.callEnded());
+
+    const int64_t deadline = watchdog.callStarted(nullptr, 1'000'000);
+    while (ScriptWatchdog::nowNanos() <= deadline) std::this_thread::yield();
+    EXPECT_TRUE(ScriptWatchdog::runningCallOverdue());
+    EXPECT_TRUE(watchdog.callEnded());
+    EXPECT_FALSE(ScriptWatchdog::runningCallOverdue()); // outside a call
+    EXPECT_EQ(watchdog.abortCount(), 0); // it watched no context
+}
+
 class ScriptWatchdogTest : public KernelTest, public ::testing::WithParamInterface<RunawayCase> {};
 
 TEST_P(ScriptWatchdogTest, RunawayCallEndsInTimeAndTheHostStaysResponsive) {
@@ -85,6 +127,7 @@ TEST_P(ScriptWatchdogTest, RunawayCallEndsInTimeAndTheHostStaysResponsive) {
     render.join();
 
     const auto budget = c.create ? std::chrono::duration_cast<std::chrono::microseconds>(CREATE_BUDGET) : CYCLE_BUDGET;
+    EXPECT_GE(renderTook, budget - coarseStep()); // not stopped before its time
     EXPECT_LT(renderTook, budget + LEEWAY);
     EXPECT_LT(resetTook, budget + RESET_LEEWAY);
 
