@@ -12,7 +12,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool existsAt(const std::string& path) {
+bool entryExistsAt(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
 }
@@ -32,7 +32,7 @@ void FileDistributor::provideDistributionFolders(const std::string& subfolder, b
         return;
     }
     const std::string source = resources->appendingPathComponent("Distribution Folder").path();
-    if (!existsAt(source)) {
+    if (!entryExistsAt(source)) {
         safeprint("FileDistributor::ERROR: Resource folder 'Distribution Folder' not found. Resources are required.");
         return;
     }
@@ -50,7 +50,7 @@ void FileDistributor::provideDistributionFolders(const std::string& subfolder, b
     setDestinationURL(destinationURL);
     const std::string destination = trimmed(destinationURL.path());
 
-    if (recreate && existsAt(destination)) {
+    if (recreate && entryExistsAt(destination)) {
         std::error_code ec;
         fs::remove_all(destination, ec);
         if (ec) {
@@ -58,7 +58,7 @@ void FileDistributor::provideDistributionFolders(const std::string& subfolder, b
             std::fflush(stdout);
         }
     }
-    if (existsAt(destination)) {
+    if (entryExistsAt(destination)) {
         safeprint("FileDistributor::provideDistributionFolders(): The distribution folder for '" + subfolder +
                   "' exists, skipping installation.");
         return;
@@ -80,7 +80,7 @@ void FileDistributor::providePresets(const std::string& resourceFolder, bool rem
         return;
     }
     const std::string source = trimmed(resources->appendingPathComponent(resourceFolder).path());
-    if (!existsAt(source)) {
+    if (!entryExistsAt(source)) {
         safeprint("FileDistributor::providePresets() : ERROR: Resource folder 'Presets' not found. Resources are required.");
         return;
     }
@@ -97,7 +97,7 @@ void FileDistributor::providePresets(const std::string& resourceFolder, bool rem
     setDestinationURL(destinationURL);
     const std::string destination = trimmed(destinationURL.path());
 
-    if (existsAt(destination)) {
+    if (entryExistsAt(destination)) {
         if (!remove) {
             safeprint("FileDistributor::providePresets() : NOTE: Presets folder already exist. Skipping installation.");
             return;

@@ -21,7 +21,6 @@ using foundation::PropertyListDictionary;
 using foundation::URL;
 
 namespace {
-const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 const std::string kPresetName = "MOQ Ornitone Preset";
 const std::string kExtension = ".aupreset";
 

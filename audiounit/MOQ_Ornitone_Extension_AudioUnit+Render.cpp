@@ -30,8 +30,6 @@ static_assert(PlayerFileWork::PATH_ROOM >= MOQ_Ornitone_Extension_DSPKernel::PAT
 // room: the events a busy call kept, then the mixer's channel messages.
 static_assert(UnitRenderHandoff::EVENTS >=
               MOQ_Ornitone_Extension_DSPKernel::DEFERRED_EVENT_COUNT + AUMIDIEventListMixer::MAX_EVENTS);
-// Lines of the render block go through the console ring: no heap call, no console write.
-constexpr std::string_view kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
 } // namespace
 

@@ -9,7 +9,6 @@
 #include "midi/model/MIDIConstants.h"
 
 namespace {
-const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 constexpr std::uint8_t kChannels = 16;
 } // namespace
 

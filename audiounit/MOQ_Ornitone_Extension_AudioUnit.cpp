@@ -17,7 +17,6 @@
 #include <cstring>
 
 namespace {
-const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
 
 // The initialiser's lines go straight to standard output, not through the main queue.
 void printNow(const std::string& line) {

@@ -217,6 +217,8 @@ protected:
     AUInternalRenderBlock internalRenderBlock() override;
 
 private:
+    // What the unit's log lines start with.
+    static inline const std::string kPrefix = "MOQ_Ornitone_Extension_AudioUnit";
     bool finishInit(const AudioComponentDescription& componentDescription, NSError* outError);
     void resetVars();
     void setSamplerate();

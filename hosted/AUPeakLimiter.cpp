@@ -14,7 +14,7 @@ void printNow(const std::string& text) {
     std::fflush(stdout);
 }
 
-const char* const HEADER = "AUPeakLimiter::nodeDiagnostics(): ---------------------------------------------";
+const char* const LIMITER_DIAGNOSTICS_HEADER = "AUPeakLimiter::nodeDiagnostics(): ---------------------------------------------";
 } // namespace
 
 AUPeakLimiter::AUPeakLimiter() : AUPeakLimiter(PEAK_LIMITER_DESCRIPTION) {}
@@ -104,13 +104,13 @@ void AUPeakLimiter::run(const std::shared_ptr<AUAudioUnitBus>&) {
 void AUPeakLimiter::safeprint(const std::string& text) { ::safeprint(text); }
 
 void AUPeakLimiter::nodeDiagnostics() {
-    printNodeDiagnostics(internalEffect_.get(), {HEADER, [this](const std::string& line) { safeprint(line); }});
+    printNodeDiagnostics(internalEffect_.get(), {LIMITER_DIAGNOSTICS_HEADER, [this](const std::string& line) { safeprint(line); }});
 }
 
 void AUPeakLimiter::busDiagnostics(AUAudioUnitBus& bus, NSInteger index) {
-    printBusDiagnostics(bus, index, {HEADER, [this](const std::string& line) { safeprint(line); }});
+    printBusDiagnostics(bus, index, {LIMITER_DIAGNOSTICS_HEADER, [this](const std::string& line) { safeprint(line); }});
 }
 
 void AUPeakLimiter::unitDiagnostics(AUAudioUnit& unit) {
-    printUnitDiagnostics(unit, {HEADER, [this](const std::string& line) { safeprint(line); }});
+    printUnitDiagnostics(unit, {LIMITER_DIAGNOSTICS_HEADER, [this](const std::string& line) { safeprint(line); }});
 }

@@ -18,7 +18,7 @@
 namespace {
 std::atomic<std::shared_ptr<AudioUnitBase>> lastInitialised;
 
-const char* const HEADER = "AudioUnitBase::nodeDiagnostics(): ---------------------------------------------";
+const char* const BASE_DIAGNOSTICS_HEADER = "AudioUnitBase::nodeDiagnostics(): ---------------------------------------------";
 // MIDI arrives on the hosted unit's render thread: the warning goes through the
 // console ring, which takes it without a heap call or a lock.
 void warnNoDelegate() {
@@ -333,13 +333,13 @@ void AudioUnitBase::loadFullState(const foundation::URL& url) {
 void AudioUnitBase::nodeDiagnostics() {
     const auto node = audioNode();
     if (!node) return;
-    printNodeDiagnostics(audioNode().get(), {HEADER, [](const std::string& line) { safeprint(line); }});
+    printNodeDiagnostics(audioNode().get(), {BASE_DIAGNOSTICS_HEADER, [](const std::string& line) { safeprint(line); }});
 }
 
 void AudioUnitBase::busDiagnostics(AUAudioUnitBus& bus, NSInteger index) {
-    printBusDiagnostics(bus, index, {HEADER, [](const std::string& line) { safeprint(line); }});
+    printBusDiagnostics(bus, index, {BASE_DIAGNOSTICS_HEADER, [](const std::string& line) { safeprint(line); }});
 }
 
 void AudioUnitBase::unitDiagnostics(AUAudioUnit& unit) {
-    printUnitDiagnostics(unit, {HEADER, [](const std::string& line) { safeprint(line); }});
+    printUnitDiagnostics(unit, {BASE_DIAGNOSTICS_HEADER, [](const std::string& line) { safeprint(line); }});
 }

@@ -31,8 +31,6 @@ struct StreamAccess : CScriptFile {
     static int& refs(CScriptFile& file) { return file.*(&StreamAccess::refCount); }
 };
 
-ScriptFileAccess* AccessOf(asIScriptGeneric* gen) { return static_cast<ScriptFileAccess*>(gen->GetAuxiliary()); }
-
 // Closes the file, giving its place among the script's open files back. A file written
 // to answers -1, with one line, when what was written did not all reach it: an earlier
 // write failed, or what the stream still held could not be written or closed (the
@@ -96,19 +94,19 @@ void OpenGeneric(asIScriptGeneric* gen) {
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
     const auto* path = static_cast<const std::string*>(gen->GetArgAddress(0));
     const auto* mode = static_cast<const std::string*>(gen->GetArgAddress(1));
-    gen->SetReturnDWord(static_cast<asDWORD>(OpenChecked(file, *path, *mode, AccessOf(gen))));
+    gen->SetReturnDWord(static_cast<asDWORD>(OpenChecked(file, *path, *mode, ScriptFileAccess::of(gen))));
 }
 
 void CloseGeneric(asIScriptGeneric* gen) {
     gen->SetReturnDWord(static_cast<asDWORD>(
-        CloseCounted(static_cast<CScriptFile*>(gen->GetObject()), AccessOf(gen), "file::close()")));
+        CloseCounted(static_cast<CScriptFile*>(gen->GetObject()), ScriptFileAccess::of(gen), "file::close()")));
 }
 
 // The last reference closes the file (the add-on's destructor does): its place is
 // given back first.
 void ReleaseGeneric(asIScriptGeneric* gen) {
     auto* file = static_cast<CScriptFile*>(gen->GetObject());
-    if (StreamAccess::refs(*file) == 1 && StreamAccess::of(*file)) AccessOf(gen)->giveBackOpenFile();
+    if (StreamAccess::refs(*file) == 1 && StreamAccess::of(*file)) ScriptFileAccess::of(gen)->giveBackOpenFile();
     file->Release();
 }
 
@@ -135,7 +133,7 @@ bool Reached(asIScriptGeneric* gen, const char* function, FILE* stream, bool wri
         errno = 0;
         if (std::fflush(stream) == 0) return true;
     }
-    if (!failedBefore) AccessOf(gen)->lost(function, "The write did not reach the file", errno);
+    if (!failedBefore) ScriptFileAccess::of(gen)->lost(function, "The write did not reach the file", errno);
     return false;
 }
 
@@ -149,11 +147,11 @@ void WriteStringGeneric(asIScriptGeneric* gen) {
     int result = -1;
     if (FILE* stream = StreamAccess::of(*file)) {
         const std::uint64_t cost = WriteCost(stream, text->size());
-        if (AccessOf(gen)->mayWrite(FUNCTION, cost)) {
+        if (ScriptFileAccess::of(gen)->mayWrite(FUNCTION, cost)) {
             const bool failedBefore = std::ferror(stream);
             errno = 0;
             result = file->WriteString(*text);
-            if (result > 0) AccessOf(gen)->wrote(cost - text->size() + static_cast<std::uint64_t>(result));
+            if (result > 0) ScriptFileAccess::of(gen)->wrote(cost - text->size() + static_cast<std::uint64_t>(result));
             if (!Reached(gen, FUNCTION, stream, static_cast<std::size_t>(result) == text->size(), failedBefore))
                 result = -1;
         }
@@ -170,11 +168,11 @@ int WriteCounted(asIScriptGeneric* gen, const char* function, asUINT bytes,
     FILE* stream = StreamAccess::of(*file);
     if (!stream) return 0;
     const std::uint64_t cost = WriteCost(stream, bytes);
-    if (!AccessOf(gen)->mayWrite(function, cost)) return -1;
+    if (!ScriptFileAccess::of(gen)->mayWrite(function, cost)) return -1;
     const bool failedBefore = std::ferror(stream);
     errno = 0;
     const int result = (file->*write)(value, bytes);
-    if (result > 0) AccessOf(gen)->wrote(cost);
+    if (result > 0) ScriptFileAccess::of(gen)->wrote(cost);
     if (bytes > 0 && !Reached(gen, function, stream, result == 1, failedBefore)) return -1;
     return result;
 }
@@ -236,16 +234,16 @@ std::string ReadLine(CScriptFile* file) {
     return file->ReadLine();
 }
 
-CScriptFile* Factory() { return new CScriptFile(); }
+CScriptFile* FileFactory() { return new CScriptFile(); }
 
-void Require(int result) {
+void RequireFileType(int result) {
     if (result >= 0) return;
     std::fprintf(stderr, "Assertion failed: the file type could not be registered (%d)\n", result);
     std::abort();
 }
 
-void Method(asIScriptEngine* e, const char* declaration, const asSFuncPtr& function, void* auxiliary = nullptr) {
-    Require(e->RegisterObjectMethod("file", declaration, function, asCALL_GENERIC, auxiliary));
+void FileMethod(asIScriptEngine* e, const char* declaration, const asSFuncPtr& function, void* auxiliary = nullptr) {
+    RequireFileType(e->RegisterObjectMethod("file", declaration, function, asCALL_GENERIC, auxiliary));
 }
 
 } // namespace
@@ -253,28 +251,28 @@ void Method(asIScriptEngine* e, const char* declaration, const asSFuncPtr& funct
 void RegisterCheckedScriptFile(asIScriptEngine* e, ScriptEngine* host) {
     ScriptFileAccess* access = ScriptFileAccess::attach(e, host);
     // The add-on's declarations, one for one: scripts see the type they always saw.
-    Require(e->RegisterObjectType("file", 0, asOBJ_REF));
-    Require(e->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", WRAP_FN(Factory), asCALL_GENERIC));
-    Require(e->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", WRAP_MFN(CScriptFile, AddRef), asCALL_GENERIC));
-    Require(e->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asFUNCTION(ReleaseGeneric), asCALL_GENERIC,
+    RequireFileType(e->RegisterObjectType("file", 0, asOBJ_REF));
+    RequireFileType(e->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", WRAP_FN(FileFactory), asCALL_GENERIC));
+    RequireFileType(e->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", WRAP_MFN(CScriptFile, AddRef), asCALL_GENERIC));
+    RequireFileType(e->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asFUNCTION(ReleaseGeneric), asCALL_GENERIC,
                                        access));
-    Method(e, "int open(const string &in, const string &in)", asFUNCTION(OpenGeneric), access);
-    Method(e, "int close()", asFUNCTION(CloseGeneric), access);
-    Method(e, "int getSize() const", WRAP_MFN(CScriptFile, GetSize));
-    Method(e, "bool isEndOfFile() const", WRAP_MFN(CScriptFile, IsEOF));
-    Method(e, "string readString(uint)", WRAP_OBJ_FIRST(ReadString));
-    Method(e, "string readLine()", WRAP_OBJ_FIRST(ReadLine));
-    Method(e, "int64 readInt(uint)", WRAP_MFN(CScriptFile, ReadInt));
-    Method(e, "uint64 readUInt(uint)", WRAP_MFN(CScriptFile, ReadUInt));
-    Method(e, "float readFloat()", WRAP_MFN(CScriptFile, ReadFloat));
-    Method(e, "double readDouble()", WRAP_MFN(CScriptFile, ReadDouble));
-    Method(e, "int writeString(const string &in)", asFUNCTION(WriteStringGeneric), access);
-    Method(e, "int writeInt(int64, uint)", asFUNCTION(WriteIntGeneric), access);
-    Method(e, "int writeUInt(uint64, uint)", asFUNCTION(WriteUIntGeneric), access);
-    Method(e, "int writeFloat(float)", asFUNCTION(WriteFloatGeneric), access);
-    Method(e, "int writeDouble(double)", asFUNCTION(WriteDoubleGeneric), access);
-    Method(e, "int getPos() const", WRAP_MFN(CScriptFile, GetPos));
-    Method(e, "int setPos(int)", WRAP_MFN(CScriptFile, SetPos));
-    Method(e, "int movePos(int)", WRAP_MFN(CScriptFile, MovePos));
-    Require(e->RegisterObjectProperty("file", "bool mostSignificantByteFirst", asOFFSET(CScriptFile, mostSignificantByteFirst)));
+    FileMethod(e, "int open(const string &in, const string &in)", asFUNCTION(OpenGeneric), access);
+    FileMethod(e, "int close()", asFUNCTION(CloseGeneric), access);
+    FileMethod(e, "int getSize() const", WRAP_MFN(CScriptFile, GetSize));
+    FileMethod(e, "bool isEndOfFile() const", WRAP_MFN(CScriptFile, IsEOF));
+    FileMethod(e, "string readString(uint)", WRAP_OBJ_FIRST(ReadString));
+    FileMethod(e, "string readLine()", WRAP_OBJ_FIRST(ReadLine));
+    FileMethod(e, "int64 readInt(uint)", WRAP_MFN(CScriptFile, ReadInt));
+    FileMethod(e, "uint64 readUInt(uint)", WRAP_MFN(CScriptFile, ReadUInt));
+    FileMethod(e, "float readFloat()", WRAP_MFN(CScriptFile, ReadFloat));
+    FileMethod(e, "double readDouble()", WRAP_MFN(CScriptFile, ReadDouble));
+    FileMethod(e, "int writeString(const string &in)", asFUNCTION(WriteStringGeneric), access);
+    FileMethod(e, "int writeInt(int64, uint)", asFUNCTION(WriteIntGeneric), access);
+    FileMethod(e, "int writeUInt(uint64, uint)", asFUNCTION(WriteUIntGeneric), access);
+    FileMethod(e, "int writeFloat(float)", asFUNCTION(WriteFloatGeneric), access);
+    FileMethod(e, "int writeDouble(double)", asFUNCTION(WriteDoubleGeneric), access);
+    FileMethod(e, "int getPos() const", WRAP_MFN(CScriptFile, GetPos));
+    FileMethod(e, "int setPos(int)", WRAP_MFN(CScriptFile, SetPos));
+    FileMethod(e, "int movePos(int)", WRAP_MFN(CScriptFile, MovePos));
+    RequireFileType(e->RegisterObjectProperty("file", "bool mostSignificantByteFirst", asOFFSET(CScriptFile, mostSignificantByteFirst)));
 }

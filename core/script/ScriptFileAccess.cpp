@@ -29,6 +29,10 @@ void CleanUp(asIScriptEngine* engine) { delete static_cast<ScriptFileAccess*>(en
 
 } // namespace
 
+ScriptFileAccess* ScriptFileAccess::of(asIScriptGeneric* call) {
+    return static_cast<ScriptFileAccess*>(call->GetAuxiliary());
+}
+
 ScriptFileAccess* ScriptFileAccess::attach(asIScriptEngine* engine, ScriptEngine* host) {
     if (auto* access = static_cast<ScriptFileAccess*>(engine->GetUserData(USER_DATA_TYPE))) return access;
     auto* access = new ScriptFileAccess(host, foundation::WritablePlaces::fromEnvironment(DOCUMENTS_FOLDER));

@@ -25,6 +25,7 @@
 
 namespace AngelScript {
 class asIScriptEngine;
+class asIScriptGeneric;
 }
 class ScriptEngine;
 
@@ -42,6 +43,8 @@ public:
     // The access of `engine`'s scripts, made from the environment's places when the
     // engine has none yet; it ends with the engine.
     static ScriptFileAccess* attach(AngelScript::asIScriptEngine* engine, ScriptEngine* host);
+    // The access a generic call carries, registered with its function as the auxiliary.
+    static ScriptFileAccess* of(AngelScript::asIScriptGeneric* call);
     ScriptFileAccess(ScriptEngine* host, foundation::WritablePlaces places);
     ~ScriptFileAccess();
     ScriptFileAccess(const ScriptFileAccess&) = delete;

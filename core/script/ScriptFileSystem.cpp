@@ -24,7 +24,6 @@ using foundation::Descriptor;
 
 namespace {
 
-ScriptFileAccess* AccessOf(asIScriptGeneric* gen) { return static_cast<ScriptFileAccess*>(gen->GetAuxiliary()); }
 CScriptFileSystem* Self(asIScriptGeneric* gen) { return static_cast<CScriptFileSystem*>(gen->GetObject()); }
 const std::string& Arg(asIScriptGeneric* gen, asUINT n) { return *static_cast<const std::string*>(gen->GetArgAddress(n)); }
 
@@ -41,17 +40,17 @@ template <typename Change>
 int ChangeEntry(asIScriptGeneric* gen, const char* function, const char* noun, const char* what,
                 const std::string& path, Change change) {
     ScriptFileAccess::Entry entry;
-    if (!AccessOf(gen)->openEntry(function, noun, what, path, Resolved(gen, path), entry)) return -1;
+    if (!ScriptFileAccess::of(gen)->openEntry(function, noun, what, path, Resolved(gen, path), entry)) return -1;
     Descriptor folder(entry.folder);
     if (change(folder.get(), entry.name.c_str()) == 0) return 0;
-    if (errno == ENAMETOOLONG) AccessOf(gen)->refuse(function, noun, path, std::string(what) + ": its name is too long.");
+    if (errno == ENAMETOOLONG) ScriptFileAccess::of(gen)->refuse(function, noun, path, std::string(what) + ": its name is too long.");
     return -1;
 }
 
 // Each folder made counts as one block against the script's write bound.
 void MakeDir(asIScriptGeneric* gen) {
     static const char* const FUNCTION = "filesystem::makeDir()";
-    ScriptFileAccess* access = AccessOf(gen);
+    ScriptFileAccess* access = ScriptFileAccess::of(gen);
     if (!access->mayWrite(FUNCTION, ScriptFileAccess::BLOCK)) {
         gen->SetReturnDWord(static_cast<asDWORD>(-1));
         return;
@@ -79,7 +78,7 @@ void DeleteFile(asIScriptGeneric* gen) {
 // Both ends lie inside places: what is moved away is changed as much as where it goes.
 void Move(asIScriptGeneric* gen) {
     static const char* const FUNCTION = "filesystem::move()";
-    ScriptFileAccess* access = AccessOf(gen);
+    ScriptFileAccess* access = ScriptFileAccess::of(gen);
     const std::string& source = Arg(gen, 0);
     const std::string& target = Arg(gen, 1);
     ScriptFileAccess::Entry from, to;
@@ -110,7 +109,7 @@ void Move(asIScriptGeneric* gen) {
 // against the script's write bound (a copy larger than what is left is not begun).
 void CopyFile(asIScriptGeneric* gen) {
     static const char* const FUNCTION = "filesystem::copyFile()";
-    ScriptFileAccess* access = AccessOf(gen);
+    ScriptFileAccess* access = ScriptFileAccess::of(gen);
     const std::string& source = Arg(gen, 0);
     const std::string& target = Arg(gen, 1);
     const auto answer = [gen](int result) { gen->SetReturnDWord(static_cast<asDWORD>(result)); };
@@ -183,16 +182,16 @@ void IsLink(asIScriptGeneric* gen) {
     gen->SetReturnByte(::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
 }
 
-CScriptFileSystem* Factory() { return new CScriptFileSystem(); }
+CScriptFileSystem* FileSystemFactory() { return new CScriptFileSystem(); }
 
-void Require(int result) {
+void RequireFileSystemType(int result) {
     if (result >= 0) return;
     std::fprintf(stderr, "Assertion failed: the filesystem type could not be registered (%d)\n", result);
     std::abort();
 }
 
-void Method(asIScriptEngine* e, const char* declaration, const asSFuncPtr& function, void* auxiliary = nullptr) {
-    Require(e->RegisterObjectMethod("filesystem", declaration, function, asCALL_GENERIC, auxiliary));
+void FileSystemMethod(asIScriptEngine* e, const char* declaration, const asSFuncPtr& function, void* auxiliary = nullptr) {
+    RequireFileSystemType(e->RegisterObjectMethod("filesystem", declaration, function, asCALL_GENERIC, auxiliary));
 }
 
 } // namespace
@@ -200,25 +199,25 @@ void Method(asIScriptEngine* e, const char* declaration, const asSFuncPtr& funct
 void RegisterCheckedScriptFileSystem(asIScriptEngine* e, ScriptEngine* host) {
     ScriptFileAccess* access = ScriptFileAccess::attach(e, host);
     // The add-on's declarations, one for one: scripts see the type they always saw.
-    Require(e->RegisterObjectType("filesystem", 0, asOBJ_REF));
-    Require(e->RegisterObjectBehaviour("filesystem", asBEHAVE_FACTORY, "filesystem @f()", WRAP_FN(Factory),
+    RequireFileSystemType(e->RegisterObjectType("filesystem", 0, asOBJ_REF));
+    RequireFileSystemType(e->RegisterObjectBehaviour("filesystem", asBEHAVE_FACTORY, "filesystem @f()", WRAP_FN(FileSystemFactory),
                                        asCALL_GENERIC));
-    Require(e->RegisterObjectBehaviour("filesystem", asBEHAVE_ADDREF, "void f()", WRAP_MFN(CScriptFileSystem, AddRef),
+    RequireFileSystemType(e->RegisterObjectBehaviour("filesystem", asBEHAVE_ADDREF, "void f()", WRAP_MFN(CScriptFileSystem, AddRef),
                                        asCALL_GENERIC));
-    Require(e->RegisterObjectBehaviour("filesystem", asBEHAVE_RELEASE, "void f()", WRAP_MFN(CScriptFileSystem, Release),
+    RequireFileSystemType(e->RegisterObjectBehaviour("filesystem", asBEHAVE_RELEASE, "void f()", WRAP_MFN(CScriptFileSystem, Release),
                                        asCALL_GENERIC));
-    Method(e, "bool changeCurrentPath(const string &in)", WRAP_MFN(CScriptFileSystem, ChangeCurrentPath));
-    Method(e, "string getCurrentPath() const", WRAP_MFN(CScriptFileSystem, GetCurrentPath));
-    Method(e, "array<string> @getDirs() const", asFUNCTION(GetDirs));
-    Method(e, "array<string> @getFiles() const", asFUNCTION(GetFiles));
-    Method(e, "bool isDir(const string &in) const", WRAP_MFN(CScriptFileSystem, IsDir));
-    Method(e, "bool isLink(const string &in) const", asFUNCTION(IsLink));
-    Method(e, "int64 getSize(const string &in) const", WRAP_MFN(CScriptFileSystem, GetSize));
-    Method(e, "int makeDir(const string &in)", asFUNCTION(MakeDir), access);
-    Method(e, "int removeDir(const string &in)", asFUNCTION(RemoveDir), access);
-    Method(e, "int deleteFile(const string &in)", asFUNCTION(DeleteFile), access);
-    Method(e, "int copyFile(const string &in, const string &in)", asFUNCTION(CopyFile), access);
-    Method(e, "int move(const string &in, const string &in)", asFUNCTION(Move), access);
-    Method(e, "datetime getCreateDateTime(const string &in) const", WRAP_MFN(CScriptFileSystem, GetCreateDateTime));
-    Method(e, "datetime getModifyDateTime(const string &in) const", WRAP_MFN(CScriptFileSystem, GetModifyDateTime));
+    FileSystemMethod(e, "bool changeCurrentPath(const string &in)", WRAP_MFN(CScriptFileSystem, ChangeCurrentPath));
+    FileSystemMethod(e, "string getCurrentPath() const", WRAP_MFN(CScriptFileSystem, GetCurrentPath));
+    FileSystemMethod(e, "array<string> @getDirs() const", asFUNCTION(GetDirs));
+    FileSystemMethod(e, "array<string> @getFiles() const", asFUNCTION(GetFiles));
+    FileSystemMethod(e, "bool isDir(const string &in) const", WRAP_MFN(CScriptFileSystem, IsDir));
+    FileSystemMethod(e, "bool isLink(const string &in) const", asFUNCTION(IsLink));
+    FileSystemMethod(e, "int64 getSize(const string &in) const", WRAP_MFN(CScriptFileSystem, GetSize));
+    FileSystemMethod(e, "int makeDir(const string &in)", asFUNCTION(MakeDir), access);
+    FileSystemMethod(e, "int removeDir(const string &in)", asFUNCTION(RemoveDir), access);
+    FileSystemMethod(e, "int deleteFile(const string &in)", asFUNCTION(DeleteFile), access);
+    FileSystemMethod(e, "int copyFile(const string &in, const string &in)", asFUNCTION(CopyFile), access);
+    FileSystemMethod(e, "int move(const string &in, const string &in)", asFUNCTION(Move), access);
+    FileSystemMethod(e, "datetime getCreateDateTime(const string &in) const", WRAP_MFN(CScriptFileSystem, GetCreateDateTime));
+    FileSystemMethod(e, "datetime getModifyDateTime(const string &in) const", WRAP_MFN(CScriptFileSystem, GetModifyDateTime));
 }

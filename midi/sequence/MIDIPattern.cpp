@@ -11,11 +11,6 @@
 
 namespace {
 
-void printLine(const std::string& line) {
-    dispatch::writeLine(stdout, line);
-    std::fflush(stdout);
-}
-
 const char* const NO_TARGET_SEQUENCE = "Fehler: Die Ziel Sequenz ist undefiniert.";
 const char* const NO_TARGET_TRACK = "Fehler: Die Ziel Spur ist undefiniert.";
 const char* const NO_SOURCE_TRACK = "Fehler: Die Quell Spur ist undefiniert.";
@@ -36,14 +31,14 @@ void MIDIPattern::create(std::uint16_t) {
     OSStatus status = NewMusicSequence(&sequence);
     if (status != noErr) {
         musicSequence = MusicSequence();
-        printLine("51 Fehler: " + std::to_string(status) + ". \nEs konnte keine Sequenz erzeugt werden.");
+        dispatch::writeLine(stdout, "51 Fehler: " + std::to_string(status) + ". \nEs konnte keine Sequenz erzeugt werden.");
         return;
     }
     musicSequence = sequence;
     status = MusicSequenceNewTrack(musicSequence, &musicTrack);
     if (status != noErr) {
         musicTrack = MusicTrack();
-        printLine("Fehler: Die interne Spur konnte nicht erzeugt werden. : " + std::to_string(status));
+        dispatch::writeLine(stdout, "Fehler: Die interne Spur konnte nicht erzeugt werden. : " + std::to_string(status));
     }
 }
 
@@ -54,7 +49,7 @@ double MIDIPattern::getLength() {
     std::uint32_t size = sizeof length;
     const OSStatus status = MusicTrackGetProperty(musicTrack, kSequenceTrackProperty_TrackLength, &length, &size);
     if (status != noErr) {
-        printLine("83 Fehler: " + std::to_string(status) + ". \nDie Länge der Spur konnte nicht ermittelt werden.");
+        dispatch::writeLine(stdout, "83 Fehler: " + std::to_string(status) + ". \nDie Länge der Spur konnte nicht ermittelt werden.");
         return 0.0;
     }
     return length;
@@ -62,23 +57,23 @@ double MIDIPattern::getLength() {
 
 bool MIDIPattern::hasTrack() {
     if (musicTrack) return true;
-    printLine(NO_TARGET_TRACK);
+    dispatch::writeLine(stdout, NO_TARGET_TRACK);
     return false;
 }
 
 void MIDIPattern::trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack) {
-    if (!musicSequence) return printLine(NO_TARGET_SEQUENCE);
-    if (!musicTrack) return printLine(NO_TARGET_TRACK);
-    if (!trackNode) return printLine(NO_SOURCE_TRACK);
+    if (!musicSequence) return dispatch::writeLine(stdout, NO_TARGET_SEQUENCE);
+    if (!musicTrack) return dispatch::writeLine(stdout, NO_TARGET_TRACK);
+    if (!trackNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
     clear(musicTrack);
     for (const auto& event : trackNode->eventChildren()) eventsToMusicTrack(event, musicTrack);
     for (const auto& pattern : trackNode->patternChildren()) patternNodeToMusicTrack(pattern, musicTrack);
 }
 
 void MIDIPattern::patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack) {
-    if (!musicSequence) return printLine(NO_TARGET_SEQUENCE);
-    if (!musicTrack) return printLine(NO_TARGET_TRACK);
-    if (!patternNode) return printLine("Fehler: Das Quell Pattern ist undefiniert.");
+    if (!musicSequence) return dispatch::writeLine(stdout, NO_TARGET_SEQUENCE);
+    if (!musicTrack) return dispatch::writeLine(stdout, NO_TARGET_TRACK);
+    if (!patternNode) return dispatch::writeLine(stdout, "Fehler: Das Quell Pattern ist undefiniert.");
     clear(musicTrack);
     for (const auto& event : patternNode->eventChildren()) eventsToMusicTrack(event, musicTrack);
     const double length = double(patternNode->beats) * double(patternNode->bars);
@@ -91,7 +86,7 @@ void MIDIPattern::patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& pa
 }
 
 void MIDIPattern::sequenceNodeToMusicSequence() {
-    if (!sequenceNode) return printLine(NO_SOURCE_TRACK);
+    if (!sequenceNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
     clear();
     trackNodeToMusicTrack(sequenceNode->getTrack(0), musicTrack);
 }
@@ -106,7 +101,7 @@ void MIDIPattern::patternNodeToMusicSequence(const std::shared_ptr<PatternNode>&
 }
 
 void MIDIPattern::saveToFile(const foundation::URL& url) {
-    if (!sequenceNode) return printLine(NO_SOURCE_TRACK);
+    if (!sequenceNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
     sequenceNodeToMusicSequence();
     MIDISequence::saveToFile(url);
 }
@@ -120,7 +115,7 @@ void MIDIPattern::loadFromFile(const foundation::URL& url) {
         musicTrack = first;
     else
         musicTrack = MusicTrack();
-    if (!sequenceNode) return printLine(NO_SOURCE_TRACK);
+    if (!sequenceNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
     musicSequenceToSequenceNode();
 }
 
@@ -130,24 +125,24 @@ bool MIDIPattern::check(double& from, double& to) {
     const double length = getLength();
     if (from < 0.0) {
         from = 0.0;
-        printLine("Warnung: Die Anfangsposition ist kleiner als 0.0.");
+        dispatch::writeLine(stdout, "Warnung: Die Anfangsposition ist kleiner als 0.0.");
     } else if (from > length) {
         from = length;
-        printLine("Warnung: Die Anfangsposition ist größer als die Länge " + doubleText(length) + ".");
+        dispatch::writeLine(stdout, "Warnung: Die Anfangsposition ist größer als die Länge " + doubleText(length) + ".");
     }
     if (to < 0.0) {
         to = 0.0;
-        printLine("Warnung: Die Endposition ist kleiner als 0.0.");
+        dispatch::writeLine(stdout, "Warnung: Die Endposition ist kleiner als 0.0.");
     } else if (to > length) {
         to = length;
-        printLine("Warnung: Die Endposition ist größer als die Länge " + doubleText(length) + ".");
+        dispatch::writeLine(stdout, "Warnung: Die Endposition ist größer als die Länge " + doubleText(length) + ".");
     }
     if (to < from) {
         std::swap(from, to);
-        printLine("Warnung: Die Anfangsposition ist größer als die Endposition.");
+        dispatch::writeLine(stdout, "Warnung: Die Anfangsposition ist größer als die Endposition.");
     }
     if (from == to) {
-        printLine("Fehler: Die Anfangsposition ist gleich der Endposition.");
+        dispatch::writeLine(stdout, "Fehler: Die Anfangsposition ist gleich der Endposition.");
         return false;
     }
     return true;
@@ -157,42 +152,42 @@ bool MIDIPattern::check(double& to) {
     const double length = getLength();
     if (to < 0.0) {
         to = 0.0;
-        printLine("Warnung: Die Zielposition ist 0.0.");
+        dispatch::writeLine(stdout, "Warnung: Die Zielposition ist 0.0.");
     } else if (to > length) {
         to = length;
-        printLine("Warnung: Die Zielposition ist kleiner die Länge " + doubleText(length) + ".");
+        dispatch::writeLine(stdout, "Warnung: Die Zielposition ist kleiner die Länge " + doubleText(length) + ".");
     }
     return true;
 }
 
 void MIDIPattern::clearRange(double from, double to) {
     if (!hasTrack() || !check(from, to)) return;
-    if (MusicTrackClear(musicTrack, from, to) != noErr) printLine("Fehler: Die Spur konnte nicht geleert werden.");
+    if (MusicTrackClear(musicTrack, from, to) != noErr) dispatch::writeLine(stdout, "Fehler: Die Spur konnte nicht geleert werden.");
 }
 
 void MIDIPattern::cut(double from, double to) {
     if (!hasTrack() || !check(from, to)) return;
     if (MusicTrackCut(musicTrack, from, to) != noErr)
-        printLine("Fehler: Die Events konnten nicht ausgeschnitten werden.");
+        dispatch::writeLine(stdout, "Fehler: Die Events konnten nicht ausgeschnitten werden.");
 }
 
 void MIDIPattern::move(double begin, double end, double to) {
     if (!hasTrack() || !check(begin, end)) return;
     check(to);
     if (MusicTrackMoveEvents(musicTrack, begin, end, to) != noErr)
-        printLine("Fehler: Die Events konnten nicht verschoben werden.");
+        dispatch::writeLine(stdout, "Fehler: Die Events konnten nicht verschoben werden.");
 }
 
 void MIDIPattern::betweenPatterns(const std::shared_ptr<MIDIPattern>& other, bool fromOther, double begin,
                                   double end, double to, TrackEdit edit, const char* failure) {
-    if (!other) return printLine(NO_SOURCE_TRACK);
+    if (!other) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
     if (!hasTrack()) return;
     MIDIPattern& source = fromOther ? *other : *this;
     MIDIPattern& destination = fromOther ? *this : *other;
     // The range is checked on the source, then the target on the destination.
     if (!source.check(begin, end)) return;
     destination.check(to);
-    if (edit(source.getTrack(0), begin, end, destination.getTrack(0), to) != noErr) printLine(failure);
+    if (edit(source.getTrack(0), begin, end, destination.getTrack(0), to) != noErr) dispatch::writeLine(stdout, failure);
 }
 
 void MIDIPattern::mergeFrom(const std::shared_ptr<MIDIPattern>& other) {

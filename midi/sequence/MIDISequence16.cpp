@@ -10,12 +10,6 @@
 
 namespace {
 
-// This class writes its lines straight to standard output on the caller's thread.
-void printLine(const std::string& line) {
-    dispatch::writeLine(stdout, line);
-    std::fflush(stdout);
-}
-
 // A zeroed record of the platform type with at most its size copied from the event data.
 template <class Record>
 Record copyRecord(const void* data, std::uint32_t size) {
@@ -40,14 +34,14 @@ void MIDISequence16::create(std::uint16_t numberOfTracks) {
 
 bool MIDISequence16::checkTracks() {
     if (!musicSequence) {
-        printLine("Fehler: Die Sequenz ist undefiniert.");
+        dispatch::writeLine(stdout, "Fehler: Die Sequenz ist undefiniert.");
         return false;
     }
     for (std::uint32_t i = 0; i < trackCount; ++i) {
         MusicTrack track;
         const OSStatus status = MusicSequenceGetIndTrack(musicSequence, i, &track);
         if (status != noErr) {
-            printLine("Warnung: Die Sequenz ist nicht kompatibel. Es müssen 16 Spuren für 16 MIDI Kanäle vorhanden "
+            dispatch::writeLine(stdout, "Warnung: Die Sequenz ist nicht kompatibel. Es müssen 16 Spuren für 16 MIDI Kanäle vorhanden "
                       "sein. : " +
                       std::to_string(status));
             checkStatus(status);
@@ -66,14 +60,14 @@ std::vector<MIDISequence16::TimedMIDIEvent> MIDISequence16::getTrackEvents(Music
     MusicEventIterator iterator;
     OSStatus status = NewMusicEventIterator(track, &iterator);
     if (status != noErr) {
-        printLine("108 Fehler: " + std::to_string(status) + ". \nEs konnte kein Iterator erzeugt werden.");
+        dispatch::writeLine(stdout, "108 Fehler: " + std::to_string(status) + ". \nEs konnte kein Iterator erzeugt werden.");
         checkStatus(status);
         return list;
     }
     Boolean has = 0;
     status = MusicEventIteratorHasCurrentEvent(iterator, &has);
     if (status != noErr) {
-        printLine("116 Fehler: " + std::to_string(status) + ". \nEs konnte kein Event gefunden werden.");
+        dispatch::writeLine(stdout, "116 Fehler: " + std::to_string(status) + ". \nEs konnte kein Event gefunden werden.");
         checkStatus(status);
         has = 0;
     }
@@ -84,7 +78,7 @@ std::vector<MIDISequence16::TimedMIDIEvent> MIDISequence16::getTrackEvents(Music
         std::uint32_t size = 0;
         status = MusicEventIteratorGetEventInfo(iterator, &time, &type, &data, &size);
         if (status != noErr) {
-            printLine("132 Fehler: " + std::to_string(status) + ". \nEs konnten keine Event Information abgerufen werden.");
+            dispatch::writeLine(stdout, "132 Fehler: " + std::to_string(status) + ". \nEs konnten keine Event Information abgerufen werden.");
         } else {
             TimedMIDIEvent::Record record;
             bool known = true;
@@ -102,17 +96,17 @@ std::vector<MIDISequence16::TimedMIDIEvent> MIDISequence16::getTrackEvents(Music
             if (known)
                 list.emplace_back(type, time, record);
             else
-                printLine("Something or other " + std::to_string(type));
+                dispatch::writeLine(stdout, "Something or other " + std::to_string(type));
         }
         status = MusicEventIteratorHasNextEvent(iterator, &has);
         if (status != noErr) {
-            printLine("235 Warnung: " + std::to_string(status) + ". \nEs konnte keine Folge Event ermittelt weren..");
+            dispatch::writeLine(stdout, "235 Warnung: " + std::to_string(status) + ". \nEs konnte keine Folge Event ermittelt weren..");
             checkStatus(status);
             has = 0;   // without an answer the walk would never end
         }
         status = MusicEventIteratorNextEvent(iterator);
         if (status != noErr) {
-            printLine("242 Warnung: " + std::to_string(status) +
+            dispatch::writeLine(stdout, "242 Warnung: " + std::to_string(status) +
                       ". \nDas Folge Event konnte nicht abgerufen werden (Ende der Spur?).");
             checkStatus(status);
         }
@@ -127,7 +121,7 @@ MIDISequence16::~MIDISequence16() {
 
 void MIDISequence16::play() {
     if (!musicSequence) {
-        printLine("Fehler: Die Sequenz ist undefiniert.");
+        dispatch::writeLine(stdout, "Fehler: Die Sequenz ist undefiniert.");
         return;
     }
     // One player per sequence: the previous one stops before the new one starts.
@@ -137,26 +131,26 @@ void MIDISequence16::play() {
     }
     OSStatus status = NewMusicPlayer(&player);
     if (status != noErr) {
-        printLine("269 Fehler: " + std::to_string(status) + ". \nDer Player konnte nicht erzeugt werden.");
+        dispatch::writeLine(stdout, "269 Fehler: " + std::to_string(status) + ". \nDer Player konnte nicht erzeugt werden.");
         checkStatus(status);
         return;
     }
     status = MusicPlayerSetSequence(player, musicSequence);
     if (status != noErr) {
-        printLine("277 Fehler: " + std::to_string(status) +
+        dispatch::writeLine(stdout, "277 Fehler: " + std::to_string(status) +
                   ". \nDie Sequenz konnte nicht dem Player zugeordnet werden.");
         checkStatus(status);
         return;
     }
     status = MusicPlayerPreroll(player);
     if (status != noErr) {
-        printLine("285 Fehler: " + std::to_string(status) + ". \nDie Sequenz konnte nicht vorbereitet werden.");
+        dispatch::writeLine(stdout, "285 Fehler: " + std::to_string(status) + ". \nDie Sequenz konnte nicht vorbereitet werden.");
         checkStatus(status);
         return;
     }
     status = MusicPlayerStart(player);
     if (status != noErr) {
-        printLine("293 Fehler: " + std::to_string(status) + ". \nDie Sequenz konnte nicht gestartet werden.");
+        dispatch::writeLine(stdout, "293 Fehler: " + std::to_string(status) + ". \nDie Sequenz konnte nicht gestartet werden.");
         checkStatus(status);
     }
 }

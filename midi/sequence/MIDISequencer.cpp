@@ -14,12 +14,6 @@
 
 namespace {
 
-// Transport and status lines are written at once, on the caller's thread.
-void printLine(const std::string& line) {
-    dispatch::writeLine(stdout, line);
-    std::fflush(stdout);
-}
-
 const char* statusName(OSStatus status) {
     switch (status) {
     case kAudioToolboxErr_InvalidSequenceType: return "kAudioToolboxErr_InvalidSequenceType";
@@ -168,10 +162,10 @@ bool MIDISequencer::start() {
     sequencer->setCurrentPositionInBeats(0.0);
     NSError error;
     if (!sequencer->startAndReturnError(&error)) {
-        printLine("Error: The sequencer could not be started: " + error.localizedDescription());
+        dispatch::writeLine(stdout, "Error: The sequencer could not be started: " + error.localizedDescription());
         return false;
     }
-    printLine("The sequencer is playing.");
+    dispatch::writeLine(stdout, "The sequencer is playing.");
     return true;
 }
 
@@ -182,7 +176,7 @@ bool MIDISequencer::pause() {
     } else {
         currentPosition = 0.0;
     }
-    printLine("The sequencer was paused.");
+    dispatch::writeLine(stdout, "The sequencer was paused.");
     return true;
 }
 
@@ -193,10 +187,10 @@ bool MIDISequencer::play() {
     NSError error;
     if (!sequencer->startAndReturnError(&error)) {
         sequencer->setCurrentPositionInBeats(0.0);
-        printLine("Error: The sequencer could not be started. Status: " + error.localizedDescription());
+        dispatch::writeLine(stdout, "Error: The sequencer could not be started. Status: " + error.localizedDescription());
         return false;
     }
-    printLine("The sequencer is playing / continuing.");
+    dispatch::writeLine(stdout, "The sequencer is playing / continuing.");
     return true;
 }
 
@@ -204,7 +198,7 @@ bool MIDISequencer::stop() {
     if (!isPlaying()) return false;
     sequencer->stop();
     sequencer->setCurrentPositionInBeats(0.0);
-    printLine("The sequencer was stopped.");
+    dispatch::writeLine(stdout, "The sequencer was stopped.");
     return true;
 }
 
@@ -214,7 +208,7 @@ double MIDISequencer::getPosition() {
     if (end < sequencer->currentPositionInSeconds()) {
         if (isPlaying()) stop();
         sequencer->setCurrentPositionInBeats(0.0);
-        printLine("The sequencer has been finished.");
+        dispatch::writeLine(stdout, "The sequencer has been finished.");
     }
     return sequencer->currentPositionInBeats();
 }
@@ -238,9 +232,9 @@ void MIDISequencer::setPosition(float value) {
 }
 
 void MIDISequencer::checkStatus(OSStatus status) {
-    printLine("Error: " + std::to_string(status));
-    printLine(NSError::osStatus(status).localizedDescription());
-    printLine(statusName(status));
+    dispatch::writeLine(stdout, "Error: " + std::to_string(status));
+    dispatch::writeLine(stdout, NSError::osStatus(status).localizedDescription());
+    dispatch::writeLine(stdout, statusName(status));
 }
 
 void MIDISequencer::resetPatches() {

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr std::size_t FILE_EVENT_ROOM = AUMIDIMonitor::MAXEVENTS * 4;
-constexpr std::uint8_t CHANNELS = 16;
 // List nodes made up front, and no more: the notes a stop silences, a full queue
 // of messages and the file events of one call.
 constexpr std::size_t LIST_NODE_ROOM =

@@ -226,6 +226,8 @@ public:
     void requestSeek(double value);
 
 private:
+    // The MIDI channels the sequencer plays and silences.
+    static constexpr std::uint8_t CHANNELS = 16;
     void rewind();
     // Takes over a converted file that is ready: forced ones always, waiting ones
     // only `atWrap`.

@@ -9,7 +9,6 @@
 #include <string>
 
 namespace {
-constexpr std::uint8_t CHANNELS = 16;
 constexpr double MIN_SPEED = 0.1;
 constexpr double MAX_SPEED = 10.0;
 constexpr const char* NO_DATA = "AUMIDISequencer::ERROR: There is no MIDI data available for playing.";

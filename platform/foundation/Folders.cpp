@@ -5,26 +5,24 @@
 
 namespace foundation {
 
-namespace {
-std::optional<std::string> env(const char* name) {
+std::optional<std::string> environmentValue(const char* name) {
     const char* v = std::getenv(name);
     if (!v || !*v) return std::nullopt;
     return std::string(v);
 }
-} // namespace
 
 std::optional<URL> documentsDirectory() {
-    if (auto xdg = env("XDG_DOCUMENTS_DIR")) return URL::fileURLWithPath(*xdg);
-    if (auto home = env("HOME")) return URL::fileURLWithPath(*home).appendingPathComponent("Documents");
+    if (auto xdg = environmentValue("XDG_DOCUMENTS_DIR")) return URL::fileURLWithPath(*xdg);
+    if (auto home = environmentValue("HOME")) return URL::fileURLWithPath(*home).appendingPathComponent("Documents");
     return std::nullopt;
 }
 
 std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(const std::string& group) {
     if (group.empty() || group.find('/') != std::string::npos || group == "." || group == "..") return std::nullopt;
     std::optional<URL> base;
-    if (auto data = env("XDG_DATA_HOME"))
+    if (auto data = environmentValue("XDG_DATA_HOME"))
         base = URL::fileURLWithPath(*data);
-    else if (auto home = env("HOME"))
+    else if (auto home = environmentValue("HOME"))
         base = URL::fileURLWithPath(*home).appendingPathComponent(".local/share");
     if (!base) return std::nullopt;
     URL folder = base->appendingPathComponent(group);

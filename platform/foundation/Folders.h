@@ -9,6 +9,8 @@
 namespace foundation {
 
 std::optional<URL> documentsDirectory();
+// The environment variable `name`; absent when unset or empty.
+std::optional<std::string> environmentValue(const char* name);
 // The shared folder of an app group: $XDG_DATA_HOME/<group>, else
 // $HOME/.local/share/<group>, made when missing; absent when neither variable is set
 // or the folder cannot be made.

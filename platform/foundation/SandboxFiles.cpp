@@ -49,19 +49,13 @@ const char* pseudoName(const struct statfs& info) {
     return nullptr;
 }
 
-std::optional<std::string> env(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
-    return std::string(value);
-}
-
 // An absolute setting, or below $HOME; none when neither is there.
 std::optional<std::string> userFolder(const char* variable, const char* belowHome) {
-    if (auto value = env(variable)) {
+    if (auto value = environmentValue(variable)) {
         if ((*value)[0] != '/') return std::nullopt;
         return lexicallyAbsolute("/", *value);
     }
-    auto home = env("HOME");
+    auto home = environmentValue("HOME");
     if (!home || (*home)[0] != '/') return std::nullopt;
     return lexicallyAbsolute("/", *home + "/" + belowHome);
 }
@@ -169,12 +163,12 @@ WritablePlaces WritablePlaces::fromEnvironment(const std::string& folderInDocume
     if (auto documents = documentsDirectory(); documents && !documents->path().empty() && documents->path()[0] == '/')
         places.push_back({"Documents/" + folderInDocuments,
                           lexicallyAbsolute("/", documents->path() + "/" + folderInDocuments),
-                          env("XDG_DOCUMENTS_DIR") ? "XDG_DOCUMENTS_DIR" : "HOME"});
+                          environmentValue("XDG_DOCUMENTS_DIR") ? "XDG_DOCUMENTS_DIR" : "HOME"});
     if (auto downloads = userFolder("XDG_DOWNLOAD_DIR", "Downloads"))
-        places.push_back({"Downloads", *downloads, env("XDG_DOWNLOAD_DIR") ? "XDG_DOWNLOAD_DIR" : "HOME"});
+        places.push_back({"Downloads", *downloads, environmentValue("XDG_DOWNLOAD_DIR") ? "XDG_DOWNLOAD_DIR" : "HOME"});
     if (auto music = userFolder("XDG_MUSIC_DIR", "Music"))
-        places.push_back({"Music", *music, env("XDG_MUSIC_DIR") ? "XDG_MUSIC_DIR" : "HOME"});
-    const auto temp = env("TMPDIR");
+        places.push_back({"Music", *music, environmentValue("XDG_MUSIC_DIR") ? "XDG_MUSIC_DIR" : "HOME"});
+    const auto temp = environmentValue("TMPDIR");
     const bool tempSet = temp && (*temp)[0] == '/';
     places.push_back({"temp", tempSet ? lexicallyAbsolute("/", *temp) : std::string("/tmp"), tempSet ? "TMPDIR" : ""});
     WritablePlaces made(std::move(places));

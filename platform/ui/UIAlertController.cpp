@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 namespace {
-UIAlertController::Presenter& testPresenter() {
+UIAlertController::Presenter& alertTestPresenter() {
     static UIAlertController::Presenter presenter;
     return presenter;
 }
@@ -50,7 +50,7 @@ std::shared_ptr<UIAlertController> UIAlertController::alertControllerWithTitle(c
     return std::make_shared<Made>(title, message);
 }
 
-void UIAlertController::setTestPresenter(Presenter presenter) { testPresenter() = std::move(presenter); }
+void UIAlertController::setTestPresenter(Presenter presenter) { alertTestPresenter() = std::move(presenter); }
 
 void UIAlertController::loadView() {
     auto root = std::make_unique<UIView>();
@@ -119,8 +119,8 @@ std::vector<UITextField*> UIAlertController::textFields() {
 
 void UIAlertController::showPresentation(QWidget* over, bool) {
     tapped_ = false;
-    if (testPresenter()) {
-        testPresenter()(std::static_pointer_cast<UIAlertController>(shared_from_this()));
+    if (alertTestPresenter()) {
+        alertTestPresenter()(std::static_pointer_cast<UIAlertController>(shared_from_this()));
         return;
     }
     auto dialog = std::make_unique<AlertDialog>(over, [this] { dismissByUser(); });

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 namespace {
-UIDocumentPickerViewController::Presenter& testPresenter() {
+UIDocumentPickerViewController::Presenter& pickerTestPresenter() {
     static UIDocumentPickerViewController::Presenter presenter;
     return presenter;
 }
@@ -41,13 +41,13 @@ std::shared_ptr<UIDocumentPickerViewController> UIDocumentPickerViewController::
 
 UIDocumentPickerViewController::~UIDocumentPickerViewController() = default;
 
-void UIDocumentPickerViewController::setTestPresenter(Presenter presenter) { testPresenter() = std::move(presenter); }
+void UIDocumentPickerViewController::setTestPresenter(Presenter presenter) { pickerTestPresenter() = std::move(presenter); }
 
 void UIDocumentPickerViewController::showPresentation(QWidget* over, bool) {
     onScreen_ = true;
     auto self = std::static_pointer_cast<UIDocumentPickerViewController>(shared_from_this());
-    if (testPresenter()) {
-        testPresenter()(self);
+    if (pickerTestPresenter()) {
+        pickerTestPresenter()(self);
         return;
     }
     dialog_.reset(std::make_unique<QFileDialog>(over));

@@ -13,18 +13,6 @@
 #include <filesystem>
 
 namespace {
-std::vector<std::shared_ptr<File>>& rows() { return FileEnumerator::shared().fileTree.filelist; }
-
-std::shared_ptr<File> rowItem(std::int64_t index) {
-    const auto& list = rows();
-    if (index < 0 || index >= std::int64_t(list.size())) return nullptr;
-    return list[std::size_t(index)];
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // Something is at the path: a file, a folder or a symbolic link (dangling too).
 bool entryExists(const std::string& path) {
     std::error_code ec;
@@ -43,8 +31,8 @@ PresetRowKind presetRowKind(const File& item) {
     if (name == "info.txt") return PresetRowKind::folderInfo;
     // Bare endings, no dot: "demoaupreset" is a preset.
     const std::string upper = upperCasedName(name);
-    if (endsWith(upper, "AUPRESET")) return PresetRowKind::preset;
-    if (endsWith(upper, "FULLSTATE")) return PresetRowKind::fullState;
+    if (upper.ends_with("AUPRESET")) return PresetRowKind::preset;
+    if (upper.ends_with("FULLSTATE")) return PresetRowKind::fullState;
     return PresetRowKind::unsupported;
 }
 
@@ -113,11 +101,11 @@ bool FileTableViewPresets::ensureDirectoryExists(const foundation::URL& url) {
 }
 
 std::int64_t FileTableViewPresets::numberOfRowsInSection(UITableView&, std::int64_t) {
-    return std::int64_t(rows().size());
+    return std::int64_t(browserRows().size());
 }
 
 UITableViewCell* FileTableViewPresets::cellForRowAt(UITableView& table, const IndexPath& indexPath) {
-    const auto item = rowItem(indexPath.row);
+    const auto item = browserRowItem(indexPath.row);
     const auto plain = [&] { return ui::makeChild<UITableViewCell>(static_cast<QWidget*>(&table), std::string()); };
     if (!item) {
         debugprint("FileTableViewPresets::cellForRowAt : Error: The row exceeds the count of items.");
@@ -191,8 +179,8 @@ UITableViewCell* FileTableViewPresets::cellForRowAt(UITableView& table, const In
 void FileTableViewPresets::didSelectRowAt(UITableView& table, const IndexPath& indexPath) {
     const std::int64_t row = indexPath.row;
     debugprint("row: " + std::to_string(row));
-    debugprint("count: " + std::to_string(rows().size()));
-    const auto item = rowItem(row);
+    debugprint("count: " + std::to_string(browserRows().size()));
+    const auto item = browserRowItem(row);
     if (!item) {
         debugprint("FileTableViewPresets::didSelectRowAt : Error: The row exceeds the count of items.");
         return;
@@ -200,7 +188,7 @@ void FileTableViewPresets::didSelectRowAt(UITableView& table, const IndexPath& i
     if (std::dynamic_pointer_cast<Folder>(item)) {
         item->_expanded = !item->_expanded;
         FileEnumerator::shared().fileTree.makeExpandedList();
-        debugprint("new count: " + std::to_string(rows().size()));
+        debugprint("new count: " + std::to_string(browserRows().size()));
         table.reloadData();
         return;
     }
@@ -211,7 +199,7 @@ void FileTableViewPresets::didSelectRowAt(UITableView& table, const IndexPath& i
         return;
     }
     const std::string upper = upperCasedName(currentFile);
-    if (!endsWith(upper, "AUPRESET") && !endsWith(upper, "FULLSTATE")) {
+    if (!upper.ends_with("AUPRESET") && !upper.ends_with("FULLSTATE")) {
         debugprint("FileTableViewPresets::didSelectRowAt : WARNING: The file format is not supported.");
         return;
     }
@@ -224,7 +212,7 @@ void FileTableViewPresets::didSelectRowAt(UITableView& table, const IndexPath& i
 void FileTableViewPresets::commit(UITableView&, UITableViewCellEditingStyle style, const IndexPath& indexPath) {
     if (style != UITableViewCellEditingStyleDelete) return;
     const auto controller = viewController.lock();
-    const auto item = rowItem(indexPath.row);
+    const auto item = browserRowItem(indexPath.row);
     // A table never bound to a screen has nobody to ask.
     if (!controller || !item) return;
     controller->alertFileDelete();
@@ -256,10 +244,10 @@ void FileTableViewPresets::onButtonExport(UIButton* sender) {
     if (!sender) return;
     debugprint(std::to_string(sender->tag));
     // A tag left over from a longer list names no row: the press is ignored.
-    const auto item = rowItem(sender->tag);
+    const auto item = browserRowItem(sender->tag);
     if (!item) return;
     currentFile = item->getFilePath();
-    if (!endsWith(upperCasedName(currentFile), "AUPRESET")) return;
+    if (!upperCasedName(currentFile).ends_with("AUPRESET")) return;
     const auto controller = viewController.lock();
     if (!controller) return;
     // The completion holds the screen, and with it this table, until it has run.

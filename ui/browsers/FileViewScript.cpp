@@ -13,18 +13,11 @@
 #include <filesystem>
 
 namespace {
-std::vector<std::shared_ptr<File>>& rows() { return FileEnumerator::shared().fileTree.filelist; }
-
 // A cell for a row that cannot be filled; the asking table owns it from now on.
 UITableViewCell* plainCell(UITableView& table) {
     return ui::makeChild<UITableViewCell>(static_cast<QWidget*>(&table), std::string());
 }
 
-std::shared_ptr<File> rowItem(std::int64_t index) {
-    const auto& list = rows();
-    if (index < 0 || index >= std::int64_t(list.size())) return nullptr;
-    return list[std::size_t(index)];
-}
 } // namespace
 
 FileViewScript::FileViewScript(QWidget* parent) : UITableView(parent) {}
@@ -43,7 +36,7 @@ void FileViewScript::onButtonCreate(UIButton* sender) { runCommand(sender, Comma
 
 void FileViewScript::runCommand(UIButton* sender, Command command) {
     // A button left over from a list that has since shrunk names no row: the press is ignored.
-    const auto item = sender ? rowItem(sender->tag) : nullptr;
+    const auto item = sender ? browserRowItem(sender->tag) : nullptr;
     if (!item) return;
     currentFile = item->getFilePath();
     if (!fsquery::fileExists(currentFile).exists) {
@@ -84,10 +77,10 @@ void FileViewScript::initialize(FileViewControllerScript& controller) {
     FileEnumerator::shared().fileTree.makeExpandedList();
 }
 
-std::int64_t FileViewScript::numberOfRowsInSection(UITableView&, std::int64_t) { return std::int64_t(rows().size()); }
+std::int64_t FileViewScript::numberOfRowsInSection(UITableView&, std::int64_t) { return std::int64_t(browserRows().size()); }
 
 UITableViewCell* FileViewScript::cellForRowAt(UITableView& table, const IndexPath& indexPath) {
-    const auto item = rowItem(indexPath.row);
+    const auto item = browserRowItem(indexPath.row);
     if (!item) {
         debugprint("FileViewScript::tableView() : ERROR: The row to display exceeds the count of items.");
         return plainCell(table);
@@ -128,7 +121,7 @@ UITableViewCell* FileViewScript::cellForRowAt(UITableView& table, const IndexPat
 void FileViewScript::commit(UITableView&, UITableViewCellEditingStyle style, const IndexPath& indexPath) {
     if (style != UITableViewCellEditingStyleDelete) return;
     const auto controller = viewController.lock();
-    const auto item = rowItem(indexPath.row);
+    const auto item = browserRowItem(indexPath.row);
     // A table never bound to a screen has nobody to ask.
     if (!controller || !item) return;
     controller->alertFileDelete();
@@ -155,7 +148,7 @@ void FileViewScript::deleteFile() {
 }
 
 void FileViewScript::didSelectRowAt(UITableView& table, const IndexPath& indexPath) {
-    const auto item = rowItem(indexPath.row);
+    const auto item = browserRowItem(indexPath.row);
     if (!item) {
         debugprint("FileViewScript::tableView() : ERROR: The selected row exceeds the count of items.");
         return;

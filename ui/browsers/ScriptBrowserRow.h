@@ -3,6 +3,8 @@
 // it is drawn from, its two texts and which cell buttons carry the row index.
 // A pure function of the item; main thread only (it reads the item's fields).
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,11 @@ inline const std::vector<std::string>& scriptBrowserReuseIdentifiers() {
 }
 
 ScriptBrowserRow scriptBrowserRow(const File& item);
+
+// The file tree's items, one a row, as both browsers list them; the item of row `index`,
+// none outside the list.
+std::vector<std::shared_ptr<File>>& browserRows();
+std::shared_ptr<File> browserRowItem(std::int64_t index);
 
 // The name upper-cased as the platform upper-cases text (Unicode, not only ASCII).
 std::string upperCasedName(const std::string& name);
