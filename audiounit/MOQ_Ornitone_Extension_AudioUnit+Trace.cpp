@@ -31,7 +31,7 @@ std::string dump(const AUMIDIEvent& ev) {
                                static_cast<unsigned>(ev.data[2]));
 }
 
-void printNow(const std::string& line) {
+void printTraceNow(const std::string& line) {
     dispatch::writeLine(stdout, line);
     std::fflush(stdout);
 }
@@ -62,10 +62,10 @@ bool MOQ_Ornitone_Extension_AudioUnit::checkEvent(const AURenderEvent* event) {
     for (const AURenderEvent* ev = event; ev; ev = ev->head.next) {
         if (!isMIDI(*ev)) continue;
         if (ev->MIDI.length == 0) {
-            printNow("INVALID EVENT (length): " + dump(ev->MIDI));
+            printTraceNow("INVALID EVENT (length): " + dump(ev->MIDI));
             invalid = true;
         } else if (ev->MIDI.data[0] == 0) {
-            printNow("INVALID EVENT (status): " + dump(ev->MIDI));
+            printTraceNow("INVALID EVENT (status): " + dump(ev->MIDI));
             invalid = true;
         }
     }

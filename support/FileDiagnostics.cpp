@@ -18,7 +18,7 @@ using filetexts::printLine;
 
 namespace {
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* flagText(bool value) { return value ? "true" : "false"; }
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -146,14 +146,14 @@ void FileEnumerator::examineFile(const std::string& subpath, const std::string& 
     printLine(subpath);
     const std::string full = path + "/" + subpath;
     printLine(full);
-    printLine(std::string(" - file exists: ") + boolText(fsquery::fileExists(full).exists));
+    printLine(std::string(" - file exists: ") + flagText(fsquery::fileExists(full).exists));
     const auto existence = fsquery::fileExists(full);
-    printLine(std::string(" - file exist / is directory: ") + boolText(existence.exists) + " / " +
-              boolText(existence.isDirectory));
-    printLine(std::string(" - file is writable: ") + boolText(fsquery::isWritable(full)));
-    printLine(std::string(" - file is readeble: ") + boolText(fsquery::isReadable(full)));
-    printLine(std::string(" - file is executable: ") + boolText(fsquery::isExecutable(full)));
-    printLine(std::string(" - file is deletable: ") + boolText(fsquery::isDeletable(full)));
+    printLine(std::string(" - file exist / is directory: ") + flagText(existence.exists) + " / " +
+              flagText(existence.isDirectory));
+    printLine(std::string(" - file is writable: ") + flagText(fsquery::isWritable(full)));
+    printLine(std::string(" - file is readeble: ") + flagText(fsquery::isReadable(full)));
+    printLine(std::string(" - file is executable: ") + flagText(fsquery::isExecutable(full)));
+    printLine(std::string(" - file is deletable: ") + flagText(fsquery::isDeletable(full)));
     fsquery::AttributeError error;
     auto attributes = fsquery::attributesOfItem(full, &error);
     printLine(attributes ? describe(*attributes) : error.description());

@@ -139,19 +139,19 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // libplist formats and parses reals with the C library, which follows the
 // process's locale (a German locale would write "0,25" and read "0.25" as 0).
 // The thread runs in the C locale while it works; other threads are not affected.
-class CLocaleScope {
+class PlistCLocaleScope {
 public:
-    CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
+    PlistCLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
         if (c_) previous_ = uselocale(c_);
     }
-    ~CLocaleScope() {
+    ~PlistCLocaleScope() {
         if (c_) {
             uselocale(previous_);
             freelocale(c_);
         }
     }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
+    PlistCLocaleScope(const PlistCLocaleScope&) = delete;
+    PlistCLocaleScope& operator=(const PlistCLocaleScope&) = delete;
 
 private:
     locale_t c_;
@@ -314,7 +314,7 @@ std::optional<std::string> propertyListXMLData(const PropertyList& value, std::s
     }
     char* xml = nullptr;
     std::uint32_t length = 0;
-    CLocaleScope cLocale;
+    PlistCLocaleScope cLocale;
     plist_to_xml(node.get(), &xml, &length);
     if (!xml) {
         if (error) *error = "the property list could not be serialized";
@@ -340,7 +340,7 @@ std::optional<PropertyList> propertyListFromData(const std::string& bytes, Prope
     const auto length = static_cast<std::uint32_t>(bytes.size());
     const bool binary = plist_is_binary(bytes.data(), length) != 0;
     plist_t raw = nullptr;
-    CLocaleScope cLocale;
+    PlistCLocaleScope cLocale;
     plist_from_memory(bytes.data(), length, &raw);
     PlistPtr node(raw);
     if (!node) return fail("The data is not a property list in a known format.");
