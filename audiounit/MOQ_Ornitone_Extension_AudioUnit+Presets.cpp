@@ -35,7 +35,7 @@ void loadSilently(MOQPreset& document, const URL& url) {
     document.load(url);
 }
 
-bool existsAt(const URL& url) {
+bool urlExistsAt(const URL& url) {
     std::error_code ec;
     return std::filesystem::exists(url.path(), ec);
 }
@@ -187,7 +187,7 @@ PropertyListDictionary MOQ_Ornitone_Extension_AudioUnit::findPreset(const std::s
         return {};
     }
     URL file = folder->appendingPathComponent(name + kExtension);
-    if (!existsAt(file)) {
+    if (!urlExistsAt(file)) {
         debugprint(kPrefix + "::currentPreset() : ERROR: The preset file '" + name + kExtension + "' does not exist.");
         return {};
     }
@@ -258,14 +258,14 @@ bool MOQ_Ornitone_Extension_AudioUnit::loadPresetFile(const std::string& filenam
         return false;
     }
     URL file = folder->appendingPathComponent(filename);
-    if (!existsAt(file)) return false;
+    if (!urlExistsAt(file)) return false;
     return loadPresetFile(file);
 }
 
 bool MOQ_Ornitone_Extension_AudioUnit::ensureDirectoryExists(const URL& url) {
     std::error_code ec;
     if (std::filesystem::exists(url.path(), ec)) return true;
-    if (std::filesystem::create_directories(url.path(), ec) || existsAt(url)) return true;
+    if (std::filesystem::create_directories(url.path(), ec) || urlExistsAt(url)) return true;
     debugprint("MOQQuillon_AudioUnit::ensureDirectoryExists() : ERROR: Creating required directory '" + url.path() +
                "' failed: " + ec.message());
     return false;

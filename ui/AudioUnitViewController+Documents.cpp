@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace {
-bool exists(const std::string& path) { return fsquery::fileExists(path).exists; }
-
 std::string listText(const std::vector<URL>& urls) {
     std::string text = "[";
     for (std::size_t i = 0; i < urls.size(); ++i) text += (i ? ", " : "") + urls[i].absoluteString();
@@ -85,7 +83,7 @@ void AudioUnitViewController::documentPicker(UIDocumentPickerViewController&, co
     if (!audioUnit()) return;
     const URL& source = urls.front();
     filetexts::printLine(source.path());
-    if (!exists(source.path())) {
+    if (!fsquery::fileExists(source.path()).exists) {
         debugprint("AudioUnitViewController::documentPicker() : ERROR: The source file does not exist.");
         return;
     }
@@ -94,7 +92,7 @@ void AudioUnitViewController::documentPicker(UIDocumentPickerViewController&, co
 
 void AudioUnitViewController::documentPicker(UIDocumentPickerViewController& picker, const URL& url) {
     safeprint("documentPicker: " + url.absoluteString());
-    if (!exists(url.path())) {
+    if (!fsquery::fileExists(url.path()).exists) {
         debugprint("AudioUnitViewController::testForPresetName() : ERROR: The source file does not exist.");
         return;
     }
@@ -107,7 +105,7 @@ void AudioUnitViewController::documentPickerWasCancelled(UIDocumentPickerViewCon
 }
 
 void AudioUnitViewController::importScript(const URL& sourceURL) {
-    if (!exists(sourceURL.path())) {
+    if (!fsquery::fileExists(sourceURL.path()).exists) {
         debugprint("AudioUnitViewController::importScript() : ERROR: The source file does not exist.");
         return;
     }
@@ -123,7 +121,7 @@ void AudioUnitViewController::importScript(const URL& sourceURL) {
                                     filenames::USER_SCRIPT_FOLDER + "/" +
                                     sourceURL.deletingPathExtension().lastPathComponent() + "." + extension;
     filetexts::printLine(destination);
-    if (exists(destination)) {
+    if (fsquery::fileExists(destination).exists) {
         alert("FILE EXISTS", "A file with such name already exists. Please delete it first manually.");
         return;
     }
@@ -135,7 +133,7 @@ void AudioUnitViewController::importScript(const URL& sourceURL) {
         filetexts::printLine(ec.message());
         return;
     }
-    if (!exists(destination)) {
+    if (!fsquery::fileExists(destination).exists) {
         debugprint("AudioUnitViewController::v() : ERROR: The file could not be copied.");
         return;
     }
@@ -148,7 +146,7 @@ void AudioUnitViewController::alertFileName2(const std::string& purpose, const s
                       [purpose](AudioUnitViewController& c, const std::string& name) {
                           // Asks again while the name is taken directly in the Documents folder.
                           const auto documents = foundation::documentsDirectory();
-                          if (documents && filenames::isSafeFileName(name) && exists(documents->path() + "/" + name))
+                          if (documents && filenames::isSafeFileName(name) && fsquery::fileExists(documents->path() + "/" + name).exists)
                               c.alertFileName2(purpose, name);
                       });
 }

@@ -15,8 +15,6 @@
 #include <filesystem>
 
 namespace {
-bool exists(const std::string& path) { return fsquery::fileExists(path).exists; }
-
 std::string documentsPath() {
     const auto documents = foundation::documentsDirectory();
     return documents ? documents->path() : std::string();
@@ -142,7 +140,7 @@ void AudioUnitViewController::createFile(const std::string& path, const std::str
         (resources ? resources->path() : std::string()) + (script ? "/default.as" : "/default.module");
     const std::string destination =
         documentsPath() + "/" + filenames::USER_SCRIPT_FOLDER + "/" + name + (script ? ".as" : ".asm");
-    if (exists(destination)) {
+    if (fsquery::fileExists(destination).exists) {
         alert("FILE EXISTS", "The file already exists, please use another file name.");
         return;
     }
@@ -162,7 +160,7 @@ void AudioUnitViewController::createFile(const std::string& path, const std::str
         }
         safeprint(line);
     }
-    if (!exists(destination)) {
+    if (!fsquery::fileExists(destination).exists) {
         debugprint("AudioUnitViewController::v() : ERROR: The file could not be created.");
         return;
     }

@@ -11,9 +11,9 @@
 
 namespace {
 
-const char* const NO_TARGET_SEQUENCE = "Fehler: Die Ziel Sequenz ist undefiniert.";
-const char* const NO_TARGET_TRACK = "Fehler: Die Ziel Spur ist undefiniert.";
-const char* const NO_SOURCE_TRACK = "Fehler: Die Quell Spur ist undefiniert.";
+const char* const PATTERN_NO_TARGET_SEQUENCE = "Fehler: Die Ziel Sequenz ist undefiniert.";
+const char* const PATTERN_NO_TARGET_TRACK = "Fehler: Die Ziel Spur ist undefiniert.";
+const char* const PATTERN_NO_SOURCE_TRACK = "Fehler: Die Quell Spur ist undefiniert.";
 const char* const MERGE_FAILED = "Fehler: Die Spuren konnten nicht zusammengeführt werden.";
 
 } // namespace
@@ -57,22 +57,22 @@ double MIDIPattern::getLength() {
 
 bool MIDIPattern::hasTrack() {
     if (musicTrack) return true;
-    dispatch::writeLine(stdout, NO_TARGET_TRACK);
+    dispatch::writeLine(stdout, PATTERN_NO_TARGET_TRACK);
     return false;
 }
 
 void MIDIPattern::trackNodeToMusicTrack(const std::shared_ptr<TrackNode>& trackNode, MusicTrack) {
-    if (!musicSequence) return dispatch::writeLine(stdout, NO_TARGET_SEQUENCE);
-    if (!musicTrack) return dispatch::writeLine(stdout, NO_TARGET_TRACK);
-    if (!trackNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
+    if (!musicSequence) return dispatch::writeLine(stdout, PATTERN_NO_TARGET_SEQUENCE);
+    if (!musicTrack) return dispatch::writeLine(stdout, PATTERN_NO_TARGET_TRACK);
+    if (!trackNode) return dispatch::writeLine(stdout, PATTERN_NO_SOURCE_TRACK);
     clear(musicTrack);
     for (const auto& event : trackNode->eventChildren()) eventsToMusicTrack(event, musicTrack);
     for (const auto& pattern : trackNode->patternChildren()) patternNodeToMusicTrack(pattern, musicTrack);
 }
 
 void MIDIPattern::patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& patternNode, MusicTrack) {
-    if (!musicSequence) return dispatch::writeLine(stdout, NO_TARGET_SEQUENCE);
-    if (!musicTrack) return dispatch::writeLine(stdout, NO_TARGET_TRACK);
+    if (!musicSequence) return dispatch::writeLine(stdout, PATTERN_NO_TARGET_SEQUENCE);
+    if (!musicTrack) return dispatch::writeLine(stdout, PATTERN_NO_TARGET_TRACK);
     if (!patternNode) return dispatch::writeLine(stdout, "Fehler: Das Quell Pattern ist undefiniert.");
     clear(musicTrack);
     for (const auto& event : patternNode->eventChildren()) eventsToMusicTrack(event, musicTrack);
@@ -86,7 +86,7 @@ void MIDIPattern::patternNodeToMusicTrack(const std::shared_ptr<PatternNode>& pa
 }
 
 void MIDIPattern::sequenceNodeToMusicSequence() {
-    if (!sequenceNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
+    if (!sequenceNode) return dispatch::writeLine(stdout, PATTERN_NO_SOURCE_TRACK);
     clear();
     trackNodeToMusicTrack(sequenceNode->getTrack(0), musicTrack);
 }
@@ -101,7 +101,7 @@ void MIDIPattern::patternNodeToMusicSequence(const std::shared_ptr<PatternNode>&
 }
 
 void MIDIPattern::saveToFile(const foundation::URL& url) {
-    if (!sequenceNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
+    if (!sequenceNode) return dispatch::writeLine(stdout, PATTERN_NO_SOURCE_TRACK);
     sequenceNodeToMusicSequence();
     MIDISequence::saveToFile(url);
 }
@@ -115,7 +115,7 @@ void MIDIPattern::loadFromFile(const foundation::URL& url) {
         musicTrack = first;
     else
         musicTrack = MusicTrack();
-    if (!sequenceNode) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
+    if (!sequenceNode) return dispatch::writeLine(stdout, PATTERN_NO_SOURCE_TRACK);
     musicSequenceToSequenceNode();
 }
 
@@ -180,7 +180,7 @@ void MIDIPattern::move(double begin, double end, double to) {
 
 void MIDIPattern::betweenPatterns(const std::shared_ptr<MIDIPattern>& other, bool fromOther, double begin,
                                   double end, double to, TrackEdit edit, const char* failure) {
-    if (!other) return dispatch::writeLine(stdout, NO_SOURCE_TRACK);
+    if (!other) return dispatch::writeLine(stdout, PATTERN_NO_SOURCE_TRACK);
     if (!hasTrack()) return;
     MIDIPattern& source = fromOther ? *other : *this;
     MIDIPattern& destination = fromOther ? *this : *other;
