@@ -146,8 +146,8 @@ void AudioUnitViewController::alertFileName2(const std::string& purpose, const s
                       [purpose](AudioUnitViewController& c, const std::string& name) {
                           // Asks again while the name is taken directly in the Documents folder.
                           const auto documents = foundation::documentsDirectory();
-                          if (documents && filenames::isSafeFileName(name) && fsquery::fileExists(documents->path() + "/" + name).exists)
-                              c.alertFileName2(purpose, name);
+                          if (!documents || !filenames::isSafeFileName(name)) return;
+                          if (fsquery::fileExists(documents->path() + "/" + name).exists) c.alertFileName2(purpose, name);
                       });
 }
 

@@ -6,17 +6,12 @@
 
 namespace {
 constexpr OSStatus kParamErr = -50;
-
-bool unitFail(NSError* outError, OSStatus status) {
-    if (outError) *outError = NSError::osStatus(status);
-    return false;
-}
 } // namespace
 
 bool AUAudioUnit::initWithComponentDescription(const AudioComponentDescription& description,
                                                AudioComponentInstantiationOptions options, NSError* outError) {
-    if (initialized_) return unitFail(outError, kAudioUnitErr_InvalidProperty);
-    if (description.componentType == 0) return unitFail(outError, kParamErr);
+    if (initialized_) return failWithStatus(outError, kAudioUnitErr_InvalidProperty);
+    if (description.componentType == 0) return failWithStatus(outError, kParamErr);
     description_ = description;
     options_ = options;
     initialized_ = true;
@@ -24,11 +19,11 @@ bool AUAudioUnit::initWithComponentDescription(const AudioComponentDescription& 
 }
 
 bool AUAudioUnit::allocateRenderResources(NSError* outError) {
-    if (!initialized_) return unitFail(outError, kAudioUnitErr_Uninitialized);
+    if (!initialized_) return failWithStatus(outError, kAudioUnitErr_Uninitialized);
     for (const auto& array : {inputBusses(), outputBusses()}) {
         if (!array) continue;
         for (const auto& bus : array->busses())
-            if (!bus->format()) return unitFail(outError, kAudioUnitErr_FormatNotSupported);
+            if (!bus->format()) return failWithStatus(outError, kAudioUnitErr_FormatNotSupported);
     }
     renderResourcesAllocated_.store(true);
     return true;
@@ -120,7 +115,7 @@ void AUAudioUnit::setFullState(std::optional<foundation::PropertyListDictionary>
 
 std::optional<foundation::PropertyListDictionary> AUAudioUnit::presetStateFor(const AUAudioUnitPreset&,
                                                                               NSError* outError) {
-    unitFail(outError, kAudioUnitErr_PresetNotFound);
+    failWithStatus(outError, kAudioUnitErr_PresetNotFound);
     return std::nullopt;
 }
 

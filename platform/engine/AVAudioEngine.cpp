@@ -57,11 +57,6 @@ AVAudioEngine::~AVAudioEngine() {
     for (const auto& node : nodes_) node->setEngine(nullptr);
 }
 
-bool AVAudioEngine::refuse(NSError* outError, OSStatus status) const {
-    if (outError) *outError = NSError::osStatus(status);
-    return false;
-}
-
 std::shared_ptr<AVAudioNode> AVAudioEngine::findAttached(const AVAudioNode* node) const {
     for (const auto& n : nodes_)
         if (n.get() == node) return n;
@@ -108,20 +103,20 @@ std::shared_ptr<AVAudioFormat> AVAudioEngine::manualRenderingFormat() const {
 // Graph edits
 
 bool AVAudioEngine::attachNode(const std::shared_ptr<AVAudioNode>& node, NSError* outError) {
-    if (!node) return refuse(outError, kAudio_ParamError);
+    if (!node) return failWithStatus(outError, kAudio_ParamError);
     std::lock_guard lock(mutex_);
     if (findAttached(node.get())) return true;
-    if (node->engine() != nullptr) return refuse(outError, kAudio_ParamError); // another engine's node
+    if (node->engine() != nullptr) return failWithStatus(outError, kAudio_ParamError); // another engine's node
     node->setEngine(this);
     nodes_.push_back(node);
     return true;
 }
 
 bool AVAudioEngine::detachNode(const std::shared_ptr<AVAudioNode>& node, NSError* outError) {
-    if (!node) return refuse(outError, kAudio_ParamError);
+    if (!node) return failWithStatus(outError, kAudio_ParamError);
     std::lock_guard lock(mutex_);
-    if (!findAttached(node.get())) return refuse(outError, kAudio_ParamError);
-    if (node == outputNode_) return refuse(outError, kAudio_ParamError);
+    if (!findAttached(node.get())) return failWithStatus(outError, kAudio_ParamError);
+    if (node == outputNode_) return failWithStatus(outError, kAudio_ParamError);
     withdrawLocked({node.get()});
     if (node->renderResourcesAllocated()) node->deallocateRenderResources();
     removeConnectionsLocked(node.get(), true, true, -1);
@@ -158,17 +153,17 @@ bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std:
 bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std::shared_ptr<AVAudioNode>& to,
                             AVAudioNodeBus fromBus, AVAudioNodeBus toBus, std::shared_ptr<AVAudioFormat> format,
                             NSError* outError) {
-    if (!from || !to) return refuse(outError, kAudio_ParamError);
+    if (!from || !to) return failWithStatus(outError, kAudio_ParamError);
     std::lock_guard lock(mutex_);
-    if (!findAttached(from.get()) || !findAttached(to.get())) return refuse(outError, kAudio_ParamError);
+    if (!findAttached(from.get()) || !findAttached(to.get())) return failWithStatus(outError, kAudio_ParamError);
     // Only the first output bus of a node is rendered.
     if (fromBus != 0 || fromBus >= from->numberOfOutputs() || !to->acceptsInputBus(toBus))
-        return refuse(outError, kAudioUnitErr_InvalidElement);
+        return failWithStatus(outError, kAudioUnitErr_InvalidElement);
     const bool explicitFormat = format != nullptr;
     if (!format) format = from->outputFormatForBus(fromBus);
-    if (!format || format->channelCount() == 0) return refuse(outError, kAudioUnitErr_FormatNotSupported);
+    if (!format || format->channelCount() == 0) return failWithStatus(outError, kAudioUnitErr_FormatNotSupported);
     if (to == outputNode_ && manualFormat_ && !(*format == *manualFormat_))
-        return refuse(outError, kAudioUnitErr_FormatNotSupported);
+        return failWithStatus(outError, kAudioUnitErr_FormatNotSupported);
     // A connection replaced by this one does not count as a loop.
     std::vector<Connection> kept;
     for (const auto& c : connections_)
@@ -176,7 +171,7 @@ bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std:
     std::swap(kept, connections_);
     const bool loop = reachesLocked(to.get(), from.get());
     std::swap(kept, connections_);
-    if (loop) return refuse(outError, kAudio_ParamError);
+    if (loop) return failWithStatus(outError, kAudio_ParamError);
 
     // Each end takes the format as it renders it: units at the engine's rate.
     const double renderRate = outputFormatLocked()->sampleRate();
@@ -203,7 +198,7 @@ bool AVAudioEngine::connect(const std::shared_ptr<AVAudioNode>& from, const std:
     }
     if (!ok) {
         if (running_) rebuildLocked({}, true, nullptr);
-        return refuse(outError, kAudioUnitErr_FormatNotSupported);
+        return failWithStatus(outError, kAudioUnitErr_FormatNotSupported);
     }
     const auto saved = connections_;
     connections_ = std::move(kept);
@@ -382,9 +377,9 @@ bool AVAudioEngine::enableManualRenderingMode(AVAudioEngineManualRenderingMode m
                                               std::shared_ptr<AVAudioFormat> format,
                                               AVAudioFrameCount maximumFrameCount, NSError* outError) {
     std::lock_guard lock(mutex_);
-    if (running_) return refuse(outError, kAudio_ParamError);
-    if (!format || format->channelCount() == 0) return refuse(outError, kAudioUnitErr_FormatNotSupported);
-    if (maximumFrameCount == 0) return refuse(outError, kAudio_ParamError);
+    if (running_) return failWithStatus(outError, kAudio_ParamError);
+    if (!format || format->channelCount() == 0) return failWithStatus(outError, kAudioUnitErr_FormatNotSupported);
+    if (maximumFrameCount == 0) return failWithStatus(outError, kAudio_ParamError);
     deallocateAllLocked();
     manualMode_ = mode;
     manualFormat_ = format;

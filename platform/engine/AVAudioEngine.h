@@ -117,7 +117,6 @@ private:
     struct RenderPlan;
     struct Graph;
 
-    bool refuse(NSError* outError, OSStatus status) const;
     std::shared_ptr<AVAudioNode> findAttached(const AVAudioNode* node) const;
     void removeConnectionsLocked(const AVAudioNode* node, bool inputs, bool outputs, AVAudioNodeBus bus);
     bool reachesLocked(const AVAudioNode* from, const AVAudioNode* to) const;

@@ -4,15 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-bool sequencerFail(NSError* outError, OSStatus status) {
-    if (outError) *outError = NSError::osStatus(status);
-    return false;
-}
-
-} // namespace
-
 AVAudioSequencer::AVAudioSequencer(const std::shared_ptr<AVAudioEngine>& engine) : engine_(engine) {
     NewMusicPlayer(&player_);
 }
@@ -25,7 +16,7 @@ AVAudioSequencer::~AVAudioSequencer() {
 bool AVAudioSequencer::adopt(MusicSequence sequence, OSStatus status, NSError* outError) {
     if (status != noErr) {
         DisposeMusicSequence(sequence);
-        return sequencerFail(outError, status);
+        return failWithStatus(outError, status);
     }
     MusicPlayerStop(player_);
     MusicPlayerSetSequence(player_, sequence);
@@ -50,14 +41,14 @@ bool AVAudioSequencer::adopt(MusicSequence sequence, OSStatus status, NSError* o
 bool AVAudioSequencer::loadFromURL(const foundation::URL& url, AVMusicSequenceLoadOptions options,
                                    NSError* outError) {
     MusicSequence sequence;
-    if (OSStatus s = NewMusicSequence(&sequence)) return sequencerFail(outError, s);
+    if (OSStatus s = NewMusicSequence(&sequence)) return failWithStatus(outError, s);
     return adopt(sequence, MusicSequenceFileLoad(sequence, url, kMusicSequenceFile_MIDIType, options), outError);
 }
 
 bool AVAudioSequencer::loadFromData(const std::vector<std::uint8_t>& data, AVMusicSequenceLoadOptions options,
                                     NSError* outError) {
     MusicSequence sequence;
-    if (OSStatus s = NewMusicSequence(&sequence)) return sequencerFail(outError, s);
+    if (OSStatus s = NewMusicSequence(&sequence)) return failWithStatus(outError, s);
     return adopt(sequence, MusicSequenceFileLoadData(sequence, data, kMusicSequenceFile_MIDIType, options),
                  outError);
 }
@@ -65,7 +56,7 @@ bool AVAudioSequencer::loadFromData(const std::vector<std::uint8_t>& data, AVMus
 void AVAudioSequencer::prepareToPlay() { MusicPlayerPreroll(player_); }
 
 bool AVAudioSequencer::startAndReturnError(NSError* outError) {
-    if (OSStatus s = MusicPlayerStart(player_)) return sequencerFail(outError, s);
+    if (OSStatus s = MusicPlayerStart(player_)) return failWithStatus(outError, s);
     return true;
 }
 

@@ -42,3 +42,10 @@ struct NSError {
     }
     bool operator==(const NSError&) const = default;
 };
+
+// The tail of a failing call: the status becomes the caller's error, when it asked
+// for one, and the call answers false.
+inline bool failWithStatus(NSError* outError, std::int32_t status) {
+    if (outError) *outError = NSError::osStatus(status);
+    return false;
+}
