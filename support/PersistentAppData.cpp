@@ -79,7 +79,7 @@ std::map<std::string, float> PersistentAppData::frameToDictionary(const CGRect& 
             {"height", static_cast<float>(std::fabs(frame.height))}};
 }
 
-std::optional<CGRect> PersistentAppData::dictionaryToFrame(const std::string& key) {
+std::optional<PersistentAppData::CGRect> PersistentAppData::dictionaryToFrame(const std::string& key) {
     CGRect rect{0.0, 0.0, 100.0, 100.0};
     auto value = sharedInstance().getObject(key, Storage::defaults);
     const auto* dict = value ? value->dictionary() : nullptr;

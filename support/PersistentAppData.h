@@ -17,10 +17,6 @@ const std::string& sharedContainer();
 enum class Storage : std::int64_t { defaults = 0, shared = 1, combined = 2 };
 std::optional<Storage> storageFromRawValue(std::int64_t raw);
 
-struct CGRect {
-    double x = 0, y = 0, width = 0, height = 0;
-};
-
 struct NSUserDefaults {
     // A new store object on the app-group suite.
     static std::shared_ptr<UserDefaults> shared();
@@ -34,6 +30,12 @@ public:
     virtual ~PersistentAppData() = default;
 
     static PersistentAppData& sharedInstance();
+
+    // A stored window frame: four numbers, kept apart from the drawing code's rectangle
+    // (origin and size) so that a unit may see both.
+    struct CGRect {
+        double x = 0, y = 0, width = 0, height = 0;
+    };
 
     virtual void setString(const std::string& key, const std::string& value, Storage _for = Storage::defaults);
     virtual std::optional<std::string> getString(const std::string& key, Storage from = Storage::defaults);

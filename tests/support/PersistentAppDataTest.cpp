@@ -111,7 +111,7 @@ TEST_F(DefaultsFixture, AbsentValuesRemoveKeysAndTypedReadsConvert) {
 }
 
 TEST_F(DefaultsFixture, FramesAndDictionaries) {
-    const auto dict = PersistentAppData::frameToDictionary(CGRect{10, 20, -30, 40});
+    const auto dict = PersistentAppData::frameToDictionary(PersistentAppData::CGRect{10, 20, -30, 40});
     EXPECT_EQ(dict, (std::map<std::string, float>{{"left", -20}, {"top", 20}, {"width", 30}, {"height", 40}}));
 
     auto& data = PersistentAppData::sharedInstance();
