@@ -104,7 +104,8 @@ void refuseUnread(const std::string& option, const std::string& path, foundation
     case foundation::FileReadStatus::notRegularFile: refuseOption(option + ": " + path + " is no regular file");
     case foundation::FileReadStatus::tooLarge:
         refuseOption(option + ": " + path + " is larger than " + foundation::byteCountText(limit));
-    case foundation::FileReadStatus::unreadable: refuseOption(option + ": cannot read " + path);
+    case foundation::FileReadStatus::unreadable:
+    case foundation::FileReadStatus::pseudoFile: refuseOption(option + ": cannot read " + path);
     }
 }
 } // namespace
