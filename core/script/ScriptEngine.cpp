@@ -81,17 +81,27 @@ bool ReadScriptFile(asIScriptEngine* engine, const std::string& path, std::strin
     return false;
 }
 
-// The compiler ends a line only at a line feed: each CR and each CRLF becomes one, so
-// a file with CR line breaks builds (a `//` comment ends where the editor's line does)
-// and the rows in the compiler's lines are the rows the editor shows. In place: the
-// text never grows.
+// The compiler ends a line only at a line feed: each CR, each CRLF and each line or
+// paragraph separator (U+2028, U+2029, which the editor shows as line breaks) becomes
+// one, so a file with such line breaks builds (a `//` comment ends where the editor's
+// line does) and the rows in the compiler's lines are the rows the editor shows. In
+// place: the text never grows.
 void ToLineFeeds(std::string& code) {
-    std::size_t out = code.find('\r');
+    static constexpr std::string_view LINE_SEPARATOR = "\xE2\x80\xA8", PARAGRAPH_SEPARATOR = "\xE2\x80\xA9";
+    const auto separatorAt = [&code](std::size_t at) {
+        const std::string_view rest = std::string_view(code).substr(at);
+        return rest.starts_with(LINE_SEPARATOR) || rest.starts_with(PARAGRAPH_SEPARATOR);
+    };
+    std::size_t out = code.find_first_of("\r\xE2");
+    while (out != std::string::npos && code[out] != '\r' && !separatorAt(out)) out = code.find_first_of("\r\xE2", out + 1);
     if (out == std::string::npos) return;
     for (std::size_t in = out; in < code.size(); ++in) {
         if (code[in] == '\r') {
             code[out++] = '\n';
             if (in + 1 < code.size() && code[in + 1] == '\n') ++in;
+        } else if (code[in] == '\xE2' && separatorAt(in)) {
+            code[out++] = '\n';
+            in += LINE_SEPARATOR.size() - 1;
         } else {
             code[out++] = code[in];
         }

@@ -19,12 +19,14 @@ namespace {
 void printLine(const std::string& line) { dispatch::writeLine(stdout, line); }
 
 // The text with every line break as "\n": the text view keeps lines, not how the
-// file broke them, so a lone "\r", a mix of breaks or a paragraph separator (which
-// the view takes as a break of its own) reads back as "\n".
+// file broke them, so a lone "\r", a mix of breaks or a paragraph or line separator
+// (which the view shows as a break of its own, as the compiler reads it) reads back
+// as "\n", and each line gets its number.
 QString withLineFeeds(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QChar('\r'), QChar('\n'));
     text.replace(QChar::ParagraphSeparator, QChar('\n'));
+    text.replace(QChar::LineSeparator, QChar('\n'));
     return text;
 }
 

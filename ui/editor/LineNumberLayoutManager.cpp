@@ -11,8 +11,11 @@
 namespace {
 constexpr CGFloat kRightMargin = 4;
 
+// A line separator typed or pasted stays within its paragraph, shown as a break:
+// it counts, as the compiler counts it, so the numbers after it are the compiler's rows.
 bool isParagraphBreak(QChar c) {
-    return c == QChar('\n') || c == QChar('\r') || c == QChar::ParagraphSeparator || c == QChar(0x0085);
+    return c == QChar('\n') || c == QChar('\r') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+           c == QChar(0x0085);
 }
 
 // The paragraphs of text[from, to), each with its separator ("\r\n" counts as one),

@@ -262,23 +262,29 @@ TEST_F(ScriptHostTest, IncludedFilesAreBuiltIn) {
     EXPECT_EQ(Setup("#include \"lib/helper.as\"\nint onCreate() { return helper(); }\n"), 4);
 }
 
-// The compiler gets each CR and CRLF as one line break, in the script and its
-// includes: a `//` comment ends with its line, and rows are the editor's rows. The
-// files stay as they were written.
+// The compiler gets each CR, CRLF and line or paragraph separator as one line break,
+// in the script and its includes: a `//` comment ends with its line, and rows are the
+// editor's rows. The files stay as they were written.
 TEST_F(ScriptHostTest, EveryKindOfLineBreakBuildsWithTheEditorsRows) {
     const struct {
         const char* name;
         std::vector<std::string> breaks; // used in turn, one per line
-    } kinds[] = {{"LF", {"\n"}}, {"CR", {"\r"}}, {"CRLF", {"\r\n"}}, {"mixed", {"\r", "\r\n", "\n", "\r\r\n"}}};
+    } kinds[] = {{"LF", {"\n"}},
+                 {"CR", {"\r"}},
+                 {"CRLF", {"\r\n"}},
+                 {"U+2028", {"\xE2\x80\xA8"}},
+                 {"U+2029", {"\xE2\x80\xA9"}},
+                 {"mixed", {"\r", "\xE2\x80\xA8\n", "\r\n", "\xE2\x80\xA9", "\n", "\r\r\n"}}};
     const auto join = [](const std::vector<std::string>& lines, const std::vector<std::string>& breaks) {
         std::string text;
         for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + breaks[i % breaks.size()];
         return text;
     };
-    // The row of each line, as an editor that takes CR, LF and CRLF for one break counts them.
+    // The row of each line, as an editor that takes CR, LF, CRLF and each separator for one break counts them.
     const auto rowOf = [](const std::vector<std::string>& breaks, std::size_t line) {
         std::size_t row = 1;
-        for (std::size_t i = 0; i < line; ++i) row += breaks[i % breaks.size()] == "\r\r\n" ? 2 : 1;
+        for (std::size_t i = 0; i < line; ++i)
+            row += breaks[i % breaks.size()] == "\r\r\n" || breaks[i % breaks.size()] == "\xE2\x80\xA8\n" ? 2 : 1;
         return std::to_string(row);
     };
     for (const auto& kind : kinds) {

@@ -55,6 +55,16 @@ TEST(LineNumberLayoutManagerTest, NumbersFirstLinesRightAlignedAndTheLineAfterAF
     EXPECT_EQ(labels(draw(none, {0, 0})), (std::vector<std::string>{"1"}));
 }
 
+// A line separator within a paragraph is a row of its own, as the compiler counts
+// it: the paragraph after it is numbered past it.
+TEST(LineNumberLayoutManagerTest, ALineSeparatorCountsAsARow) {
+    QTextDocument document(QStringLiteral("a") + QChar::LineSeparator + QStringLiteral("b\nc"));
+    document.setTextWidth(300);
+    LineNumberLayoutManager manager(&document);
+    manager.gutterWidth = 40;
+    EXPECT_EQ(labels(draw(manager, {0, length(document)})), (std::vector<std::string>{"1", "3"}));
+}
+
 TEST(LineNumberLayoutManagerTest, AWrappedParagraphGetsOneNumber) {
     QTextDocument document(QString(200, QChar('w')).replace(QChar('w'), "w ") + "\nz");
     document.setTextWidth(120);
