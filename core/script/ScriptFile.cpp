@@ -31,6 +31,21 @@ struct StreamAccess : CScriptFile {
     static int& refs(CScriptFile& file) { return file.*(&StreamAccess::refCount); }
 };
 
+// A stream opened for writing ("w", "a"): no other is opened read and write.
+bool ForWriting(FILE* stream) { return (::fcntl(::fileno(stream), F_GETFL) & O_ACCMODE) != O_RDONLY; }
+
+// A read on a file opened for writing reads nothing, and marks the stream's error as a
+// failed write does: the mark is taken back, so that it stays the sign of a write that
+// did not reach the file (which the next write and the close report).
+template <typename Read>
+auto KeepingTheWriteMark(CScriptFile* file, Read read) {
+    FILE* stream = StreamAccess::of(*file);
+    const bool markedBefore = stream && std::ferror(stream);
+    auto value = read();
+    if (stream && !markedBefore && std::ferror(stream) && ForWriting(stream)) std::clearerr(stream);
+    return value;
+}
+
 // Closes the file, giving its place among the script's open files back. A file written
 // to answers -1, with one line, when what was written did not all reach it: an earlier
 // write failed, or what the stream still held could not be written or closed (the
@@ -39,7 +54,7 @@ int CloseCounted(CScriptFile* file, ScriptFileAccess* access, const char* functi
     FILE* stream = StreamAccess::of(*file);
     if (!stream) return file->Close();
     access->giveBackOpenFile();
-    const bool written = (::fcntl(::fileno(stream), F_GETFL) & O_ACCMODE) != O_RDONLY;
+    const bool written = ForWriting(stream);
     const bool failedBefore = written && std::ferror(stream);
     errno = 0;
     const bool flushed = !written || std::fflush(stream) == 0;
@@ -215,12 +230,12 @@ std::string ReadString(CScriptFile* file, unsigned int length) {
     const std::uint64_t most = std::min(left, scriptfile::READ_LIMIT) + 1;
     const auto asked = static_cast<unsigned int>(std::min(std::uint64_t{length}, most));
     if (!ScriptMemoryPool::admit(scriptcost::text(asked))) return std::string();
-    return file->ReadString(asked);
+    return KeepingTheWriteMark(file, [&] { return file->ReadString(asked); });
 }
 
 // The add-on grows the line as it reads it, however long it is: the line is measured
 // first, and one longer than the script's memory budget allows is not read.
-std::string ReadLine(CScriptFile* file) {
+std::string ReadLineMeasured(CScriptFile* file) {
     if (FILE* stream = StreamAccess::of(*file)) {
         const long start = std::ftell(stream);
         if (start >= 0) {
@@ -233,6 +248,20 @@ std::string ReadLine(CScriptFile* file) {
     }
     return file->ReadLine();
 }
+
+std::string ReadLine(CScriptFile* file) {
+    return KeepingTheWriteMark(file, [file] { return ReadLineMeasured(file); });
+}
+
+// The add-on's reads of numbers, each keeping the write mark.
+asINT64 ReadIntFromFile(CScriptFile* file, asUINT bytes) {
+    return KeepingTheWriteMark(file, [&] { return file->ReadInt(bytes); });
+}
+asQWORD ReadUIntFromFile(CScriptFile* file, asUINT bytes) {
+    return KeepingTheWriteMark(file, [&] { return file->ReadUInt(bytes); });
+}
+float ReadFloatFromFile(CScriptFile* file) { return KeepingTheWriteMark(file, [file] { return file->ReadFloat(); }); }
+double ReadDoubleFromFile(CScriptFile* file) { return KeepingTheWriteMark(file, [file] { return file->ReadDouble(); }); }
 
 CScriptFile* FileFactory() { return new CScriptFile(); }
 
@@ -262,10 +291,10 @@ void RegisterCheckedScriptFile(asIScriptEngine* e, ScriptEngine* host) {
     FileMethod(e, "bool isEndOfFile() const", WRAP_MFN(CScriptFile, IsEOF));
     FileMethod(e, "string readString(uint)", WRAP_OBJ_FIRST(ReadString));
     FileMethod(e, "string readLine()", WRAP_OBJ_FIRST(ReadLine));
-    FileMethod(e, "int64 readInt(uint)", WRAP_MFN(CScriptFile, ReadInt));
-    FileMethod(e, "uint64 readUInt(uint)", WRAP_MFN(CScriptFile, ReadUInt));
-    FileMethod(e, "float readFloat()", WRAP_MFN(CScriptFile, ReadFloat));
-    FileMethod(e, "double readDouble()", WRAP_MFN(CScriptFile, ReadDouble));
+    FileMethod(e, "int64 readInt(uint)", WRAP_OBJ_FIRST(ReadIntFromFile));
+    FileMethod(e, "uint64 readUInt(uint)", WRAP_OBJ_FIRST(ReadUIntFromFile));
+    FileMethod(e, "float readFloat()", WRAP_OBJ_FIRST(ReadFloatFromFile));
+    FileMethod(e, "double readDouble()", WRAP_OBJ_FIRST(ReadDoubleFromFile));
     FileMethod(e, "int writeString(const string &in)", asFUNCTION(WriteStringGeneric), access);
     FileMethod(e, "int writeInt(int64, uint)", asFUNCTION(WriteIntGeneric), access);
     FileMethod(e, "int writeUInt(uint64, uint)", asFUNCTION(WriteUIntGeneric), access);

@@ -111,6 +111,25 @@ TEST_F(ScriptHostTest, BinaryValuesRoundTripByteForByteWithPythonInBothByteOrder
     EXPECT_EQ(moqtest::readFile(written), moqtest::readFile(packed));
 }
 
+// A read on a file opened for writing reads nothing, and is no failed write: the writes
+// around it reach the file byte for byte, and the close answers 0 without a line.
+TEST_F(ScriptHostTest, AReadOnAFileOpenedForWritingIsNoFailedWrite) {
+    const char* const reads[] = {"f.readString(1);", "f.readLine();",  "f.readInt(2);",
+                                 "f.readUInt(8);",   "f.readFloat();", "f.readDouble();"};
+    for (const std::string mode : {"w", "a"}) {
+        for (const std::string read : reads) {
+            const fs::path path = dir.write("written.txt", "xy");
+            const std::string script = "file f; check(f.open('" + path.string() + "', '" + mode +
+                                       "') == 0, 'open'); check(f.writeString('abc') == 3, 'write'); " + read +
+                                       " check(f.writeString('de') == 2, 'write after the read'); "
+                                       "check(f.close() == 0, 'close');";
+            SCOPED_TRACE(mode + ": " + read);
+            ExpectChecksPass({script.c_str()});
+            EXPECT_EQ(moqtest::readFile(path), mode == "w" ? "abcde" : "xyabcde");
+        }
+    }
+}
+
 // A new file on a file system that takes nothing more: each write and the close
 // answer failure, each with its line, and the file stays empty.
 class ScriptFileLossTest : public ScriptHostTest {
@@ -121,10 +140,10 @@ protected:
         std::vector<std::string> lines;
     };
 
-    // Builds the script that writes a new file at `path`.
-    void SetUpWriter(const std::string& path) {
+    // Builds the script that writes a new file at `path`, after `before`.
+    void SetUpWriter(const std::string& path, const std::string& before = "") {
         ASSERT_EQ(Setup(std::string(ENTRIES) + "int onProcess() { file f; if (f.open('" + path +
-                        "', 'w') != 0) return -100;\n"
+                        "', 'w') != 0) return -100;\n" + before +
                         "  int s = f.writeString('abcdef'); int i = f.writeInt(7, 4); int c = f.close();\n"
                         "  au.print('' + s + ' ' + i + ' ' + c); return 0; }\n"),
                   0);
@@ -150,39 +169,42 @@ protected:
 };
 
 // Under a file-size limit of nothing (its signal ignored), in a child process that
-// reports back through a pipe: no mount needed.
+// reports back through a pipe: no mount needed. A read before the writes hides neither.
 TEST_F(ScriptFileLossTest, UnderAFileSizeLimitWritesAndCloseFailAndSayItOnceAndAtClose) {
-    const std::string path = (dir.path() / "limited.txt").string();
-    SetUpWriter(path); // the script file is written before the limit
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    for (const std::string before : {"", "  f.readString(1);\n"}) {
+        SCOPED_TRACE(before);
+        const std::string path = (dir.path() / "limited.txt").string();
+        SetUpWriter(path, before); // the script file is written before the limit
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+            const Outcome outcome = Write();
+            std::string report = std::to_string(outcome.process) + ": " + outcome.results + "\n";
+            for (const std::string& line : outcome.lines) report += line + "\n";
+            const bool sent = ::write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+            ::_exit(sent ? 0 : 3);
+        }
+        ::close(pipeEnds[1]);
+        std::string report;
+        std::array<char, 4096> buffer{};
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0;) report.append(buffer.data(), n);
         ::close(pipeEnds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 0;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-        const Outcome outcome = Write();
-        std::string report = std::to_string(outcome.process) + ": " + outcome.results + "\n";
-        for (const std::string& line : outcome.lines) report += line + "\n";
-        const bool sent = ::write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        ::_exit(sent ? 0 : 3);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::string expected = "0: -1 -1 -1\n";
+        for (const std::string& line : Lines("File too large")) expected += line + "\n";
+        EXPECT_EQ(report, expected);
+        EXPECT_EQ(fs::file_size(path), 0u);
     }
-    ::close(pipeEnds[1]);
-    std::string report;
-    std::array<char, 4096> buffer{};
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0;) report.append(buffer.data(), n);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::string expected = "0: -1 -1 -1\n";
-    for (const std::string& line : Lines("File too large")) expected += line + "\n";
-    EXPECT_EQ(report, expected);
-    EXPECT_EQ(fs::file_size(path), 0u);
 }
 
 // On a full file system, where one can be mounted (a small tmpfs filled first).
