@@ -218,13 +218,21 @@ const std::map<std::string, Maker>& Scripts() {
                  prelude += "class T" + std::to_string(i) + " {}\nvoid g(T" + std::to_string(i) + "@ t) {}\n";
              return Fill(prelude + "T0 t;\n", [](unsigned) { return Repeat("g(t);\n", 1600); }, n);
          }},
+        // A switch of 811 values 10 apart, each compared (the switches' bound),
+        // then plain statements.
         {"switch", [](std::size_t n) {
-             return Fill("int x;\n", [](unsigned) {
-                 std::string body = "switch (x) {\n";
-                 for (unsigned i = 0; i < scriptcost::MAX_CASES; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
-                 body += "}\n";
-                 return body + body;
-             }, n);
+             std::string body = "void many() {\nswitch (x) {\n";
+             for (unsigned i = 0; i < 811; ++i) body += "case " + std::to_string(10 * i) + ": x = 1; break;\n";
+             return Fill("int x;\n" + body + "}\n}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
+         }},
+        // A note map of 2,048 consecutive keys (16 channels of 128 notes): one
+        // table; then plain statements. (A script of such maps alone reaches the
+        // jumps' bound at the fourth: 21 of them, 1 MB, take the library 14 s.)
+        {"note_map", [](std::size_t n) {
+             std::string body = "int map(int key) {\nswitch (key) {\n";
+             for (unsigned key = 0; key < 2048; ++key)
+                 body += "case " + std::to_string(key) + ": return " + std::to_string(key % 128) + ";\n";
+             return Fill("int x;\n" + body + "}\nreturn -1;\n}\n", [](unsigned) { return Repeat("x = x + 1;\n", 1300); }, n);
          }},
         {"else_if",
          [](std::size_t n) {

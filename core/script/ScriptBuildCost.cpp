@@ -38,11 +38,14 @@ struct Frame {
     unsigned statementTokens = 0;
     unsigned chain = 0;          // calls, members and indexes on the current value
     bool afterOperand = false;   // the last token ended a value
-    bool switchBody = false;
+    bool switchBody = false;     // a switch's cases: their values, where it starts
     bool assigned = false;       // the declaration's statement has an `=`: a `(` after it calls
     bool parameters = false;     // a function's parameters, whose `=` starts a default argument
     bool declaring = false;      // a variable was declared in this frame's statement: a `,` declares another
-    unsigned cases = 0;
+    std::vector<std::int64_t> caseValues; // those written as numbers
+    unsigned otherCases = 0;     // those of values not written as numbers
+    unsigned switchRow = 0;
+    unsigned switchAt = 0;       // the tally's tokens when its body opened
     unsigned locals = 0;         // variables a block or body declared, seen until it ends
     bool forHeader = false;      // the parentheses of a `for`, whose variables its body sees
     bool enumBody = false;       // an enum's values
@@ -85,6 +88,26 @@ bool isTypeWord(std::string_view t) {
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 std::uint64_t saturatingMul(std::uint64_t a, std::uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+
+// An integer as the script writes it (decimal, or after 0x, 0b, 0o or 0d); false
+// for anything else, or past 64 bits.
+bool integerValue(std::string_view token, std::uint64_t& value) {
+    unsigned base = 10;
+    if (token.size() > 2 && token[0] == '0') {
+        const char prefix = static_cast<char>(token[1] | 0x20);
+        base = prefix == 'x' ? 16 : prefix == 'b' ? 2 : prefix == 'o' ? 8 : prefix == 'd' ? 10 : 0;
+        if (base != 0) token.remove_prefix(2);
+        else base = 10;
+    }
+    value = 0;
+    for (const char c : token) {
+        const char lower = static_cast<char>(c | 0x20);
+        const unsigned digit = c >= '0' && c <= '9' ? unsigned(c - '0') : lower >= 'a' && lower <= 'f' ? unsigned(lower - 'a' + 10) : 99;
+        if (digit >= base || value > (UINT64_MAX - digit) / base) return false;
+        value = value * base + digit;
+    }
+    return !token.empty();
+}
 
 bool isOperand(asETokenClass cls, std::string_view t) {
     return cls == asTC_IDENTIFIER || cls == asTC_VALUE || isOneOf(t, {"this", "super", "null", "true", "false"});
@@ -206,8 +229,19 @@ private:
         if (cls == asTC_KEYWORD && token == "for") forPending_ = UINT_MAX;
         if (token == "function") lambdaPending_ = true; // a word of its own only before a lambda
         if (cls == asTC_KEYWORD && token == "switch") switchPending_ = true;
-        if (cls == asTC_KEYWORD && token == "case" && frames_.back().switchBody && ++frames_.back().cases > MAX_CASES)
-            exceed(Excess::cases);
+        if (caseFrame_ != SIZE_MAX) caseWord(cls, token);
+        if (cls == asTC_KEYWORD && (token == "case" || token == "default") && frames_.back().switchBody) {
+            // The switch's start jumps to each case: the library reads the code between.
+            Frame& body = frames_.back();
+            tally_.jumpCost = saturatingAdd(tally_.jumpCost, tally_.tokens - body.switchAt);
+            if (tally_.jumpCost > MAX_JUMP_COST) exceed(Excess::jumps);
+            if (token == "case") {
+                caseFrame_ = frames_.size() - 1;
+                caseWords_ = 0;
+                caseNegative_ = false;
+                caseKnown_ = false;
+            }
+        }
 
         if (token == "{") {
             open(kindOfBrace());
@@ -670,6 +704,10 @@ private:
         if (kind == Kind::block) frame.locals = forPending_;
         forPending_ = 0;
         frame.switchBody = kind == Kind::block && switchPending_;
+        if (frame.switchBody) {
+            frame.switchRow = row_;
+            frame.switchAt = tally_.tokens;
+        }
         if (kind == Kind::block) switchPending_ = false;
         if (outer.declaresFunctions() && kind != Kind::paren) outer.declared.clear();
         frames_.push_back(std::move(frame));
@@ -692,6 +730,7 @@ private:
                 functions_.pop_back();
             }
         }
+        if (closing.switchBody) weighSwitch(frames_.back());
         if (closing.enumBody && tally_.enumValues - enumValuesBefore_ >= tally_.largestEnum) {
             tally_.largestEnum = tally_.enumValues - enumValuesBefore_;
             tally_.largestEnumRow = enumRow_;
@@ -710,6 +749,46 @@ private:
         } else {
             outer.afterOperand = true; // a call, an index or a list is a value, and a chain goes on
         }
+    }
+
+    // A token of a case's value, up to its `:`: a number, with a sign or not, is
+    // kept as the library keeps it (in 32 bits); anything else is compared alone.
+    void caseWord(asETokenClass cls, std::string_view token) {
+        if (token == ":" && caseFrame_ == frames_.size() - 1) {
+            Frame& body = frames_[caseFrame_];
+            if (caseKnown_)
+                body.caseValues.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                    caseNegative_ ? 0 - caseValue_ : caseValue_)));
+            else
+                ++body.otherCases;
+            caseFrame_ = SIZE_MAX;
+            return;
+        }
+        ++caseWords_;
+        if (caseWords_ == 1 && token == "-") {
+            caseNegative_ = true;
+            return;
+        }
+        caseKnown_ = caseWords_ == (caseNegative_ ? 2u : 1u) && cls == asTC_VALUE && integerValue(token, caseValue_);
+    }
+
+    // A switch's comparisons, as the library makes them, cubed.
+    void weighSwitch(Frame& body) {
+        std::vector<std::int64_t>& values = body.caseValues;
+        std::sort(values.begin(), values.end());
+        std::uint64_t jumps = 1 + body.otherCases; // the test for the largest value, and each value not known
+        for (std::size_t start = 0; start < values.size();) {
+            std::size_t end = start + 1;
+            while (end < values.size() && values[end] <= values[end - 1] + 5) ++end;
+            jumps += end - start > 2 ? (end < values.size() ? 2 : 1) : end - start;
+            start = end;
+        }
+        tally_.switchCost = saturatingAdd(tally_.switchCost, saturatingMul(saturatingMul(jumps, jumps), jumps));
+        if (tally_.switchCost > MAX_SWITCH_COST && result_.excess == Excess::none) {
+            exceed(Excess::switches);
+            result_.row = body.switchRow;
+        }
+        std::vector<std::int64_t>().swap(values);
     }
 
     enum class Pending { none, space, type };
@@ -764,6 +843,13 @@ private:
     unsigned enumRow_ = 0;
     unsigned forPending_ = 0; // UINT_MAX after `for`; then the variables its header declared, until its body opens
     bool switchPending_ = false; // the next block is a switch's body
+    // The case whose value is being read: its switch's body, its tokens so far,
+    // and its value when it is a number.
+    std::size_t caseFrame_ = SIZE_MAX;
+    unsigned caseWords_ = 0;
+    bool caseNegative_ = false;
+    bool caseKnown_ = false;
+    std::uint64_t caseValue_ = 0;
     bool afterDot_ = false;
     bool typeStatement_ = false; // the statement declares a funcdef or a typedef
     bool importStatement_ = false;
@@ -1220,9 +1306,9 @@ std::string refusal(const Result& result) {
                "than the compiler can build in time here (8,192 references to an enum of 4,096 values reach it); "
                "it was not built.";
     case Excess::jumps:
-        return "The script's returns, breaks, continues and loops lie further from their functions' ends together "
-               "than the compiler can build in time here (about 5,400 returns in one function reach it); it was not "
-               "built.";
+        return "The script's returns, breaks, continues and loops lie further from their functions' ends, and its "
+               "cases from their switches' starts, together than the compiler can build in time here (about 5,400 "
+               "returns in one function, or a switch of 4,700 cases that each return, reach it); it was not built.";
     case Excess::methods:
         return "The script's class or interface '" + shortName(result.name) +
                "' and those before it hold more methods and properties, inherited ones included, than the compiler "
@@ -1256,8 +1342,10 @@ std::string refusal(const Result& result) {
         return "The script declares more than " + std::to_string(MAX_OVERLOADS) + " functions named '" + name +
                "' in one scope here; it was not built.";
     }
-    case Excess::cases:
-        return "The script's switch has more than " + std::to_string(MAX_CASES) + " cases here; it was not built.";
+    case Excess::switches:
+        return "The script's switches compare their values with more cases one by one than the compiler can build "
+               "in time here (a switch of about 800 values more than 5 apart reaches it; runs of values closer "
+               "together cost little); it was not built.";
     case Excess::initialisers:
         return "The script's global variables and enum values are initialised from ones declared after them, in "
                "chains longer than the compiler can build in time here (the library compiles them again for each "

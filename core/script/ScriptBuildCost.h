@@ -21,7 +21,10 @@
 //     time grows with the cube of a chain),
 //   - what the classes that use a mixin copy of it: the compiler builds a mixin's
 //     functions again in every class that names it,
-//   - the cases of one switch (its time per case doubles past about 400),
+//   - switches: the compiler compares a switch's value with its case values one by
+//     one, but through a table of jumps for each run of more than two values at
+//     most 5 apart, and its time grows with the cube of the comparisons; each case
+//     is reached by a jump from the switch's start (see the jumps below),
 //   - references to enum values, times the values of the script's enums,
 //   - returns, breaks, continues and loops, by how far each lies from its
 //     function's end (the library reads the code between for each),
@@ -96,11 +99,13 @@ inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
 // of them took the library 2.4 s and 340 MB.
 inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
 // Returns, breaks, continues and loops, each weighed by the tokens from it to
-// its function's end, all functions together: the library reads a function's
+// its function's end, and the cases of switches, each by the tokens from its
+// switch's start to it, all functions together: the library reads a function's
 // code from each such jump to its label, one instruction at a time. A loop holds
 // several jumps and a variable of its own: it weighs LOOP_JUMPS. (5,400 returns in
 // one function build in 1.0 s, as 1 MB of plain statements do; 2,700 returns
-// before 40,000 statements in 2.9 s, against 1.0 s for the statements alone.)
+// before 40,000 statements in 2.9 s, against 1.0 s for the statements alone; a
+// switch of 4,096 / 8,192 consecutive cases that return in 0.75 / 3.0 s.)
 inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 27;
 inline constexpr std::uint64_t LOOP_JUMPS = 4;
 // References to enum values times the values of the script's enums: the library
@@ -113,7 +118,17 @@ inline constexpr unsigned MAX_IMPORTS = 64;              // imported functions o
 inline constexpr unsigned MAX_INHERITANCE = 32;          // classes and interfaces above one class
 inline constexpr unsigned MAX_MIXIN_TOKENS = 65536;      // tokens of mixins copied into classes, all uses together
 inline constexpr unsigned MAX_OVERLOADS = 16;            // functions of one name in one scope
-inline constexpr unsigned MAX_CASES = 384;               // cases of one switch
+// The conditional jumps that compare switches' values with their cases: one for
+// each case value (the library's own test for the largest value besides), and
+// two for each run of more than two values at most 5 apart, which the library
+// reaches through a table (one, for the last run). A case whose value is no
+// number as written (a constant, an expression) counts as compared alone. The
+// library's time grows with the cube of a switch's comparisons: values 10 apart,
+// 512 build in 0.37 s, 768 in 1.1 s, 1,024 in 2.8 s, 2,048 in 23 s (and four
+// switches of 512 in four functions in 2.0 s). Each switch weighs the cube of its
+// comparisons; all together at most 2^29 (a switch of 812 values apart, about as
+// long as 1 MB of plain statements).
+inline constexpr std::uint64_t MAX_SWITCH_COST = std::uint64_t{1} << 29;
 
 // Global variables and enum values initialised from ones declared after them:
 // the library compiles every initialiser not yet compiled again in each pass over
@@ -134,7 +149,7 @@ inline constexpr unsigned MAX_TEMPLATE_TYPES = 2048;
 
 // The bound a text went past first.
 enum class Excess {
-    none, chain, statement, readOperations, locals, lookups, functions, classes, overloads, cases, inheritance, mixins,
+    none, chain, statement, readOperations, locals, lookups, functions, classes, overloads, switches, inheritance, mixins,
     imports, methods, defaultCycle, defaultDepth, defaultTokens, namespaces, jumps, enums, initialisers, templateTypes
 };
 
@@ -194,6 +209,7 @@ struct Tally {
     std::uint64_t readCost = 0; // of the operators on values read in place
     std::uint64_t lookups = 0;
     std::uint64_t jumpCost = 0;
+    std::uint64_t switchCost = 0; // the cubes of switches' comparisons
     // Enum values, their names, and how often each name is used elsewhere.
     unsigned enumValues = 0;
     unsigned largestEnum = 0; // the enum of most values, where it stands

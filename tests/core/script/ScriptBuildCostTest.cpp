@@ -72,6 +72,23 @@ struct Bound {
     std::string refusal;  // the line's sentence
 };
 
+// `prelude`, then a switch on x of `cases` values `apart` from one another, each
+// setting x and breaking, closed.
+std::string Switch(const std::string& prelude, unsigned cases, unsigned apart) {
+    std::string out = prelude + "switch (x) {\n";
+    for (unsigned i = 0; i < cases; ++i) out += "case " + std::to_string(apart * i) + ": x = 1; break;\n";
+    return out + "}\n";
+}
+
+const std::string JUMPS_LINE =
+    "The script's returns, breaks, continues and loops lie further from their functions' ends, and its cases from "
+    "their switches' starts, together than the compiler can build in time here (about 5,400 returns in one function, "
+    "or a switch of 4,700 cases that each return, reach it); it was not built.";
+const std::string SWITCHES_LINE =
+    "The script's switches compare their values with more cases one by one than the compiler can build in time here "
+    "(a switch of about 800 values more than 5 apart reaches it; runs of values closer together cost little); it was "
+    "not built.";
+
 constexpr unsigned CHAIN = scriptcost::MAX_CHAIN;
 constexpr unsigned STATEMENT = scriptcost::MAX_STATEMENT_TOKENS;
 constexpr unsigned INHERITANCE = scriptcost::MAX_INHERITANCE;
@@ -146,16 +163,14 @@ const Bound BOUNDS[] = {
     {"Jumps",
      [](unsigned extra) { return "void f() {\n" + Repeat("return;\n", 11584 + extra) + "}\nvoid onCreate() { f(); }\n"; },
      1 + 11585 + 1,
-     "The script's returns, breaks, continues and loops lie further from their functions' ends together than the "
-     "compiler can build in time here (about 5,400 returns in one function reach it); it was not built."},
+     JUMPS_LINE},
     // A loop weighs four jumps: the k-th of n `for(;;){}` (7 tokens each, k from 0)
     // weighs 4 × 7(n - k), n loops 14 n(n + 1): 3,095 of them 134,149,680, 3,096
     // 134,236,368.
     {"Loops",
      [](unsigned extra) { return "void f() {\n" + Repeat("for(;;){}\n", 3095 + extra) + "}\nvoid onCreate() {}\n"; },
      1 + 3096 + 1,
-     "The script's returns, breaks, continues and loops lie further from their functions' ends together than the "
-     "compiler can build in time here (about 5,400 returns in one function reach it); it was not built."},
+     JUMPS_LINE},
     // g0 = g1 + 1 + …, g1 = g2 + 1 + …: the library compiles g_k in pass n - k + 1,
     // so g_k waits n - k passes, each attempt weighing 32 + its 61 tokens: 93 ×
     // n(n + 1) / 2, for 299 globals 4,171,050, for 300 4,198,950 (the bound is
@@ -319,14 +334,39 @@ const Bound BOUNDS[] = {
          return "bool b;\nvoid onCreate() {\nif (b) {}\n" + Repeat("else if (b) {}\n", scriptnesting::MAX_ELSE_IF_ARMS + extra) + "}\n";
      },
      4 + scriptnesting::MAX_ELSE_IF_ARMS, "The script's else-if chain has more than 384 arms here; it was not built."},
-    // case N : x = N ; break ; per case.
-    {"SwitchCases",
+    // A switch of values 10 apart compares each: n cases make n + 1 conditional
+    // jumps (the test for the largest value besides), weighed (n + 1)^3; 811 cases
+    // 535,387,328, 812 537,367,797 (the bound is 2^29). The line names the switch.
+    {"SwitchValuesApart", [](unsigned extra) { return Switch("int x;\nvoid onCreate() {\n", 811 + extra, 10) + "}\n"; }, 3,
+     SWITCHES_LINE},
+    // Cases of values not written as numbers count as compared alone, whatever they hold.
+    {"SwitchCaseConstants",
      [](unsigned extra) {
-         std::string body = "int x;\nvoid onCreate() {\nswitch (x) {\n";
-         for (unsigned i = 0; i < scriptcost::MAX_CASES + extra; ++i) body += "case " + std::to_string(i) + ": x = 1; break;\n";
-         return body + "}\n}\n";
+         std::string constants, cases;
+         for (unsigned i = 0; i < 811 + extra; ++i) {
+             constants += "const int K" + std::to_string(i) + " = " + std::to_string(10 * i) + ";\n";
+             cases += "case K" + std::to_string(i) + ": x = 1; break;\n";
+         }
+         return constants + "void onCreate() {\nint x = 0;\nswitch (x) {\n" + cases + "}\n}\n";
      },
-     4 + scriptcost::MAX_CASES, "The script's switch has more than 384 cases here; it was not built."},
+     811 + 1 + 3, SWITCHES_LINE},
+    // Switches add up: 641^3 + 649^3 is 536,734,170, 641^3 + 650^3 537,999,721.
+    {"SwitchesTogether",
+     [](unsigned extra) {
+         return Switch("int x;\nvoid f0() {\n", 640, 10) + "}\n" + Switch("void f1() {\n", 648 + extra, 10) +
+                "}\nvoid onCreate() {}\n";
+     },
+     3 + 640 + 4, SWITCHES_LINE},
+    // Consecutive values take one table: their cases weigh the jumps from the
+    // switch's start, the k-th (from 0) of `case k: x = k;` 7k + 1 tokens: 6,192
+    // cases 134,177,544, 6,193 134,220,889 (the jumps' bound is 2^27).
+    {"SwitchCaseJumps",
+     [](unsigned extra) {
+         std::string cases;
+         for (unsigned i = 0; i < 6192 + extra; ++i) cases += "case " + std::to_string(i) + ": x = " + std::to_string(i) + ";\n";
+         return "int x;\nvoid onCreate() {\nswitch (x) {\n" + cases + "}\n}\n";
+     },
+     3 + 6193, JUMPS_LINE},
     // A chain in the last arm of another: their arms count together.
     {"ElseIfChainInAnArm",
      [](unsigned extra) {
@@ -362,6 +402,39 @@ TEST_P(BuildCostTest, AtTheBoundBuildsAndPastItIsRefusedWithFileAndRow) {
 
 INSTANTIATE_TEST_SUITE_P(ScriptBuild, BuildCostTest, ::testing::ValuesIn(BOUNDS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A switch costs by its comparisons, not its cases: a generated note map of 2,048
+// consecutive keys (16 channels of 128 notes), the same map as 16 switches in one,
+// and tables of runs and negative keys build and answer what they map.
+TEST_F(ScriptHostTest, SwitchesOfManyCasesBuildWhenTheirValuesRunTogether) {
+    std::string flat = "int map(int key) {\nswitch (key) {\n", nested = "int map(int key) {\nswitch (key / 128) {\n";
+    for (unsigned key = 0; key < 2048; ++key)
+        flat += "case " + std::to_string(key) + ": return " + std::to_string(key % 128 + key / 128) + ";\n";
+    for (unsigned channel = 0; channel < 16; ++channel) {
+        nested += "case " + std::to_string(channel) + ":\nswitch (key % 128) {\n";
+        for (unsigned note = 0; note < 128; ++note)
+            nested += "case " + std::to_string(note) + ": return " + std::to_string(note + channel) + ";\n";
+        nested += "}\nbreak;\n";
+    }
+    // Runs of 16 values, 100 apart, from -12,800: 2,048 cases in 128 tables.
+    std::string runs = "int map(int key) {\nswitch (key) {\n";
+    for (int run = -128; run < 0; ++run)
+        for (int k = 0; k < 16; ++k)
+            runs += "case " + std::to_string(100 * run + k) + ": return " + std::to_string(-run + k) + ";\n";
+    const std::string tail = "}\nreturn -1;\n}\n";
+    const struct {
+        const char* name;
+        std::string map;
+        std::string check; // what onCreate returns: 1 when the map answered right
+    } maps[] = {
+        {"flat", flat + tail, "map(0) == 0 && map(2047) == 142 && map(300) == 46 && map(2048) == -1"},
+        {"nested", nested + tail, "map(0) == 0 && map(2047) == 142 && map(300) == 46 && map(2048) == -1"},
+        {"runs", runs + tail, "map(-12800) == 128 && map(-85) == 16 && map(-84) == -1 && map(0) == -1"},
+    };
+    for (const auto& m : maps)
+        EXPECT_EQ(Setup(m.map + "int onCreate() { return " + m.check + " ? 1 : 0; }\n"), 1)
+            << m.name << ::testing::PrintToString(Drain());
+}
 
 // What counts apart does not add up: overloads of one name in classes and
 // namespaces of their own, the entries of a list within a function, statements
@@ -640,9 +713,7 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
     for (unsigned i = 0; i < 10000; ++i) returns += "if (x == " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
     for (unsigned i = 0; i < 20000; ++i) breaks += "if (x == " + std::to_string(i) + ") break;\n";
     for (unsigned i = 0; i < 2590; ++i) loops += "for (int i = 0; i < 2; i++) { s += i; }\n";
-    const std::string jumpsLine = "The script's returns, breaks, continues and loops lie further from their functions' "
-                                  "ends together than the compiler can build in time here (about 5,400 returns in one "
-                                  "function reach it); it was not built.";
+    const std::string& jumpsLine = JUMPS_LINE;
     for (unsigned i = 0; i < 30000; ++i) properties += "int p" + std::to_string(i) + ";\n";
     for (unsigned i = 0; i < 2000; ++i) lookedUp += "int p" + std::to_string(i) + ", q" + std::to_string(i) + " = 1;\n";
     const struct {

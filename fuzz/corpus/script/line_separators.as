@@ -1,0 +1,2 @@
+// a comment void onCreate() {   int x = 1; // ends here   x++;
+}int onProcess() { return 0; } 
