@@ -173,6 +173,17 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
         }
         // "HELLO" and every other text: the printed line is all.
     }
+    endOrphanedTake();
+}
+
+// The commands just carried out came from the script that ran in the last call; if
+// that script was switched off there (or replaced), no command will end its take.
+void MOQ_Ornitone_Extension_AudioUnit::endOrphanedTake() {
+    if (!takeRunning) return;
+    const MOQ_Ornitone_ExtensionDSPKernelAdapter& kernel = *kernelAdapter;
+    if (kernel.scriptRunsLocked() && kernel.scriptRunLocked() == takeScriptRun) return;
+    // A full command ring (the main thread far behind) tries again in the next call.
+    if (handoff->pushRecorderAbandon()) takeRunning = false;
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::loadMIDIFile(const foundation::URL& url) {
@@ -190,10 +201,14 @@ void MOQ_Ornitone_Extension_AudioUnit::stopSequencer() { sequencer->stop(); }
 // The recorder's work runs on the main thread, in command order among the events
 // handed over for recording; the start time is taken here.
 void MOQ_Ornitone_Extension_AudioUnit::startRecorder() {
-    handoff->pushRecorderStart(currentSampletime.load(std::memory_order_relaxed));
+    if (!handoff->pushRecorderStart(currentSampletime.load(std::memory_order_relaxed))) return;
+    takeRunning = true;
+    takeScriptRun = kernelAdapter->scriptRunLocked();
 }
 
-void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() { handoff->pushRecorderStop(); }
+void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() {
+    if (handoff->pushRecorderStop()) takeRunning = false;
+}
 
 void MOQ_Ornitone_Extension_AudioUnit::saveRecorder(const foundation::URL& url) {
     handoff->pushRecorderSave(url.path());
