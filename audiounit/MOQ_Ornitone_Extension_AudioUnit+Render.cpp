@@ -164,9 +164,14 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
         } else if (std::strcmp(command, "SEQUENCER_STOP") == 0) {
             stopSequencer();
         } else if (std::strcmp(command, "RECORDER_START") == 0) {
+            // The take belongs to the script that asked for it (a start made from outside
+            // the script's commands belongs to none).
             startRecorder();
+            takeRunning = true;
+            takeScriptRun = kernel.scriptRunLocked();
         } else if (std::strcmp(command, "RECORDER_STOP") == 0) {
             stopRecorder();
+            takeRunning = false;
         } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
             // Without a path the recorder says so, and keeps the take.
             handoff->pushRecorderSave(named ? std::string_view(path) : std::string_view(), true);
@@ -201,14 +206,10 @@ void MOQ_Ornitone_Extension_AudioUnit::stopSequencer() { sequencer->stop(); }
 // The recorder's work runs on the main thread, in command order among the events
 // handed over for recording; the start time is taken here.
 void MOQ_Ornitone_Extension_AudioUnit::startRecorder() {
-    if (!handoff->pushRecorderStart(currentSampletime.load(std::memory_order_relaxed))) return;
-    takeRunning = true;
-    takeScriptRun = kernelAdapter->scriptRunLocked();
+    handoff->pushRecorderStart(currentSampletime.load(std::memory_order_relaxed));
 }
 
-void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() {
-    if (handoff->pushRecorderStop()) takeRunning = false;
-}
+void MOQ_Ornitone_Extension_AudioUnit::stopRecorder() { handoff->pushRecorderStop(); }
 
 void MOQ_Ornitone_Extension_AudioUnit::saveRecorder(const foundation::URL& url) {
     handoff->pushRecorderSave(url.path());
