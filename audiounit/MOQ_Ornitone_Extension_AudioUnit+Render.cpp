@@ -164,15 +164,31 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
         } else if (std::strcmp(command, "SEQUENCER_STOP") == 0) {
             stopSequencer();
         } else if (std::strcmp(command, "RECORDER_START") == 0) {
+            // The take belongs to the script that asked for it (a start made from outside
+            // the script's commands belongs to none).
             startRecorder();
+            takeRunning = true;
+            takeScriptRun = kernel.scriptRunLocked();
         } else if (std::strcmp(command, "RECORDER_STOP") == 0) {
             stopRecorder();
+            takeRunning = false;
         } else if (std::strcmp(command, "RECORDER_SAVE") == 0) {
             // Without a path the recorder says so, and keeps the take.
             handoff->pushRecorderSave(named ? std::string_view(path) : std::string_view(), true);
         }
         // "HELLO" and every other text: the printed line is all.
     }
+    endOrphanedTake();
+}
+
+// The commands just carried out came from the script that ran in the last call; if
+// that script was switched off there (or replaced), no command will end its take.
+void MOQ_Ornitone_Extension_AudioUnit::endOrphanedTake() {
+    if (!takeRunning) return;
+    const MOQ_Ornitone_ExtensionDSPKernelAdapter& kernel = *kernelAdapter;
+    if (kernel.scriptRunsLocked() && kernel.scriptRunLocked() == takeScriptRun) return;
+    // A full command ring (the main thread far behind) tries again in the next call.
+    if (handoff->pushRecorderAbandon()) takeRunning = false;
 }
 
 void MOQ_Ornitone_Extension_AudioUnit::loadMIDIFile(const foundation::URL& url) {

@@ -241,8 +241,15 @@ private:
 
     // Render
     void takeRenderTime(const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount);
+    // Ends a take whose script no longer runs (switched off or replaced): nobody is
+    // left to save it, and it would grow for as long as the host plays.
+    void endOrphanedTake();
 
     std::shared_ptr<MOQ_Ornitone_ExtensionDSPKernelAdapter> kernelAdapter;
+    // Render thread: whether the script's commands left a take running, and which
+    // script (the kernel's script run) started it.
+    bool takeRunning = false;
+    std::uint64_t takeScriptRun = 0;
     // What the render block hands to the main thread, emptied by a drain hook.
     std::shared_ptr<UnitRenderHandoff> handoff;
     std::uint64_t drainHook = 0;

@@ -49,7 +49,8 @@ bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::stri
     ConsoleLine refusal("MOQ_Ornitone_Extension_AudioUnit: too many recorder commands are waiting: ");
     switch (kind) {
     case Kind::RecorderStart: refusal << "the recorder was not started."; break;
-    case Kind::RecorderStop: refusal << "the recorder was not stopped."; break;
+    case Kind::RecorderStop:
+    case Kind::RecorderAbandon: refusal << "the recorder was not stopped."; break;
     case Kind::RecorderSave: refusal << "the take was not saved to '" << path << "'."; break;
     }
     refusal.write();
@@ -58,6 +59,7 @@ bool UnitRenderHandoff::pushCommand(Kind kind, AUEventSampleTime time, std::stri
 
 bool UnitRenderHandoff::pushRecorderStart(AUEventSampleTime time) { return pushCommand(Kind::RecorderStart, time, {}); }
 bool UnitRenderHandoff::pushRecorderStop() { return pushCommand(Kind::RecorderStop, 0, {}); }
+bool UnitRenderHandoff::pushRecorderAbandon() { return pushCommand(Kind::RecorderAbandon, 0, {}); }
 bool UnitRenderHandoff::pushRecorderSave(std::string_view path, bool fromScript) {
     if (path.size() >= PATH_ROOM) {
         (ConsoleLine("MOQ_Ornitone_Extension_AudioUnit: the take was not saved: its path is longer than ")
@@ -85,6 +87,7 @@ void UnitRenderHandoff::run(const Command& command, MOQ_Ornitone_Extension_Audio
         unit->recorder->start(command.time);
         break;
     case Kind::RecorderStop: unit->recorder->stop(); break;
+    case Kind::RecorderAbandon: unit->recorder->abandon(); break;
     case Kind::RecorderSave: {
         // The file's location is made here, on the main thread; no path names none.
         const std::string path(command.path.data(), command.pathLength);

@@ -45,6 +45,8 @@ public:
     // and a save's file) when the ring is full.
     bool pushRecorderStart(AUEventSampleTime time);
     bool pushRecorderStop();
+    // Stops a take whose script no longer runs, with one line saying it was not saved.
+    bool pushRecorderAbandon();
     // The path is copied into the command's own room (no heap call); an empty one
     // names no file, and the recorder says so. A script's save (`fromScript`) is
     // written only inside the places a script may change.
@@ -66,7 +68,7 @@ public:
     void reportDrops();
 
 private:
-    enum class Kind : std::uint8_t { RecorderStart, RecorderStop, RecorderSave };
+    enum class Kind : std::uint8_t { RecorderStart, RecorderStop, RecorderAbandon, RecorderSave };
     struct Command {
         Kind kind = Kind::RecorderStop;
         AUEventSampleTime time = 0;

@@ -73,6 +73,8 @@ const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::popScriptMessageQueueLocked(
     return _kernel.popScriptMessageQueueLocked();
 }
 const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::poppedPathLocked() const { return _kernel.poppedPathLocked(); }
+uint64_t MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunLocked() const { return _kernel.scriptRunLocked(); }
+bool MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunsLocked() const { return _kernel.scriptRunsLocked(); }
 
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameter(const AUParameter& parameter, AUValue value) {
     _kernel.setParameter(parameter.address(), value);

@@ -128,6 +128,9 @@ public:
     // order, and the path each came with (null when none), valid until the next pop.
     const char* popScriptMessageQueueLocked();
     const char* poppedPathLocked() const;
+    // Which script those commands came from, and whether it still runs (not switched off).
+    uint64_t scriptRunLocked() const;
+    bool scriptRunsLocked() const;
 
     // A thread that rendered or built scripts calls this before it ends: the script
     // engine keeps data for every thread that used it.

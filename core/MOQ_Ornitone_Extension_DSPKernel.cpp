@@ -299,8 +299,7 @@ bool takesScriptSlot(const AURenderEvent& event) {
 bool MOQ_Ornitone_Extension_DSPKernel::scriptTakesMIDI() const {
     if (bBypass.load(std::memory_order_relaxed) || numChannels.load(std::memory_order_relaxed) != 2) return false;
     if (isLoadPending.load(std::memory_order_acquire)) return true; // a script is about to be taken over
-    if (stopRequested.load(std::memory_order_acquire)) return false;
-    return e->HasEngine() && lastExecuteSuccess.load(std::memory_order_relaxed) == 0;
+    return scriptRunsLocked();
 }
 
 size_t MOQ_Ornitone_Extension_DSPKernel::scriptMIDISlotsTaken() const {

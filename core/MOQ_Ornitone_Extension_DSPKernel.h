@@ -196,6 +196,12 @@ public:
     // written and read there only. The path stays valid until the next pop.
     const char* popScriptMessageQueueLocked();
     const char* poppedPathLocked() const { return popped.hasPath ? popped.path.data() : nullptr; }
+    // Which script the commands popped now came from: a number that changes whenever
+    // a script is taken over, and whether that script still runs (false once a failure,
+    // a time or memory budget or a stop request switched it off). Render thread,
+    // inside its locked render call.
+    uint64_t scriptRunLocked() const { return scriptRun.load(std::memory_order_relaxed); }
+    bool scriptRunsLocked() const;
 
     // Waits for the engine lock.
     ScriptRunState getScriptRunState();
@@ -299,6 +305,7 @@ private:
     std::atomic<uint64_t> stopSerial{0};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> latestBuildFailed{false}; // the script asked for last did not build
+    std::atomic<uint64_t> scriptRun{0}; // counts the scripts taken over
     std::array<std::atomic<ScriptEngine*>, 8> retiredEngines{};
     std::atomic<bool> retiredHeld{false};
 

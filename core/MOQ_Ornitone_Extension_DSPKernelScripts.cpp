@@ -165,6 +165,7 @@ bool MOQ_Ornitone_Extension_DSPKernel::takeOverPendingScript(bool mayWait) {
     }
     std::unique_ptr<ScriptEngine> replaced = std::move(e);
     e = std::move(next);
+    scriptRun.fetch_add(1, std::memory_order_relaxed);
     retire(std::move(replaced));
     e->SetSamplerate(fSamplerate.load(std::memory_order_relaxed));
     e->SetCreateBudget(createBudgetSetting.load(std::memory_order_relaxed));
@@ -188,6 +189,11 @@ void MOQ_Ornitone_Extension_DSPKernel::loadDefaultScript() {
     // build another thread published meanwhile.
     loadScript(path.c_str());
     _loadScript(path.c_str());
+}
+
+bool MOQ_Ornitone_Extension_DSPKernel::scriptRunsLocked() const {
+    if (stopRequested.load(std::memory_order_acquire)) return false;
+    return e->HasEngine() && lastExecuteSuccess.load(std::memory_order_relaxed) == 0;
 }
 
 ScriptRunState MOQ_Ornitone_Extension_DSPKernel::getScriptRunState() {

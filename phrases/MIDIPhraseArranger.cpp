@@ -1,6 +1,8 @@
 #include "phrases/MIDIPhraseArranger.h"
 
 #include "midi/model/MIDIVocabulary.h"
+#include "midi/sequence/MIDISequence.h"
+#include "midi/sequence/TickClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +10,13 @@
 
 namespace {
 
-// Beats to samples, truncated toward zero; false when no sample time can hold it.
+// Beats to samples by the rule sequences are played with; false when no sample
+// time can hold it.
 bool sampleTime(double beats, AUEventSampleTime& out) {
-    const double samples = std::trunc(beats * MIDIPhraseArranger::SAMPLESPERBEAT);
+    const double samples = beats * MIDIPhraseArranger::SAMPLESPERBEAT;
     if (!std::isfinite(samples) || samples < -9.2e18 || samples > 9.2e18) return false;
-    out = static_cast<AUEventSampleTime>(samples);
+    static const TickClock clock(MIDISequence::midiResolution, MIDIPhraseArranger::SAMPLESPERBEAT);
+    out = clock.samplesAtBeats(beats);
     return true;
 }
 

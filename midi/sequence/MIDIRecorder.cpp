@@ -124,8 +124,12 @@ void MIDIRecorder::setSamplerate(double samplerate) {
     if (std::isfinite(samplerate) && samplerate > 0.0) samplesPerBeat = samplerate / 2.0;
 }
 
+// The take is saved at midiResolution ticks a beat: a position becomes the tick whose
+// sample time (by the rule the player plays files with) is nearest, so a take played
+// on the tick grid is saved on it.
 double MIDIRecorder::samplesToBeats(std::int64_t samplePosition) {
-    return static_cast<double>(samplePosition) / samplesPerBeat * (1.0 / tempoFactor);
+    const TickClock clock(midiResolution, samplesPerBeat * tempoFactor);
+    return static_cast<double>(clock.tickNearestSamples(samplePosition)) / midiResolution;
 }
 
 bool MIDIRecorder::acceptsEvents() const {
@@ -170,7 +174,9 @@ void MIDIRecorder::noteOffAtSamplePosition(std::uint8_t channel, std::uint8_t no
     open->release = velocity;
     const double end = relativeBeats(position);
     open->duration = end - open->position;
-    if (open->duration <= 0.0)
+    // Ticks are whole: a note shorter than half a tick may end at its own start, as the
+    // file would hold it anyway; only a negative length is an error.
+    if (!(open->duration >= 0.0))
         safeprint("ERROR: Die Dauer der Note ist " + doubleText(open->duration) + ", von " +
                   doubleText(open->position) + " bis " + doubleText(end) + ".");
     const Note closed = *open;

@@ -72,6 +72,7 @@ public:
     // Half the rate makes one beat (120 bpm at the take's own speed); 48000 until set.
     void setSamplerate(double samplerate);
     double getSamplesPerBeat() const { return samplesPerBeat; }
+    // The position of the file tick nearest the sample time (TickClock, 480 ticks a beat).
     virtual double samplesToBeats(std::int64_t samplePosition);
     virtual void noteOnAtSamplePosition(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity,
                                         std::int64_t position);

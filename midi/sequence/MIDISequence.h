@@ -12,6 +12,7 @@
 #include "midi/model/MIDIRawDataExtension.h"
 #include "midi/model/SequenceNode.h"
 #include "midi/sequence/SequenceFoundDelegate.h"
+#include "midi/sequence/TickClock.h"
 #include "platform/foundation/URL.h"
 #include "platform/sequence/MusicSequence.h"
 
@@ -248,8 +249,12 @@ public:
     // What the last saveToFile() of this class ended with: noErr once the file was written.
     OSStatus getLastSaveStatus() const { return lastSaveStatus; }
 
-    // The node tree as render events sorted by sample time, numbered by place, at
-    // 120 beats per minute (samplerate / 2 samples per beat); tempo events first.
+    // Ticks of the sequence's file (its time resolution; 480 without one) against
+    // samples at 120 beats per minute (samplerate / 2 samples per beat).
+    TickClock tickClock(double samplerate) const;
+    // The node tree as render events sorted by sample time, numbered by place, timed
+    // by tickClock(); tempo events first, and at one sample the note-offs before the
+    // rest (but never before the note-on of their own note).
     std::vector<AUMIDIEventExRef> nodesToAUMIDIEvent(double samplerate, std::uint8_t cable);
     // The node tree as plain platform records: channel messages whole, meta and
     // user nodes as three-byte markers.

@@ -48,7 +48,41 @@ void stamp(AUMIDIEventEx& event, std::int64_t time, std::uint8_t cable) {
     event.setEvent(header);
 }
 
+// An exported event with its sample time; `leads` marks a note-off that goes
+// before everything else at its sample, so a note that ends where the next one of
+// its key starts does not end the new one. An off at its own note's start does not
+// lead: it stays after its note-on.
+template <class Item>
+struct TimedExport {
+    Item item;
+    std::int64_t time;
+    bool leads;
+};
+
+// Sorted by sample time, leading note-offs first at each; otherwise in the order made.
+template <class Item>
+std::vector<Item> sortedExport(std::vector<TimedExport<Item>>& made) {
+    std::stable_sort(made.begin(), made.end(), [](const TimedExport<Item>& a, const TimedExport<Item>& b) {
+        if (a.time != b.time) return a.time < b.time;
+        return a.leads && !b.leads;
+    });
+    std::vector<Item> result;
+    result.reserve(made.size());
+    for (auto& m : made) result.push_back(std::move(m.item));
+    return result;
+}
+
 } // namespace
+
+TickClock MIDISequence::tickClock(double samplerate) const {
+    std::int16_t resolution = 0;
+    MusicTrack tempoTrack;
+    std::uint32_t size = sizeof resolution;
+    if (!musicSequence || MusicSequenceGetTempoTrack(musicSequence, &tempoTrack) != noErr ||
+        MusicTrackGetProperty(tempoTrack, kSequenceTrackProperty_TimeResolution, &resolution, &size) != noErr)
+        resolution = midiResolution;
+    return TickClock(resolution, samplerate / 2.0);
+}
 
 template <class Visit>
 void MIDISequence::forEachTrackEvent(Visit visit) const {
@@ -63,22 +97,26 @@ void MIDISequence::forEachTrackEvent(Visit visit) const {
 std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate, std::uint8_t cable) {
     std::vector<AUMIDIEventExRef> result;
     if (!sequenceNode) return result;
-    const double samplesPerBeat = samplerate / 2.0;
+    const TickClock clock = tickClock(samplerate);
+    std::vector<TimedExport<AUMIDIEventExRef>> made;
     if (MusicTrack tempoTrack = getTempoTrack()) {
-        for (auto& event : getTempoEvents(tempoTrack, samplerate)) result.push_back(std::move(event));
+        for (auto& event : getTempoEvents(tempoTrack, samplerate)) {
+            const std::int64_t time = event->pEvent()->eventSampleTime;
+            made.push_back({std::move(event), time, false});
+        }
     }
     LineBudget writtenLines; // a line for each of a dense file's events would fill the log
     LineBudget skippedLines; // the same for the events that cannot travel
     const auto skip = [&](const char* line) {
         if (skippedLines.take()) safeprint(line);
     };
-    auto add = [&](AUMIDIEventExRef event, std::int64_t time, double beats) {
+    auto add = [&](AUMIDIEventExRef event, std::int64_t time, double beats, bool leads = false) {
         stamp(*event, time, cable);
         event->beats = beats;
-        result.push_back(std::move(event));
+        made.push_back({std::move(event), time, leads});
     };
     forEachTrackEvent([&](const EventNode& node) {
-        const std::int64_t t = sampleTimeOf(node.position * samplesPerBeat);
+        const std::int64_t t = clock.samplesAtBeats(node.position);
         if (const auto* note = dynamic_cast<const MidiNoteEvent*>(&node)) {
             auto on = std::make_shared<AUMIDIEventEx>(
                 AURenderEventMIDI, std::vector<std::uint8_t>{statusOf(0x90, note->channel), note->number, note->velocity}, 3, 0);
@@ -86,8 +124,8 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
             add(std::move(on), t, note->position);
             auto off = std::make_shared<AUMIDIEventEx>(
                 AURenderEventMIDI, std::vector<std::uint8_t>{statusOf(0x80, note->channel), note->number, 0}, 3, 0);
-            add(std::move(off), addSamples(t, noteLengthInSamples(note->duration, samplesPerBeat)),
-                note->position + static_cast<double>(note->duration));
+            const std::int64_t end = clock.samplesAtNoteEnd(note->position, note->duration);
+            add(std::move(off), end, note->position + static_cast<double>(note->duration), end != t);
             return;
         }
         if (auto bytes = channelBytes(node); !bytes.empty()) {
@@ -148,9 +186,7 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
         skippedLines.close("MIDISequence: ", " more meta and user events that cannot be converted were left out "
                                              "without a line each.");
     if (!skippedOut.empty()) safeprint(skippedOut);
-    std::stable_sort(result.begin(), result.end(), [](const AUMIDIEventExRef& a, const AUMIDIEventExRef& b) {
-        return a->pEvent()->eventSampleTime < b->pEvent()->eventSampleTime;
-    });
+    result = sortedExport(made);
     for (std::size_t i = 0; i < result.size(); ++i) {
         auto& event = *result[i];
         event.id = static_cast<std::int64_t>(i);
@@ -163,17 +199,18 @@ std::vector<AUMIDIEventExRef> MIDISequence::nodesToAUMIDIEvent(double samplerate
 std::vector<AUMIDIEvent> MIDISequence::nodesToAUMIDIEvent(double samplerate) {
     std::vector<AUMIDIEvent> result;
     if (!sequenceNode) return result;
-    const double samplesPerBeat = samplerate / 2.0;
+    const TickClock clock = tickClock(samplerate);
+    std::vector<TimedExport<AUMIDIEvent>> made;
     auto record = [&](std::int64_t time, AURenderEventType type, std::uint16_t length, std::uint8_t b0,
-                      std::uint8_t b1, std::uint8_t b2) {
-        result.push_back(AUMIDIEvent{nullptr, time, type, 0, length, 0, {b0, b1, b2}});
+                      std::uint8_t b1, std::uint8_t b2, bool leads = false) {
+        made.push_back({AUMIDIEvent{nullptr, time, type, 0, length, 0, {b0, b1, b2}}, time, leads});
     };
     forEachTrackEvent([&](const EventNode& node) {
-        const std::int64_t t = sampleTimeOf(node.position * samplesPerBeat);
+        const std::int64_t t = clock.samplesAtBeats(node.position);
         if (const auto* note = dynamic_cast<const MidiNoteEvent*>(&node)) {
             record(t, AURenderEventMIDI, 3, statusOf(0x90, note->channel), note->number, note->velocity);
-            record(addSamples(t, noteLengthInSamples(note->duration, samplesPerBeat)), AURenderEventMIDI, 3,
-                   statusOf(0x80, note->channel), note->number, 0);
+            const std::int64_t end = clock.samplesAtNoteEnd(note->position, note->duration);
+            record(end, AURenderEventMIDI, 3, statusOf(0x80, note->channel), note->number, 0, end != t);
             return;
         }
         if (auto bytes = channelBytes(node); !bytes.empty()) {
@@ -194,8 +231,7 @@ std::vector<AUMIDIEvent> MIDISequence::nodesToAUMIDIEvent(double samplerate) {
         }
         safeprint("stop");
     });
-    std::stable_sort(result.begin(), result.end(),
-                     [](const AUMIDIEvent& a, const AUMIDIEvent& b) { return a.eventSampleTime < b.eventSampleTime; });
+    result = sortedExport(made);
     for (const auto& r : result)
         if (r.eventType != AURenderEventMIDI) safeprint("INVALID EVENT (type): " + describe(r, r.data, 3));
     return result;

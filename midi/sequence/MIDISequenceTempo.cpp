@@ -126,6 +126,7 @@ std::vector<AUMIDIEventExRef> MIDISequence::getTempoEvents(MusicTrack track, dou
         return events;
     }
     currentTempo = 120.0;
+    const TickClock clock = tickClock(samplerate);
     std::int64_t made = 0;
     LineBudget tempoLines; // a dense tempo track would print a line for each of thousands
     walkTempoTrack(track, [&](MusicEventIterator, MusicTimeStamp time, const void* data, std::uint32_t size) {
@@ -136,7 +137,7 @@ std::vector<AUMIDIEventExRef> MIDISequence::getTempoEvents(MusicTrack track, dou
         event->id = 1000000 + made++;
         event->duration = bpm;
         AUMIDIEvent header = event->event();
-        header.eventSampleTime = sampleTimeOf(time * (samplerate / 2.0));
+        header.eventSampleTime = clock.samplesAtBeats(time);
         event->setEvent(header);
         events.push_back(std::move(event));
         return false;

@@ -98,6 +98,13 @@ void AUMIDIRecorder::stop() {
     eventPosition = 0;
 }
 
+void AUMIDIRecorder::abandon() {
+    if (!isRecording()) return;
+    stop();
+    safeprint("AUMIDIRecorder::stop() : The script that started the take no longer runs: recording stopped; "
+              "the take was not saved.");
+}
+
 bool AUMIDIRecorder::filterGhostNotes(const AUMIDIEventEx& event) {
     const AUMIDIEvent& e = *event.pEvent();
     const std::uint8_t kind = e.data[0] & 0xF0;

@@ -36,6 +36,9 @@ public:
     void start(std::int64_t time);
     // Ends the take and keeps it for saving.
     void stop();
+    // Ends a take whose script no longer runs, as stop() does, with one line saying
+    // it was not saved; nothing when no take runs.
+    void abandon();
     // Does nothing: a take is stopped, not paused.
     void pause() {}
     // While recording, stores a copy of the event at its time relative to the

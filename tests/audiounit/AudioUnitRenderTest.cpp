@@ -341,6 +341,61 @@ TEST_F(Render, RecordingTakesTheMergedTraffic) {
     EXPECT_EQ(unit->getRecorderTime(), 768 - 512);
 }
 
+// A take nobody can save any more ends at the next render call, with one line: its
+// script was switched off (an exception here; a budget switches it off the same
+// way) or replaced by another. The events up to there stay in the take.
+TEST_F(Render, ATakeEndsWhenItsScriptNoLongerRuns) {
+    const std::string line =
+        "AUMIDIRecorder::stop() : The script that started the take no longer runs: recording stopped; the take was "
+        "not saved.";
+    const auto hostNote = [](AUEventSampleTime time) {
+        HostEvents host;
+        host.midi(time, {0x90, 60, 100});
+        return host;
+    };
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "switched off");
+        const std::string failing = replaced ? "" : "if (calls == 2) { array<int> a; a[1] = 0; }";
+        start(scriptWith("", "if (calls == 0) au.startRecorder(); " + failing + " calls++;", kOnce));
+        ASSERT_EQ(render(512, 256), noErr); // queues the start
+        ASSERT_EQ(render(768, 256), noErr); // starts the take
+        if (replaced) unit->compileScript(script("other.as", scriptWith("")));
+        CaptureStdout capture;
+        auto last = hostNote(1100); // the failing call's, or the new script's first
+        ASSERT_EQ(render(1024, 256, last.head()), noErr);
+        dispatch::RunLoop::main().drain();
+        EXPECT_TRUE(unit->recorder->isRecording());
+        for (AUEventSampleTime time = 1280; time < 1280 + 4 * 256; time += 256) {
+            auto later = hostNote(time + 10);
+            ASSERT_EQ(render(time, 256, later.head()), noErr);
+        }
+        dispatch::RunLoop::main().drain();
+        EXPECT_FALSE(unit->recorder->isRecording());
+        EXPECT_EQ(unit->getRecorderCount(), 1); // the note of the last call the script ran
+        const auto lines = drainLines(capture);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A take whose script runs on is not touched: only the script's own stop ends it.
+TEST_F(Render, ATakeOfARunningScriptRunsOn) {
+    start(scriptWith("", "if (calls == 0) au.startRecorder(); if (calls == 3) au.stopRecorder(); calls++;", kOnce));
+    for (AUEventSampleTime time = 512; time < 512 + 3 * 256; time += 256) ASSERT_EQ(render(time, 256), noErr);
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(unit->recorder->isRecording());
+    CaptureStdout capture;
+    ASSERT_EQ(render(1280, 256), noErr);
+    ASSERT_EQ(render(1536, 256), noErr); // carries the stop out
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(unit->recorder->isRecording());
+    const auto lines = drainLines(capture);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("no longer runs") != std::string::npos; }),
+              0);
+}
+
 // A render call carries as many messages as the mixer passes; each of them reaches
 // the take. Calls the main thread does not keep up with lose what finds no room,
 // and one line per call says how many.
