@@ -3,6 +3,7 @@
 #include "core/script/ScriptContainerCalls.h"
 #include "core/script/ScriptCopyCost.h"
 #include "core/script/ScriptGuardedCall.h"
+#include "core/script/ScriptNestedCalls.h"
 #include "core/script/ScriptRegistrationFilter.h"
 #include "core/script/ScriptTextSearch.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
@@ -203,7 +204,9 @@ bool addOnRefuses(const asITypeInfo* type, asQWORD length) {
     return slot > 0 && length > (0xFFFFFFFFull - 16) / slot;
 }
 
+// The elements' constructors may be script code: see ScriptNestedCalls.h for the collector.
 void makeArray(asIScriptGeneric* gen) {
+    const scriptnested::CollectorPaused collector(gen->GetEngine());
     asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
     const asUINT length = gen->GetArgDWord(1);
     const bool admitted = addOnRefuses(type, length) ||
@@ -213,6 +216,7 @@ void makeArray(asIScriptGeneric* gen) {
 }
 
 void makeArrayOf(asIScriptGeneric* gen) {
+    const scriptnested::CollectorPaused collector(gen->GetEngine());
     asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
     const asUINT length = gen->GetArgDWord(1);
     void* value = gen->GetArgAddress(2);
