@@ -166,6 +166,10 @@ MOQ_CALL_ROWS(equals_objects_by_opCmp, "array<C> v(n); array<C> w(n);", "v[i].ke
               "found = v == w ? 1 : 0;");
 // The script's constructors run once per element made.
 MOQ_CALL_ROWS(resize_objects_constructed, "", "", "array<K> made; made.resize(n); found = int(made.length());");
+MOQ_CALL_ROWS(make_objects_constructed, "", "", "array<K> made(n); found = int(made.length());");
+// Native calls that run no script code, for their growth.
+MOQ_CALL_ROWS(dictionary_getKeys, "dictionary d;", "d.set('' + i, i);", "found = int(d.getKeys().length());");
+MOQ_CALL_ROWS(assign_objects, "array<K> v(n);", "v[i].key = i;", "array<K> copy; copy = v; found = int(copy.length());");
 MOQ_CALL_ROWS(sort_handles_by_opCmp, "array<C@> h(n);", "@h[i] = C(int(i * 7919 % n));", "h.sortAsc(); h.sortDesc();");
 MOQ_CALL_ROWS(reverse_handles, "array<K@> h(n);", "@h[i] = K(i);", "h.reverse();");
 

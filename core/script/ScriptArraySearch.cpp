@@ -65,10 +65,6 @@ void* objectAt(const unsigned char* buffer, asUINT i) {
     return object;
 }
 
-void stopTheScript() {
-    if (asIScriptContext* ctx = asGetActiveContext()) ctx->Abort();
-}
-
 // Two objects compared as the add-on compares them: by opEquals, else by opCmp == 0.
 class ScriptEquality {
 public:
@@ -100,7 +96,7 @@ long finished(scriptnested::NestedCalls& calls, long answer) {
 }
 
 long stopIfLate(long answer) {
-    if (answer == PAST_ITS_TIME) stopTheScript();
+    if (answer == PAST_ITS_TIME) scriptnested::stopRunningScript();
     return answer;
 }
 
@@ -192,7 +188,7 @@ template <class Slot> void reverseSlots(Slot* slots, asUINT size) {
     for (asUINT i = 0, j = size - 1; i < j; ++i, --j) {
         std::swap(slots[i], slots[j]);
         if (clock.late(1)) {
-            stopTheScript();
+            scriptnested::stopRunningScript();
             return;
         }
     }

@@ -197,8 +197,7 @@ void raise(const char* text) {
 
 // A sort of numbers halted only by time: the script stops at once.
 void stopIfLate(Halt how) {
-    if (how != Halt::time) return;
-    if (asIScriptContext* ctx = asGetActiveContext()) ctx->Abort();
+    if (how == Halt::time) scriptnested::stopRunningScript();
 }
 
 template <class Value> void sortValues(CScriptArray& array, asUINT start, asUINT count, bool ascending) {

@@ -355,20 +355,38 @@ void copyDictionaryValue(asIScriptGeneric* gen) {
     original<GenericFunction>(gen)(gen);
 }
 
+// The add-on's getKeys, asking for the call's time every so many keys (a key's text
+// counts by its length): past it the keys not yet copied stay empty, and the script stops.
 void dictionaryKeys(asIScriptGeneric* gen) {
     const auto& source = *static_cast<const CScriptDictionary*>(gen->GetObject());
     asIScriptEngine& engine = *gen->GetEngine();
     // No declaration is parsed here (that would call the heap on the render thread).
     asITypeInfo* keysType = engine.GetTypeInfoById(gen->GetReturnTypeId());
+    auto** keys = static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation());
     const int stringTypeId = keysType->GetSubTypeId();
+    const auto work = [](const String& key) { return 1 + key.size() / 64; };
+    scriptnested::WorkCheck clock;
+    bool late = false;
     std::size_t bytes = newArray(engine, stringTypeId, source.GetSize());
-    for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX; ++it)
+    for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX && !late; ++it) {
         bytes = add(bytes, text(it.GetKey().size()));
-    if (!ScriptMemoryPool::admit(bytes)) {
-        *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) = CScriptArray::Create(keysType);
+        late = clock.late(work(it.GetKey()));
+    }
+    if (late || !ScriptMemoryPool::admit(bytes)) {
+        *keys = CScriptArray::Create(keysType);
+        if (late) scriptnested::stopRunningScript();
         return;
     }
-    original<GenericFunction>(gen)(gen);
+    *keys = CScriptArray::Create(keysType, source.GetSize());
+    if (!*keys || (*keys)->GetSize() != source.GetSize()) return;
+    asUINT i = 0;
+    for (auto it = source.begin(); it != source.end(); ++it, ++i) {
+        *static_cast<String*>((*keys)->At(i)) = it.GetKey();
+        if (clock.late(work(it.GetKey()))) {
+            scriptnested::stopRunningScript();
+            return;
+        }
+    }
 }
 
 const ScriptRegistrationFilter::StandIn STRING_CALLS[] = {

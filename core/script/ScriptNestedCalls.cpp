@@ -27,6 +27,10 @@ void raiseNotComparable(const asITypeInfo* arrayType, bool multiple, const char*
     ctx->SetException(text);
 }
 
+void stopRunningScript() {
+    if (asIScriptContext* ctx = asGetActiveContext()) ctx->Abort();
+}
+
 bool WorkCheck::overdue() { return ScriptWatchdog::runningCallOverdue(); }
 
 CollectorPaused::CollectorPaused(asIScriptEngine* engine)

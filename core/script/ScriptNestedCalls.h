@@ -41,6 +41,10 @@ void raiseNotComparable(const AngelScript::asITypeInfo* arrayType, bool multiple
 inline constexpr std::size_t CHECK_EVERY = std::size_t{1} << 12;
 inline constexpr std::size_t SCRIPT_COMPARISON = 64;
 
+// Stops the script that runs on this thread (its call is past its time): it ends at its
+// next instruction, and its call reports the time line.
+void stopRunningScript();
+
 // Counts work and asks for the running call's time every CHECK_EVERY units.
 class WorkCheck {
 public:

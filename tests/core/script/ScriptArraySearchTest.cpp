@@ -1,7 +1,7 @@
-// The array searches, the comparison of two arrays and the reverse: the add-on's
-// results (numbers by value, objects by opEquals or else opCmp, handles also by
-// identity), 64-bit numbers by their whole value, and the add-on's exception for a
-// type it cannot compare.
+// The array searches, the comparison of two arrays, the reverse and a dictionary's
+// keys, each done here to ask for the call's time: the add-on's results (numbers by
+// value, objects by opEquals or else opCmp, handles also by identity), 64-bit numbers
+// by their whole value, and the add-on's exception for a type it cannot compare.
 
 #include "tests/core/script/ScriptHostFixture.h"
 
@@ -52,6 +52,9 @@ TEST_F(ScriptHostTest, SearchesAndComparisonsGiveTheAddOnsResults) {
             "check(a == b && !(a == c), 'handles');",
             "array<N@> a = {N(), null}, b = {a[0], null}, c = {N(), null}; check(a == b && !(a == c), 'handles by identity');",
             "array<N> a(2), b(2); array<N> none, empty; check(!(a == b) && none == empty, 'objects without opEquals');",
+            // A dictionary's keys, each once.
+            "dictionary d = {{'b', 1}, {'a', 2}, {'', 3}}; array<string>@ k = d.getKeys(); k.sortAsc();"
+            "check(k.length() == 3 && k[0] == '' && k[1] == 'a' && k[2] == 'b', 'keys');",
             // Reversed in place, whatever the element's size.
             "array<uint8> a = {1, 2, 3}; a.reverse(); array<int16> b = {1, 2}; b.reverse(); array<double> c = {1, 2, 3, 4};"
             "c.reverse(); array<string> d = {'a', 'b', 'c'}; d.reverse(); array<E@> e = {E(1), null}; e.reverse();"
