@@ -4,6 +4,9 @@
 // values in C++ ("native"). Reports ms per sort and the ratio to the native sort.
 // Each process call copies the unsorted array and sorts the copy; the copy alone is
 // measured too and taken off.
+//
+// Then the array calls that run the script's own comparisons or constructors, each at
+// 10,000 and 100,000 elements: ms per call, which should grow ten times, not a hundred.
 
 #include "core/script/ScriptEngine.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
@@ -112,5 +115,62 @@ BENCHMARK_CAPTURE(Native, callback_20k_native, "callback", 20000)->Unit(benchmar
 BENCHMARK_CAPTURE(Script, callback_20k_by_less, "callback", 20000, "int", "unsorted[i] = next()", "a.sort(less);")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The elements are objects of a class with opEquals (K) or opCmp (C) alone, by handle or
+// by value; `a` holds 100,000 handles in every script, as a script keeps its objects.
+const char* const CALLED_CLASSES =
+    "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
+    "class K { int key; K() {} K(int k) { key = k; } bool opEquals(const K &in o) const { return key == o.key; } }\n"
+    "class C { int key; C() {} C(int k) { key = k; } int opCmp(const C &in o) const { return key - o.key; } }\n"
+    "array<K@> a(100000);\nint found = 0;\n";
+
+std::string callScript(std::size_t n, const char* declarations, const char* fill, const char* call) {
+    std::string source = CALLED_CLASSES;
+    source += "const uint n = " + std::to_string(n) + ";\n" + declarations + "\n";
+    source += "void onCreate() { for (uint i = 0; i < a.length(); i++) @a[i] = K(i);\n";
+    source += std::string("  for (uint i = 0; i < n; i++) { ") + fill + " } }\n";
+    return source + "void onProcess() { " + call + " }\n";
+}
+
+void Call(benchmark::State& state, std::size_t n, const char* declarations, const char* fill, const char* call) {
+    const auto dir = std::filesystem::temp_directory_path() / ("moq-calls-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto calling = host(dir, "call.as", callScript(n, declarations, fill, call));
+    if (!calling) {
+        state.SkipWithError("the script did not build or create");
+        return;
+    }
+    ScriptMemoryPool::useOnThisThread();
+    double seconds = 0.0;
+    for (auto _ : state) seconds += timed(*calling, state);
+    calling->FinalizeScript();
+    std::filesystem::remove_all(dir);
+    state.counters["ms_per_call"] = seconds * 1e3 / static_cast<double>(state.iterations());
+}
+
+#define MOQ_CALL_ROWS(name, declarations, fill, call)                                                          \
+    BENCHMARK_CAPTURE(Call, name##_10k, 10000, declarations, fill, call)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK_CAPTURE(Call, name##_100k, 100000, declarations, fill, call)->Unit(benchmark::kMillisecond)->Iterations(1)
+
+// Each finds nothing, so it compares every element.
+MOQ_CALL_ROWS(find_handles_by_opEquals, "array<K@> h(n);", "@h[i] = K(i);", "found = h.find(K(-5));");
+MOQ_CALL_ROWS(find_objects_by_opEquals, "array<K> v(n);", "v[i].key = i;", "found = v.find(K(-5));");
+MOQ_CALL_ROWS(find_handles_by_opCmp, "array<C@> h(n);", "@h[i] = C(i);", "found = h.find(C(-5));");
+MOQ_CALL_ROWS(find_from_handles_by_opEquals, "array<K@> h(n);", "@h[i] = K(i);", "found = h.find(1, K(-5));");
+MOQ_CALL_ROWS(findByRef_handles, "array<K@> h(n);", "@h[i] = K(i);", "found = h.findByRef(K(-5));");
+MOQ_CALL_ROWS(find_numbers, "array<int> v(n);", "v[i] = i;", "found = v.find(-5);");
+// Arrays of the same length whose last elements differ: every pair compared.
+MOQ_CALL_ROWS(equals_handles_by_opEquals, "array<K@> h(n); array<K@> g(n);", "@h[i] = K(i); @g[i] = K(i + 1 == n ? -1 : int(i));",
+              "found = h == g ? 1 : 0;");
+MOQ_CALL_ROWS(equals_objects_by_opCmp, "array<C> v(n); array<C> w(n);", "v[i].key = i; w[i].key = i + 1 == n ? -1 : int(i);",
+              "found = v == w ? 1 : 0;");
+// The script's constructors run once per element made.
+MOQ_CALL_ROWS(resize_objects_constructed, "", "", "array<K> made; made.resize(n); found = int(made.length());");
+MOQ_CALL_ROWS(make_objects_constructed, "", "", "array<K> made(n); found = int(made.length());");
+// Native calls that run no script code, for their growth.
+MOQ_CALL_ROWS(dictionary_getKeys, "dictionary d;", "d.set('' + i, i);", "found = int(d.getKeys().length());");
+MOQ_CALL_ROWS(assign_objects, "array<K> v(n);", "v[i].key = i;", "array<K> copy; copy = v; found = int(copy.length());");
+MOQ_CALL_ROWS(sort_handles_by_opCmp, "array<C@> h(n);", "@h[i] = C(int(i * 7919 % n));", "h.sortAsc(); h.sortDesc();");
+MOQ_CALL_ROWS(reverse_handles, "array<K@> h(n);", "@h[i] = K(i);", "h.reverse();");
 
 } // namespace

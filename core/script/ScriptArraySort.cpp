@@ -1,12 +1,11 @@
 #include "core/script/ScriptArraySort.h"
 
-#include "core/script/ScriptWatchdog.h"
+#include "core/script/ScriptNestedCalls.h"
 
 #include <scriptarray.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -15,23 +14,9 @@ using namespace AngelScript;
 namespace scriptsort {
 namespace {
 
-// Why a sort ended before it was done.
-enum class Halt { none, time, aborted, exception };
+using scriptnested::Halt;
+using scriptnested::NestedCalls;
 
-// What the array add-on keeps per array type (its opCmp and opEquals, looked up once),
-// under its user-data key: read here as the add-on's own sort reads it.
-struct AddOnArrayCache {
-    asIScriptFunction* cmpFunc;
-    asIScriptFunction* eqFunc;
-    int cmpFuncReturnCode;
-    int eqFuncReturnCode;
-};
-constexpr asPWORD ADD_ON_ARRAY_CACHE = 1000;
-
-// Units of work (a comparison, a swap) between two looks at the clock; a comparison
-// that runs script code counts for many.
-constexpr std::size_t CHECK_EVERY = std::size_t{1} << 12;
-constexpr std::size_t SCRIPT_COMPARISON = 64;
 // Runs of this many elements are sorted by insertion before they are merged.
 constexpr std::size_t RUN = 20;
 
@@ -61,9 +46,7 @@ private:
     bool halted() const { return halt_ != Halt::none; }
 
     void spend(std::size_t units) {
-        if ((work_ += units) < CHECK_EVERY) return;
-        work_ = 0;
-        if (halt_ == Halt::none && ScriptWatchdog::runningCallOverdue()) halt_ = Halt::time;
+        if (clock_.late(units) && halt_ == Halt::none) halt_ = Halt::time;
     }
 
     // data[i] goes before data[j]; false once the sort is halted.
@@ -147,7 +130,7 @@ private:
     Slot* data_;
     Order& order_;
     std::size_t comparisonCost_;
-    std::size_t work_ = 0;
+    scriptnested::WorkCheck clock_;
     Halt halt_ = Halt::none;
 };
 
@@ -159,62 +142,6 @@ template <class Value> struct ValueOrder {
     bool ascending;
     int operator()(const Value& a, const Value& b) const { return ascending ? a < b : b < a; }
     Halt halt() const { return Halt::none; }
-};
-
-// Script code run for one comparison at a time, on the running script's context (its
-// state pushed, as the add-on does) or, with none to reuse, on one of the engine's.
-// Remembers how the first call that did not finish ended.
-class NestedCalls {
-public:
-    explicit NestedCalls(asIScriptEngine* engine) : engine_(engine) {
-        ctx_ = asGetActiveContext();
-        if (ctx_ && ctx_->GetEngine() == engine && ctx_->PushState() >= 0) {
-            nested_ = true;
-        } else {
-            ctx_ = engine->RequestContext();
-        }
-    }
-    NestedCalls(const NestedCalls&) = delete;
-    NestedCalls& operator=(const NestedCalls&) = delete;
-
-    asIScriptContext* context() const { return ctx_; }
-
-    // After Prepare and the arguments: true when the call finished.
-    bool execute() {
-        const int state = ctx_->Execute();
-        if (state == asEXECUTION_FINISHED) return true;
-        if (state == asEXECUTION_EXCEPTION) {
-            halt_ = Halt::exception;
-            // Kept on the stack: the text is the context's until the state is popped.
-            const char* text = ctx_->GetExceptionString();
-            std::snprintf(exception_, sizeof exception_, "%s", text ? text : "");
-        } else {
-            halt_ = Halt::aborted;
-        }
-        return false;
-    }
-    Halt halt() const { return halt_; }
-
-    // Gives the context back and passes on how the sort ended to the script that sorted.
-    void finish(Halt how) {
-        if (!ctx_) return;
-        if (!nested_) {
-            engine_->ReturnContext(ctx_);
-            return;
-        }
-        ctx_->PopState();
-        if (how == Halt::time || how == Halt::aborted)
-            ctx_->Abort();
-        else if (how == Halt::exception)
-            ctx_->SetException(exception_);
-    }
-
-private:
-    asIScriptEngine* engine_;
-    asIScriptContext* ctx_ = nullptr;
-    bool nested_ = false;
-    Halt halt_ = Halt::none;
-    char exception_[256] = {};
 };
 
 // Objects (and handles) by their type's opCmp: `a.opCmp(b) < 0`, null handles before
@@ -270,8 +197,7 @@ void raise(const char* text) {
 
 // A sort of numbers halted only by time: the script stops at once.
 void stopIfLate(Halt how) {
-    if (how != Halt::time) return;
-    if (asIScriptContext* ctx = asGetActiveContext()) ctx->Abort();
+    if (how == Halt::time) scriptnested::stopRunningScript();
 }
 
 template <class Value> void sortValues(CScriptArray& array, asUINT start, asUINT count, bool ascending) {
@@ -288,7 +214,7 @@ template <class Slot> void sortSlotsByCallback(CScriptArray& array, asIScriptFun
     if (!calls.context()) return;
     CallbackOrder<Slot> order{less, (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE), calls};
     auto* data = static_cast<Slot*>(array.GetBuffer()) + start;
-    calls.finish(StableSort<Slot, CallbackOrder<Slot>>(data, order, SCRIPT_COMPARISON).run(count));
+    calls.finish(StableSort<Slot, CallbackOrder<Slot>>(data, order, scriptnested::SCRIPT_COMPARISON).run(count));
 }
 
 } // namespace
@@ -297,16 +223,9 @@ void sortByOrder(CScriptArray& array, asUINT startAt, asUINT count, bool ascendi
     const int typeId = array.GetElementTypeId();
     asITypeInfo* arrayType = array.GetArrayObjectType();
     asIScriptEngine* engine = arrayType->GetEngine();
-    const auto* cache = static_cast<const AddOnArrayCache*>(arrayType->GetUserData(ADD_ON_ARRAY_CACHE));
+    const scriptnested::AddOnArrayCache* cache = scriptnested::addOnArrayCache(arrayType);
     if (!isPrimitive(typeId) && (!cache || !cache->cmpFunc)) {
-        const asITypeInfo* subType = engine->GetTypeInfoById(typeId);
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      cache && cache->cmpFuncReturnCode == asMULTIPLE_FUNCTIONS
-                          ? "Type '%s' has multiple matching opCmp methods"
-                          : "Type '%s' does not have a matching opCmp method",
-                      subType ? subType->GetName() : "?");
-        raise(text);
+        scriptnested::raiseNotComparable(arrayType, cache && cache->cmpFuncReturnCode == asMULTIPLE_FUNCTIONS, "opCmp");
         return;
     }
     if (count < 2) return;
@@ -333,7 +252,7 @@ void sortByOrder(CScriptArray& array, asUINT startAt, asUINT count, bool ascendi
     if (!calls.context()) return;
     OpCmpOrder order{ascending, cache->cmpFunc, calls};
     auto* data = static_cast<void**>(array.GetBuffer()) + startAt;
-    calls.finish(StableSort<void*, OpCmpOrder>(data, order, SCRIPT_COMPARISON).run(count));
+    calls.finish(StableSort<void*, OpCmpOrder>(data, order, scriptnested::SCRIPT_COMPARISON).run(count));
 }
 
 void sortByCallback(CScriptArray& array, asIScriptFunction* less, asUINT startAt, asUINT count) {

@@ -3,6 +3,7 @@
 #include "core/script/ScriptContainerCalls.h"
 #include "core/script/ScriptCopyCost.h"
 #include "core/script/ScriptGuardedCall.h"
+#include "core/script/ScriptNestedCalls.h"
 #include "core/script/ScriptRegistrationFilter.h"
 #include "core/script/ScriptTextSearch.h"
 #include "platform/dispatch/ScriptMemoryPool.h"
@@ -203,7 +204,9 @@ bool addOnRefuses(const asITypeInfo* type, asQWORD length) {
     return slot > 0 && length > (0xFFFFFFFFull - 16) / slot;
 }
 
+// The elements' constructors may be script code: see ScriptNestedCalls.h for the collector.
 void makeArray(asIScriptGeneric* gen) {
+    const scriptnested::CollectorPaused collector(gen->GetEngine());
     asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
     const asUINT length = gen->GetArgDWord(1);
     const bool admitted = addOnRefuses(type, length) ||
@@ -213,6 +216,7 @@ void makeArray(asIScriptGeneric* gen) {
 }
 
 void makeArrayOf(asIScriptGeneric* gen) {
+    const scriptnested::CollectorPaused collector(gen->GetEngine());
     asITypeInfo* type = *static_cast<asITypeInfo**>(gen->GetAddressOfArg(0));
     const asUINT length = gen->GetArgDWord(1);
     void* value = gen->GetArgAddress(2);
@@ -351,20 +355,38 @@ void copyDictionaryValue(asIScriptGeneric* gen) {
     original<GenericFunction>(gen)(gen);
 }
 
+// The add-on's getKeys, asking for the call's time every so many keys (a key's text
+// counts by its length): past it the keys not yet copied stay empty, and the script stops.
 void dictionaryKeys(asIScriptGeneric* gen) {
     const auto& source = *static_cast<const CScriptDictionary*>(gen->GetObject());
     asIScriptEngine& engine = *gen->GetEngine();
     // No declaration is parsed here (that would call the heap on the render thread).
     asITypeInfo* keysType = engine.GetTypeInfoById(gen->GetReturnTypeId());
+    auto** keys = static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation());
     const int stringTypeId = keysType->GetSubTypeId();
+    const auto work = [](const String& key) { return 1 + key.size() / 64; };
+    scriptnested::WorkCheck clock;
+    bool late = false;
     std::size_t bytes = newArray(engine, stringTypeId, source.GetSize());
-    for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX; ++it)
+    for (auto it = source.begin(); it != source.end() && bytes != SIZE_MAX && !late; ++it) {
         bytes = add(bytes, text(it.GetKey().size()));
-    if (!ScriptMemoryPool::admit(bytes)) {
-        *static_cast<CScriptArray**>(gen->GetAddressOfReturnLocation()) = CScriptArray::Create(keysType);
+        late = clock.late(work(it.GetKey()));
+    }
+    if (late || !ScriptMemoryPool::admit(bytes)) {
+        *keys = CScriptArray::Create(keysType);
+        if (late) scriptnested::stopRunningScript();
         return;
     }
-    original<GenericFunction>(gen)(gen);
+    *keys = CScriptArray::Create(keysType, source.GetSize());
+    if (!*keys || (*keys)->GetSize() != source.GetSize()) return;
+    asUINT i = 0;
+    for (auto it = source.begin(); it != source.end(); ++it, ++i) {
+        *static_cast<String*>((*keys)->At(i)) = it.GetKey();
+        if (clock.late(work(it.GetKey()))) {
+            scriptnested::stopRunningScript();
+            return;
+        }
+    }
 }
 
 const ScriptRegistrationFilter::StandIn STRING_CALLS[] = {

@@ -1,5 +1,6 @@
 #include "core/script/ScriptContainerCalls.h"
 
+#include "core/script/ScriptArraySearch.h"
 #include "core/script/ScriptArraySort.h"
 #include "core/script/ScriptBusyContainers.h"
 
@@ -37,24 +38,25 @@ void arraySortBy(asIScriptGeneric* gen) {
     scriptsort::sortByCallback(array(gen), less, uintArg(gen, 1), uintArg(gen, 2));
 }
 
-void arrayReverse(asIScriptGeneric* gen) { array(gen).Reverse(); }
+void arrayReverse(asIScriptGeneric* gen) { scriptsearch::reverse(array(gen)); }
 
 void arrayFind(asIScriptGeneric* gen) {
-    gen->SetReturnDWord(static_cast<asDWORD>(array(gen).Find(gen->GetArgAddress(0))));
+    gen->SetReturnDWord(static_cast<asDWORD>(scriptsearch::find(array(gen), 0, gen->GetArgAddress(0))));
 }
 void arrayFindFrom(asIScriptGeneric* gen) {
-    gen->SetReturnDWord(static_cast<asDWORD>(array(gen).Find(uintArg(gen, 0), gen->GetArgAddress(1))));
+    gen->SetReturnDWord(static_cast<asDWORD>(scriptsearch::find(array(gen), uintArg(gen, 0), gen->GetArgAddress(1))));
 }
 void arrayFindByRef(asIScriptGeneric* gen) {
-    gen->SetReturnDWord(static_cast<asDWORD>(array(gen).FindByRef(gen->GetArgAddress(0))));
+    gen->SetReturnDWord(static_cast<asDWORD>(scriptsearch::findByRef(array(gen), 0, gen->GetArgAddress(0))));
 }
 void arrayFindByRefFrom(asIScriptGeneric* gen) {
-    gen->SetReturnDWord(static_cast<asDWORD>(array(gen).FindByRef(uintArg(gen, 0), gen->GetArgAddress(1))));
+    gen->SetReturnDWord(
+        static_cast<asDWORD>(scriptsearch::findByRef(array(gen), uintArg(gen, 0), gen->GetArgAddress(1))));
 }
 
 void arrayEquals(asIScriptGeneric* gen) {
     const auto& other = *static_cast<const CScriptArray*>(gen->GetArgAddress(0));
-    gen->SetReturnByte(array(gen) == other ? 1 : 0);
+    gen->SetReturnByte(scriptsearch::equal(array(gen), other) ? 1 : 0);
 }
 
 void arrayRemoveAt(asIScriptGeneric* gen) { array(gen).RemoveAt(uintArg(gen, 0)); }

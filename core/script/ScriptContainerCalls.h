@@ -1,7 +1,8 @@
 #pragma once
 // The array add-on's methods in the generic convention, each calling the add-on's own
-// method (the sorts call ScriptArraySort.h's instead): what the host wraps when the
-// add-on registers them natively. Called on the thread that runs the script.
+// method (the sorts call ScriptArraySort.h's instead, the searches, the comparison and
+// the reverse ScriptArraySearch.h's): what the host wraps when the add-on registers
+// them natively. Called on the thread that runs the script.
 
 #include <angelscript.h>
 

@@ -1,10 +1,12 @@
 #pragma once
 // A stand-in for an array or dictionary call that may run script code, wrapped so
 // that script code run meanwhile cannot change the containers it works on (see
-// ScriptBusyContainers.h). A refused call does nothing and returns nothing usable:
-// the script stops with the exception at once.
+// ScriptBusyContainers.h), and without the library's collector stepping after each
+// piece of it (see ScriptNestedCalls.h). A refused call does nothing and returns
+// nothing usable: the script stops with the exception at once.
 
 #include "core/script/ScriptBusyContainers.h"
+#include "core/script/ScriptNestedCalls.h"
 
 #include <angelscript.h>
 #include <scriptarray.h>
@@ -55,6 +57,7 @@ void guarded(AngelScript::asIScriptGeneric* gen) {
     const KeptAlive<kind> keptContainer(container);
     const KeptAlive<kind> keptSource(source);
     const Hold hold(container, source, kind, access, key);
+    const scriptnested::CollectorPaused collector(gen->GetEngine());
     if (hold.held()) inner(gen);
 }
 

@@ -285,15 +285,17 @@ TEST_F(KernelRarePaths, ALoopingDestructorTheCollectorRunsIsHeldToItsCallsBudget
 }
 
 // One library call over a long array or text (a sort of numbers, of objects by their
-// opCmp, by a callback; a split) ends within its call's budget: the script is stopped
-// with the time line at once, never going on past the call, and nothing in it calls
-// the heap, blocks, waits or writes to the console. Each case's data is made at
+// opCmp, by a callback; a split; a search or comparison by opEquals or opCmp, of
+// numbers, by reference; a reverse) ends within its call's budget: the script is
+// stopped with the time line at once, never going on past the call, and nothing in it
+// calls the heap, blocks, waits or writes to the console. Each case's data is made at
 // create; the second process call makes the call that is stopped.
 TEST_F(KernelRarePaths, ALongLibraryCallIsStoppedWithinItsCallsBudget) {
     kernel.setScriptCallBudgets(std::chrono::milliseconds(5), std::chrono::milliseconds(60'000));
     const std::string common = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n"
                                "uint seed = 1;\nint next() { seed = seed * 1103515245 + 12345; return int(seed >> 4); }\n"
                                "class K { int key; int opCmp(const K &in o) const { return key - o.key; } }\n"
+                               "class E { int key; bool opEquals(const E &in o) const { return key == o.key; } }\n"
                                "bool less(const int &in a, const int &in b) { return a < b; }\n"
                                "int calls = 0;\n";
     struct Case {
@@ -321,6 +323,20 @@ TEST_F(KernelRarePaths, ALongLibraryCallIsStoppedWithinItsCallsBudget) {
         {"a split on a two-byte delimiter",
          "string text = 'xab';\nvoid onCreate() { while (text.length() < 12000000) text += text; }\n",
          "array<string>@ parts = text.split('ab'); au.print('parts ' + parts.length());"},
+        // A million objects: as many calls of their opEquals or opCmp. (Handles would put
+        // the arrays in the library's collector, whose steps walk them in every call.)
+        {"a find by opEquals", "array<E> a(1048576);\nvoid onCreate() {}\n",
+         "E other; other.key = 1; au.print('found ' + a.find(other));"},
+        {"a find from an index by opCmp", "array<K> a(1048576);\nvoid onCreate() {}\n",
+         "K other; other.key = 1; au.print('found ' + a.find(1, other));"},
+        {"two arrays compared by opEquals", "array<E> a(1048576), b(1048576);\nvoid onCreate() {}\n",
+         "au.print('equal ' + (a == b));"},
+        // A hundred million numbers.
+        {"a find of a number",
+         "array<uint8> a(100000000);\nvoid onCreate() {}\n", "au.print('found ' + a.find(1));"},
+        {"a find by reference",
+         "array<uint8> a(100000000);\nvoid onCreate() {}\n", "uint8 x = 0; au.print('found ' + a.findByRef(x));"},
+        {"a reverse", "array<uint8> a(100000000);\nvoid onCreate() {}\n", "a.reverse();"},
     };
     int64_t start = 0;
     for (const Case& c : cases) {
