@@ -247,6 +247,9 @@ public:
     virtual void loadFromData(const std::vector<std::uint8_t>& bytes);
     // What the last saveToFile() of this class ended with: noErr once the file was written.
     OSStatus getLastSaveStatus() const { return lastSaveStatus; }
+    // The file system's reason (an errno) when that status says the file could not be
+    // written (ioErr, fnfErr); 0 otherwise.
+    int getLastSaveError() const { return lastSaveError; }
 
     // The node tree as render events sorted by sample time, numbered by place, at
     // 120 beats per minute (samplerate / 2 samples per beat); tempo events first.
@@ -284,6 +287,7 @@ protected:
     double sequenceLength = 0.0;
     double currentTempo = 120.0;
     OSStatus lastSaveStatus = noErr;
+    int lastSaveError = 0;
 
 private:
     // Event factory steps shared by every kind (defined in MIDISequenceFactorySteps.h).
