@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,17 +64,22 @@ HostWavWriter::HostWavWriter(const std::string& path, double sampleRate, std::ui
         if (linkError) throw HostUsageError("--out: cannot create " + path + " (" + linkError.message() + ")");
     }
     const std::filesystem::path target(path_);
-    temporary_ = (target.parent_path() / foundation::temporaryNameBeside(target.filename().string(), ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary_.data());
+    // Made as a file under the name would be (the umask applies); a name of another
+    // writer's is skipped.
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        const std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+        temporary_ = (target.parent_path() / foundation::temporaryNameBeside(target.filename().string(), tail)).string();
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         temporary_.clear();
         throw HostUsageError("--out: cannot create " + path + " (" + std::strerror(errno) + ")");
     }
-    // The mode a file created under the name would have had, or the replaced file's.
+    // A file replaced keeps its permission bits.
     struct stat existing {};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, ::stat(path_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask));
+    if (::stat(path_.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate + 0.5);
     info.channels = static_cast<int>(channels);
