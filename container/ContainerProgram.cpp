@@ -4,8 +4,8 @@
 #include "container/MainWindowPlacement.h"
 #include "container/ViewController.h"
 #include "platform/dispatch/GlobalQueue.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/ui/ScreenBlock.h"
 #include "platform/ui/MainRunLoop.h"
 
