@@ -5,6 +5,7 @@
 #include "container/ViewController.h"
 #include "platform/dispatch/GlobalQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/ui/ScreenBlock.h"
 #include "platform/ui/MainRunLoop.h"
 
@@ -60,6 +61,8 @@ std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>
 }
 
 int runContainerProgram(int argc, char** argv) {
+    // Saves past the file-size limit (ulimit -f) fail with a line instead of ending the program.
+    foundation::failWritesPastFileSizeLimit();
     const auto options = parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) return 2;
     if (options->help) return 0;

@@ -139,13 +139,21 @@ void forEachEventLine(const std::string& text, const std::string& sourceName, Ta
         };
         const std::string_view offsetText = nextToken();
         if (offsetText.empty()) continue; // blank line
-        bool digitsOnly = offsetText.size() <= 18;
+        // At most 18 digits after leading zeros: the largest such offset fits the event's time.
+        constexpr std::size_t mostDigits = 18;
+        bool digitsOnly = true;
+        std::size_t significant = 0;
         AUEventSampleTime offset = 0;
         for (char c : offsetText) {
             digitsOnly = digitsOnly && c >= '0' && c <= '9';
-            if (digitsOnly) offset = offset * 10 + (c - '0');
+            if (!digitsOnly) break;
+            if (significant > 0 || c != '0') ++significant;
+            if (significant <= mostDigits) offset = offset * 10 + (c - '0');
         }
         if (!digitsOnly) fail("the sample offset must be a whole number of 0 or more, not " + quotedFromFile(offsetText));
+        if (significant > mostDigits)
+            fail("the sample offset " + quotedFromFile(offsetText) + " is too large: the largest accepted is " +
+                 std::string(mostDigits, '9'));
         bytes.clear();
         for (std::string_view token = nextToken(); !token.empty(); token = nextToken()) {
             const auto byte = parseHexByte(token);

@@ -154,6 +154,8 @@ int host(const std::vector<std::string>& arguments, const HostUnitFactory& makeU
         if (options.outputWavPath)
             output = std::make_unique<HostWavWriter>(*options.outputWavPath, options.sampleRate, outputChannels);
         renderer.run(options.inputWavPath ? &input : nullptr, output.get());
+        if (output && !output->finish())
+            throw HostRenderError("cannot write the output audio file (" + output->error() + ")");
         if (hosted.scriptProblem) scriptProblem = hosted.scriptProblem();
         unit.deallocateRenderResources();
         settle();

@@ -112,7 +112,7 @@ void HostRenderer::finishBuffer(std::uint64_t index, HostWavWriter* output) {
     for (std::uint32_t c = 0; c < list->mNumberBuffers; ++c)
         channels[c] = static_cast<const float*>(list->mBuffers[c].mData);
     if (!output->write(channels.data(), settings_.framesPerBuffer))
-        throw HostRenderError("cannot write the output audio file");
+        throw HostRenderError("cannot write the output audio file (" + output->error() + ")");
 }
 
 void HostRenderer::run(const HostAudio* input, HostWavWriter* output) {

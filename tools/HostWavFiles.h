@@ -31,21 +31,30 @@ constexpr std::uint64_t wavFloatMaxFrames(std::uint32_t channels) {
     return channels == 0 ? 0 : (0xFFFFFFFFull - 4096) / (4ull * channels);
 }
 
-// A 32-bit float WAV file being written; closed (and complete) on destruction.
+// A 32-bit float WAV file being written. It grows under a temporary name in the
+// folder of the name asked for and takes that name only once finish() completed
+// it: a render that fails (a full disk, the file-size limit) leaves no part of a
+// file there, and a file that stood there before stays as it was.
 class HostWavWriter {
 public:
     // Throws HostUsageError when the file cannot be created.
     HostWavWriter(const std::string& path, double sampleRate, std::uint32_t channels);
+    // Removes the temporary file unless finish() put it in place.
     ~HostWavWriter();
     HostWavWriter(const HostWavWriter&) = delete;
     HostWavWriter& operator=(const HostWavWriter&) = delete;
 
     // Appends `frames` frames from one array per channel; false when writing fails.
     bool write(const float* const* channels, std::uint32_t frames);
+    // Completes the file and gives it the name asked for; false when that fails.
+    bool finish();
+    // Why the last write or finish() failed.
+    const std::string& error() const { return error_; }
 
 private:
     struct File;
     std::unique_ptr<File> file_;
     std::uint32_t channels_;
     std::vector<float> interleaved_;
+    std::string path_, temporary_, error_;
 };

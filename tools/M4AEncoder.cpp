@@ -131,6 +131,8 @@ bool writeM4A(const std::string& path, const std::vector<std::vector<float>>& ch
         rc = av_interleaved_write_frame(output.get(), held.get());
     }
     if (rc >= 0) rc = av_write_trailer(output.get());
+    // What the output still buffers reaches the file as it is closed: that can fail too.
+    if (rc >= 0) rc = avio_closep(&output->pb);
     if (rc < 0) {
         error = avText(rc);
         return false;

@@ -207,10 +207,11 @@ int render(const std::vector<std::string>& arguments) {
                 peak = std::max(peak, static_cast<double>(std::fabs(channel[i])));
                 sumSquares += static_cast<double>(channel[i]) * channel[i];
             }
-        if (!writer->write(channels, options.framesPerBuffer)) return fail("cannot write " + options.outputPath);
+        if (!writer->write(channels, options.framesPerBuffer))
+            return fail("cannot write " + options.outputPath + " (" + writer->error() + ")");
         dispatch::RunLoop::main().drain();
     }
-    writer.reset();
+    if (!writer->finish()) return fail("cannot write " + options.outputPath + " (" + writer->error() + ")");
     engine->stop();
     synth->destroy();
     dispatch::RunLoop::main().drain();

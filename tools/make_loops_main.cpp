@@ -3,6 +3,8 @@
 #include "tools/LoopSynth.h"
 #include "tools/M4AEncoder.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +52,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "moq-make-loops: cannot create '%s': %s\n", folder.c_str(), ec.message().c_str());
         return 1;
     }
+    // A write past the file-size limit (ulimit -f) fails with a line instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (int n = first; n <= last; ++n) {
         const auto loop = loops::synthesizeLoop(n);
         const auto path = folder / (std::to_string(n) + ".m4a");
+        // Written under a name of its own and renamed once whole: a failed write
+        // leaves no part of a loop under the name.
+        const auto temporary = folder / ("." + std::to_string(n) + ".m4a.part");
         std::string error;
-        if (!loops::writeM4A(path.string(), loop.channels, static_cast<int>(loops::LOOP_SAMPLE_RATE), error)) {
+        bool written = loops::writeM4A(temporary.string(), loop.channels, static_cast<int>(loops::LOOP_SAMPLE_RATE), error);
+        if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+            error = std::strerror(errno);
+            written = false;
+        }
+        if (!written) {
+            std::filesystem::remove(temporary, ec);
             std::fprintf(stderr, "moq-make-loops: '%s': %s\n", path.c_str(), error.c_str());
             return 1;
         }

@@ -4,24 +4,25 @@
 
 #include "audiounit/ViewedAudioUnit.h"
 #include "support/Extensions.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/TextFile.h"
 #include "support/FileSystemQueries.h"
 #include "ui/FileSaving.h"
 #include "ui/browsers/ScriptBrowserRow.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 // Why the file may not be written, or nothing when it may. Checked before writing,
-// so that a refused save leaves the file as it was; the mode bits count as well as
-// the access test, which grants everything to a privileged user.
+// so that a refused save leaves the file as it was, as every other save does.
 std::optional<std::string> refusalToWrite(const std::string& path) {
     struct stat st {};
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string folder = std::filesystem::path(path).parent_path().filename().string();
-    if (::stat(path.c_str(), &st) != 0 || ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+    if (::stat(path.c_str(), &st) != 0 || foundation::refusesReplacing(AT_FDCWD, path))
         return "You don\xE2\x80\x99t have permission to save the file \xE2\x80\x9C" + name +
                "\xE2\x80\x9D in the folder \xE2\x80\x9C" + folder + "\xE2\x80\x9D.";
     return std::nullopt;

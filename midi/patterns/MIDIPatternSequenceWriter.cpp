@@ -34,6 +34,7 @@ void MIDIPatternSequence::saveToFile(const foundation::URL& url) {
         printLine("MIDIPatternSequence::ERROR: The grid was not saved to '" + url.path() + "': it needs " + needs +
                   ", and a pattern file holds at most " + std::to_string(patternTrackLimit()) + ".");
         lastSaveStatus = paramErr;
+        lastSaveError = 0;
         return;
     }
     patternsToMusicSequence();
@@ -42,6 +43,7 @@ void MIDIPatternSequence::saveToFile(const foundation::URL& url) {
         printLine("MIDIPatternSequence::ERROR: The grid was not saved to '" + url.path() +
                   "': its tempo track could not be written (status " + std::to_string(tempo) + ").");
         lastSaveStatus = tempo;
+        lastSaveError = 0;
         return;
     }
     MIDISequence::saveToFile(url);

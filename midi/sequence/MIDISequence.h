@@ -248,6 +248,9 @@ public:
     virtual void loadFromData(const std::vector<std::uint8_t>& bytes);
     // What the last saveToFile() of this class ended with: noErr once the file was written.
     OSStatus getLastSaveStatus() const { return lastSaveStatus; }
+    // The file system's reason (an errno) when that status says the file could not be
+    // written (ioErr, fnfErr); 0 otherwise.
+    int getLastSaveError() const { return lastSaveError; }
 
     // Ticks of the sequence's file (its time resolution; 480 without one) against
     // samples at 120 beats per minute (samplerate / 2 samples per beat).
@@ -289,6 +292,7 @@ protected:
     double sequenceLength = 0.0;
     double currentTempo = 120.0;
     OSStatus lastSaveStatus = noErr;
+    int lastSaveError = 0;
 
 private:
     // Event factory steps shared by every kind (defined in MIDISequenceFactorySteps.h).

@@ -4,6 +4,8 @@
 
 #include "midi/sequence/SequenceLines.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 void MIDISequence::loadFromFile(const foundation::URL& url) {
@@ -35,13 +37,18 @@ void MIDISequence::saveToFile(const foundation::URL& url) {
     if (!musicSequence) {
         safeprint("MIDISequence::Fehler: MusicSequence konnte nicht initialisiert werden.");
         lastSaveStatus = kAudioToolboxErr_NoSequence;
+        lastSaveError = 0;
         return;
     }
+    // The write's own errno stands behind these two statuses: the line names it.
+    errno = 0;
     const OSStatus status = MusicSequenceFileCreate(musicSequence, url, kMusicSequenceFile_MIDIType,
                                                     kMusicSequenceFileFlags_EraseFile, 0);
     lastSaveStatus = status;
+    lastSaveError = status == ioErr || status == fnfErr ? errno : 0;
     if (status != noErr) {
-        safeprint("MIDISequence::Fehler: Die MIDI Datei konnte nicht gespeichert werden. : " + std::to_string(status));
+        safeprint("MIDISequence::Fehler: Die MIDI Datei konnte nicht gespeichert werden. : " + std::to_string(status) +
+                  (lastSaveError ? std::string(" (") + std::strerror(lastSaveError) + ")" : std::string()));
         checkStatus(status);
     }
 }

@@ -27,11 +27,28 @@ std::string describe(const AUMIDIEvent& e) {
            std::to_string(e.data[1]) + ", " + std::to_string(e.data[2]) + "))";
 }
 
-// Why a save wrote nothing, from the status the sequence layer gave.
-std::string reasonFor(OSStatus status) {
+// Why the file system took no take, from the write's errno; the cause is named
+// where the reason alone would not tell it.
+std::string reasonForWriteError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "its folder does not exist";
+    case EINVAL: return "it is not a regular file";
+    case EACCES:
+    case EPERM:
+    case EROFS: return std::string("it may not be written (") + std::strerror(error) + ")";
+    case EFBIG: return "the take is larger than the process's file-size limit allows";
+    case 0: return "it cannot be written there";
+    default: return std::string("it cannot be written there (") + std::strerror(error) + ")";
+    }
+}
+
+// Why a save wrote nothing, from the status the sequence layer gave and, for a
+// write that failed, the file system's reason.
+std::string reasonFor(OSStatus status, int error = 0) {
     switch (status) {
     case fnfErr: return "its folder does not exist";
-    case ioErr: return "it cannot be written there";
+    case ioErr: return reasonForWriteError(error);
     case paramErr: return "no file name was given";
     default: return "status " + std::to_string(status);
     }
@@ -54,7 +71,7 @@ std::string writeInPlaces(const std::string& path, const std::string& bytes, con
     const auto unreachable = [&] {
         if (errno == ENOENT) return std::string("its folder does not exist");
         if (errno == EXDEV || errno == ELOOP) return "a link on its path leads out of " + location->place->name;
-        return std::string("it cannot be written there");
+        return std::string("it cannot be written there (") + std::strerror(errno) + ")";
     };
     foundation::Descriptor place(foundation::WritablePlaces::openPlace(*location->place));
     if (place.get() < 0) return unreachable();
@@ -65,14 +82,7 @@ std::string writeInPlaces(const std::string& path, const std::string& bytes, con
     if (folder.get() < 0) return unreachable();
     const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
     if (foundation::writeFileAtomicallyIn(folder.get(), name, bytes)) return {};
-    switch (errno) {
-    case EINVAL: return "it is not a regular file";
-    case EACCES:
-    case EPERM:
-    case EROFS: return std::string("it may not be written (") + std::strerror(errno) + ")";
-    case EFBIG: return "the take is larger than the process's file-size limit allows";
-    default: return "it cannot be written there";
-    }
+    return reasonForWriteError(errno);
 }
 } // namespace
 
@@ -172,7 +182,7 @@ void AUMIDIRecorder::saveTake(const foundation::URL& url, const foundation::Writ
     if (!places) {
         recorder->saveToFile(url);
         if (const OSStatus status = recorder->getLastSaveStatus(); status != noErr)
-            reportNotSaved(url, reasonFor(status));
+            reportNotSaved(url, reasonFor(status, recorder->getLastSaveError()));
         return;
     }
     std::vector<std::uint8_t> bytes;

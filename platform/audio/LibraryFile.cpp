@@ -98,6 +98,8 @@ void* openLibraryFile(const std::string& path, std::string& cause) {
     if (!handle) {
         const char* text = dlerror();
         cause = text ? text : "dlopen failed";
+        // The loader starts its text with the path, which every line names already.
+        if (cause.rfind(path + ": ", 0) == 0) cause.erase(0, path.size() + 2);
     }
     return handle;
 }

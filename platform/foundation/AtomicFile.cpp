@@ -29,6 +29,15 @@ void failWritesPastFileSizeLimit() {
     if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool refusesReplacing(int folderFd, const std::string& name) {
+    if (::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, 0) != 0 || (st.st_mode & 0222) != 0) return false;
+    errno = EACCES;
+    return true;
+}
+
 bool writeFileAtomically(const URL& destination, const std::string& bytes, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);
@@ -39,6 +48,9 @@ bool writeFileAtomically(const URL& destination, const std::string& bytes, std::
         errno = EINVAL;
         return fail("empty path");
     }
+    struct stat standing {};
+    if (::lstat(path.c_str(), &standing) == 0 && S_ISREG(standing.st_mode) && refusesReplacing(AT_FDCWD, path))
+        return fail(path + " may not be written");
     std::string folder = destination.deletingLastPathComponent().path();
     if (folder.empty()) folder = ".";
     std::string temp = folder + "/" + temporaryNameBeside(destination.lastPathComponent(), ".XXXXXX");
@@ -95,10 +107,7 @@ bool writeFileAtomicallyIn(int folderFd, const std::string& name, const std::str
         errno = EINVAL;
         return fail(name + " is not a regular file");
     }
-    // A file that may not be opened for writing is not replaced either, though its
-    // folder would allow the rename: the same test open() makes, without opening it.
-    if (present && S_ISREG(existing.st_mode) && ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
+    if (present && S_ISREG(existing.st_mode) && refusesReplacing(folderFd, name))
         return fail(name + " may not be written");
     // A name of our own beside it; another writer's name is skipped.
     static std::atomic<unsigned> serial{0};

@@ -320,6 +320,13 @@ TEST_F(AudioUnitBaseTest, FullStateFiles) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].rfind("AudioUnitBase::saveFullState(): FEHLER: Die Daten konnten nicht gespeichert werden. (", 0), 0u);
     EXPECT_EQ(moqtest::readFile(file.path()), before);
+    // So does a file made read-only, though its folder would let a new one replace it.
+    std::filesystem::permissions(file.path(), std::filesystem::perms::owner_read);
+    out = printed([&] { base->saveFullState(file); });
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "AudioUnitBase::saveFullState(): FEHLER: Die Daten konnten nicht gespeichert werden. (" +
+                          file.path() + " may not be written: Permission denied)");
+    EXPECT_EQ(moqtest::readFile(file.path()), before);
 }
 
 // The property-list peer writes the saved state in the binary format; loading that

@@ -143,14 +143,18 @@ TEST(HostMIDIEvents, ParsesLinesInTimeOrder) {
                                             "   \n"
                                             "960 F0 7E 7F 09 01 F7\n"
                                             "10 C2 0A\n"
-                                            "0 F8\n",
+                                            "0 F8\n"
+                                            "999999999999999999 F8\n"
+                                            "0000000000000000000000010 F8\n",
                                             "phrase.txt");
     const std::vector<HostMIDIEvent> expected = {
         {0, {0x90, 0x3C, 0x64}},
         {0, {0xF8}},
         {10, {0xC2, 0x0A}},
+        {10, {0xF8}},
         {960, {0x80, 0x3C, 0x00}},
         {960, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+        {999999999999999999, {0xF8}},
     };
     EXPECT_EQ(std::vector<HostMIDIEvent>(events.begin(), events.end()), expected);
 }
@@ -163,6 +167,9 @@ TEST(HostMIDIEvents, RefusesBadLinesNamingThem) {
     } cases[] = {
         {"-5 90 3C 64", "line 1: the sample offset must be a whole number"},
         {"1.5 90 3C 64", "the sample offset must be a whole number"},
+        // Past 18 digits: too large, with the largest taken (leading zeros count for nothing).
+        {"1000000000000000000 90 3C 64", "the sample offset '1000000000000000000' is too large: the largest "
+                                         "accepted is 999999999999999999"},
         {"0 90 3C 64\n12", "line 2: no MIDI bytes"},
         {"0 90 3G 64", "'3G' is not a hex byte"},
         {"0 90 3C4 64", "'3C4' is not a hex byte"},

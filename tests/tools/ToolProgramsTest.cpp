@@ -36,15 +36,18 @@ struct ProgramRun {
 
 // Runs `program` in `workDir` with HOME there too, so that anything it writes shows;
 // `environment` holds env's options and settings; `addressSpaceKB`, when set, limits
-// the program's address space (ulimit -v).
+// the program's address space (ulimit -v); `fileSizeBytes`, when set, the size of
+// the files it writes (ulimit -f).
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const moqtest::TempDir& workDir,
-               const std::string& environment = "", unsigned long addressSpaceKB = 0) {
+               const std::string& environment = "", unsigned long addressSpaceKB = 0, unsigned long fileSizeBytes = 0) {
     moqtest::TempDir capture;
     const auto errFile = capture.path() / "stderr.txt";
     std::string command = "cd " + quoted(workDir.str()) + " && ";
     if (addressSpaceKB) command += "ulimit -v " + std::to_string(addressSpaceKB) + " && ";
     // exec: a signal that ends the program is seen here, not turned into a status by the shell.
-    command += "exec env " + environment + " HOME=" + quoted(workDir.str()) + " " + quoted(program);
+    command += "exec ";
+    if (fileSizeBytes) command += "prlimit --fsize=" + std::to_string(fileSizeBytes) + " -- ";
+    command += "env " + environment + " HOME=" + quoted(workDir.str()) + " " + quoted(program);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     command += " 2>" + quoted(errFile.string());
     ProgramRun run;
@@ -129,6 +132,56 @@ TEST(ToolPrograms, ARenderPastItsLimitIsRefusedWithOneLineBeforeAnythingIsWritte
         }
         EXPECT_EQ(run.out, "") << c.line;
         EXPECT_THAT(run.err, StartsWith(c.line));
+    }
+}
+
+// Under a file-size limit (ulimit -f) smaller than their output, each program ends
+// with a line naming the cause and a status, never with the limit's signal, and
+// leaves nothing under the name asked for (nor a temporary file beside it); a file
+// that stood there before stays as it was.
+TEST(ToolPrograms, UnderAFileSizeLimitAnOutputFailsWithALineAndLeavesNoPartOfAFile) {
+    namespace fs = std::filesystem;
+    const struct Case {
+        const char* what;
+        const char* program;
+        std::vector<std::string> arguments; // "@" stands for the output's folder
+        const char* output;                 // under that folder
+        const char* before;                 // what stands there before the run; none when null
+        int status;
+        std::string line;
+    } cases[] = {
+        {"moq-render", MOQ_RENDER_PROGRAM, {"--midi", "notes.txt", "--out", "@/out.wav"}, "out.wav", nullptr, 2,
+         "moq-render: cannot write @/out.wav (File too large)\n"},
+        {"moq-render over a file", MOQ_RENDER_PROGRAM, {"--midi", "notes.txt", "--out", "@/out.wav"}, "out.wav",
+         "an earlier render", 2, "moq-render: cannot write @/out.wav (File too large)\n"},
+        {"moq-host", MOQ_HOST_PROGRAM, {"--buffers", "100", "--out", "@/out.wav", "--documents", "documents"}, "out.wav",
+         nullptr, 1, "cannot write the output audio file (File too large)\n"},
+        {"moq-make-loops", MOQ_MAKE_LOOPS_PROGRAM, {"@", "1", "1"}, "1.m4a", nullptr, 1,
+         "moq-make-loops: '@/1.m4a': File too large\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moqtest::TempDir work;
+        work.write("notes.txt", "0 90 3C 64\n24000 80 3C 00\n");
+        fs::create_directories(work.path() / "documents");
+        const fs::path folder = work.path() / "out";
+        fs::create_directories(folder);
+        if (c.before) work.write("out/" + std::string(c.output), c.before);
+        const auto expand = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder.string());
+            return text;
+        };
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments) arguments.push_back(expand(argument));
+        // 16 KB: the output's header fits, its sound does not.
+        const ProgramRun run = runProgram(c.program, arguments, work, "-u MOQ_SOUNDFONT", 0, 16384);
+        EXPECT_FALSE(run.signalled) << run.err;
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(expand(c.line)));
+        EXPECT_EQ(entriesOf(folder), c.before ? std::vector<std::string>{c.output} : std::vector<std::string>{});
+        if (c.before) {
+            EXPECT_EQ(moqtest::readFile(folder / c.output), c.before);
+        }
     }
 }
 

@@ -132,6 +132,9 @@ TEST_F(ExtensionPrincipal, AMissingForeignOrCutViewLibraryGivesNoViewAndSaysWhy)
             const std::string said = ::testing::internal::GetCapturedStderr();
             EXPECT_THAT(said, HasSubstr("MOQ Ornitone: the view could not be loaded from "));
             EXPECT_THAT(said, HasSubstr(c.cause));
+            if (!c.library.empty()) {
+                EXPECT_EQ(said.find(c.library), said.rfind(c.library)) << "named once";
+            }
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "midi/units/AUMIDIRecorder.h"
+#include "platform/foundation/SandboxFiles.h"
 #include "midi/model/ChannelVoiceEvents.h"
 #include "midi/sequence/MIDISequence16.h"
 #include "tests/midi/units/UnitsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -188,7 +190,7 @@ TEST(AUMIDIRecorder, ASaveThatCannotBeWrittenKeepsTheTake) {
     const Case cases[] = {
         {"no path", foundation::URL(), "no file name was given"},
         {"missing folder", foundation::URL::fileURLWithPath(folder + "/no/such/take.mid"), "its folder does not exist"},
-        {"a folder", foundation::URL::fileURLWithPath(folder), "it cannot be written there"},
+        {"a folder", foundation::URL::fileURLWithPath(folder), "it cannot be written there (Is a directory)"},
         {"a pipe", foundation::URL::fileURLWithPath(folder + "/pipe"), "it is not a regular file"},
         {"a device node", foundation::URL::fileURLWithPath(folder + "/null"), "it is not a regular file"},
     };
@@ -220,4 +222,41 @@ TEST(AUMIDIRecorder, ASaveThatCannotBeWrittenKeepsTheTake) {
     const auto file = foundation::URL::fileURLWithPath(folder + "/take.mid");
     EXPECT_EQ(logOf([&] { r.save(file); }).find("could not be saved"), std::string::npos);
     EXPECT_EQ(savedNotes(file), (std::vector<SavedNote>{{0, 60, 0.0, 1.0}}));
+}
+
+// On a full file system (a small tmpfs, filled first, where one can be mounted) a
+// save names the cause, the host's save and a script's alike, and leaves no file.
+TEST(AUMIDIRecorder, ASaveOnAFullFileSystemSaysSo) {
+    Quiet quiet;
+    TempDir dir;
+    const std::filesystem::path mounted = dir.path() / "full";
+    std::filesystem::create_directories(mounted);
+    if (::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+    {
+        std::FILE* filler = std::fopen((mounted / "filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    AUMIDIRecorder r;
+    r.start(0);
+    for (int i = 0; i < 64; ++i) r.record(midi(i * 100, {0x90, 60, 100}));
+    r.stop();
+    const auto file = foundation::URL::fileURLWithPath((mounted / "take.mid").string());
+    const foundation::WritablePlaces places({foundation::WritablePlace("temp", mounted.string())});
+    const std::string line = "AUMIDIRecorder::save() : ERROR: The take could not be saved to '" + file.path() +
+                             "' (it cannot be written there (No space left on device)); it was kept and can be "
+                             "saved to another file.\n";
+    EXPECT_NE(logOf([&] { r.save(file); }).find(line), std::string::npos);
+    EXPECT_NE(logOf([&] { r.save(file, places, file.path()); }).find(line), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(mounted)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"});
 }

@@ -216,7 +216,7 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
         {"fail", library("Failing.component", "libtestplugin.so"),
          "the factory failed: the test unit refuses to be made"},
         {"link", library("Linked.component", "liblinked.so"), "the library lies outside its component folder"},
-        {"brok", library("Broken.component", "libbroken.so"), "libbroken.so"},
+        {"brok", library("Broken.component", "libbroken.so"), "file too short"},
         {"shrt", library("Short.component", "libshort.so"), "the file is cut short: it holds"},
         {"mems", library("Memsz.component", "libdamaged.so"), "its program headers are damaged"},
         {"ovfl", library("Ovflw.component", "libdamaged.so"), "its program headers are damaged"},
@@ -229,6 +229,9 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
         ASSERT_TRUE(answer.error) << c.subtype;
         EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.library)) << c.subtype;
         EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.cause)) << c.subtype;
+        // Named once, though the system's loader starts its own text with the path.
+        const std::string described = answer.error->localizedDescription();
+        EXPECT_EQ(described.find(c.library), described.rfind(c.library)) << described;
     }
     ::testing::internal::GetCapturedStderr();
     // The factory's own code is kept.

@@ -81,3 +81,47 @@ TEST(AtomicFile, FailureIsReportedAndTouchesNothing) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(missing.path()));
 }
+
+// A file its mode makes read-only is kept by both writes though its folder would let
+// a new file replace it; by a privileged user too, whom the access test lets write
+// anything. A writable one is replaced and keeps its mode.
+TEST(AtomicFile, AFileWithoutWriteBitsIsKeptAndAWritableOneReplaced) {
+    namespace fs = std::filesystem;
+    using Write = bool (*)(const fs::path&, std::string*);
+    const struct {
+        const char* what;
+        Write write;
+    } writes[] = {
+        {"by path",
+         [](const fs::path& file, std::string* error) {
+             return foundation::writeFileAtomically(URL::fileURLWithPath(file.string()), "new", error);
+         }},
+        {"beneath a folder",
+         [](const fs::path& file, std::string* error) {
+             foundation::Descriptor folder(::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+             return foundation::writeFileAtomicallyIn(folder.get(), file.filename(), "new", error);
+         }},
+    };
+    const struct {
+        fs::perms mode;
+        bool replaced;
+    } modes[] = {{fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+                 {fs::perms::none, false},
+                 {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true}};
+    for (const auto& w : writes)
+        for (const auto& m : modes) {
+            SCOPED_TRACE(std::string(w.what) + ", mode " + std::to_string(static_cast<unsigned>(m.mode)));
+            moqtest::TempDir dir;
+            const fs::path file = dir.write("kept.plist", "old");
+            fs::permissions(file, m.mode);
+            std::string error;
+            EXPECT_EQ(w.write(file, &error), m.replaced);
+            fs::permissions(file, fs::perms::owner_read, std::filesystem::perm_options::add);
+            EXPECT_EQ(moqtest::readFile(file), m.replaced ? "new" : "old");
+            EXPECT_EQ(fs::status(file).permissions() & ~fs::perms::owner_read, m.mode & ~fs::perms::owner_read);
+            if (!m.replaced) {
+                EXPECT_NE(error.find("kept.plist may not be written: Permission denied"), std::string::npos) << error;
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary file";
+        }
+}
