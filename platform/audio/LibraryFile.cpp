@@ -1,5 +1,7 @@
 #include "platform/audio/LibraryFile.h"
 
+#include "platform/audio/LibraryProbe.h"
+
 #include "platform/foundation/Descriptor.h"
 
 #include <algorithm>
@@ -70,7 +72,7 @@ std::string cutShort(int fd, std::uint64_t size) {
 
 } // namespace
 
-void* openLibraryFile(const std::string& path, std::string& cause) {
+void* openLibraryFile(const std::string& path, const std::string& entry, std::string& cause) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         cause = std::string("cannot open the library (") + std::strerror(errno) + ")";
@@ -93,6 +95,8 @@ void* openLibraryFile(const std::string& path, std::string& cause) {
         cause = cutShort(fd.get(), static_cast<std::uint64_t>(info.st_size));
         if (!cause.empty()) return nullptr;
     }
+    cause = probeLibraryApart(path, info, entry).cause;
+    if (!cause.empty()) return nullptr;
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
