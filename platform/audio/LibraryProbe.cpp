@@ -5,12 +5,14 @@
 #include "platform/foundation/Folders.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,10 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t PROBE_CACHE_BYTES = 16 * 1024;
 // What is kept of the probe's output: the loader's line is its last.
 constexpr std::size_t PROBE_OUTPUT_BYTES = 4096;
+// A damaged library can also leave the loader waiting for ever (segments in the
+// wrong order did, now and then). A sound one loads in well under a second, the view
+// library with Qt too, also in a sanitizer build on a loaded machine.
+constexpr int PROBE_SECONDS = 60;
 
 std::string probeCacheLine(const struct stat& file, const std::string& entry) {
     const auto time = [](const timespec& t) { return std::to_string(t.tv_sec) + '.' + std::to_string(t.tv_nsec); };
@@ -127,8 +133,19 @@ std::string runLibraryProbe(const std::string& program, const std::string& path,
 
     std::string output;
     char chunk[1024];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(PROBE_SECONDS);
+    bool timedOut = false;
     for (;;) {
-        const ssize_t n = ::read(readEnd.get(), chunk, sizeof chunk);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{readEnd.get(), POLLIN, 0};
+        const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            timedOut = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t n = polled < 0 ? -1 : ::read(readEnd.get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         output.append(chunk, static_cast<std::size_t>(n));
@@ -137,6 +154,9 @@ std::string runLibraryProbe(const std::string& program, const std::string& path,
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return cannotProbe(std::strerror(errno));
+    if (timedOut)
+        return "the library is damaged: loading it in a process of its own did not end within " +
+               std::to_string(PROBE_SECONDS) + " s";
     return probeOutcome(status, output);
 }
 

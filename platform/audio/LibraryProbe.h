@@ -2,11 +2,12 @@
 // Loading a library runs the system's loader over whatever its file holds, and a
 // file of full length whose content was lost (the zeros an interrupted,
 // preallocated copy leaves) or whose headers are damaged can end the loading
-// process with a fault that no check of the headers here can rule out. So a
-// library is first loaded by a small program of its own (moq-probe-library), which
-// looks up the library's entry and ends: a library that ends that process with a
-// signal or a failure does not load. A verdict that a library loads is kept per
-// version of its file (device, inode, size, modification and change times) in
+// process with a fault, or leave it waiting, which no check of the headers here
+// can rule out. So a library is first loaded by a small program of its own
+// (moq-probe-library), which looks up the library's entry and ends: a library that
+// ends that process with a signal or a failure, or keeps it past a minute, does
+// not load. A verdict that a library loads is kept per version of its file
+// (device, inode, size, modification and change times) in
 // "$XDG_CACHE_HOME/moqplatform/loadable-libraries" ("~/.cache/..." by default), so
 // an install is tried once; a failure is never kept, so a mended file is tried
 // again. Any thread but the render thread (it starts a process and waits for it).
