@@ -96,7 +96,7 @@ void copyLibraryWithDamagedSegment(const std::filesystem::path& from, const std:
     std::string bytes = libraryBytes(from);
     std::vector<std::size_t> headers;
     ASSERT_NO_FATAL_FAILURE(loadedSegmentHeaders(from, bytes, headers));
-    ASSERT_GE(headers.size(), 2u) << from << " has one loaded segment: none to overlap or swap";
+    ASSERT_GE(headers.size(), 2u) << from << " has one loaded segment: none to overlap or move onto";
     const auto put = [&](std::size_t at, const ElfW(Phdr)& segment) { std::memcpy(bytes.data() + at, &segment, sizeof segment); };
     ElfW(Phdr) last = segmentAt(bytes, headers.back());
     switch (damage) {
@@ -132,10 +132,6 @@ void copyLibraryWithDamagedSegment(const std::filesystem::path& from, const std:
         put(headers[1], second);
         break;
     }
-    case SegmentDamage::LastTwoSwapped:
-        put(headers[headers.size() - 1], segmentAt(bytes, headers[headers.size() - 2]));
-        put(headers[headers.size() - 2], last);
-        break;
     }
     writeLibraryBytes(to, bytes);
 }

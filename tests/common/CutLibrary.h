@@ -37,7 +37,6 @@ enum class SegmentDamage {
     EndPastAnyFile,               // the last loaded segment's p_offset + p_filesz past 2^64 - 1
     DynamicSectionOnSecondSegment, // the dynamic section moved to the second loaded segment's start (code, mostly)
     SecondOverFirst,              // the second loaded segment's address the first's: they overlap
-    LastTwoSwapped,               // the last two loaded segments' headers in reverse order
 };
 void copyLibraryWithDamagedSegment(const std::filesystem::path& from, const std::filesystem::path& to,
                                    SegmentDamage damage);

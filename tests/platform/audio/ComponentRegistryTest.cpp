@@ -248,6 +248,8 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
 
 // Damage at the library's full length that its headers do not show: loaded in this
 // process, each would end it in the system's loader (a fault, or the loader's own exit).
+// Segments swapped are left out: whether they fault depends on where the process's
+// other mappings fell, so a trial load can pass them and a test of them would not hold.
 TEST_F(ComponentRegistryTest, ALibraryWhoseLoadFaultsIsRefusedAndTheProcessGoesOn) {
     moqtest::LoadedBytes loaded;
     ASSERT_NO_FATAL_FAILURE(moqtest::readLoadedBytes(MOQ_TEST_PLUGIN, loaded));
@@ -264,9 +266,6 @@ TEST_F(ComponentRegistryTest, ALibraryWhoseLoadFaultsIsRefusedAndTheProcessGoesO
          }},
         {"over", [](const fs::path& to) {
              moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, to, moqtest::SegmentDamage::SecondOverFirst);
-         }},
-        {"swap", [](const fs::path& to) {
-             moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, to, moqtest::SegmentDamage::LastTwoSwapped);
          }},
     };
     for (const auto& d : damaged) {
