@@ -92,7 +92,8 @@ std::string probeOutcome(int status, const std::string& output) {
         const int signal = WTERMSIG(status);
         const char* name = ::sigabbrev_np(signal);
         const char* text = ::strsignal(signal);
-        how = (name ? std::string("SIG") + name : "signal " + std::to_string(signal)) + (text ? std::string(" (") + text + ")" : "");
+        how = name ? std::string("SIG") + name : "signal " + std::to_string(signal);
+        if (text) how += std::string(" (") + text + ")";
     } else {
         how = "status " + std::to_string(WEXITSTATUS(status));
     }
@@ -136,7 +137,8 @@ std::string runLibraryProbe(const std::string& program, const std::string& path,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(PROBE_SECONDS);
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{readEnd.get(), POLLIN, 0};
         const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
         if (polled < 0 && errno == EINTR) continue;

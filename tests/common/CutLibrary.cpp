@@ -97,7 +97,9 @@ void copyLibraryWithDamagedSegment(const std::filesystem::path& from, const std:
     std::vector<std::size_t> headers;
     ASSERT_NO_FATAL_FAILURE(loadedSegmentHeaders(from, bytes, headers));
     ASSERT_GE(headers.size(), 2u) << from << " has one loaded segment: none to overlap or move onto";
-    const auto put = [&](std::size_t at, const ElfW(Phdr)& segment) { std::memcpy(bytes.data() + at, &segment, sizeof segment); };
+    const auto put = [&](std::size_t at, const ElfW(Phdr)& segment) {
+        std::memcpy(bytes.data() + at, &segment, sizeof segment);
+    };
     ElfW(Phdr) last = segmentAt(bytes, headers.back());
     switch (damage) {
     case SegmentDamage::SmallerInMemoryThanInTheFile:
