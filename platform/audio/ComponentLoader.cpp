@@ -42,13 +42,13 @@ std::string resolveLibrary(const std::string& componentFolder, const std::string
 
 // Opened libraries by full path; they are never closed, as units and principals
 // made by them may outlive every registry call.
-void* openLibrary(const std::string& path, std::string& cause) {
+void* openLibrary(const std::string& path, const std::string& entry, std::string& cause) {
     static std::mutex mutex;
     static std::map<std::string, void*> opened;
     std::lock_guard lock(mutex);
     if (const auto it = opened.find(path); it != opened.end()) return it->second;
     std::fprintf(stderr, "AudioComponentRegistry: loading %s\n", path.c_str());
-    void* handle = openLibraryFile(path, cause);
+    void* handle = openLibraryFile(path, entry, cause);
     if (!handle) return nullptr;
     opened.emplace(path, handle);
     return handle;
@@ -64,7 +64,7 @@ std::shared_ptr<AUAudioUnit> loadAndCreate(const ComponentManifest& manifest, co
     std::string cause;
     const std::string path = resolveLibrary(componentFolder, manifest.library, cause);
     if (path.empty()) return failed(named, cause);
-    void* handle = openLibrary(path, cause);
+    void* handle = openLibrary(path, manifest.entry, cause);
     if (!handle) return failed(path, cause);
 
     dlerror();

@@ -1,5 +1,7 @@
 #include "platform/audio/LibraryFile.h"
 
+#include "platform/audio/LibraryProbe.h"
+
 #include "platform/foundation/Descriptor.h"
 
 #include <algorithm>
@@ -70,7 +72,7 @@ std::string cutShort(int fd, std::uint64_t size) {
 
 } // namespace
 
-void* openLibraryFile(const std::string& path, std::string& cause) {
+void* openLibraryFile(const std::string& path, const std::string& entry, std::string& cause) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         cause = std::string("cannot open the library (") + std::strerror(errno) + ")";
@@ -93,13 +95,18 @@ void* openLibraryFile(const std::string& path, std::string& cause) {
         cause = cutShort(fd.get(), static_cast<std::uint64_t>(info.st_size));
         if (!cause.empty()) return nullptr;
     }
+    // The loader starts its text with the path, which every line names already.
+    const auto withoutPath = [&path](std::string text) {
+        if (text.rfind(path + ": ", 0) == 0) text.erase(0, path.size() + 2);
+        return text;
+    };
+    cause = withoutPath(probeLibraryApart(path, info, entry).cause);
+    if (!cause.empty()) return nullptr;
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* text = dlerror();
-        cause = text ? text : "dlopen failed";
-        // The loader starts its text with the path, which every line names already.
-        if (cause.rfind(path + ": ", 0) == 0) cause.erase(0, path.size() + 2);
+        cause = withoutPath(text ? text : "dlopen failed");
     }
     return handle;
 }

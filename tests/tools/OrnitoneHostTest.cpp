@@ -536,10 +536,20 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
     home.write("broken/Broken.component/libMOQ_Ornitone_Extension.so", "not a shared library");
     home.write("broken/Broken.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
     // The real library cut short inside its loaded segments, as a full disk leaves it.
+    const auto plugin = std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "libMOQ_Ornitone_Extension.so";
     const auto cut = home.path() / "cut/Cut.component";
-    moqtest::copyCutLibrary(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "libMOQ_Ornitone_Extension.so",
-                            cut / "libMOQ_Ornitone_Extension.so");
+    std::uintmax_t cutBytes = 0;
+    ASSERT_NO_FATAL_FAILURE(moqtest::copyCutLibrary(plugin, cut / "libMOQ_Ornitone_Extension.so", &cutBytes));
     home.write("cut/Cut.component/Info.plist", moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
+    // The real library at full length with zeros from its last loaded segment on, as an
+    // interrupted preallocated copy leaves it: only loading it tells, and that faults.
+    const auto zeroed = home.path() / "zeroed/Zeroed.component";
+    moqtest::LoadedBytes loaded;
+    ASSERT_NO_FATAL_FAILURE(moqtest::readLoadedBytes(plugin, loaded));
+    ASSERT_NO_FATAL_FAILURE(
+        moqtest::copyLibraryWithZeroTail(plugin, zeroed / "libMOQ_Ornitone_Extension.so", loaded.lastSegmentBegin));
+    home.write("zeroed/Zeroed.component/Info.plist",
+               moqtest::readFile(std::filesystem::path(MOQ_EXTENSION_COMPONENT) / "Info.plist"));
     struct Case {
         std::string componentPath;
         std::string message;
@@ -550,7 +560,10 @@ TEST_F(OrnitoneHostTest, AMissingOrUnloadablePlugInEndsWithStatusTwoAndNothingWr
          "moq-host: the audio unit could not be loaded: " + (broken / "libMOQ_Ornitone_Extension.so").string()},
         {(home.path() / "cut").string(), "moq-host: the audio unit could not be loaded: " +
                                              (cut / "libMOQ_Ornitone_Extension.so").string() +
-                                             ": the file is cut short: it holds " + std::to_string(moqtest::CUT_LIBRARY_BYTES) + " bytes"},
+                                             ": the file is cut short: it holds " + std::to_string(cutBytes) + " bytes"},
+        {(home.path() / "zeroed").string(), "moq-host: the audio unit could not be loaded: " +
+                                                (zeroed / "libMOQ_Ornitone_Extension.so").string() +
+                                                ": the library is damaged: loading it in a process of its own ended with "},
         // Only absolute folders are read: a relative one is named, not dropped unsaid.
         {"comps", "AudioComponentRegistry: MOQ_COMPONENT_PATH entry 'comps' is not used: it is a relative folder, and "
                   "only absolute ones are read\nmoq-host: no audio unit 'aumf' 'mqOr' 'QLMR' is registered\n"},

@@ -1,7 +1,7 @@
 // The plug-in's principal, linked here as the plug-in library links it: it makes
 // units, and opens the real view library from the build only when a view is
-// asked for; a view library that is missing, foreign or cut short gives no view and a line
-// that says why.
+// asked for; a view library that is missing, foreign, cut short or damaged gives no
+// view and a line that says why.
 
 #include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
@@ -99,7 +99,7 @@ TEST_F(ExtensionPrincipal, OpensTheViewLibraryOnlyOnTheFirstViewRequestAndLinksI
     controller->view()->hide();
 }
 
-TEST_F(ExtensionPrincipal, AMissingForeignOrCutViewLibraryGivesNoViewAndSaysWhy) {
+TEST_F(ExtensionPrincipal, AMissingForeignCutOrDamagedViewLibraryGivesNoViewAndSaysWhy) {
     struct Case {
         std::string library;
         std::string cause;
@@ -108,7 +108,14 @@ TEST_F(ExtensionPrincipal, AMissingForeignOrCutViewLibraryGivesNoViewAndSaysWhy)
     fs::create_directories(pipe.parent_path());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const fs::path cut = home.path() / "cut" / EXTENSION_VIEW_LIBRARY;
-    moqtest::copyCutLibrary(component / EXTENSION_VIEW_LIBRARY, cut);
+    std::uintmax_t cutBytes = 0;
+    ASSERT_NO_FATAL_FAILURE(moqtest::copyCutLibrary(component / EXTENSION_VIEW_LIBRARY, cut, &cutBytes));
+    // Whole, with zeros from its last loaded segment on: loading it here would fault.
+    const fs::path zeroed = home.path() / "zeroed" / EXTENSION_VIEW_LIBRARY;
+    moqtest::LoadedBytes loaded;
+    ASSERT_NO_FATAL_FAILURE(moqtest::readLoadedBytes(component / EXTENSION_VIEW_LIBRARY, loaded));
+    ASSERT_NO_FATAL_FAILURE(
+        moqtest::copyLibraryWithZeroTail(component / EXTENSION_VIEW_LIBRARY, zeroed, loaded.lastSegmentBegin));
     std::string platformLibrary;
     ASSERT_TRUE(moqtest::mapsFileNamed("libmoqplatform.so", &platformLibrary));
     const Case cases[] = {
@@ -117,7 +124,8 @@ TEST_F(ExtensionPrincipal, AMissingForeignOrCutViewLibraryGivesNoViewAndSaysWhy)
         {home.write("garbage/" + std::string(EXTENSION_VIEW_LIBRARY), std::string(100, 'x')).string(),
          "invalid ELF header"},
         // Cut short inside its loaded segments: mapped, it would end the program.
-        {cut.string(), "the file is cut short: it holds " + std::to_string(moqtest::CUT_LIBRARY_BYTES) + " bytes"},
+        {cut.string(), "the file is cut short: it holds " + std::to_string(cutBytes) + " bytes"},
+        {zeroed.string(), "the library is damaged: loading it in a process of its own ended with "},
         // A library without the view's entry: the platform's, which this program maps already.
         {platformLibrary, "has no entry MOQ_Ornitone_ExtensionViewMain"},
         {"", "the plug-in's folder is unknown"},

@@ -20,7 +20,7 @@ ExtensionViewEntryPoint viewEntry(const std::string& path, std::string& cause) {
     if (const auto it = opened.find(path); it != opened.end()) {
         handle = it->second;
     } else {
-        handle = openLibraryFile(path, cause);
+        handle = openLibraryFile(path, EXTENSION_VIEW_ENTRY, cause);
         if (!handle) return nullptr;
         opened.emplace(path, handle);
     }

@@ -1,7 +1,8 @@
 // The registry with components from folders: search order against in-process
 // entries, bad manifests skipped, a real plug-in library loaded and instantiated
-// on the worker thread, every way loading can fail, the view request, and the
-// library's own resources folder.
+// on the worker thread, every way loading can fail (damage that only a load in a
+// process of its own shows among them), the view request, and the library's own
+// resources folder.
 
 #include "tests/common/CutLibrary.h"
 #include "tests/common/TestSupport.h"
@@ -9,6 +10,7 @@
 #include "platform/audio/AUAudioUnit.h"
 #include "platform/audio/AVAudioUnitComponentManager.h"
 #include "platform/audio/ComponentFolders.h"
+#include "platform/audio/LibraryProbe.h"
 #include "platform/engine/AVAudioUnit.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -24,11 +26,13 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -97,8 +101,9 @@ public:
         return answered.get();
     }
 
-    moqtest::TempDir first, second;
+    moqtest::TempDir first, second, cache;
     moqtest::ScopedEnv path{COMPONENT_PATH_SETTING, first.str() + ":" + second.str()};
+    moqtest::ScopedEnv cacheEnv{"XDG_CACHE_HOME", cache.str()}; // the verdicts of trial loads
     ScopedAudioComponentRegistry saved;
     AudioComponentRegistry& registry = AudioComponentRegistry::shared();
 };
@@ -183,7 +188,8 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
     // Cut short inside its loaded segments, as a full disk leaves a copy: mapped as it
     // is, the first touch of a missing page would end the process.
     const fs::path cut = addComponent(first.path(), "Short", "shrt", "TestPluginMain", "libshort.so") / "libshort.so";
-    moqtest::copyCutLibrary(MOQ_TEST_PLUGIN, cut);
+    std::uintmax_t cutBytes = 0;
+    ASSERT_NO_FATAL_FAILURE(moqtest::copyCutLibrary(MOQ_TEST_PLUGIN, cut, &cutBytes));
     // Whole, but with a loaded segment's sizes that the loader would fault on.
     const struct {
         const char* name;
@@ -193,7 +199,7 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
                    {"Ovflw", "ovfl", moqtest::SegmentDamage::EndPastAnyFile}};
     for (const auto& d : damaged) {
         const fs::path folder = addComponent(first.path(), d.name, d.subtype, "TestPluginMain", "libdamaged.so");
-        moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, folder / "libdamaged.so", d.damage);
+        ASSERT_NO_FATAL_FAILURE(moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, folder / "libdamaged.so", d.damage));
     }
     // Opening a pipe would wait for a writer.
     const fs::path pipe = addComponent(first.path(), "Pipe", "pipe", "TestPluginMain", "libpipe.so") / "libpipe.so";
@@ -206,7 +212,7 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
     struct Case {
         const char* subtype;
         std::string library;
-        const char* cause;
+        std::string cause;
     };
     const Case cases[] = {
         {"gone", library("Gone.component", "libmissing.so"), "cannot open the library"},
@@ -217,27 +223,120 @@ TEST_F(ComponentRegistryTest, EveryLoadFailureEndsInAnErrorNamingTheLibraryAndTh
          "the factory failed: the test unit refuses to be made"},
         {"link", library("Linked.component", "liblinked.so"), "the library lies outside its component folder"},
         {"brok", library("Broken.component", "libbroken.so"), "file too short"},
-        {"shrt", library("Short.component", "libshort.so"), "the file is cut short: it holds"},
+        {"shrt", library("Short.component", "libshort.so"),
+         "the file is cut short: it holds " + std::to_string(cutBytes) + " bytes"},
         {"mems", library("Memsz.component", "libdamaged.so"), "its program headers are damaged"},
         {"ovfl", library("Ovflw.component", "libdamaged.so"), "its program headers are damaged"},
         {"pipe", library("Pipe.component", "libpipe.so"), "it is no regular file"},
     };
+    std::vector<Answer> answers;
     ::testing::internal::CaptureStderr();
-    for (const auto& c : cases) {
-        const Answer answer = instantiate(c.subtype);
-        EXPECT_FALSE(answer.unit) << c.subtype;
-        ASSERT_TRUE(answer.error) << c.subtype;
-        EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.library)) << c.subtype;
-        EXPECT_THAT(answer.error->localizedDescription(), HasSubstr(c.cause)) << c.subtype;
+    for (const auto& c : cases) answers.push_back(instantiate(c.subtype));
+    ::testing::internal::GetCapturedStderr();
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_FALSE(answers[i].unit) << c.subtype;
+        ASSERT_TRUE(answers[i].error) << c.subtype;
+        EXPECT_THAT(answers[i].error->localizedDescription(), HasSubstr(c.library)) << c.subtype;
+        EXPECT_THAT(answers[i].error->localizedDescription(), HasSubstr(c.cause)) << c.subtype;
         // Named once, though the system's loader starts its own text with the path.
-        const std::string described = answer.error->localizedDescription();
+        const std::string described = answers[i].error->localizedDescription();
         EXPECT_EQ(described.find(c.library), described.rfind(c.library)) << described;
     }
-    ::testing::internal::GetCapturedStderr();
     // The factory's own code is kept.
     EXPECT_EQ(instantiate("fail").error->code, -10875);
     // Nothing matches: the invalid-component error.
     EXPECT_EQ(instantiate("none").error->code, kAudioComponentErr_InvalidComponent);
+}
+
+// Damage at the library's full length that its headers do not show: loaded in this
+// process, each would end it in the system's loader (a fault, or the loader's own exit).
+// Segments swapped are left out: whether they fault depends on where the process's
+// other mappings fell, so a trial load can pass them and a test of them would not hold.
+TEST_F(ComponentRegistryTest, ALibraryWhoseLoadFaultsIsRefusedAndTheProcessGoesOn) {
+    moqtest::LoadedBytes loaded;
+    ASSERT_NO_FATAL_FAILURE(moqtest::readLoadedBytes(MOQ_TEST_PLUGIN, loaded));
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } damaged[] = {
+        {"zlst", [&](const fs::path& to) { moqtest::copyLibraryWithZeroTail(MOQ_TEST_PLUGIN, to, loaded.lastSegmentBegin); }},
+        {"zmid", [&](const fs::path& to) {
+             moqtest::copyLibraryWithZeroTail(MOQ_TEST_PLUGIN, to, loaded.begin + (loaded.end - loaded.begin) / 2);
+         }},
+        {"dyn0", [](const fs::path& to) {
+             moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, to, moqtest::SegmentDamage::DynamicSectionOnSecondSegment);
+         }},
+        {"over", [](const fs::path& to) {
+             moqtest::copyLibraryWithDamagedSegment(MOQ_TEST_PLUGIN, to, moqtest::SegmentDamage::SecondOverFirst);
+         }},
+    };
+    for (const auto& d : damaged) {
+        const fs::path folder = addComponent(first.path(), d.name, d.name, "TestPluginMain", "libdamaged.so");
+        ASSERT_NO_FATAL_FAILURE(d.damage(folder / "libdamaged.so")) << d.name;
+    }
+    addComponent(first.path(), "Good", "good", "TestPluginMain");
+    registry.rescan();
+    std::vector<Answer> answers;
+    ::testing::internal::CaptureStderr();
+    for (const auto& d : damaged) answers.push_back(instantiate(d.name));
+    const Answer good = instantiate("good");
+    ::testing::internal::GetCapturedStderr();
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const char* name = damaged[i].name;
+        EXPECT_FALSE(answers[i].unit) << name;
+        ASSERT_TRUE(answers[i].error) << name;
+        EXPECT_THAT(answers[i].error->localizedDescription(),
+                    HasSubstr((first.path() / (std::string(name) + ".component") / "libdamaged.so").string() +
+                              ": the library is damaged: loading it in a process of its own ended with "))
+            << name;
+    }
+    EXPECT_TRUE(good.unit) << (good.error ? good.error->localizedDescription() : "");
+}
+
+// A library is tried apart once per version of its file; a failure is never kept.
+TEST_F(ComponentRegistryTest, ALibraryIsTriedApartOncePerVersionOfItsFile) {
+    const fs::path library = first.path() / "libtried.so";
+    fs::copy_file(MOQ_TEST_PLUGIN, library);
+    const auto probe = [&](const fs::path& path) {
+        struct stat file {};
+        EXPECT_EQ(::stat(path.c_str(), &file), 0) << path;
+        return probeLibraryApart(path.string(), file, "TestPluginMain");
+    };
+    LibraryProbeVerdict verdict = probe(library);
+    EXPECT_EQ(verdict.cause, "");
+    EXPECT_TRUE(verdict.probed) << "a library not seen before is tried";
+    EXPECT_EQ(libraryProbeCacheFile(), (cache.path() / "moqplatform/loadable-libraries").string());
+    verdict = probe(library);
+    EXPECT_EQ(verdict.cause, "");
+    EXPECT_FALSE(verdict.probed) << "the same version is not tried again";
+
+    // The same bytes written anew are a new version of the file.
+    writeFile(library, moqtest::readFile(MOQ_TEST_PLUGIN));
+    verdict = probe(library);
+    EXPECT_EQ(verdict.cause, "");
+    EXPECT_TRUE(verdict.probed) << "a changed file is tried again";
+    // Another file of the same bytes is another library.
+    const fs::path other = first.path() / "libother.so";
+    fs::copy_file(library, other);
+    EXPECT_TRUE(probe(other).probed);
+
+    // A damaged library is tried at every load: only success is kept.
+    const fs::path damaged = first.path() / "libzeros.so";
+    moqtest::LoadedBytes loaded;
+    ASSERT_NO_FATAL_FAILURE(moqtest::readLoadedBytes(MOQ_TEST_PLUGIN, loaded));
+    ASSERT_NO_FATAL_FAILURE(moqtest::copyLibraryWithZeroTail(MOQ_TEST_PLUGIN, damaged, loaded.lastSegmentBegin));
+    for (int load = 0; load < 2; ++load) {
+        verdict = probe(damaged);
+        EXPECT_THAT(verdict.cause, HasSubstr("the library is damaged: loading it in a process of its own ended with "));
+        EXPECT_TRUE(verdict.probed);
+    }
+    // What the loader refuses comes with its own text.
+    const fs::path text = first.path() / "libtext.so";
+    writeFile(text, "not an ELF file");
+    verdict = probe(text);
+    EXPECT_THAT(verdict.cause, HasSubstr("libtext.so"));
+    EXPECT_THAT(verdict.cause, Not(HasSubstr("damaged")));
 }
 
 // A unit whose constructor throws ends the request with an error, not the worker
