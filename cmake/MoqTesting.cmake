@@ -29,7 +29,10 @@ function(_moq_add_test_with_main name main)
   string(REPLACE "/" "-" _folder_label "${_rel}")
   add_dependencies(${name} moq_resources)
   add_test(NAME ${name} COMMAND ${name})
+  # The verdicts of trial loads of libraries are kept in the build tree, never in the
+  # user's own cache folder.
   set(_env MOQ_SOURCE_DIR=${CMAKE_SOURCE_DIR} MOQ_RESOURCES_DIR=${MOQ_RESOURCES_BUILD_DIR}
+    XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache
     QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 ${T_ENV})
   # The timeout only catches a hung program. It stays far from what a loaded two-core
   # machine needs: the longest suite takes 80 s alone and five times that beside six
