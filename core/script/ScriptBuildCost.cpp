@@ -474,10 +474,10 @@ private:
         if (token == "(") {
             if (previousClass_ == asTC_IDENTIFIER) {
                 const bool host = reachForm_ == Reach::Form::function && registered_.count(previous_);
-                defaults_->reaches.push_back({host ? Reach::Form::any : reachForm_, previous_, reachVia_});
-                calls_.push_back({frames_.size(), defaults_->reaches.size() - 1}); // the bracket it opens
+                defaults_->reaches.push_back({host ? Reach::Form::any : reachForm_, previous_, reachVia_, false, {}});
+                calls_.push_back({frames_.size(), defaults_->reaches.size() - 1, 0, {}}); // the bracket it opens
             } else if (previous_ == ")" || previous_ == "]") {
-                defaults_->reaches.push_back({Reach::Form::value, "opCall", {}});
+                defaults_->reaches.push_back({Reach::Form::value, "opCall", {}, false, {}});
             }
         } else if (token == "[" && frames_.back().afterOperand) {
             for (const char* op : {"opIndex", "get_opIndex", "set_opIndex"}) reachAny(op);
@@ -485,7 +485,7 @@ private:
         for (const char* op : operatorMethods(token)) reachAny(op);
     }
 
-    void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}}); }
+    void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}, false, {}}); }
 
     // A token directly within the brackets of a call in a default argument: its
     // arguments are counted, and each one's type kept where a literal (signed or
@@ -957,7 +957,7 @@ public:
     std::uint64_t of(const std::string& name, const Function*& largest) {
         std::uint64_t most = 0;
         largest = nullptr;
-        for (const Function* function : resolve({Reach::Form::function, name, {}})) {
+        for (const Function* function : resolve({Reach::Form::function, name, {}, false, {}})) {
             const std::uint64_t built = of(*function);
             if (function->hasDefaults() && (!largest || built > most)) {
                 largest = function;
@@ -973,7 +973,7 @@ public:
         if (const auto known = built_.find(&start); known != built_.end()) return known->second.tokens;
         struct Step {
             const Function* function;
-            std::vector<std::vector<const Function*>> calls; // each call's functions with default arguments
+            Calls calls;
             std::size_t call = 0, candidate = 0;             // the one to look at next
             std::uint64_t tokens = 0;
             std::uint64_t callMost = 0; // the costliest function of the call being looked at
@@ -997,8 +997,8 @@ public:
             }
             step.callMost = std::max(step.callMost, built.tokens);
             if (built.levels > step.below.levels) step.below = {0, built.levels, callee};
-            if (++step.candidate == step.calls[step.call].size()) {
-                step.tokens = saturatingAdd(step.tokens, step.callMost);
+            if (++step.candidate == step.calls[step.call].first.size()) {
+                step.tokens = saturatingAdd(step.tokens, saturatingMul(step.calls[step.call].second, step.callMost));
                 step.callMost = 0;
                 step.candidate = 0;
                 ++step.call;
@@ -1016,7 +1016,7 @@ public:
                 if (!path.empty()) take(path.size() - 1, finished, built);
                 continue;
             }
-            const Function* callee = step.calls[step.call][step.candidate];
+            const Function* callee = step.calls[step.call].first[step.candidate];
             if (const auto known = built_.find(callee); known != built_.end()) {
                 take(path.size() - 1, callee, known->second);
             } else if (open.count(callee)) {
@@ -1049,15 +1049,22 @@ private:
 
     // Each call a function's default arguments make (each apart, as the compiler
     // builds each), as the functions with default arguments it may stand for.
-    std::vector<std::vector<const Function*>> calls(const Function& function) const {
-        std::vector<std::vector<const Function*>> out;
+    // Calls that may stand for the same functions are looked at once, with their
+    // count, in the order the text first makes them.
+    using Calls = std::vector<std::pair<std::vector<const Function*>, std::uint64_t>>;
+    Calls calls(const Function& function) const {
+        Calls out;
+        std::map<std::vector<const Function*>, std::size_t> at;
         for (const Reach& reach : function.reaches) {
             std::vector<const Function*> callees = select(reach, resolve(reach));
             callees.erase(std::remove_if(callees.begin(), callees.end(), [](const Function* f) { return !f->hasDefaults(); }),
                           callees.end());
             std::sort(callees.begin(), callees.end());
             callees.erase(std::unique(callees.begin(), callees.end()), callees.end());
-            if (!callees.empty()) out.push_back(std::move(callees));
+            if (callees.empty()) continue;
+            const auto [known, added] = at.try_emplace(callees, out.size());
+            if (added) out.emplace_back(std::move(callees), 0);
+            ++out[known->second].second;
         }
         return out;
     }
