@@ -552,6 +552,8 @@ private:
         if (type == "int32") type = "int";
         if (type == "uint32") type = "uint";
         signature_->parameters.push_back(std::move(type));
+        signature_->tokensFrom.push_back(signature_->tokens);
+        signature_->reachesFrom.push_back(signature_->reaches.size());
         if (!withDefault && signature_->required + 1 == signature_->parameters.size()) ++signature_->required;
     }
 
@@ -924,14 +926,16 @@ std::uint64_t propertiesHeld(const Declared& type, const std::vector<std::uint64
     return std::min<std::uint64_t>(properties, UINT32_MAX);
 }
 
-// What a call of each function builds of default arguments: their tokens and,
-// for every call within them, what that call builds in turn (two calls of one
-// function twice: the compiler builds a default argument again at each call, so
-// nested ones multiply). Each function's sum is kept once worked out, so the work
-// stays linear however the calls fan out. A function whose default arguments reach
-// it again, or whose chain of default arguments calling others goes deeper than
-// MAX_DEFAULT_DEPTH along any path, is named; worked out without recursion, since
-// a chain may be as long as the text.
+// What a call of each function builds of default arguments: the tokens of those
+// of the parameters it gives no argument for and, for every call within them,
+// what that call builds in turn (two calls of one function twice: the compiler
+// builds a default argument again at each call, so nested ones multiply). Each
+// sum is kept once worked out, for a function and the first parameter left to
+// its default, so the work stays linear however the calls fan out. A function
+// whose default arguments reach themselves again (a call that gives all its
+// arguments builds none), or whose chain of default arguments calling others goes
+// deeper than MAX_DEFAULT_DEPTH along any path, is named; worked out without
+// recursion, since a chain may be as long as the text.
 // A name is followed to what the compiler may resolve it to (the scope, namespace
 // or type it stands on, then among the overloads the one the arguments' count and
 // shown types select); where that cannot be told from the text, to every function
@@ -967,12 +971,13 @@ public:
         return most;
     }
 
-    // The tokens a call of `start` builds.
+    // The tokens a call of `start` that leaves all its default arguments builds.
     std::uint64_t of(const Function& start) {
         if (refused_ != Excess::none || !start.hasDefaults()) return 0;
-        if (const auto known = built_.find(&start); known != built_.end()) return known->second.tokens;
+        const Key first{&start, start.required};
+        if (const auto known = built_.find(first); known != built_.end()) return known->second.tokens;
         struct Step {
-            const Function* function;
+            Key function;
             Calls calls;
             std::size_t call = 0, candidate = 0;             // the one to look at next
             std::uint64_t tokens = 0;
@@ -980,19 +985,20 @@ public:
             Built below;                // the deepest chain below it
         };
         std::vector<Step> path;
-        std::set<const Function*> open;
-        const auto enter = [&](const Function* function) {
+        std::set<Key> open;
+        const auto enter = [&](const Key& function) {
             open.insert(function);
-            path.push_back({function, calls(*function), 0, 0, function->tokens, 0, {}});
+            const Function& f = *function.first;
+            path.push_back({function, calls(function), 0, 0, f.tokens - f.tokensFrom[function.second], 0, {}});
         };
         // Folds what a call of `callee` builds into the function at `at` on the path.
-        const auto take = [&](std::size_t at, const Function* callee, const Built& built) {
+        const auto take = [&](std::size_t at, const Key& callee, const Built& built) {
             Step& step = path[at];
             if (at + 1 + built.levels > MAX_DEFAULT_DEPTH) {
                 // The function past the bound along that chain.
-                const Function* past = callee;
+                Key past = callee;
                 for (std::size_t level = at + 2; level <= MAX_DEFAULT_DEPTH; ++level) past = built_.at(past).deepest;
-                refuse(Excess::defaultDepth, past);
+                refuse(Excess::defaultDepth, past.first);
                 return;
             }
             step.callMost = std::max(step.callMost, built.tokens);
@@ -1004,30 +1010,30 @@ public:
                 ++step.call;
             }
         };
-        enter(&start);
+        enter(first);
         while (!path.empty() && refused_ == Excess::none) {
             Step& step = path.back();
             if (step.call == step.calls.size()) {
                 const Built built{step.tokens, step.below.levels + 1, step.below.deepest};
-                const Function* finished = step.function;
+                const Key finished = step.function;
                 built_[finished] = built;
                 open.erase(finished);
                 path.pop_back();
                 if (!path.empty()) take(path.size() - 1, finished, built);
                 continue;
             }
-            const Function* callee = step.calls[step.call].first[step.candidate];
+            const Key callee = step.calls[step.call].first[step.candidate];
             if (const auto known = built_.find(callee); known != built_.end()) {
                 take(path.size() - 1, callee, known->second);
             } else if (open.count(callee)) {
-                refuse(Excess::defaultCycle, callee);
+                refuse(Excess::defaultCycle, callee.first);
             } else if (path.size() >= MAX_DEFAULT_DEPTH) {
-                refuse(Excess::defaultDepth, callee);
+                refuse(Excess::defaultDepth, callee.first);
             } else {
                 enter(callee);
             }
         }
-        return refused_ == Excess::none ? built_.at(&start).tokens : 0;
+        return refused_ == Excess::none ? built_.at(first).tokens : 0;
     }
 
     Excess refused() const { return refused_; }
@@ -1036,10 +1042,13 @@ public:
     const Defaults& at() const { return *at_; }
 
 private:
+    // A function, and the first of its parameters a call leaves to its default.
+    using Key = std::pair<const Function*, std::size_t>;
+
     struct Built {
         std::uint64_t tokens = 0;
-        std::uint64_t levels = 0;            // functions with default arguments along its deepest chain, itself included
-        const Function* deepest = nullptr;   // the callee that chain goes on through
+        std::uint64_t levels = 0; // functions with default arguments along its deepest chain, itself included
+        Key deepest{};            // the callee that chain goes on through
     };
 
     void refuse(Excess excess, const Function* at) {
@@ -1047,20 +1056,26 @@ private:
         at_ = at;
     }
 
-    // Each call a function's default arguments make (each apart, as the compiler
-    // builds each), as the functions with default arguments it may stand for.
-    // Calls that may stand for the same functions are looked at once, with their
-    // count, in the order the text first makes them.
-    using Calls = std::vector<std::pair<std::vector<const Function*>, std::uint64_t>>;
-    Calls calls(const Function& function) const {
+    // Each call the default arguments of a function's parameters from the given
+    // one on make (each apart, as the compiler builds each), as the functions it
+    // may stand for that it leaves default arguments to, with the first of those.
+    // Calls that may stand for the same are looked at once, with their count, in
+    // the order the text first makes them.
+    using Calls = std::vector<std::pair<std::vector<Key>, std::uint64_t>>;
+    Calls calls(const Key& function) const {
         Calls out;
-        std::map<std::vector<const Function*>, std::size_t> at;
-        for (const Reach& reach : function.reaches) {
-            std::vector<const Function*> callees = select(reach, resolve(reach));
-            callees.erase(std::remove_if(callees.begin(), callees.end(), [](const Function* f) { return !f->hasDefaults(); }),
-                          callees.end());
-            std::sort(callees.begin(), callees.end());
-            callees.erase(std::unique(callees.begin(), callees.end()), callees.end());
+        std::map<std::vector<Key>, std::size_t> at;
+        const std::vector<Reach>& reaches = function.first->reaches;
+        for (std::size_t r = function.first->reachesFrom[function.second]; r < reaches.size(); ++r) {
+            const Reach& reach = reaches[r];
+            std::vector<Key> callees;
+            std::set<Key> seen;
+            for (const Function* f : select(reach, resolve(reach))) {
+                // A call the text shows gives its arguments; one the compiler makes
+                // unseen is taken as giving none it may leave.
+                const std::size_t given = reach.counted ? std::max<std::size_t>(reach.arguments.size(), f->required) : f->required;
+                if (given < f->parameters.size() && seen.emplace(f, given).second) callees.emplace_back(f, given);
+            }
             if (callees.empty()) continue;
             const auto [known, added] = at.try_emplace(callees, out.size());
             if (added) out.emplace_back(std::move(callees), 0);
@@ -1071,8 +1086,9 @@ private:
 
     // Of the functions a call's name may stand for, those its arguments fit: as
     // many as their parameters take, less those with default arguments; of these,
-    // the one whose parameters are the arguments' types exactly where the text
-    // shows every argument's type (the compiler prefers it to any conversion).
+    // where all lie in one scope, the one whose parameters are the arguments'
+    // types exactly where the text shows every argument's type (the compiler
+    // prefers it to any conversion).
     std::vector<const Function*> select(const Reach& reach, std::vector<const Function*> found) const {
         if (!reach.counted) return found;
         const std::size_t count = reach.arguments.size();
@@ -1080,6 +1096,10 @@ private:
                                    [&](const Function* f) { return f->parameters.size() < count || f->required > count; }),
                     found.end());
         if (found.size() < 2) return found;
+        // The compiler looks among the functions of the first scope that has the
+        // name, which the text does not show where several have it.
+        for (const Function* f : found)
+            if (scopeOf(f) != scopeOf(found.front())) return found;
         std::vector<std::string> types;
         for (const std::string& argument : reach.arguments) {
             types.push_back(argumentType(argument));
@@ -1180,7 +1200,7 @@ private:
     std::map<const Function*, const std::pair<unsigned, std::string>*> keys_; // each function's scope and name
     std::multimap<std::string, const Declared*, std::less<>> classes_;
     std::set<std::string, std::less<>> functions_; // the names of the script's functions
-    std::map<const Function*, Built> built_;
+    std::map<Key, Built> built_;
     Excess refused_ = Excess::none;
     const Function* at_ = nullptr;
 };

@@ -195,6 +195,11 @@ struct Defaults {
     unsigned required = 0;               // parameters before the first default argument
     std::uint64_t tokens = 0;
     std::vector<Reach> reaches;
+    // Where each parameter's default argument starts among the tokens and the
+    // reaches: a call that gives n arguments builds those of the parameters from
+    // the n-th on.
+    std::vector<std::uint64_t> tokensFrom;
+    std::vector<std::size_t> reachesFrom;
     bool hasDefaults() const { return required < parameters.size(); }
 };
 

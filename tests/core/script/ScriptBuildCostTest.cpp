@@ -613,22 +613,39 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "float rate(float r, int c) { return r / c; }\nfloat rate(float r = rate(48000.0f, 1)) { return r; }\n"
          "void onCreate() { au.print(\"\" + rate()); }\n",
          "48000"},
-        {"an overload a variable's declared type selects",
-         "int g_steps = 4;\nfloat level(int x) { return x * 2; }\nfloat level(float v = level(g_steps)) { return v; }\n"
+        // Calls that would build their own default arguments again had they
+        // selected their own function.
+        {"an overload its literal argument's type selects over its own",
+         "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(3)) { return v * w; }\n"
+         "void onCreate() { au.print(\"\" + level()); }\n",
+         "6"},
+        {"an overload a variable's declared type selects over its own",
+         "int g_steps = 4;\nfloat level(int x) { return x * 2; }\n"
+         "float level(float v = 1.0f, float w = level(g_steps)) { return v * w; }\n"
          "void onCreate() { au.print(\"\" + level()); }\n",
          "8"},
+        // A call that gives every argument builds no default argument.
+        {"its own function given every argument",
+         "float level(float v = level(3.0f)) { return v; }\nvoid onCreate() { au.print(\"\" + level()); }\n", "3"},
         {"its own overload, the literal's type selecting it",
-         "float level(int x) { return x * 2; }\nfloat level(float v = level(-3.0f)) { return v; }\nvoid onCreate() {}\n",
+         "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(-2.0f)) { return v * w; }\n"
+         "void onCreate() {}\n",
          "", 2, "level"},
         {"its own overload, the arguments' count selecting it",
-         "float rate(float r) { return r; }\nfloat rate(float r, int c = int(rate(1.0f, 2))) { return r / c; }\n"
+         "float rate(float r, float s) { return r * s; }\nfloat rate(float r, int c = int(rate(1.0f))) { return r / c; }\n"
          "void onCreate() {}\n",
          "", 2, "rate"},
+        // Inside a namespace the compiler looks among that namespace's functions
+        // first: the global level(int) is no match it would prefer.
+        {"its own overload beside one of another scope the literal's type matches",
+         "float level(int x) { return x * 2; }\nnamespace Meter {\n"
+         "float level(float v = 1.0f, float w = level(3)) { return v * w; }\n}\nvoid onCreate() {}\n",
+         "", 3, "level"},
         // Where the text does not show the argument's type, the call may select its
         // own function: refused, since the compiler would then build it for ever.
         {"an overload the text cannot tell from its own",
-         "float level(int x) { return x * 2; }\nfloat level(float v = level(g_any)) { return v; }\nauto g_any = 3;\n"
-         "void onCreate() {}\n",
+         "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(g_any)) { return v * w; }\n"
+         "auto g_any = 3;\nvoid onCreate() {}\n",
          "", 2, "level"},
         {"a handle of its own class made by its own constructor",
          "class Node {\nNode@ parent; Node(Node@ p = Node()) { @parent = p; }\n}\nvoid onCreate() {}\n", "", 2, "Node"},
