@@ -32,10 +32,11 @@
 //   - default arguments: the compiler builds them again at every call, and the
 //     calls within them with their own default arguments, recursively, so a
 //     default argument that calls its own function never ends and nested ones
-//     multiply (each call counts, two calls of one function twice). A call is
-//     followed to the functions its name can stand for, and among overloads to
-//     the one its arguments' count and shown types select, so another function
-//     of the same name is no cycle,
+//     multiply (each call counts, two calls of one function twice; a call builds
+//     those of the parameters it gives no argument for). A call is followed to
+//     the functions its name can stand for, and among overloads to the one its
+//     arguments' count and shown types select, so another function of the same
+//     name is no cycle,
 //   - global variables and enum values initialised from ones declared after
 //     them (compiled again in every pass until those were compiled),
 //   - distinct template types (each made with all its methods).
