@@ -475,7 +475,7 @@ private:
             if (previousClass_ == asTC_IDENTIFIER) {
                 const bool host = reachForm_ == Reach::Form::function && registered_.count(previous_);
                 defaults_->reaches.push_back({host ? Reach::Form::any : reachForm_, previous_, reachVia_, false, {}});
-                calls_.push_back({frames_.size(), defaults_->reaches.size() - 1, 0, {}}); // the bracket it opens
+                calls_.push_back({frames_.size(), defaults_->reaches.size() - 1, 0, {}, false}); // the bracket it opens
             } else if (previous_ == ")" || previous_ == "]") {
                 defaults_->reaches.push_back({Reach::Form::value, "opCall", {}, false, {}});
             }
@@ -500,11 +500,14 @@ private:
             call.tokens = 0;
             call.type.clear();
             if (token == ")") {
-                reach.counted = true;
+                reach.counted = !call.named;
                 calls_.pop_back();
             }
             return;
         }
+        // A named argument (`f(b: 1)`) may leave parameters before it to their
+        // default arguments: such a call is taken as giving none it may leave.
+        if (token == ":") call.named = true;
         if (++call.tokens == 1) call.type = token == "-" || token == "+" ? "+" : argumentType(cls, token);
         else if (call.tokens == 2 && call.type == "+" && cls == asTC_VALUE) call.type = argumentType(cls, token);
         else call.type.clear();
@@ -824,6 +827,7 @@ private:
         std::size_t reach = 0; // in defaults_->reaches
         unsigned tokens = 0;   // of the argument being read
         std::string type;      // what they show of its type so far (`+` after a sign)
+        bool named = false;    // an argument is given by its parameter's name
     };
     std::vector<OpenCall> calls_; // the calls open in the default argument being read, innermost last
     std::vector<std::string> parameterWords_; // the names of the parameter being read, before its `=`

@@ -635,6 +635,9 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "float rate(float r, float s) { return r * s; }\nfloat rate(float r, int c = int(rate(1.0f))) { return r / c; }\n"
          "void onCreate() {}\n",
          "", 2, "rate"},
+        // A named argument leaves the parameters before it to their defaults.
+        {"its own function given a later argument by name",
+         "int f(int a = f(b: 1), int b = 0) { return a + b; }\nvoid onCreate() {}\n", "", 1, "f"},
         // Inside a namespace the compiler looks among that namespace's functions
         // first: the global level(int) is no match it would prefer.
         {"its own overload beside one of another scope the literal's type matches",
