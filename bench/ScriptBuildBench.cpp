@@ -15,7 +15,9 @@
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptNesting.h"
 #include "platform/foundation/BoundedFile.h"
+#include "tests/common/DefaultArgumentChains.h"
 
+#include <angelscript.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -356,12 +358,89 @@ void Build(benchmark::State& state, const std::string& name) {
     state.counters["heap_peak_MB"] = static_cast<double>(peak) / (1 << 20);
 }
 
+// Default arguments each calling the previous function `calls` times, f0 the
+// first, the last called once: what the host does with them (refuses them, or
+// builds them), beside what the library alone takes to build them, which is what
+// a check that let them through cost ("unchecked"; the host's measure charged a
+// function called twice once, and lost depth where names sorted f10 before f2).
+std::string PreviousCalls(unsigned last, unsigned calls, unsigned width = 0) {
+    return moqtest::defaultsCallingPrevious(last, calls, width) + "void onCreate() { int x = " +
+           moqtest::defaultArgumentFunction(last, width) + "(); }\n";
+}
+
+const std::map<std::string, std::string>& DefaultScripts() {
+    static const std::map<std::string, std::string> scripts = {
+        {"two_calls_21_deep", PreviousCalls(20, 2)}, // f0 … f20
+        {"four_calls_10_deep", PreviousCalls(10, 4)},
+        {"four_calls_30_deep", PreviousCalls(30, 4)},
+        {"one_call_80_deep", PreviousCalls(80, 1)},
+        {"three_calls_100_deep", PreviousCalls(100, 3, 3)}, // f000 … f100
+        // Within the bounds: 16 deep, two calls each, f15 built once (262,137 tokens).
+        {"two_calls_16_deep", PreviousCalls(15, 2)},
+        // Another overload of its own name.
+        {"overload_by_type", "float level(int x) { return x * 2; }\nfloat level(float v = level(3)) { return v; }\n"
+                             "void onCreate() { float x = level(); }\n"},
+        {"overload_by_count", "float rate(float r, int c) { return r / c; }\n"
+                              "float rate(float r = rate(48000.0f, 1)) { return r; }\nvoid onCreate() { float x = rate(); }\n"},
+    };
+    return scripts;
+}
+
+// The host's build (checked) or the bare library's (unchecked) of one of them.
+void BuildDefaults(benchmark::State& state, const std::string& name, bool checked) {
+    const std::string& text = DefaultScripts().at(name);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("moq_build_bench_" + std::to_string(::getpid()) + ".as");
+    std::ofstream(path) << text;
+    double seconds = 0;
+    std::size_t peak = 0;
+    int built = 0;
+    for (auto _ : state) {
+        const std::size_t before = bench::heapInUse();
+        bench::resetHeapPeak();
+        const auto start = std::chrono::steady_clock::now();
+        if (checked) {
+            ScriptEngine host;
+            built = host.BuildScript(path.string().c_str());
+            while (host.PopPrintedString()) {}
+        } else {
+            AngelScript::asIScriptEngine* engine = AngelScript::asCreateScriptEngine();
+            AngelScript::asIScriptModule* module = engine->GetModule("bench", AngelScript::asGM_ALWAYS_CREATE);
+            module->AddScriptSection("defaults", text.data(), text.size());
+            built = module->Build();
+            engine->ShutDownAndRelease();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = std::max(peak, bench::heapPeak() - before);
+    }
+    std::filesystem::remove(path);
+    state.counters["build_s"] = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["built"] = built == 0 ? 1 : 0;
+    state.counters["heap_peak_MB"] = static_cast<double>(peak) / (1 << 20);
+}
+
 const bool registered = [] {
     // The plain script first: the others' ratio refers to it.
     benchmark::RegisterBenchmark("ScriptBuild/plain", Build, std::string("plain"))->Iterations(1)->Unit(benchmark::kSecond);
     for (const auto& [name, make] : Scripts())
         if (name != "plain")
             benchmark::RegisterBenchmark(("ScriptBuild/" + name).c_str(), Build, name)->Iterations(1)->Unit(benchmark::kSecond);
+    // The library alone takes tens of seconds for some and does not end for
+    // four_calls_30_deep and three_calls_100_deep: it runs those only where
+    // MOQ_BUILD_BENCH_UNCHECKED names them (a comma-separated list, or `all` for
+    // every one but those two).
+    const char* unchecked = std::getenv("MOQ_BUILD_BENCH_UNCHECKED");
+    const std::string wanted = unchecked ? "," + std::string(unchecked) + "," : "";
+    for (const auto& [name, text] : DefaultScripts()) {
+        benchmark::RegisterBenchmark(("ScriptBuild/defaults/" + name + "/checked").c_str(), BuildDefaults, name, true)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        const bool all = wanted == ",all," && name != "four_calls_30_deep" && name != "three_calls_100_deep";
+        if (all || wanted.find("," + name + ",") != std::string::npos)
+            benchmark::RegisterBenchmark(("ScriptBuild/defaults/" + name + "/unchecked").c_str(), BuildDefaults, name, false)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    }
     return true;
 }();
 

@@ -176,6 +176,7 @@ private:
         else if (frames_.back().parameters) {
             if (cls == asTC_IDENTIFIER) parameterWords_.emplace_back(token);
             else if (token == "@") parameterHandle_ = true;
+            parameterTypeWord(cls, token);
         }
         // A name is looked up unless a name follows it: then it names the type of
         // the variable being declared.
@@ -265,6 +266,14 @@ private:
                 parameterHandle_ = false;
                 frames_.back().parameters = true;
                 frames_.back().declared = previous_;
+                // Every overload is kept, so that a call is followed to the one it selects.
+                std::vector<Defaults>& declared = tally_.defaults[{frames_.back().scope, previous_}];
+                declared.emplace_back();
+                signature_ = &declared.back();
+                signature_->row = row_;
+                signature_->section = section_;
+                parameterType_.clear();
+                parameterSeen_ = false;
             }
         } else if (token == "}" || token == ")" || token == "]") {
             close(token);
@@ -290,19 +299,18 @@ private:
             pending_ = Pending::none;
             resetChain();
         } else if (token == "," && frames_.back().parameters) {
+            finishParameter(false);
             parameterWords_.clear();
             parameterHandle_ = false;
             if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX; // the next parameter
             resetChain();
-        } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX && !frames_.back().declared.empty()) {
+        } else if (token == "=" && frames_.back().parameters && defaultFrame_ == SIZE_MAX &&
+                   !frames_.back().declared.empty() && signature_) {
             defaultFrame_ = frames_.size() - 1;
-            const auto [defaults, added] =
-                tally_.defaults.try_emplace({frames_.back().scope, frames_.back().declared});
-            defaults_ = &defaults->second;
-            if (added) {
-                defaults_->row = row_;
-                defaults_->section = section_;
-            }
+            finishParameter(true);
+            defaults_ = signature_;
+            calls_.clear();
+            if (defaults_->parameters.size() == defaults_->required + 1) defaults_->row = row_; // its first
             // Its value is converted to the parameter's type: by a conversion
             // method of the value, or by a constructor of the type. A handle is
             // never constructed: `Node(Node@ parent = null)` calls no `Node`.
@@ -480,6 +488,7 @@ private:
     // converted to the parameter's type; each is taken as called, whatever the
     // value's type.
     void defaultWord(asETokenClass cls, std::string_view token) {
+        callArgumentWord(cls, token);
         if (previousClass_ == asTC_IDENTIFIER && token != "(" && token != "::") {
             // A name not called may be a virtual property.
             reachAny("get_" + previous_);
@@ -499,9 +508,10 @@ private:
         if (token == "(") {
             if (previousClass_ == asTC_IDENTIFIER) {
                 const bool host = reachForm_ == Reach::Form::function && registered_.count(previous_);
-                defaults_->reaches.push_back({host ? Reach::Form::any : reachForm_, previous_, reachVia_});
+                defaults_->reaches.push_back({host ? Reach::Form::any : reachForm_, previous_, reachVia_, false, {}});
+                calls_.push_back({frames_.size(), defaults_->reaches.size() - 1, 0, {}, false}); // the bracket it opens
             } else if (previous_ == ")" || previous_ == "]") {
-                defaults_->reaches.push_back({Reach::Form::value, "opCall", {}});
+                defaults_->reaches.push_back({Reach::Form::value, "opCall", {}, false, {}});
             }
         } else if (token == "[" && frames_.back().afterOperand) {
             for (const char* op : {"opIndex", "get_opIndex", "set_opIndex"}) reachAny(op);
@@ -509,7 +519,80 @@ private:
         for (const char* op : operatorMethods(token)) reachAny(op);
     }
 
-    void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}}); }
+    void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}, false, {}}); }
+
+    // A token directly within the brackets of a call in a default argument: its
+    // arguments are counted, and each one's type kept where a literal (signed or
+    // not) or a lone variable shows it.
+    void callArgumentWord(asETokenClass cls, std::string_view token) {
+        while (!calls_.empty() && calls_.back().frame >= frames_.size()) calls_.pop_back(); // left unclosed
+        if (calls_.empty() || calls_.back().frame != frames_.size() - 1) return;
+        OpenCall& call = calls_.back();
+        if (token == "," || token == ")") {
+            Reach& reach = defaults_->reaches[call.reach];
+            if (call.tokens > 0 || token == ",") reach.arguments.push_back(call.type == "+" ? std::string() : call.type);
+            call.tokens = 0;
+            call.type.clear();
+            if (token == ")") {
+                reach.counted = !call.named;
+                calls_.pop_back();
+            }
+            return;
+        }
+        // A named argument (`f(b: 1)`) may leave parameters before it to their
+        // default arguments: such a call is taken as giving none it may leave.
+        if (token == ":") call.named = true;
+        if (++call.tokens == 1) call.type = token == "-" || token == "+" ? "+" : argumentType(cls, token);
+        else if (call.tokens == 2 && call.type == "+" && cls == asTC_VALUE) call.type = argumentType(cls, token);
+        else call.type.clear();
+    }
+
+    // The type a lone token gives an argument: a literal's, `=name` for a name (a
+    // variable's type is looked up when the whole build was read), else none.
+    static std::string argumentType(asETokenClass cls, std::string_view token) {
+        if (token == "true" || token == "false") return "bool";
+        if (cls == asTC_IDENTIFIER) return "=" + std::string(token);
+        if (cls != asTC_VALUE || token.empty()) return {};
+        if (token.front() == '"') return "string";
+        if (!std::isdigit(static_cast<unsigned char>(token.front())) && token.front() != '.') return {}; // a character
+        if (token.size() > 1 && token.front() == '0' && std::isalpha(static_cast<unsigned char>(token[1])))
+            return {}; // `0x…`, `0b…`: the library's type for them depends on their value
+        if (token.find_first_of(".eE") != std::string_view::npos)
+            return token.back() == 'f' || token.back() == 'F' ? "float" : "double";
+        // An integer is an int where it fits one.
+        return token.size() < 10 || (token.size() == 10 && token <= "2147483647") ? "int" : std::string();
+    }
+
+    // A token of a parameter's declaration before its default argument: the
+    // first type word names its type (the last, after `::`), `@` makes it a handle,
+    // a template's arguments or `[]` make it one no literal matches.
+    void parameterTypeWord(asETokenClass cls, std::string_view token) {
+        if (token == "," || token == ")") return;
+        parameterSeen_ = true;
+        if (parameterType_ == "?") return;
+        if ((cls == asTC_IDENTIFIER || isTypeWord(token) || token == "void") &&
+            (parameterType_.empty() || previous_ == "::"))
+            parameterType_.assign(token);
+        else if (token == "@" && !parameterType_.empty())
+            parameterType_ += '@';
+        else if (token == "<" || token == "[")
+            parameterType_ = "?";
+    }
+
+    // The parameter being declared ends, with or without a default argument.
+    void finishParameter(bool withDefault) {
+        if (!signature_ || !parameterSeen_) return; // `f()`
+        parameterSeen_ = false;
+        std::string type = std::move(parameterType_);
+        parameterType_.clear();
+        if (type == "void" && signature_->parameters.empty()) return; // `f(void)`
+        if (type == "int32") type = "int";
+        if (type == "uint32") type = "uint";
+        signature_->parameters.push_back(std::move(type));
+        signature_->tokensFrom.push_back(signature_->tokens);
+        signature_->reachesFrom.push_back(signature_->reaches.size());
+        if (!withDefault && signature_->required + 1 == signature_->parameters.size()) ++signature_->required;
+    }
 
     // The methods an operator may call on a class's value.
     static std::vector<const char*> operatorMethods(std::string_view token) {
@@ -718,6 +801,10 @@ private:
         const Frame& closing = frames_.back();
         const Kind kind = closing.kind;
         if (defaultFrame_ == frames_.size() - 1) defaultFrame_ = SIZE_MAX;
+        if (closing.parameters) {
+            finishParameter(false);
+            signature_ = nullptr;
+        }
         if (closing.forHeader) {
             forPending_ = closing.locals; // seen by the loop's body
         } else if (!functions_.empty()) {
@@ -811,6 +898,17 @@ private:
     std::vector<Function> functions_; // the function bodies open, a lambda's within its function's
     std::size_t defaultFrame_ = SIZE_MAX; // the parameters whose default argument is being read
     Defaults* defaults_ = nullptr;        // what is known of that function's default arguments
+    Defaults* signature_ = nullptr;       // the function whose parameters are being read
+    std::string parameterType_;           // the type of the parameter being read, as far as read
+    bool parameterSeen_ = false;          // a token of that parameter was read
+    struct OpenCall {
+        std::size_t frame = 0; // the bracket of the call's arguments
+        std::size_t reach = 0; // in defaults_->reaches
+        unsigned tokens = 0;   // of the argument being read
+        std::string type;      // what they show of its type so far (`+` after a sign)
+        bool named = false;    // an argument is given by its parameter's name
+    };
+    std::vector<OpenCall> calls_; // the calls open in the default argument being read, innermost last
     std::vector<std::string> parameterWords_; // the names of the parameter being read, before its `=`
     bool parameterHandle_ = false;            // that parameter's type is a handle
     Reach::Form reachForm_ = Reach::Form::function; // how the name being read in a default argument is reached
@@ -918,99 +1016,202 @@ std::uint64_t propertiesHeld(const Declared& type, const std::vector<std::uint64
     return std::min<std::uint64_t>(properties, UINT32_MAX);
 }
 
-// What a call of each function builds of default arguments: their tokens and,
-// for each function they may reach, what a call of it builds in turn. A function
-// whose default arguments reach it again, or lie deeper than MAX_DEFAULT_DEPTH, is
-// named; worked out without recursion, since a chain may be as long as the text.
+// What a call of each function builds of default arguments: the tokens of those
+// of the parameters it gives no argument for and, for every call within them,
+// what that call builds in turn (two calls of one function twice: the compiler
+// builds a default argument again at each call, so nested ones multiply). Each
+// sum is kept once worked out, for a function and the first parameter left to
+// its default, so the work stays linear however the calls fan out. A function
+// whose default arguments reach themselves again (a call that gives all its
+// arguments builds none), or whose chain of default arguments calling others goes
+// deeper than MAX_DEFAULT_DEPTH along any path, is named; worked out without
+// recursion, since a chain may be as long as the text.
 // A name is followed to what the compiler may resolve it to (the scope, namespace
-// or type it stands on, the overloads of its name); where that cannot be told from
-// the text, to every function it may stand for.
+// or type it stands on, then among the overloads the one the arguments' count and
+// shown types select); where that cannot be told from the text, to every function
+// it may stand for: a call builds the costliest of them, and any of them that
+// reaches the calling function again is refused, since the compiler would recurse
+// without end if it chose it.
 class DefaultArguments {
 public:
-    using Entry = std::map<std::pair<unsigned, std::string>, Defaults, std::less<>>::value_type;
+    using Function = Defaults;
 
     explicit DefaultArguments(const Tally& tally) : tally_(tally) {
-        for (const Entry& entry : tally.defaults) byName_.emplace(entry.first.second, &entry);
+        for (const auto& entry : tally.defaults)
+            for (const Function& function : entry.second) {
+                byName_.emplace(entry.first.second, &function);
+                keys_.emplace(&function, &entry.first);
+            }
         for (const Declared& type : tally.declared) classes_.emplace(type.name, &type);
         for (const auto& [key, count] : tally.overloads) functions_.insert(key.second);
     }
 
-    // The tokens a call of `name` (outside default arguments) builds, and the
-    // functions whose default arguments build the most of them; none past a refusal.
-    std::uint64_t of(const std::string& name, const Entry*& largest) {
-        std::uint64_t tokens = 0, most = 0;
+    // The tokens a call of `name` (outside default arguments) builds: those of the
+    // costliest function it may stand for, which is named; none past a refusal.
+    std::uint64_t of(const std::string& name, const Function*& largest) {
+        std::uint64_t most = 0;
         largest = nullptr;
-        for (const Entry* entry : resolve({Reach::Form::function, name, {}})) {
-            const std::uint64_t built = of(*entry);
-            tokens = saturatingAdd(tokens, built);
-            if (!largest || built > most) {
-                largest = entry;
+        for (const Function* function : resolve({Reach::Form::function, name, {}, false, {}})) {
+            const std::uint64_t built = of(*function);
+            if (function->hasDefaults() && (!largest || built > most)) {
+                largest = function;
                 most = built;
             }
         }
-        return tokens;
+        return most;
     }
 
-    // The tokens a call of one of `start`'s functions builds.
-    std::uint64_t of(const Entry& start) {
-        if (refused_ != Excess::none) return 0;
-        if (const auto known = built_.find(&start); known != built_.end()) return known->second;
+    // The tokens a call of `start` that leaves all its default arguments builds.
+    std::uint64_t of(const Function& start) {
+        if (refused_ != Excess::none || !start.hasDefaults()) return 0;
+        const Key first{&start, start.required};
+        if (const auto known = built_.find(first); known != built_.end()) return known->second.tokens;
         struct Step {
-            const Entry* entry;
-            std::vector<const Entry*> callees;
-            std::size_t next = 0; // the callee to look at next
+            Key function;
+            Calls calls;
+            std::size_t call = 0, candidate = 0;             // the one to look at next
             std::uint64_t tokens = 0;
+            std::uint64_t callMost = 0; // the costliest function of the call being looked at
+            Built below;                // the deepest chain below it
         };
         std::vector<Step> path;
-        std::set<const Entry*> open;
-        const auto enter = [&](const Entry* entry) {
-            open.insert(entry);
-            path.push_back({entry, reached(entry->second), 0, entry->second.tokens});
+        std::set<Key> open;
+        const auto enter = [&](const Key& function) {
+            open.insert(function);
+            const Function& f = *function.first;
+            path.push_back({function, calls(function), 0, 0, f.tokens - f.tokensFrom[function.second], 0, {}});
         };
-        enter(&start);
-        while (!path.empty()) {
+        // Folds what a call of `callee` builds into the function at `at` on the path.
+        const auto take = [&](std::size_t at, const Key& callee, const Built& built) {
+            Step& step = path[at];
+            if (at + 1 + built.levels > MAX_DEFAULT_DEPTH) {
+                // The function past the bound along that chain.
+                Key past = callee;
+                for (std::size_t level = at + 2; level <= MAX_DEFAULT_DEPTH; ++level) past = built_.at(past).deepest;
+                refuse(Excess::defaultDepth, past.first);
+                return;
+            }
+            step.callMost = std::max(step.callMost, built.tokens);
+            if (built.levels > step.below.levels) step.below = {0, built.levels, callee};
+            if (++step.candidate == step.calls[step.call].first.size()) {
+                step.tokens = saturatingAdd(step.tokens, saturatingMul(step.calls[step.call].second, step.callMost));
+                step.callMost = 0;
+                step.candidate = 0;
+                ++step.call;
+            }
+        };
+        enter(first);
+        while (!path.empty() && refused_ == Excess::none) {
             Step& step = path.back();
-            if (step.next == step.callees.size()) {
-                built_[step.entry] = step.tokens;
-                open.erase(step.entry);
-                const std::uint64_t tokens = step.tokens;
+            if (step.call == step.calls.size()) {
+                const Built built{step.tokens, step.below.levels + 1, step.below.deepest};
+                const Key finished = step.function;
+                built_[finished] = built;
+                open.erase(finished);
                 path.pop_back();
-                if (!path.empty()) path.back().tokens = saturatingAdd(path.back().tokens, tokens);
+                if (!path.empty()) take(path.size() - 1, finished, built);
                 continue;
             }
-            const Entry* callee = step.callees[step.next++];
+            const Key callee = step.calls[step.call].first[step.candidate];
             if (const auto known = built_.find(callee); known != built_.end()) {
-                step.tokens = saturatingAdd(step.tokens, known->second);
-                continue;
+                take(path.size() - 1, callee, known->second);
+            } else if (open.count(callee)) {
+                refuse(Excess::defaultCycle, callee.first);
+            } else if (path.size() >= MAX_DEFAULT_DEPTH) {
+                refuse(Excess::defaultDepth, callee.first);
+            } else {
+                enter(callee);
             }
-            if (open.count(callee) || path.size() >= MAX_DEFAULT_DEPTH) {
-                refused_ = open.count(callee) ? Excess::defaultCycle : Excess::defaultDepth;
-                at_ = callee;
-                return 0;
-            }
-            enter(callee);
         }
-        return built_[&start];
+        return refused_ == Excess::none ? built_.at(first).tokens : 0;
     }
 
     Excess refused() const { return refused_; }
-    const std::string& named() const { return at_->first.second; }
-    const Defaults& at() const { return at_->second; }
+    const std::string& named() const { return nameOf(at_); }
+    const std::string& nameOf(const Function* function) const { return keys_.at(function)->second; }
+    const Defaults& at() const { return *at_; }
 
 private:
-    // The functions with default arguments that the default arguments of one
-    // scope's functions of one name may reach, each once.
-    std::vector<const Entry*> reached(const Defaults& defaults) const {
-        std::set<const Entry*> seen;
-        std::vector<const Entry*> out;
-        for (const Reach& reach : defaults.reaches)
-            for (const Entry* entry : resolve(reach))
-                if (seen.insert(entry).second) out.push_back(entry);
+    // A function, and the first of its parameters a call leaves to its default.
+    using Key = std::pair<const Function*, std::size_t>;
+
+    struct Built {
+        std::uint64_t tokens = 0;
+        std::uint64_t levels = 0; // functions with default arguments along its deepest chain, itself included
+        Key deepest{};            // the callee that chain goes on through
+    };
+
+    void refuse(Excess excess, const Function* at) {
+        refused_ = excess;
+        at_ = at;
+    }
+
+    // Each call the default arguments of a function's parameters from the given
+    // one on make (each apart, as the compiler builds each), as the functions it
+    // may stand for that it leaves default arguments to, with the first of those.
+    // Calls that may stand for the same are looked at once, with their count, in
+    // the order the text first makes them.
+    using Calls = std::vector<std::pair<std::vector<Key>, std::uint64_t>>;
+    Calls calls(const Key& function) const {
+        Calls out;
+        std::map<std::vector<Key>, std::size_t> at;
+        const std::vector<Reach>& reaches = function.first->reaches;
+        for (std::size_t r = function.first->reachesFrom[function.second]; r < reaches.size(); ++r) {
+            const Reach& reach = reaches[r];
+            std::vector<Key> callees;
+            std::set<Key> seen;
+            for (const Function* f : select(reach, resolve(reach))) {
+                // A call the text shows gives its arguments; one the compiler makes
+                // unseen is taken as giving none it may leave.
+                const std::size_t given = reach.counted ? std::max<std::size_t>(reach.arguments.size(), f->required) : f->required;
+                if (given < f->parameters.size() && seen.emplace(f, given).second) callees.emplace_back(f, given);
+            }
+            if (callees.empty()) continue;
+            const auto [known, added] = at.try_emplace(callees, out.size());
+            if (added) out.emplace_back(std::move(callees), 0);
+            ++out[known->second].second;
+        }
         return out;
     }
 
-    std::vector<const Entry*> resolve(const Reach& reach) const {
-        std::vector<const Entry*> out;
+    // Of the functions a call's name may stand for, those its arguments fit: as
+    // many as their parameters take, less those with default arguments; of these,
+    // where all lie in one scope, the one whose parameters are the arguments'
+    // types exactly where the text shows every argument's type (the compiler
+    // prefers it to any conversion).
+    std::vector<const Function*> select(const Reach& reach, std::vector<const Function*> found) const {
+        if (!reach.counted) return found;
+        const std::size_t count = reach.arguments.size();
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&](const Function* f) { return f->parameters.size() < count || f->required > count; }),
+                    found.end());
+        if (found.size() < 2) return found;
+        // The compiler looks among the functions of the first scope that has the
+        // name, which the text does not show where several have it.
+        for (const Function* f : found)
+            if (scopeOf(f) != scopeOf(found.front())) return found;
+        std::vector<std::string> types;
+        for (const std::string& argument : reach.arguments) {
+            types.push_back(argumentType(argument));
+            if (types.back().empty()) return found;
+        }
+        std::vector<const Function*> exact;
+        for (const Function* f : found)
+            if (std::equal(types.begin(), types.end(), f->parameters.begin())) exact.push_back(f);
+        return exact.size() == 1 ? exact : found;
+    }
+
+    // An argument's type: a literal's, or the one type a variable of that name is
+    // declared with.
+    std::string argumentType(const std::string& argument) const {
+        if (argument.empty() || argument.front() != '=') return argument;
+        const auto types = tally_.variables.find(std::string_view(argument).substr(1));
+        if (types == tally_.variables.end() || types->second.size() != 1 || types->second.count("auto")) return {};
+        return *types->second.begin();
+    }
+
+    std::vector<const Function*> resolve(const Reach& reach) const {
+        std::vector<const Function*> out;
         const auto named = [&](const std::string& name) {
             const auto [first, last] = byName_.equal_range(name);
             for (auto it = first; it != last; ++it) out.push_back(it->second);
@@ -1027,7 +1228,7 @@ private:
         case Reach::Form::qualified: {
             const auto [first, last] = byName_.equal_range(reach.name);
             for (auto it = first; it != last; ++it) {
-                const std::string& scope = tally_.scopeNames.at(it->second->first.first);
+                const std::string& scope = tally_.scopeNames.at(scopeOf(it->second));
                 if (scope == reach.via || scope == reach.name) out.push_back(it->second);
             }
             if (!functions_.count(reach.name) && tally_.variables.count(reach.name)) opCalls(reach.name, out);
@@ -1051,9 +1252,11 @@ private:
         return out;
     }
 
+    unsigned scopeOf(const Function* function) const { return keys_.at(function)->first; }
+
     // The `opCall`s of the values a name holds: of every value where its type is
     // not known.
-    void opCalls(const std::string& name, std::vector<const Entry*>& out) const {
+    void opCalls(const std::string& name, std::vector<const Function*>& out) const {
         const auto types = tally_.variables.find(name);
         if (types == tally_.variables.end() || types->second.count("auto")) {
             const auto [first, last] = byName_.equal_range("opCall");
@@ -1065,7 +1268,7 @@ private:
 
     // The methods `name` of the classes and interfaces called `type` and those
     // above them (their bases and mixins); none for the host's types.
-    void methods(const std::string& type, const std::string& name, std::vector<const Entry*>& out) const {
+    void methods(const std::string& type, const std::string& name, std::vector<const Function*>& out) const {
         std::set<const Declared*> seen;
         std::vector<const std::string*> todo{&type};
         while (!todo.empty()) {
@@ -1076,19 +1279,20 @@ private:
                 if (!seen.insert(it->second).second) continue;
                 if (const auto found = tally_.defaults.find(std::make_pair(it->second->scope, name));
                     found != tally_.defaults.end())
-                    out.push_back(&*found);
+                    for (const Function& function : found->second) out.push_back(&function);
                 for (const std::string& base : it->second->bases) todo.push_back(&base);
             }
         }
     }
 
     const Tally& tally_;
-    std::multimap<std::string, const Entry*, std::less<>> byName_;
+    std::multimap<std::string, const Function*, std::less<>> byName_;
+    std::map<const Function*, const std::pair<unsigned, std::string>*> keys_; // each function's scope and name
     std::multimap<std::string, const Declared*, std::less<>> classes_;
     std::set<std::string, std::less<>> functions_; // the names of the script's functions
-    std::map<const Entry*, std::uint64_t> built_;
+    std::map<Key, Built> built_;
     Excess refused_ = Excess::none;
-    const Entry* at_ = nullptr;
+    const Function* at_ = nullptr;
 };
 
 // The library compiles enum values, then global variables, in passes over all of
@@ -1237,7 +1441,7 @@ Result finish(Tally& tally) {
     // Every call builds its function's default arguments again.
     DefaultArguments defaults(tally);
     std::uint64_t built = 0;
-    const DefaultArguments::Entry* most = nullptr;
+    const DefaultArguments::Function* most = nullptr;
     std::uint64_t mostBuilt = 0;
     const auto refused = [&] {
         if (defaults.refused() == Excess::none) return false;
@@ -1250,12 +1454,13 @@ Result finish(Tally& tally) {
     // A function may be called unseen (a constructor by a declaration, an
     // operator method by its operator): every one with default arguments is
     // walked, so that none that reaches itself again is built.
-    for (const auto& entry : tally.defaults) {
-        defaults.of(entry);
-        if (refused()) return result;
-    }
+    for (const auto& entry : tally.defaults)
+        for (const Defaults& function : entry.second) {
+            defaults.of(function);
+            if (refused()) return result;
+        }
     for (const auto& [name, calls] : tally.calls) {
-        const DefaultArguments::Entry* largest = nullptr;
+        const DefaultArguments::Function* largest = nullptr;
         const std::uint64_t tokens = saturatingMul(calls, defaults.of(name, largest));
         if (refused()) return result;
         built = saturatingAdd(built, tokens);
@@ -1266,9 +1471,9 @@ Result finish(Tally& tally) {
     }
     if (built > MAX_DEFAULT_TOKENS && most) {
         result.excess = Excess::defaultTokens;
-        result.name = most->first.second;
-        result.row = most->second.row;
-        result.section = most->second.section;
+        result.name = defaults.nameOf(most);
+        result.row = most->row;
+        result.section = most->section;
     }
     return result;
 }

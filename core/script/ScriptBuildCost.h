@@ -35,8 +35,11 @@
 //   - default arguments: the compiler builds them again at every call, and the
 //     calls within them with their own default arguments, recursively, so a
 //     default argument that calls its own function never ends and nested ones
-//     multiply. A call is followed to the functions its name can
-//     stand for, so another function of the same name is no cycle,
+//     multiply (each call counts, two calls of one function twice; a call builds
+//     those of the parameters it gives no argument for). A call is followed to
+//     the functions its name can stand for, and among overloads to the one its
+//     arguments' count and shown types select, so another function of the same
+//     name is no cycle,
 //   - global variables and enum values initialised from ones declared after
 //     them (compiled again in every pass until those were compiled),
 //   - distinct template types (each made with all its methods).
@@ -189,15 +192,31 @@ struct Reach {
     Form form = Form::any;
     std::string name;
     std::string via;
+    // What the call's text shows of its arguments (a reach the compiler makes
+    // unseen shows nothing): each one's type where a literal or a variable shows
+    // it (`int`, `float`, `double`, `string`, `bool`; `=name` for a variable, whose
+    // type is known once the whole build was read), empty where it cannot be told.
+    bool counted = false;
+    std::vector<std::string> arguments;
 };
 
-// The default arguments of the functions of one name in one scope (overloads
-// together): their tokens and the functions they may reach.
+// One function as declared (each overload apart, with or without default
+// arguments): its parameters' types, so that a call is followed to the overload
+// it resolves to, and its default arguments' tokens and the functions they may
+// reach.
 struct Defaults {
-    unsigned row = 0;               // where the first of them stands
+    unsigned row = 0;               // where the first default argument stands (else the parameters)
     unsigned section = 0;
+    std::vector<std::string> parameters; // each one's type as written (`int`, `Node@`), empty or `?` where not plain
+    unsigned required = 0;               // parameters before the first default argument
     std::uint64_t tokens = 0;
     std::vector<Reach> reaches;
+    // Where each parameter's default argument starts among the tokens and the
+    // reaches: a call that gives n arguments builds those of the parameters from
+    // the n-th on.
+    std::vector<std::uint64_t> tokensFrom;
+    std::vector<std::size_t> reachesFrom;
+    bool hasDefaults() const { return required < parameters.size(); }
 };
 
 // What the files of one build declared so far: the counts hold for the script and
@@ -227,7 +246,8 @@ struct Tally {
     std::uint64_t namespaceText = 0;
     std::map<std::pair<unsigned, std::string>, unsigned, std::less<>> overloads; // scope and name → functions
     std::vector<Declared> declared; // classes, interfaces and mixins, for `finish`
-    std::map<std::pair<unsigned, std::string>, Defaults, std::less<>> defaults; // by the functions' scope and name
+    // The functions declared, by their scope and name (overloads in order).
+    std::map<std::pair<unsigned, std::string>, std::vector<Defaults>, std::less<>> defaults;
     // Variables of namespaces and properties of classes, by name: the names of
     // their types (a template's without its arguments, `auto` where not written).
     std::map<std::string, std::set<std::string, std::less<>>, std::less<>> variables;

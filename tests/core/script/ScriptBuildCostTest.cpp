@@ -7,6 +7,7 @@
 #include "core/script/ScriptDirectives.h"
 #include "core/script/ScriptNesting.h"
 #include "tests/core/script/ScriptHostFixture.h"
+#include "tests/common/DefaultArgumentChains.h"
 
 #include <algorithm>
 #include <functional>
@@ -249,6 +250,22 @@ const Bound BOUNDS[] = {
      scriptcost::MAX_DEFAULT_DEPTH + 1,
      "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
      "built."},
+    // Each default argument calls the previous function twice, 16 deep: a call of
+    // g15 builds g0's once for each of the 32,768 calls its chain makes, 262,137
+    // tokens (8 * 2^15 - 7); a second call passes 2^18. Charging a function its
+    // callee once, however often it calls it, let such chains through at any depth.
+    {"DefaultArgumentFanOut",
+     [](unsigned extra) {
+         std::string out = "int x;\nint g0(int a = 1) { return a; }\n";
+         for (unsigned i = 1; i < scriptcost::MAX_DEFAULT_DEPTH; ++i) {
+             const std::string callee = "g" + std::to_string(i - 1) + "()";
+             out += "int g" + std::to_string(i) + "(int a = " + callee + " + " + callee + ") { return a; }\n";
+         }
+         return out + "void onCreate() {\n" + Repeat("x += g15();\n", 1 + extra) + "}\n";
+     },
+     scriptcost::MAX_DEFAULT_DEPTH + 1,
+     "The script's calls build more than 262144 tokens of default arguments together, most of them those of 'g15' "
+     "here; it was not built."},
     // A default argument of 255 tokens (1, (+ 1) * 127), built at each of 1,028
     // calls: 262,140 tokens; one call more passes 2^18.
     {"DefaultArgumentTokens",
@@ -660,6 +677,52 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "class A { B@ b; A(B@ x = null) { @b = x; } }\nclass B { A@ a; B(A@ x = null) { @a = x; } }\n"
          "void onCreate() { Node a; Node b(a); A x; B y(x); au.print(\"\" + (b.parent is a) + (y.a is x)); }\n",
          "truetrue"},
+        // Another overload of its own name, as the arguments' count and types select it.
+        {"an overload its literal argument's type selects",
+         "float level(int x) { return x * 2; }\nfloat level(float v = level(3)) { return v; }\n"
+         "void onCreate() { au.print(\"\" + level()); }\n",
+         "6"},
+        {"an overload its arguments' count selects",
+         "float rate(float r, int c) { return r / c; }\nfloat rate(float r = rate(48000.0f, 1)) { return r; }\n"
+         "void onCreate() { au.print(\"\" + rate()); }\n",
+         "48000"},
+        // Calls that would build their own default arguments again had they
+        // selected their own function.
+        {"an overload its literal argument's type selects over its own",
+         "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(3)) { return v * w; }\n"
+         "void onCreate() { au.print(\"\" + level()); }\n",
+         "6"},
+        {"an overload a variable's declared type selects over its own",
+         "int g_steps = 4;\nfloat level(int x) { return x * 2; }\n"
+         "float level(float v = 1.0f, float w = level(g_steps)) { return v * w; }\n"
+         "void onCreate() { au.print(\"\" + level()); }\n",
+         "8"},
+        // A call that gives every argument builds no default argument.
+        {"its own function given every argument",
+         "float level(float v = level(3.0f)) { return v; }\nvoid onCreate() { au.print(\"\" + level()); }\n", "3"},
+        {"its own overload, the literal's type selecting it",
+         "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(-2.0f)) { return v * w; }\n"
+         "void onCreate() {}\n",
+         "", 2, "level"},
+        {"its own overload, the arguments' count selecting it",
+         "float rate(float r, float s) { return r * s; }\nfloat rate(float r, int c = int(rate(1.0f))) { return r / c; }\n"
+         "void onCreate() {}\n",
+         "", 2, "rate"},
+        // A named argument leaves the parameters before it to their defaults.
+        {"its own function given a later argument by name",
+         "int f(int a = f(b: 1), int b = 0) { return a + b; }\nvoid onCreate() {}\n", "", 1, "f"},
+        // Inside a namespace the compiler looks among that namespace's functions
+        // first: the global level(int) is no match it would prefer.
+        {"its own overload beside one of another scope the literal's type matches",
+         "float level(int x) { return x * 2; }\nnamespace Meter {\n"
+         "float level(float v = 1.0f, float w = level(3)) { return v * w; }\n}\nvoid onCreate() {}\n",
+         "", 3, "level"},
+        // Where the text does not show the argument's type, the call may select its
+        // own function: refused, since the compiler would then build it for ever.
+        {"an overload the text cannot tell from its own",
+         "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(g_any)) { return v * w; }\n"
+         "auto g_any = 3;\nvoid onCreate() {}\n",
+         "", 2, "level"},
         {"a handle of its own class made by its own constructor",
          "class Node {\nNode@ parent; Node(Node@ p = Node()) { @parent = p; }\n}\nvoid onCreate() {}\n", "", 2, "Node"},
         {"the method of a value of its own class",
@@ -706,6 +769,13 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
     for (unsigned i = 0; i < 40; ++i)
         nested += "int g" + std::to_string(i) + "(int a = g" + std::to_string(i + 1) + "(), int b = g" +
                   std::to_string(i + 1) + "()) { return a + b; }\n";
+    // The last function of such a chain called once (see defaultsCallingPrevious).
+    const auto previous = [](unsigned last, unsigned calls, unsigned width = 0) {
+        return moqtest::defaultsCallingPrevious(last, calls, width) + "void onCreate() { au.print(\"\" + " +
+               moqtest::defaultArgumentFunction(last, width) + "()); }\n";
+    };
+    const std::string deepLine = "The default arguments here call functions whose default arguments call others, more "
+                                 "than 16 deep; it was not built.";
     for (unsigned i = 0; i < 5000; ++i) derived += "void m" + std::to_string(i) + "() {}\n";
     derived += "}\n";
     for (unsigned i = 0; i < 400; ++i) derived += "class D" + std::to_string(i) + " : B {}\n";
@@ -762,6 +832,20 @@ TEST_F(ScriptHostTest, TextsThatStalledTheCompilerAreRefusedWithTheirRow) {
          nested + "int g40() { return 1; }\nvoid onCreate() { g0(); }\n", scriptcost::MAX_DEFAULT_DEPTH + 1,
          "The default arguments here call functions whose default arguments call others, more than 16 deep; it was not "
          "built."},
+        // The line names the function the chain passes the bound at: the 17th
+        // from the first function measured whose chain is too deep (f16, then f15…).
+        {"21 functions whose default arguments call the previous one twice", previous(20, 2), 1, deepLine},
+        {"80 functions whose default arguments call the previous one", previous(80, 1), 1, deepLine},
+        // f100 is measured after f10 (which measured f2 … f9) and before f11: its
+        // chain passes the bound at f84, the 17th from it.
+        {"101 functions whose default arguments call the previous one thrice", previous(100, 3), 85, deepLine},
+        // f000 … f100 met in the chain's order: each lies on the one before it.
+        {"101 functions named in their chain's order, each calling the previous one thrice", previous(100, 3, 3), 1,
+         deepLine},
+        // 4^10 calls of f0 and as many of the others: past the tokens' bound, at f10.
+        {"11 functions whose default arguments call the previous one four times", previous(10, 4), 11,
+         "The script's calls build more than 262144 tokens of default arguments together, most of them those of 'f10' "
+         "here; it was not built."},
         {"a class of 30,000 properties", "int g;\nclass C {\n" + properties + "}\nvoid onCreate() {}\n", 2,
          "The script's class or interface 'C' and those before it hold more methods and properties, inherited ones "
          "included, than the compiler can build in time here (about 5,800 in one class reach it); it was not built."},
