@@ -23,12 +23,12 @@ ViewController::Services ViewController::defaultServices() {
     };
     // The plug-in's view controller, reached through its audio unit (the plug-in
     // loads its view code only now); a unit made in process offers none.
-    services.requestViewController = [](std::shared_ptr<AUAudioUnit> unit,
-                                        std::function<void(std::shared_ptr<AUViewController>)> done) {
-        if (!unit) return done(nullptr);
-        unit->requestViewController([done = std::move(done)](std::shared_ptr<AUViewControllerBase> view) {
-            done(std::dynamic_pointer_cast<AUViewController>(std::move(view)));
-        });
+    services.requestViewController = [](std::shared_ptr<AUAudioUnit> unit, ViewControllerAnswer done) {
+        if (!unit) return done(nullptr, {});
+        unit->requestViewController(AUViewControllerFailureCompletion(
+            [done = std::move(done)](std::shared_ptr<AUViewControllerBase> view, const std::string& failure) {
+                done(std::dynamic_pointer_cast<AUViewController>(std::move(view)), failure);
+            }));
     };
     services.openURL = [](const std::string& address) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
@@ -141,13 +141,19 @@ void ViewController::onFoundComponent(std::shared_ptr<AVAudioUnit> unit) {
         return;
     }
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    services_.requestViewController(unit->auAudioUnit(), [weak](std::shared_ptr<AUViewController> controller) {
+    services_.requestViewController(unit->auAudioUnit(), [weak](std::shared_ptr<AUViewController> controller,
+                                                                const std::string& failure) {
         if (weak.expired()) {
             printLine("ERROR: Self is nil !?");
             return;
         }
         if (!controller) {
             printLine("ERROR: Something is wrong with the view controller and view of the audio unit.");
+            // The plug-in said why on the error stream; the window says it too, where the view would be.
+            dispatch::RunLoop::main().async([weak, failure] {
+                if (auto self = std::static_pointer_cast<ViewController>(weak.lock()))
+                    self->showViewFailure(failure.empty() ? "The plug-in's view could not be loaded." : failure);
+            });
             return;
         }
         // Views belong to the GUI thread: the embedding waits for the main queue.
@@ -174,6 +180,20 @@ void ViewController::embed(const std::shared_ptr<AUViewController>& controller) 
     pluginView->addSubview(child);
     pinToSuperviewEdges(*child);
     child->setNeedsDisplay();
+}
+
+void ViewController::showViewFailure(const std::string& line) {
+    if (!pluginViewFailure) {
+        pluginViewFailure = new UILabel(pluginView);
+        pluginViewFailure->setObjectName("pluginViewFailure");
+        pluginViewFailure->setAlignment(Qt::AlignCenter);
+        pluginViewFailure->setWordWrap(true);
+        pluginViewFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        pluginViewFailure->setMargin(24);
+        pinToSuperviewEdges(*pluginViewFailure);
+    }
+    pluginViewFailure->setText(line);
+    pluginViewFailure->show();
 }
 
 void ViewController::onPlayerStateChanged(bool playing) {

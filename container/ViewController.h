@@ -23,9 +23,9 @@ class ViewController final : public UIViewController,
                              public UIDocumentPickerDelegate {
 public:
     // Asks the plug-in's audio unit for its view controller; calls back once, on
-    // any thread, with the controller or none.
-    using ViewControllerRequest = std::function<void(std::shared_ptr<AUAudioUnit>,
-                                                     std::function<void(std::shared_ptr<AUViewController>)>)>;
+    // any thread, with the controller or none and then the line that says why (or empty).
+    using ViewControllerAnswer = std::function<void(std::shared_ptr<AUViewController>, const std::string& failure)>;
+    using ViewControllerRequest = std::function<void(std::shared_ptr<AUAudioUnit>, ViewControllerAnswer)>;
     // Makes the manager (the program: the registry and the program's loops; tests: their own).
     using ManagerFactory = std::function<std::shared_ptr<AUExtensionManager>(std::shared_ptr<AUExtensionManagerDelegate>)>;
     // Opens a web address in the system browser.
@@ -47,6 +47,8 @@ public:
 
     // Outlets (made by loadView).
     UIView* pluginView = nullptr;
+    // In the plug-in area while it holds no view: why the plug-in's view did not come.
+    UILabel* pluginViewFailure = nullptr;
     UIButton* buttonUnit = nullptr;
     UIButton* buttonInfo = nullptr;
     UIButton* buttonHelp = nullptr;
@@ -95,6 +97,7 @@ protected:
 private:
     void getDirectories();
     void embed(const std::shared_ptr<AUViewController>& controller);
+    void showViewFailure(const std::string& line);
 
     Services services_;
     std::shared_ptr<AUExtensionManager> audioUnitManager_;

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 using namespace AngelScript;
 
@@ -66,6 +67,19 @@ private:
     asIStringFactory* const inner_;
 };
 
+// Called by the library inside its catch of what a call into the host threw. Memory
+// the system refused (the heap, where the pool had no block) is no fault of the
+// script: a program that ends on it (setExhaustedHandler) ends here with its line;
+// elsewhere the library's own exception stops the script.
+void TranslateHostCallException(asIScriptContext*, void*) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ScriptMemoryPool::endIfExhausted();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 // The add-on's factory; its class derives from asIStringFactory alone.
@@ -79,6 +93,7 @@ int ScriptEngine::ConfigureEngine(asIScriptEngine* scriptEngine) {
     asIScriptEngine* e = scriptEngine;
 
     RequireRegistered(e->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL));
+    RequireRegistered(e->SetTranslateAppExceptionCallback(asFUNCTION(TranslateHostCallException), nullptr, asCALL_CDECL));
     RequireRegistered(e->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, MAX_CALL_DEPTH));
     RequireRegistered(e->SetEngineProperty(asEP_MAX_STACK_SIZE, MAX_STACK_BYTES));
     // The call stack is made at its full depth with the context, on the building

@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,16 @@ constexpr asPWORD USER_DATA_TYPE = 0x4d4f5146;
 std::atomic<unsigned> openTogether{0};
 
 void CleanUp(asIScriptEngine* engine) { delete static_cast<ScriptFileAccess*>(engine->GetUserData(USER_DATA_TYPE)); }
+
+// The places come from the environment, the same for every script a process loads
+// (a run loads several, the default script among them): each note about them is
+// said by the first engine that meets it, not again by every later one.
+bool placesNoteIsNew(const std::string& note) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    return said.insert(note).second;
+}
 
 } // namespace
 
@@ -44,7 +57,8 @@ ScriptFileAccess* ScriptFileAccess::attach(asIScriptEngine* engine, ScriptEngine
 ScriptFileAccess::ScriptFileAccess(ScriptEngine* host, foundation::WritablePlaces places)
     : host_(host), places_(std::move(places)), placeNames_(places_.names()) {
     if (host_)
-        for (const std::string& note : places_.notes()) host_->PrintString("filesystem : ERROR: " + note);
+        for (const std::string& note : places_.notes())
+            if (placesNoteIsNew(note)) host_->PrintString("filesystem : ERROR: " + note);
 }
 
 int ScriptFileAccess::openPlace(const char* function, const char* noun, const char* what, const std::string& shown,

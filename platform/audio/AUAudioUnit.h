@@ -39,6 +39,9 @@ class AUAudioUnit;
 using AUAudioUnitInstantiationCompletion = std::function<void(std::shared_ptr<AUAudioUnit> unit, const NSError* error)>;
 // The unit's view controller, or null.
 using AUViewControllerRequestCompletion = std::function<void(std::shared_ptr<AUViewControllerBase> viewController)>;
+// The same, with the line that said why no view came (empty with a view, or when nothing said why).
+using AUViewControllerFailureCompletion =
+    std::function<void(std::shared_ptr<AUViewControllerBase> viewController, const std::string& failure)>;
 
 class AUAudioUnit {
 public:
@@ -130,6 +133,7 @@ public:
     // process, a plug-in without a view, or a view that could not be made). A UI
     // host casts it to its view-controller type. Any thread but the render thread.
     void requestViewController(AUViewControllerRequestCompletion completion);
+    void requestViewController(AUViewControllerFailureCompletion completion);
     // Set by the loader. The unit keeps its principal alive, so the principal
     // must refer back to the unit only weakly.
     void setPrincipal(std::shared_ptr<AUAudioUnitFactory> principal);

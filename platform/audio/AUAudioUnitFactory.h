@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class AUAudioUnit;
 
@@ -33,6 +34,11 @@ public:
     // its view code only here, on the first request.
     virtual std::shared_ptr<AUViewControllerBase> viewController();
 };
+
+// A principal whose viewController() answers null says why with one line, on the
+// thread of that call: the line goes to the error stream, and the view request hands
+// it to a host that asks why (a window shows it where the view would be).
+void reportViewControllerFailure(const std::string& line);
 
 // The version of this platform interface a host offers to a plug-in's entry.
 // A plug-in built against another layout of the shared types answers null.

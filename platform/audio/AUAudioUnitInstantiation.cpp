@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 // Defined here so that hosts and plug-ins share one type identity for principals
@@ -56,7 +57,24 @@ void AUAudioUnit::setPrincipal(std::shared_ptr<AUAudioUnitFactory> principal) {
     principal_ = std::move(principal);
 }
 
+namespace {
+// Why no view came, as said during the view request that runs on this thread.
+thread_local std::string viewControllerFailureLine;
+} // namespace
+
+void reportViewControllerFailure(const std::string& line) {
+    viewControllerFailureLine = line;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void AUAudioUnit::requestViewController(AUViewControllerRequestCompletion completion) {
+    requestViewController(AUViewControllerFailureCompletion(
+        [completion = std::move(completion)](std::shared_ptr<AUViewControllerBase> view, const std::string&) {
+            if (completion) completion(std::move(view));
+        }));
+}
+
+void AUAudioUnit::requestViewController(AUViewControllerFailureCompletion completion) {
     std::shared_ptr<AUAudioUnitFactory> principal;
     {
         std::lock_guard lock(mutex_);
@@ -64,15 +82,19 @@ void AUAudioUnit::requestViewController(AUViewControllerRequestCompletion comple
     }
     runOnComponentWorker([principal = std::move(principal), completion = std::move(completion)]() mutable {
         std::shared_ptr<AUViewControllerBase> view;
+        viewControllerFailureLine.clear();
         // Nothing on this thread could catch what the plug-in throws: the host is
         // told there is no view, and why goes to the error stream.
         try {
             if (principal) view = principal->viewController();
         } catch (const std::exception& failure) {
-            std::fprintf(stderr, "AUAudioUnit: the view controller could not be made: %s\n", failure.what());
+            reportViewControllerFailure(std::string("AUAudioUnit: the view controller could not be made: ") + failure.what());
         } catch (...) {
-            std::fprintf(stderr, "AUAudioUnit: the view controller could not be made: an exception of unknown type\n");
+            reportViewControllerFailure("AUAudioUnit: the view controller could not be made: an exception of unknown type");
         }
-        if (completion) completion(std::move(view));
+        std::string failure;
+        if (!view) failure.swap(viewControllerFailureLine);
+        viewControllerFailureLine.clear();
+        if (completion) completion(std::move(view), failure);
     });
 }

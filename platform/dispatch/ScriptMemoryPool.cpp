@@ -386,8 +386,7 @@ constinit std::atomic<void (*)()> exhausted{nullptr};
 
 void* heapBlock(std::size_t bytes, bool unchecked) {
     void* raw = std::malloc(bytes);
-    if (!raw && unchecked)
-        if (void (*const end)() = exhausted.load(std::memory_order_acquire)) end();
+    if (!raw && unchecked) endIfExhausted();
     return raw;
 }
 
@@ -519,6 +518,10 @@ void prepare() {
 void useOnThisThread() { onRenderThread = true; }
 
 void setExhaustedHandler(void (*end)()) { exhausted.store(end, std::memory_order_release); }
+
+void endIfExhausted() {
+    if (void (*const end)() = exhausted.load(std::memory_order_acquire)) end();
+}
 
 HeapScope::HeapScope() : saved_(onRenderThread) { onRenderThread = false; }
 HeapScope::~HeapScope() { onRenderThread = saved_; }

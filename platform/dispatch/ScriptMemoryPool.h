@@ -148,6 +148,9 @@ void release(void* block);
 // library uses its blocks unchecked, so a program sets a function here that ends it
 // with its own line (it must not return); unset, allocate() answers null.
 void setExhaustedHandler(void (*end)());
+// Calls that function for memory the system refused elsewhere (a std::bad_alloc the
+// script library caught from a call into the host); returns only when none is set.
+void endIfExhausted();
 
 // operator new's: from the pool only on the render thread inside a ChargeScope.
 // Null only when the heap has nothing left: a budget never refuses it.

@@ -62,7 +62,7 @@ TEST(MainWindowPlacement, TheWindowOpensWithinEachScreen) {
                                             });
         };
         services.requestViewController = [](std::shared_ptr<AUAudioUnit>,
-                                            std::function<void(std::shared_ptr<AUViewController>)> done) { done(nullptr); };
+                                            ViewController::ViewControllerAnswer done) { done(nullptr, {}); };
         auto controller = std::make_shared<ViewController>(services);
         QWidget* window = controller->view();
         container::showWithinScreen(*window, screen);

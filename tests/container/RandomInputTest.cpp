@@ -288,8 +288,8 @@ public:
             return AUExtensionManager::make(std::move(delegate), makePlayer({1, 2, 3}), instantiate);
         };
         services.requestViewController = [this](std::shared_ptr<AUAudioUnit>,
-                                                std::function<void(std::shared_ptr<AUViewController>)> done) {
-            done(plugin);
+                                                ViewController::ViewControllerAnswer done) {
+            done(plugin, {});
         };
         services.openURL = [](const std::string&) {};
         services.helpSiteAddress = "https://help.example.invalid/ornitone";

@@ -49,10 +49,10 @@ public:
             return AUExtensionManager::make(std::move(delegate), makePlayer({1, 2, 3}), instantiate);
         };
         services.requestViewController = [this, offerView](std::shared_ptr<AUAudioUnit>,
-                                                          std::function<void(std::shared_ptr<AUViewController>)> done) {
-            if (!offerView) return done(nullptr);
+                                                          ViewController::ViewControllerAnswer done) {
+            if (!offerView) return done(nullptr, viewFailure);
             pluginController = makePluginController ? makePluginController() : std::make_shared<AUViewController>();
-            done(pluginController);
+            done(pluginController, {});
         };
         services.openURL = [this](const std::string& address) { opened.push_back(address); };
         services.helpSiteAddress = "https://help.example.invalid/ornitone";
@@ -92,6 +92,7 @@ public:
     std::vector<std::shared_ptr<ViewController>> controllers;
     std::shared_ptr<AUViewController> pluginController;
     std::function<std::shared_ptr<AUViewController>()> makePluginController; // none: a bare view controller
+    std::string viewFailure; // the line a plug-in without a view says why with
     std::vector<std::string> opened;
 };
 
@@ -172,7 +173,8 @@ TEST_F(WindowTest, EmbeddedPlugInViewFillsTheAreaAndIsPlacedBySides) {
     }
 }
 
-TEST_F(WindowTest, PlugInWithoutAViewLeavesTheAreaEmptyAndPlaybackWorks) {
+TEST_F(WindowTest, PlugInWithoutAViewSaysWhyInTheAreaAndPlaybackWorks) {
+    viewFailure = "MOQ Ornitone: the view could not be loaded from /plug-in/libview.so: the file is cut short";
     moqtest::CaptureStdout capture;
     auto window = makeWindow(true, false);
     window->view()->show();
@@ -186,6 +188,14 @@ TEST_F(WindowTest, PlugInWithoutAViewLeavesTheAreaEmptyAndPlaybackWorks) {
         << text;
     EXPECT_TRUE(window->pluginView->subviews().empty());
     EXPECT_FALSE(window->audioUnitView());
+    // Unit shows the area with the plug-in's own line in it, not an empty area.
+    window->buttonUnit->click();
+    settle();
+    ASSERT_TRUE(window->pluginViewFailure);
+    EXPECT_EQ(window->pluginViewFailure->text(), viewFailure);
+    EXPECT_TRUE(window->pluginViewFailure->isVisible());
+    EXPECT_EQ(window->pluginViewFailure->geometry(), window->pluginView->rect());
+    moqtest::saveScreenshot(*window->view(), "container-view-failure");
     window->playButton->click();
     settle();
     EXPECT_TRUE(window->audioUnitManager()->auEngine()->isPlaying());

@@ -17,6 +17,7 @@
 #include <vector>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -247,6 +248,19 @@ std::string lastLine(const std::string& err) {
 
 constexpr const char* EVENT_ENTRIES = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
 
+// A script file in `work`: `text` and the two event entries.
+std::string scriptFile(moqtest::TempDir& work, const std::string& name, const std::string& text) {
+    return work.write(name, text + EVENT_ENTRIES).string();
+}
+
+// moq-host runs `script` for 80 buffers of half a second (each process call has a
+// budget of five seconds) under an address-space limit of `limitMB`.
+ProgramRun runScriptUnderLimit(const std::string& script, unsigned long limitMB, const moqtest::TempDir& work) {
+    return runProgram(MOQ_HOST_PROGRAM, {"--script", script, "--rate", "8000", "--frames", "4096", "--buffers", "80",
+                                         "--documents", work.str()},
+                      work, "", limitMB * 1024);
+}
+
 // A script that holds 150 MB of text, within its budget, runs as it does without a
 // limit: the script memory pool leaves the heap the larger share of a limit. A script
 // that takes all it can ends with its budget's line or, where the limit comes first,
@@ -255,17 +269,14 @@ constexpr const char* EVENT_ENTRIES = "void onMIDIEvents() {}\nvoid onParameterE
 // loaded the machine, so that it is memory that ends a run, never the clock.
 TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
     moqtest::TempDir work;
-    const auto holds = work.write("holds.as", "array<string> keep;\nvoid onCreate() {}\nvoid onProcess() { "
-                                              "if (keep.length() >= 15000) return; for (int i = 0; i < 1500; i++) "
-                                              "{ string s; s.resize(10000); keep.insertLast(s); } "
-                                              "if (keep.length() == 15000) au.print('held ' + keep.length()); }\n" +
-                                                  std::string(EVENT_ENTRIES))
-                           .string();
+    const auto holds = scriptFile(work, "holds.as", "array<string> keep;\nvoid onCreate() {}\nvoid onProcess() { "
+                                                    "if (keep.length() >= 15000) return; for (int i = 0; i < 1500; i++) "
+                                                    "{ string s; s.resize(10000); keep.insertLast(s); } "
+                                                    "if (keep.length() == 15000) au.print('held ' + keep.length()); }\n");
     // Some 1.3 million nodes reach the budget: some fifty calls.
-    const auto hoards = work.write("hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\nvoid onCreate() {}\n"
-                                                "void onProcess() { for (int i = 0; i < 25000; i++) { Node n; "
-                                                "@n.next = head; @head = n; } }\n" + std::string(EVENT_ENTRIES))
-                            .string();
+    const auto hoards = scriptFile(work, "hoards.as", "class Node { Node@ next; int value; }\nNode@ head;\n"
+                                                      "void onCreate() {}\nvoid onProcess() { for (int i = 0; i < 25000; "
+                                                      "i++) { Node n; @n.next = head; @head = n; } }\n");
     const struct {
         std::string script;
         unsigned long limitMB;
@@ -278,11 +289,8 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
     };
     for (const auto& c : cases) {
         const std::string what = c.script + " under " + std::to_string(c.limitMB) + " MB";
-        // Buffers of half a second give each process call a budget of five seconds; half
-        // as many calls again as the memory budget needs.
-        const ProgramRun run = runProgram(MOQ_HOST_PROGRAM, {"--script", c.script, "--rate", "8000", "--frames", "4096",
-                                                             "--buffers", "80", "--documents", work.str()},
-                                          work, "", c.limitMB * 1024);
+        // Half as many process calls again as the memory budget needs.
+        const ProgramRun run = runScriptUnderLimit(c.script, c.limitMB, work);
         EXPECT_FALSE(run.signalled) << what << "\n" << run.err;
         EXPECT_EQ(run.status, c.status) << what << "\n" << run.err;
         if (c.status == 0) {
@@ -300,6 +308,26 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptRunsOrEndsWithALine) {
                     << what;
             }
         }
+    }
+}
+
+// Under a limit that leaves the heap less than the script's budget, a script that grows
+// runs the heap out inside one of the host's own calls (text that grows, a string
+// made for an array): the program ends with its line, not with the script library's
+// "Caught an exception from the application" and the script switched off.
+TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptThatRunsTheHeapOutEndsWithTheLine) {
+    moqtest::TempDir work;
+    const auto doubles = scriptFile(work, "doubles.as", "string s = 'x';\nvoid onCreate() {}\n"
+                                                        "void onProcess() { if (s.length() < 536870912) s += s; }\n");
+    const auto gathers = scriptFile(work, "gathers.as", "array<string> keep;\nvoid onCreate() {}\nvoid onProcess() { "
+                                                        "for (int i = 0; i < 100; i++) { string s; s.resize(1000000); "
+                                                        "keep.insertLast(s); } }\n");
+    for (const std::string& script : {doubles, gathers}) {
+        const ProgramRun run = runScriptUnderLimit(script, 400, work);
+        EXPECT_FALSE(run.signalled) << script << "\n" << run.err;
+        EXPECT_EQ(run.status, 1) << script << "\n" << run.err;
+        EXPECT_EQ(lastLine(run.err), "moq-host: out of memory") << script;
+        EXPECT_THAT(run.out, Not(HasSubstr("Caught an exception from the application"))) << script;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -132,11 +133,13 @@ TEST_F(ExtensionPrincipal, AMissingForeignCutOrDamagedViewLibraryGivesNoViewAndS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
-        OrnitoneExtensionPrincipal principal(c.library);
-        ASSERT_TRUE(principal.createAudioUnit(ornitone()));
+        auto principal = std::make_shared<OrnitoneExtensionPrincipal>(c.library);
+        const auto unit = principal->createAudioUnit(ornitone());
+        ASSERT_TRUE(unit);
+        unit->setPrincipal(principal); // as the loader does
         for (int request = 0; request < 2; ++request) { // each request tries again
             ::testing::internal::CaptureStderr();
-            EXPECT_EQ(principal.viewController(), nullptr);
+            EXPECT_EQ(principal->viewController(), nullptr);
             const std::string said = ::testing::internal::GetCapturedStderr();
             EXPECT_THAT(said, HasSubstr("MOQ Ornitone: the view could not be loaded from "));
             EXPECT_THAT(said, HasSubstr(c.cause));
@@ -144,6 +147,18 @@ TEST_F(ExtensionPrincipal, AMissingForeignCutOrDamagedViewLibraryGivesNoViewAndS
                 EXPECT_EQ(said.find(c.library), said.rfind(c.library)) << "named once";
             }
         }
+        // A host's view request hands on the same line as the answer's reason.
+        ::testing::internal::CaptureStderr();
+        std::promise<std::pair<bool, std::string>> answer;
+        unit->requestViewController(AUViewControllerFailureCompletion(
+            [&answer](std::shared_ptr<AUViewControllerBase> view, const std::string& failure) {
+                answer.set_value({view != nullptr, failure});
+            }));
+        const auto [viewed, failure] = answer.get_future().get();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(viewed);
+        EXPECT_EQ(failure + "\n", said);
+        EXPECT_THAT(failure, HasSubstr(c.cause));
     }
 }
 

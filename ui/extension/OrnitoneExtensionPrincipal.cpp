@@ -3,7 +3,6 @@
 #include "ui/extension/ExtensionViewEntry.h"
 #include "platform/audio/LibraryFile.h"
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
 #include <map>
@@ -59,8 +58,8 @@ bool OrnitoneExtensionPrincipal::callViewEntry(const std::shared_ptr<ViewedAudio
             cause = "the entry refused the view interface version " + std::to_string(EXTENSION_VIEW_INTERFACE_VERSION);
     }
     if (controller_) return true;
-    std::fprintf(stderr, "MOQ Ornitone: the view could not be loaded from %s: %s\n",
-                 viewLibrary_.empty() ? EXTENSION_VIEW_LIBRARY : viewLibrary_.c_str(), cause.c_str());
+    reportViewControllerFailure("MOQ Ornitone: the view could not be loaded from " +
+                                (viewLibrary_.empty() ? std::string(EXTENSION_VIEW_LIBRARY) : viewLibrary_) + ": " + cause);
     return false;
 }
 

@@ -24,8 +24,8 @@ public:
     std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& description,
                                                  NSError* outError = nullptr) override;
     // The controller, made on the first call for the unit this principal made last;
-    // null, with the cause on the error stream, when the view library cannot be
-    // loaded or refuses (the next request tries again).
+    // null, with the cause on the error stream and for the view request's answer,
+    // when the view library cannot be loaded or refuses (the next request tries again).
     std::shared_ptr<AUViewControllerBase> viewController() override;
 
 private:

@@ -364,6 +364,23 @@ TEST_F(ScriptSandboxTest, TheRootFolderIsNoPlace) {
                                 "was not opened for writing: it is outside the folders a script may change " + places)}));
 }
 
+// What the environment's settings are is said by the first script a process loads,
+// not again by each later one (a run loads the default script before the user's).
+TEST_F(ScriptSandboxTest, ANoteOnThePlacesIsSaidOnceAProcess) {
+    // Relative, and named after this test's own folder: no other script of the process met it.
+    const std::string relative = "scratch/" + root.filename().string();
+    moqtest::ScopedEnv tempRelative{"TMPDIR", relative};
+    const std::string note = ">: filesystem : ERROR: TMPDIR is a relative path (" + relative +
+                             "), which names no one folder: the temp folder is /tmp.";
+    const std::string script = std::string(ENTRIES) + "void onProcess() {}\n";
+    ASSERT_EQ(Setup(script), 0);
+    EXPECT_EQ(Drain(), std::vector<std::string>{note});
+    for (int again = 0; again < 3; ++again) {
+        ASSERT_EQ(Setup(script), 0);
+        EXPECT_EQ(Drain(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(ScriptSandboxTest, AnIncludeOnAPseudoFileSystemIsNotRead) {
     EXPECT_EQ(Setup("#include '/proc/self/status'\n" + std::string(ENTRIES) + "void onProcess() {}\n"), -1);
     bool said = false;
