@@ -262,6 +262,32 @@ TEST(ToolPrograms, AnInterruptedOutputLeavesNoPartOfAFile) {
     }
 }
 
+// An output takes its name by a rename, which a folder with the sticky bit (/tmp)
+// allows only over a file of one's own: another user's file there that anyone may
+// write is refused with the options, before the render, and stays as it was.
+TEST(ToolPrograms, AnOutputOverAnotherUsersFileInAStickyFolderIsRefusedFirst) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "runs the program as another user";
+    moqtest::TempDir work;
+    fs::permissions(work.path(), fs::perms::all, fs::perm_options::replace);
+    work.write("notes.txt", "0 90 3C 64\n24000 80 3C 00\n");
+    const fs::path shared = work.path() / "shared", output = shared / "out.wav";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    work.write("shared/out.wav", "an earlier render");
+    fs::permissions(output, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    const ProgramRun run =
+        runProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", MOQ_RENDER_PROGRAM, "--midi",
+                                        "notes.txt", "--out", output.string()},
+                   work, "-u MOQ_SOUNDFONT");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, StartsWith("moq-render: --out: cannot replace " + output.string() +
+                                    " (it belongs to another user, in a folder where only a file's owner may replace it)\n"));
+    EXPECT_EQ(moqtest::readFile(output), "an earlier render");
+    EXPECT_EQ(entriesOf(shared), std::vector<std::string>{"out.wav"});
+}
+
 // moq-make-loops replaces a loop as the hosts replace their output: a loop that was
 // there keeps its permission bits, a link stays a link to the file rewritten, and
 // another run's temporary file beside it is left alone.
