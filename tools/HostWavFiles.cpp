@@ -2,6 +2,7 @@
 
 #include "tools/HostOptions.h"
 #include "tools/OptionChecks.h"
+#include "tools/PendingOutput.h"
 #include "platform/foundation/AtomicFile.h"
 
 #include <sndfile.h>
@@ -70,10 +71,13 @@ HostWavWriter::HostWavWriter(const std::string& path, double sampleRate, std::ui
     for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         const std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
         temporary_ = (target.parent_path() / foundation::temporaryNameBeside(target.filename().string(), tail)).string();
+        // Named before it is made: a signal that ends the program removes it from then on.
+        pendingoutput::arm(temporary_);
         fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
+        pendingoutput::disarm();
         temporary_.clear();
         throw HostUsageError("--out: cannot create " + path + " (" + std::strerror(errno) + ")");
     }
@@ -87,6 +91,7 @@ HostWavWriter::HostWavWriter(const std::string& path, double sampleRate, std::ui
     SndfilePointer handle(sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE));
     if (!handle) {
         ::unlink(temporary_.c_str());
+        pendingoutput::disarm();
         throw HostUsageError("--out: cannot create " + path + " (" + sf_strerror(nullptr) + ")");
     }
     file_ = std::make_unique<File>(File{std::move(handle)});
@@ -94,7 +99,10 @@ HostWavWriter::HostWavWriter(const std::string& path, double sampleRate, std::ui
 
 HostWavWriter::~HostWavWriter() {
     file_.reset();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        pendingoutput::disarm();
+    }
 }
 
 bool HostWavWriter::write(const float* const* channels, std::uint32_t frames) {
@@ -120,6 +128,7 @@ bool HostWavWriter::finish() {
         error_ = std::strerror(errno);
         return false;
     }
+    pendingoutput::disarm();
     temporary_.clear();
     return true;
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,15 @@ void requireWritableTarget(const std::string& option, const std::string& path) {
         const int writeError = errno;
         ::close(fd);
         if (!takesWrites) refuseOption(option + ": cannot write " + path + " (" + std::strerror(writeError) + ")");
+        // The output takes the name by a rename, which a folder with the sticky bit
+        // (/tmp) allows only over a file of one's own (or in a folder of one's own).
+        const std::filesystem::path replaced = std::filesystem::canonical(target, error);
+        struct stat file {}, holder {};
+        if (!error && ::geteuid() != 0 && ::stat(replaced.c_str(), &file) == 0 &&
+            ::stat(replaced.parent_path().c_str(), &holder) == 0 && (holder.st_mode & S_ISVTX) &&
+            file.st_uid != ::geteuid() && holder.st_uid != ::geteuid())
+            refuseOption(option + ": cannot replace " + path +
+                         " (it belongs to another user, in a folder where only a file's owner may replace it)");
     } else {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) refuseOption(option + ": cannot create " + path + " (" + std::strerror(errno) + ")");

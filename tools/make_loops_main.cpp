@@ -2,6 +2,7 @@
 //   moq-make-loops FOLDER [FIRST [LAST]]   (default: 1 to 80); --help prints the usage
 #include "tools/LoopSynth.h"
 #include "tools/M4AEncoder.h"
+#include "tools/PendingOutput.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,17 +60,30 @@ int main(int argc, char** argv) {
     for (int n = first; n <= last; ++n) {
         const auto loop = loops::synthesizeLoop(n);
         const auto path = folder / (std::to_string(n) + ".m4a");
-        // Written under a name of its own and renamed once whole: a failed write
-        // leaves no part of a loop under the name.
-        const auto temporary = folder / ("." + std::to_string(n) + ".m4a.part");
+        // A link stays a link: the file it leads to is the one replaced.
+        auto target = path;
+        if (std::filesystem::is_symlink(path, ec)) {
+            const auto resolved = std::filesystem::canonical(path, ec);
+            if (!ec) target = resolved;
+        }
+        // Written under a name of this run's own beside it and renamed once whole: a
+        // failed or interrupted write leaves no part of a loop under the name, and
+        // another run at the same time keeps its own file.
+        const auto temporary =
+            target.parent_path() / ("." + std::to_string(n) + ".m4a." + std::to_string(::getpid()) + ".part");
+        pendingoutput::arm(temporary.string());
         std::string error;
         bool written = loops::writeM4A(temporary.string(), loop.channels, static_cast<int>(loops::LOOP_SAMPLE_RATE), error);
-        if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        // A file replaced keeps its permission bits.
+        struct stat existing {};
+        if (written && ::stat(target.c_str(), &existing) == 0) ::chmod(temporary.c_str(), existing.st_mode & 07777);
+        if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
             error = std::strerror(errno);
             written = false;
         }
+        if (!written) std::filesystem::remove(temporary, ec);
+        pendingoutput::disarm();
         if (!written) {
-            std::filesystem::remove(temporary, ec);
             std::fprintf(stderr, "moq-make-loops: '%s': %s\n", path.c_str(), error.c_str());
             return 1;
         }

@@ -8,7 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +140,24 @@ TEST(ToolPrograms, ARenderPastItsLimitIsRefusedWithOneLineBeforeAnythingIsWritte
     }
 }
 
+// A working folder for a program's output: MIDI lines in notes.txt, a documents
+// folder, and the output folder out/, holding `before` under `name` when given.
+struct OutputFolder {
+    moqtest::TempDir work;
+    std::filesystem::path folder = work.path() / "out";
+    OutputFolder(const std::string& notes, const std::string& name, const char* before) {
+        work.write("notes.txt", notes);
+        std::filesystem::create_directories(work.path() / "documents");
+        std::filesystem::create_directories(folder);
+        if (before) work.write("out/" + name, before);
+    }
+    // `text` with each "@" standing for the output folder.
+    std::string expand(std::string text) const {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder.string());
+        return text;
+    }
+};
+
 // Under a file-size limit (ulimit -f) smaller than their output, each program ends
 // with a line naming the cause and a status, never with the limit's signal, and
 // leaves nothing under the name asked for (nor a temporary file beside it); a file
@@ -162,16 +184,10 @@ TEST(ToolPrograms, UnderAFileSizeLimitAnOutputFailsWithALineAndLeavesNoPartOfAFi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        moqtest::TempDir work;
-        work.write("notes.txt", "0 90 3C 64\n24000 80 3C 00\n");
-        fs::create_directories(work.path() / "documents");
-        const fs::path folder = work.path() / "out";
-        fs::create_directories(folder);
-        if (c.before) work.write("out/" + std::string(c.output), c.before);
-        const auto expand = [&](std::string text) {
-            for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder.string());
-            return text;
-        };
+        const OutputFolder output("0 90 3C 64\n24000 80 3C 00\n", c.output, c.before);
+        const moqtest::TempDir& work = output.work;
+        const fs::path& folder = output.folder;
+        const auto expand = [&](const std::string& text) { return output.expand(text); };
         std::vector<std::string> arguments;
         for (const std::string& argument : c.arguments) arguments.push_back(expand(argument));
         // 16 KB: the output's header fits, its sound does not.
@@ -184,6 +200,116 @@ TEST(ToolPrograms, UnderAFileSizeLimitAnOutputFailsWithALineAndLeavesNoPartOfAFi
             EXPECT_EQ(moqtest::readFile(folder / c.output), c.before);
         }
     }
+}
+
+// A signal that ends a program while its output grows (Ctrl-C, kill, a closed
+// terminal) leaves neither a temporary file nor any part of one under the name; a
+// file that stood there stays as it was.
+TEST(ToolPrograms, AnInterruptedOutputLeavesNoPartOfAFile) {
+    namespace fs = std::filesystem;
+    const struct Case {
+        const char* what;
+        const char* program;
+        std::vector<std::string> arguments; // "@" stands for the output's folder
+        const char* before;                 // a file "kept" there before the run; none when null
+        int signal;
+    } cases[] = {
+        {"moq-host", MOQ_HOST_PROGRAM, {"--buffers", "200000", "--out", "@/out.wav", "--documents", "documents"}, nullptr,
+         SIGINT},
+        {"moq-render over a file", MOQ_RENDER_PROGRAM, {"--midi", "notes.txt", "--out", "@/kept"}, "an earlier render",
+         SIGTERM},
+        {"moq-make-loops", MOQ_MAKE_LOOPS_PROGRAM, {"@", "1", "80"}, nullptr, SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last note some 35 minutes in: the render lasts until it is ended.
+        const OutputFolder output("0 90 3C 64\n100000000 80 3C 00\n", "kept", c.before);
+        const moqtest::TempDir& work = output.work;
+        const fs::path& folder = output.folder;
+        std::vector<std::string> arguments{c.program};
+        for (const std::string& argument : c.arguments) arguments.push_back(output.expand(argument));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As from a terminal: the signals end the program unless it handles them.
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            if (::chdir(work.str().c_str()) != 0) ::_exit(127);
+            ::setenv("HOME", work.str().c_str(), 1);
+            ::unsetenv("MOQ_SOUNDFONT");
+            std::vector<char*> argv;
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // Ended as soon as a temporary file shows beside the name.
+        bool growing = false;
+        for (int poll = 0; poll < 60000 && !growing; ++poll) {
+            for (const auto& name : entriesOf(folder)) growing = growing || name[0] == '.';
+            if (!growing) ::usleep(1000);
+        }
+        ::kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(growing);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(entriesOf(folder), c.before ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
+        if (c.before) {
+            EXPECT_EQ(moqtest::readFile(folder / "kept"), c.before);
+        }
+    }
+}
+
+// An output takes its name by a rename, which a folder with the sticky bit (/tmp)
+// allows only over a file of one's own: another user's file there that anyone may
+// write is refused with the options, before the render, and stays as it was.
+TEST(ToolPrograms, AnOutputOverAnotherUsersFileInAStickyFolderIsRefusedFirst) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "runs the program as another user";
+    moqtest::TempDir work;
+    fs::permissions(work.path(), fs::perms::all, fs::perm_options::replace);
+    work.write("notes.txt", "0 90 3C 64\n24000 80 3C 00\n");
+    const fs::path shared = work.path() / "shared", output = shared / "out.wav";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    work.write("shared/out.wav", "an earlier render");
+    fs::permissions(output, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    const ProgramRun run =
+        runProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", MOQ_RENDER_PROGRAM, "--midi",
+                                        "notes.txt", "--out", output.string()},
+                   work, "-u MOQ_SOUNDFONT");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, StartsWith("moq-render: --out: cannot replace " + output.string() +
+                                    " (it belongs to another user, in a folder where only a file's owner may replace it)\n"));
+    EXPECT_EQ(moqtest::readFile(output), "an earlier render");
+    EXPECT_EQ(entriesOf(shared), std::vector<std::string>{"out.wav"});
+}
+
+// moq-make-loops replaces a loop as the hosts replace their output: a loop that was
+// there keeps its permission bits, a link stays a link to the file rewritten, and
+// another run's temporary file beside it is left alone.
+TEST(ToolPrograms, MakeLoopsReplacesALoopKeepingItsModeAndLinkAndAnotherRunsFile) {
+    namespace fs = std::filesystem;
+    moqtest::TempDir work;
+    const fs::path folder = work.path() / "loops";
+    work.write("loops/1.m4a", "an earlier loop");
+    fs::permissions(folder / "1.m4a", fs::perms::owner_read | fs::perms::owner_write);
+    work.write("elsewhere/2.m4a", "an earlier loop");
+    fs::create_symlink("../elsewhere/2.m4a", folder / "2.m4a");
+    // What another run writing loop 3 at the same time has so far.
+    const std::vector<std::string> others{".3.m4a.part", ".3.m4a.1.part"};
+    for (const auto& name : others) work.write("loops/" + name, "another run's");
+    const ProgramRun run = runProgram(MOQ_MAKE_LOOPS_PROGRAM, {folder.string(), "1", "3"}, work);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::status(folder / "1.m4a").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::is_symlink(folder / "2.m4a"));
+    EXPECT_GT(fs::file_size(work.path() / "elsewhere/2.m4a"), 1000u);
+    EXPECT_GT(fs::file_size(folder / "3.m4a"), 1000u);
+    for (const auto& name : others) EXPECT_EQ(moqtest::readFile(folder / name), "another run's") << name;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
