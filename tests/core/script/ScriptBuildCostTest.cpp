@@ -372,6 +372,18 @@ const Bound BOUNDS[] = {
          return "int x;\nvoid onCreate() {\nswitch (x) {\n" + cases + "}\n}\n";
      },
      3 + 6193, JUMPS_LINE},
+    // Values 5 apart take one table, its holes jumps past the cases: n cases of
+    // `case 5k: x = k;` weigh 7n(n - 1) / 2 + n as above, and their 4(n - 1) holes
+    // each the 7n + 1 tokens to the switch's end; 2,064 cases 134,138,324, 2,065
+    // 134,268,361. The line names the switch's end.
+    {"SwitchTableHoles",
+     [](unsigned extra) {
+         std::string cases;
+         for (unsigned i = 0; i < 2064 + extra; ++i)
+             cases += "case " + std::to_string(5 * i) + ": x = " + std::to_string(i) + ";\n";
+         return "int x;\nvoid onCreate() {\nswitch (x) {\n" + cases + "}\n}\n";
+     },
+     3 + 2065 + 1, JUMPS_LINE},
     // A chain in the last arm of another: their arms count together.
     {"ElseIfChainInAnArm",
      [](unsigned extra) {
