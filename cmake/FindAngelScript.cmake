@@ -75,7 +75,8 @@ if(AngelScript_FOUND AND NOT TARGET AngelScript::AngelScript)
   # the files they patch: the unpacked source stays as Debian ships it, and a build from
   # any source folder, new or unpacked long ago, compiles the patched files. A patch or
   # a source file that changes makes the copies again.
-  set(_as_patches "${CMAKE_CURRENT_LIST_DIR}/patches/angelscript-default-arg-failure.patch")
+  set(_as_patches "${CMAKE_CURRENT_LIST_DIR}/patches/angelscript-default-arg-failure.patch"
+                  "${CMAKE_CURRENT_LIST_DIR}/patches/angelscript-switch-values-near-limit.patch")
   set(_as_patched_dir "${CMAKE_BINARY_DIR}/angelscript-patched")
   set(_as_patched_files "")
   foreach(_p IN LISTS _as_patches)

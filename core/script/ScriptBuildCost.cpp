@@ -864,12 +864,19 @@ private:
         std::vector<std::int64_t>& values = body.caseValues;
         std::sort(values.begin(), values.end());
         std::uint64_t jumps = 1 + body.otherCases; // the test for the largest value, and each value not known
+        std::uint64_t holes = 0; // a table's entries for values between its cases
         for (std::size_t start = 0; start < values.size();) {
             std::size_t end = start + 1;
             while (end < values.size() && values[end] <= values[end - 1] + 5) ++end;
             jumps += end - start > 2 ? (end < values.size() ? 2 : 1) : end - start;
+            const auto span = static_cast<std::uint64_t>(values[end - 1] - values[start]) + 1;
+            if (end - start > 2 && span > end - start) holes += span - (end - start);
             start = end;
         }
+        // Each hole jumps past the switch's cases, to its default or its end: the
+        // library reads the code between.
+        tally_.jumpCost = saturatingAdd(tally_.jumpCost, saturatingMul(holes, tally_.tokens - body.switchAt));
+        if (tally_.jumpCost > MAX_JUMP_COST) exceed(Excess::jumps);
         tally_.switchCost = saturatingAdd(tally_.switchCost, saturatingMul(saturatingMul(jumps, jumps), jumps));
         if (tally_.switchCost > MAX_SWITCH_COST && result_.excess == Excess::none) {
             exceed(Excess::switches);

@@ -103,12 +103,15 @@ inline constexpr std::uint64_t MAX_DEFAULT_TOKENS = std::uint64_t{1} << 18;
 inline constexpr std::uint64_t MAX_NAMESPACE_TEXT = std::uint64_t{1} << 24;
 // Returns, breaks, continues and loops, each weighed by the tokens from it to
 // its function's end, and the cases of switches, each by the tokens from its
-// switch's start to it, all functions together: the library reads a function's
+// switch's start to it, and each hole of a switch's table of jumps (a value
+// between two of a run's cases) by the tokens of the whole switch, where it jumps
+// to, all functions together: the library reads a function's
 // code from each such jump to its label, one instruction at a time. A loop holds
 // several jumps and a variable of its own: it weighs LOOP_JUMPS. (5,400 returns in
 // one function build in 1.0 s, as 1 MB of plain statements do; 2,700 returns
 // before 40,000 statements in 2.9 s, against 1.0 s for the statements alone; a
-// switch of 4,096 / 8,192 consecutive cases that return in 0.75 / 3.0 s.)
+// switch of 4,096 / 8,192 consecutive cases that return in 0.75 / 3.0 s; one of
+// 6,192 cases 5 apart, its holes not weighed, in 4.5 s against 0.8 s consecutive.)
 inline constexpr std::uint64_t MAX_JUMP_COST = std::uint64_t{1} << 27;
 inline constexpr std::uint64_t LOOP_JUMPS = 4;
 // References to enum values times the values of the script's enums: the library

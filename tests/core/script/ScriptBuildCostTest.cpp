@@ -9,7 +9,12 @@
 #include "tests/core/script/ScriptHostFixture.h"
 #include "tests/common/DefaultArgumentChains.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -384,6 +389,18 @@ const Bound BOUNDS[] = {
          return "int x;\nvoid onCreate() {\nswitch (x) {\n" + cases + "}\n}\n";
      },
      3 + 6193, JUMPS_LINE},
+    // Values 5 apart take one table, its holes jumps past the cases: n cases of
+    // `case 5k: x = k;` weigh 7n(n - 1) / 2 + n as above, and their 4(n - 1) holes
+    // each the 7n + 1 tokens to the switch's end; 2,064 cases 134,138,324, 2,065
+    // 134,268,361. The line names the switch's end.
+    {"SwitchTableHoles",
+     [](unsigned extra) {
+         std::string cases;
+         for (unsigned i = 0; i < 2064 + extra; ++i)
+             cases += "case " + std::to_string(5 * i) + ": x = " + std::to_string(i) + ";\n";
+         return "int x;\nvoid onCreate() {\nswitch (x) {\n" + cases + "}\n}\n";
+     },
+     3 + 2065 + 1, JUMPS_LINE},
     // A chain in the last arm of another: their arms count together.
     {"ElseIfChainInAnArm",
      [](unsigned extra) {
@@ -451,6 +468,54 @@ TEST_F(ScriptHostTest, SwitchesOfManyCasesBuildWhenTheirValuesRunTogether) {
     for (const auto& m : maps)
         EXPECT_EQ(Setup(m.map + "int onCreate() { return " + m.check + " ? 1 : 0; }\n"), 1)
             << m.name << ::testing::PrintToString(Drain());
+}
+
+// Case values within 5 of the largest int (or of 0x7FFFFFFF in a uint switch) are
+// found: the library added 5 to them in 32 bits, so it compared with none of them
+// (the switch answered its default) or, for a run ending at the largest value,
+// wrote its table of jumps without end until memory ran out. Each switch builds in
+// a child process whose address space and processor time are bounded, so a build
+// that runs away fails there alone.
+TEST_F(ScriptHostTest, SwitchValuesAtTheTopOfTheIntegersAreFound) {
+    const struct {
+        const char* name;
+        std::string script; // onCreate returns 1 when the switch answered right
+    } switches[] = {
+        {"consecutive",
+         "int f(int x) { switch (x) { case 2147483645: return 1; case 2147483646: return 2; case 2147483647: return 3; }"
+         " return 0; }\nint onCreate() { return f(2147483647) == 3 && f(2147483645) == 1 && f(5) == 0 ? 1 : 0; }\n"},
+        {"run",
+         "int f(int x) { switch (x) { case 2147483637: return 1; case 2147483642: return 2; case 2147483647: return 3; }"
+         " return 0; }\n"
+         "int onCreate() { return f(2147483647) == 3 && f(2147483642) == 2 && f(2147483646) == 0 ? 1 : 0; }\n"},
+        {"unsigned",
+         "int f(uint x) { switch (x) { case 0x7FFFFFFE: return 1; case 0x7FFFFFFF: return 2; } return 0; }\n"
+         "int onCreate() { return f(0x7FFFFFFF) == 2 && f(0x7FFFFFFE) == 1 && f(0x80000000) == 0 ? 1 : 0; }\n"},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.name);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            // 1 GB more than the process has mapped (its script memory pool included).
+            std::ifstream statm("/proc/self/statm");
+            std::uint64_t pages = 0;
+            statm >> pages;
+            const rlim_t most = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (std::uint64_t{1} << 30);
+            const rlimit space{most, most};
+            if (pages == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(2);
+#endif
+            // A build whose memory ran out may go on spinning: a minute of processor
+            // time ends it (these switches build in milliseconds).
+            const rlimit processor{60, 60};
+            if (::setrlimit(RLIMIT_CPU, &processor) != 0) ::_exit(2);
+            ::_exit(Setup(s.script) == 1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // What counts apart does not add up: overloads of one name in classes and
