@@ -11,6 +11,7 @@
 #include "support/Extensions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -75,13 +76,17 @@ std::vector<Item> sortedExport(std::vector<TimedExport<Item>>& made) {
 } // namespace
 
 TickClock MIDISequence::tickClock(double samplerate) const {
-    std::int16_t resolution = 0;
-    MusicTrack tempoTrack;
-    std::uint32_t size = sizeof resolution;
-    if (!musicSequence || MusicSequenceGetTempoTrack(musicSequence, &tempoTrack) != noErr ||
-        MusicTrackGetProperty(tempoTrack, kSequenceTrackProperty_TimeResolution, &resolution, &size) != noErr)
-        resolution = midiResolution;
-    return TickClock(resolution, samplerate / 2.0);
+    double ticksPerBeat = 0.0;
+    if (!musicSequence || MusicSequenceGetTicksPerBeat(musicSequence, &ticksPerBeat) != noErr ||
+        !std::isfinite(ticksPerBeat) || ticksPerBeat < 1.0 || ticksPerBeat > 1e9)
+        ticksPerBeat = midiResolution;
+    // SMPTE timing gives no whole number a beat (12.5 at 25 frames a second of one tick
+    // each, 29.97 frames a second): its ticks are counted in 200ths, which are whole,
+    // so each tick still meets one sample.
+    const double whole = std::round(ticksPerBeat);
+    if (std::fabs(ticksPerBeat - whole) > 1e-9 * ticksPerBeat)
+        return TickClock(std::llround(ticksPerBeat * 200.0), samplerate / 2.0);
+    return TickClock(static_cast<std::int64_t>(whole), samplerate / 2.0);
 }
 
 template <class Visit>
