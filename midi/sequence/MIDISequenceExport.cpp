@@ -81,12 +81,14 @@ TickClock MIDISequence::tickClock(double samplerate) const {
         !std::isfinite(ticksPerBeat) || ticksPerBeat < 1.0 || ticksPerBeat > 1e9)
         ticksPerBeat = midiResolution;
     // SMPTE timing gives no whole number a beat (12.5 at 25 frames a second of one tick
-    // each, 29.97 frames a second): its ticks are counted in 200ths, which are whole,
-    // so each tick still meets one sample.
-    const double whole = std::round(ticksPerBeat);
-    if (std::fabs(ticksPerBeat - whole) > 1e-9 * ticksPerBeat)
-        return TickClock(std::llround(ticksPerBeat * 200.0), samplerate / 2.0);
-    return TickClock(static_cast<std::int64_t>(whole), samplerate / 2.0);
+    // each, 1198.8 at 29.97 frames of 80): its ticks are counted in the fewest parts
+    // (of 200 at most) that make one, so each tick still meets one sample.
+    for (const std::int64_t parts : {1, 2, 4, 5, 8, 10, 20, 25, 40, 50, 100, 200}) {
+        const double scaled = ticksPerBeat * static_cast<double>(parts);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * scaled)
+            return TickClock(std::llround(scaled), samplerate / 2.0, parts);
+    }
+    return TickClock(std::llround(ticksPerBeat), samplerate / 2.0);
 }
 
 template <class Visit>

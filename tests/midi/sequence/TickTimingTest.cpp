@@ -147,6 +147,7 @@ const Touching kTouching[] = {
     {480, 3, 7, 300, 44100},   {96, 5, 13, 200, 44100},    {960, 1, 101, 300, 96000},
     {0xE701, 0, 37, 100, 48000}, // 25 frames a second of one tick: 12.5 ticks a beat
     {0xE350, 0, 37, 100, 44100}, // 29.97 frames a second of 80 ticks: 1198.8 ticks a beat
+    {0xE350, 0, 100003, 20, 44100}, // notes of 83 beats: a float's length rounded to whole ticks
 };
 
 } // namespace
