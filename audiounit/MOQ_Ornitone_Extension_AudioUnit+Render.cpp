@@ -168,7 +168,7 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
             // the script's commands belongs to none).
             startRecorder();
             takeRunning = true;
-            takeScriptRun = kernel.scriptRunLocked();
+            takeScriptRun = kernel.poppedScriptRunLocked();
         } else if (std::strcmp(command, "RECORDER_STOP") == 0) {
             stopRecorder();
             takeRunning = false;
@@ -181,8 +181,8 @@ void MOQ_Ornitone_Extension_AudioUnit::popScriptMessageQueue() {
     endOrphanedTake();
 }
 
-// The commands just carried out came from the script that ran in the last call; if
-// that script was switched off there (or replaced), no command will end its take.
+// The take's script (the one that queued its start) may have been switched off or
+// replaced since: then no command will end its take.
 void MOQ_Ornitone_Extension_AudioUnit::endOrphanedTake() {
     if (!takeRunning) return;
     const MOQ_Ornitone_ExtensionDSPKernelAdapter& kernel = *kernelAdapter;

@@ -75,6 +75,9 @@ const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::popScriptMessageQueueLocked(
 const char* MOQ_Ornitone_ExtensionDSPKernelAdapter::poppedPathLocked() const { return _kernel.poppedPathLocked(); }
 uint64_t MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunLocked() const { return _kernel.scriptRunLocked(); }
 bool MOQ_Ornitone_ExtensionDSPKernelAdapter::scriptRunsLocked() const { return _kernel.scriptRunsLocked(); }
+uint64_t MOQ_Ornitone_ExtensionDSPKernelAdapter::poppedScriptRunLocked() const {
+    return _kernel.poppedScriptRunLocked();
+}
 
 void MOQ_Ornitone_ExtensionDSPKernelAdapter::setParameter(const AUParameter& parameter, AUValue value) {
     _kernel.setParameter(parameter.address(), value);

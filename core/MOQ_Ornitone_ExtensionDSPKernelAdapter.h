@@ -128,9 +128,11 @@ public:
     // order, and the path each came with (null when none), valid until the next pop.
     const char* popScriptMessageQueueLocked();
     const char* poppedPathLocked() const;
-    // Which script those commands came from, and whether it still runs (not switched off).
+    // Which script runs now, whether it still runs (not switched off), and which script
+    // queued the command popped last.
     uint64_t scriptRunLocked() const;
     bool scriptRunsLocked() const;
+    uint64_t poppedScriptRunLocked() const;
 
     // A thread that rendered or built scripts calls this before it ends: the script
     // engine keeps data for every thread that used it.

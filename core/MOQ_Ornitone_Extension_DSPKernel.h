@@ -196,12 +196,14 @@ public:
     // written and read there only. The path stays valid until the next pop.
     const char* popScriptMessageQueueLocked();
     const char* poppedPathLocked() const { return popped.hasPath ? popped.path.data() : nullptr; }
-    // Which script the commands popped now came from: a number that changes whenever
-    // a script is taken over, and whether that script still runs (false once a failure,
-    // a time or memory budget or a stop request switched it off). Render thread,
-    // inside its locked render call.
+    // Which script runs now: a number that changes whenever a script is taken over, and
+    // whether that script still runs (false once a failure, a time or memory budget or a
+    // stop request switched it off). Render thread, inside its locked render call.
     uint64_t scriptRunLocked() const { return scriptRun.load(std::memory_order_relaxed); }
     bool scriptRunsLocked() const;
+    // Which script queued the command popped last: a script taken over later in the
+    // render call that ran it may already run by the time it is popped.
+    uint64_t poppedScriptRunLocked() const { return popped.scriptRun; }
 
     // Waits for the engine lock.
     ScriptRunState getScriptRunState();
@@ -284,6 +286,7 @@ private:
         std::array<char, COMMAND_CAPACITY> name{};
         bool hasPath = false;
         std::array<char, PATH_CAPACITY> path{};
+        uint64_t scriptRun = 0; // the script that queued it
     };
     std::unique_ptr<std::array<ScriptCommand, QUEUE_SLOT_COUNT>> commandQueue;
     size_t commandHead = 0;  // oldest command

@@ -293,6 +293,7 @@ void MOQ_Ornitone_Extension_DSPKernel::pushScriptMessageQueue(const char* comman
     slot.name[nameLength] = '\0';
     slot.hasPath = path != nullptr;
     if (path) std::memcpy(slot.path.data(), path, std::strlen(path) + 1); // shorter than PATH_CAPACITY
+    slot.scriptRun = scriptRun.load(std::memory_order_relaxed);
     ++commandCount;
 }
 
@@ -301,6 +302,7 @@ const char* MOQ_Ornitone_Extension_DSPKernel::popScriptMessageQueueLocked() {
     const ScriptCommand& slot = (*commandQueue)[commandHead];
     std::memcpy(popped.name.data(), slot.name.data(), std::strlen(slot.name.data()) + 1);
     popped.hasPath = slot.hasPath;
+    popped.scriptRun = slot.scriptRun;
     if (slot.hasPath) std::memcpy(popped.path.data(), slot.path.data(), std::strlen(slot.path.data()) + 1);
     commandHead = (commandHead + 1) % QUEUE_SLOT_COUNT;
     --commandCount;

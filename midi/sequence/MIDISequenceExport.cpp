@@ -11,6 +11,7 @@
 #include "support/Extensions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -75,13 +76,19 @@ std::vector<Item> sortedExport(std::vector<TimedExport<Item>>& made) {
 } // namespace
 
 TickClock MIDISequence::tickClock(double samplerate) const {
-    std::int16_t resolution = 0;
-    MusicTrack tempoTrack;
-    std::uint32_t size = sizeof resolution;
-    if (!musicSequence || MusicSequenceGetTempoTrack(musicSequence, &tempoTrack) != noErr ||
-        MusicTrackGetProperty(tempoTrack, kSequenceTrackProperty_TimeResolution, &resolution, &size) != noErr)
-        resolution = midiResolution;
-    return TickClock(resolution, samplerate / 2.0);
+    double ticksPerBeat = 0.0;
+    if (!musicSequence || MusicSequenceGetTicksPerBeat(musicSequence, &ticksPerBeat) != noErr ||
+        !std::isfinite(ticksPerBeat) || ticksPerBeat < 1.0 || ticksPerBeat > 1e9)
+        ticksPerBeat = midiResolution;
+    // SMPTE timing gives no whole number a beat (12.5 at 25 frames a second of one tick
+    // each, 1198.8 at 29.97 frames of 80): its ticks are counted in the fewest parts
+    // (of 200 at most) that make one, so each tick still meets one sample.
+    for (const std::int64_t parts : {1, 2, 4, 5, 8, 10, 20, 25, 40, 50, 100, 200}) {
+        const double scaled = ticksPerBeat * static_cast<double>(parts);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * scaled)
+            return TickClock(std::llround(scaled), samplerate / 2.0, parts);
+    }
+    return TickClock(std::llround(ticksPerBeat), samplerate / 2.0);
 }
 
 template <class Visit>

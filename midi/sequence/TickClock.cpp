@@ -44,9 +44,10 @@ std::optional<std::int64_t> wholeTicks(double ticks, double relative) {
 
 } // namespace
 
-TickClock::TickClock(std::int64_t ticksPerBeat, double samplesPerBeat)
+TickClock::TickClock(std::int64_t ticksPerBeat, double samplesPerBeat, std::int64_t ticksPerFileTick)
     : ticksPerBeat_(ticksPerBeat >= 1 ? ticksPerBeat : 480),
-      samplesPerBeat_(std::isfinite(samplesPerBeat) && samplesPerBeat > 0.0 ? samplesPerBeat : 24000.0) {
+      samplesPerBeat_(std::isfinite(samplesPerBeat) && samplesPerBeat > 0.0 ? samplesPerBeat : 24000.0),
+      ticksPerFileTick_(ticksPerFileTick >= 1 && ticksPerBeat_ % ticksPerFileTick == 0 ? ticksPerFileTick : 1) {
     // samples per beat = mantissa × 2^exponent, the mantissa a whole number of at most 53 bits.
     int exponent = 0;
     const double fraction = std::frexp(samplesPerBeat_, &exponent);
@@ -98,9 +99,15 @@ std::int64_t TickClock::samplesAtBeats(double beats) const {
 
 std::int64_t TickClock::samplesAtNoteEnd(double position, float duration) const {
     const auto start = tickOf(position);
-    // A length in ticks kept as a float comes back within a few units of a float's last place.
-    const auto length = wholeTicks(static_cast<double>(duration) * static_cast<double>(ticksPerBeat_), 0x1p-21);
+    // A length in ticks kept as a float comes back within a few units of a float's last
+    // place: it is rounded to whole file ticks, the coarsest whole it is made of.
+    const auto fileTicks = wholeTicks(static_cast<double>(duration) *
+                                          (static_cast<double>(ticksPerBeat_) / static_cast<double>(ticksPerFileTick_)),
+                                      0x1p-21);
+    std::int64_t length = 0;
     std::int64_t end = 0;
-    if (start && length && !__builtin_add_overflow(*start, *length, &end)) return samplesAtTick(end);
+    if (start && fileTicks && !__builtin_mul_overflow(*fileTicks, ticksPerFileTick_, &length) &&
+        !__builtin_add_overflow(*start, length, &end))
+        return samplesAtTick(end);
     return samplesAtBeats(position + static_cast<double>(duration));
 }

@@ -17,8 +17,10 @@
 class TickClock {
 public:
     // Ticks per beat below 1 count as 480; samples per beat that are not a
-    // positive finite number as 24000.
-    TickClock(std::int64_t ticksPerBeat, double samplesPerBeat);
+    // positive finite number as 24000. A file's tick may be a whole number of the
+    // clock's ticks (`ticksPerFileTick`: SMPTE timing, whose ticks a beat are no whole
+    // number, is counted in parts of a tick); a note's length is a whole number of them.
+    TickClock(std::int64_t ticksPerBeat, double samplesPerBeat, std::int64_t ticksPerFileTick = 1);
 
     std::int64_t ticksPerBeat() const { return ticksPerBeat_; }
 
@@ -39,6 +41,7 @@ public:
 private:
     std::int64_t ticksPerBeat_;
     double samplesPerBeat_;
+    std::int64_t ticksPerFileTick_;
     // Samples per tick = num_ / den_ exactly; exact_ false when no 128-bit
     // fraction holds it, and the long double product is used instead.
     __int128 num_ = 0;

@@ -120,6 +120,15 @@ OSStatus MusicSequenceGetTempoTrack(MusicSequence sequence, MusicTrack* outTrack
     return noErr;
 }
 
+OSStatus MusicSequenceGetTicksPerBeat(MusicSequence sequence, double* outTicksPerBeat) {
+    if (OSStatus s = injectedFailure("MusicSequenceGetTicksPerBeat")) return s;
+    SequenceData* data = nullptr;
+    if (OSStatus s = liveSequence(sequence, data)) return s;
+    if (!outTicksPerBeat) return paramErr;
+    *outTicksPerBeat = data->ticksPerBeat;
+    return noErr;
+}
+
 namespace {
 
 OSStatus addEvent(const char* function, MusicTrack track, MusicTimeStamp time, MusicEventType type,

@@ -180,6 +180,9 @@ OSStatus MusicSequenceGetTrackCount(MusicSequence sequence, std::uint32_t* outCo
 OSStatus MusicSequenceGetIndTrack(MusicSequence sequence, std::uint32_t index, MusicTrack* outTrack);
 OSStatus MusicSequenceGetTrackIndex(MusicSequence sequence, MusicTrack track, std::uint32_t* outIndex);
 OSStatus MusicSequenceGetTempoTrack(MusicSequence sequence, MusicTrack* outTrack);
+// The ticks a beat of the file the sequence was loaded from, unrounded (the time
+// resolution holds them rounded to a whole number); 480 for a sequence no file made.
+OSStatus MusicSequenceGetTicksPerBeat(MusicSequence sequence, double* outTicksPerBeat);
 // Prints every track with its properties and events on standard output, at once.
 void CAShow(MusicSequence sequence);
 

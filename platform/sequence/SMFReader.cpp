@@ -365,6 +365,7 @@ OSStatus SMFReader::read(const std::uint8_t* bytes, std::size_t size, MusicSeque
         added->explicitLength = track.explicitLength;
     }
     into.resolution = division->resolution;
+    into.ticksPerBeat = division->ticksPerBeat;
     return noErr;
 }
 

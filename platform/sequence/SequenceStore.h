@@ -74,6 +74,9 @@ public:
     std::shared_ptr<TrackData> tempoTrack;
     std::vector<std::shared_ptr<TrackData>> tracks;
     std::int16_t resolution = 480;
+    // The file's ticks a beat as it gave them: the resolution rounded them for a file
+    // with SMPTE timing (12.5 for 25 frames a second of one tick each).
+    double ticksPerBeat = 480.0;
     // Atomic: a playing music player looks at it from its playback thread.
     std::atomic<bool> disposed{false};
     // Where tracks without a destination of their own send; none: nowhere.

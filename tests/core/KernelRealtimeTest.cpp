@@ -429,6 +429,21 @@ TEST_F(KernelRarePaths, CommandsKeepTheirOwnPathsWithoutAHeapCall) {
                             "…' was refused: the path is longer than 4095 bytes.");
 }
 
+// A command keeps the script that queued it: one taken over after that script's cycle,
+// before the command is popped (later in the same render call), is not its owner.
+TEST_F(KernelRarePaths, ACommandKeepsTheScriptThatQueuedIt) {
+    const std::string body = "void onMIDIEvents() {}\nvoid onParameterEvents() {}\n";
+    ASSERT_EQ(Load("void onCreate() {}\n" + body + "void onProcess() { au.startRecorder(); }\n"), 0);
+    const uint64_t starter = kernel.scriptRunLocked();
+    RenderPlain(0);
+    ASSERT_EQ(Load("void onCreate() { au.stopRecorder(); }\n" + body + "void onProcess() {}\n"), 0);
+    ASSERT_NE(kernel.scriptRunLocked(), starter);
+    std::vector<std::pair<std::string, bool>> popped; // each command, and whether the starter queued it
+    while (const char* command = kernel.popScriptMessageQueueLocked())
+        popped.emplace_back(command, kernel.poppedScriptRunLocked() == starter);
+    EXPECT_EQ(popped, (std::vector<std::pair<std::string, bool>>{{"RECORDER_START", true}, {"RECORDER_STOP", false}}));
+}
+
 TEST_F(KernelRarePaths, ANewScriptWaitsForAFreeRetiredSlotRatherThanFreeingOnTheRenderThread) {
     const auto version = [](int n) {
         return "void onCreate() { au.print('created " + std::to_string(n) +

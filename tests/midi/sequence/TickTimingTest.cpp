@@ -56,7 +56,14 @@ Bytes smf(int division, const std::vector<FileEvent>& events) {
 }
 
 // The sample of a tick at 120 beats per minute, in whole numbers: what the file says.
-std::int64_t sampleOfTick(std::int64_t tick, int division, std::int64_t rate) { return tick * rate / (2 * division); }
+// A division with its top bit set is SMPTE timing, two beats a second: frames a second
+// (29 stands for 29.97) times ticks a frame.
+std::int64_t sampleOfTick(std::int64_t tick, int division, std::int64_t rate) {
+    if (!(division & 0x8000)) return tick * rate / (2 * division);
+    const int frames = 256 - (division >> 8);
+    const std::int64_t hundredthFrames = frames == 29 ? 2997 : frames * 100;
+    return tick * rate * 100 / (hundredthFrames * (division & 0xFF));
+}
 
 // The note and tempo events of an export, in its order.
 std::vector<Timed> notesAndTempos(const std::vector<AUMIDIEventExRef>& events) {
@@ -138,6 +145,9 @@ const Touching kTouching[] = {
     {480, 154, 7, 2, 48000},   // 154 to 161, then 161 to 168: both at 8050, the off first
     {1000, 0, 377, 283, 48000}, {960, 0, 101, 300, 48000}, {480, 0, 7, 300, 48000},
     {480, 3, 7, 300, 44100},   {96, 5, 13, 200, 44100},    {960, 1, 101, 300, 96000},
+    {0xE701, 0, 37, 100, 48000}, // 25 frames a second of one tick: 12.5 ticks a beat
+    {0xE350, 0, 37, 100, 44100}, // 29.97 frames a second of 80 ticks: 1198.8 ticks a beat
+    {0xE350, 0, 100003, 20, 44100}, // notes of 83 beats: a float's length rounded to whole ticks
 };
 
 } // namespace
