@@ -70,13 +70,15 @@ class ScriptEquality {
 public:
     ScriptEquality(const scriptnested::AddOnArrayCache* cache, scriptnested::NestedCalls& calls)
         : function_(!cache ? nullptr : cache->eqFunc ? cache->eqFunc : cache->cmpFunc),
-          byEquals_(cache && cache->eqFunc), calls_(calls) {}
+          byEquals_(cache && cache->eqFunc), byReference_(takesReference(function_)), calls_(calls) {}
 
     // 1 when equal, 0 when not (also when the call failed with an exception, as in the
     // add-on), -1 when it was aborted.
     int operator()(void* object, void* other) const {
-        // A method called on null fails, which the add-on reads as "not equal".
-        if (!function_ || !object) return 0;
+        // A method called on null fails, which the add-on reads as "not equal"; so does a
+        // null handle passed for a reference (script code would raise the null-pointer
+        // exception; a registered method, the array's own ==, would read through it).
+        if (!function_ || !object || (!other && byReference_)) return 0;
         asIScriptContext* ctx = calls_.context();
         if (ctx->Prepare(function_) < 0 || ctx->SetObject(object) < 0 || ctx->SetArgObject(0, other) < 0) return 0;
         if (!calls_.execute()) return calls_.halt() == Halt::aborted ? -1 : 0;
@@ -84,8 +86,14 @@ public:
     }
 
 private:
+    static bool takesReference(asIScriptFunction* function) {
+        int typeId = 0;
+        return function && function->GetParam(0, &typeId) >= 0 && !(typeId & asTYPEID_OBJHANDLE);
+    }
+
     asIScriptFunction* function_;
     bool byEquals_;
+    bool byReference_;
     scriptnested::NestedCalls& calls_;
 };
 

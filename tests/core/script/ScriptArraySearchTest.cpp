@@ -52,6 +52,10 @@ TEST_F(ScriptHostTest, SearchesAndComparisonsGiveTheAddOnsResults) {
             "check(a == b && !(a == c), 'handles');",
             "array<N@> a = {N(), null}, b = {a[0], null}, c = {N(), null}; check(a == b && !(a == c), 'handles by identity');",
             "array<N> a(2), b(2); array<N> none, empty; check(!(a == b) && none == empty, 'objects without opEquals');",
+            // A null handle is never handed to an opEquals that takes a reference (the
+            // array's own, here), and equals only null.
+            "array<array<int>@> a = {array<int> = {1}, null}, b = {null, null}, c = {array<int> = {1}, null};"
+            "check(a.find(null) == 1 && b.find(a[0]) == -1 && !(a == b) && !(b == a) && a == c, 'null array handles');",
             // A dictionary's keys, each once.
             "dictionary d = {{'b', 1}, {'a', 2}, {'', 3}}; array<string>@ k = d.getKeys(); k.sortAsc();"
             "check(k.length() == 3 && k[0] == '' && k[1] == 'a' && k[2] == 'b', 'keys');",
