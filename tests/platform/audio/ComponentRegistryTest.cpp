@@ -336,6 +336,24 @@ TEST_F(ComponentRegistryTest, ALibraryIsTriedApartOncePerVersionOfItsFile) {
     EXPECT_THAT(verdict.cause, Not(HasSubstr("damaged")));
 }
 
+// A library that starts a process of its own as it loads, which keeps the trial
+// load's output open, loads: the trial ends when its process does.
+TEST_F(ComponentRegistryTest, ALibraryThatStartsAProcessAsItLoadsPassesItsTrial) {
+    const fs::path library = first.path() / "libhelper.so";
+    fs::copy_file(MOQ_TEST_PLUGIN, library);
+    const fs::path until = first.path() / "helper-may-end";
+    LibraryProbeVerdict verdict;
+    {
+        moqtest::ScopedEnv helper{"MOQ_TEST_PLUGIN_HELPER_UNTIL", until.string()};
+        struct stat file {};
+        EXPECT_EQ(::stat(library.c_str(), &file), 0);
+        verdict = probeLibraryApart(library.string(), file, "TestPluginMain");
+    }
+    writeFile(until, "");
+    EXPECT_EQ(verdict.cause, "");
+    EXPECT_TRUE(verdict.probed);
+}
+
 // A unit whose constructor throws ends the request with an error, not the worker
 // thread (and the process) with it: a lack of memory or threads as its errno.
 TEST_F(ComponentRegistryTest, AUnitThatThrowsWhileItIsMadeEndsTheRequestWithAnError) {
