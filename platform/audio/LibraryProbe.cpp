@@ -103,8 +103,34 @@ std::string probeOutcome(int status, const std::string& output) {
     return "the library is damaged: loading it in a process of its own ended with " + how;
 }
 
+// A process that ignores SIGCHLD (as it may have been started: the setting outlives
+// exec) keeps no status of its ended children, and the probe's verdict would be
+// lost; for the probe's run the default holds, and the setting is restored after.
+class ChildStatusKept {
+public:
+    ChildStatusKept() {
+        if (::sigaction(SIGCHLD, nullptr, &before_) != 0) return;
+        const bool ignored = !(before_.sa_flags & SA_SIGINFO) && before_.sa_handler == SIG_IGN;
+        if (!ignored && !(before_.sa_flags & SA_NOCLDWAIT)) return;
+        struct sigaction kept = before_;
+        if (ignored) kept.sa_handler = SIG_DFL;
+        kept.sa_flags &= ~SA_NOCLDWAIT;
+        changed_ = ::sigaction(SIGCHLD, &kept, nullptr) == 0;
+    }
+    ~ChildStatusKept() {
+        if (changed_) ::sigaction(SIGCHLD, &before_, nullptr);
+    }
+    ChildStatusKept(const ChildStatusKept&) = delete;
+    ChildStatusKept& operator=(const ChildStatusKept&) = delete;
+
+private:
+    struct sigaction before_ {};
+    bool changed_ = false;
+};
+
 // Runs the probe program over the library: the cause when it does not load.
 std::string runLibraryProbe(const std::string& program, const std::string& path, const std::string& entry) {
+    const ChildStatusKept childStatus;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return cannotProbe(std::strerror(errno));
     foundation::Descriptor readEnd(ends[0]);
