@@ -4,6 +4,7 @@
 #include "platform/foundation/Descriptor.h"
 #include "platform/foundation/Folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,6 +33,8 @@ constexpr std::size_t PROBE_OUTPUT_BYTES = 4096;
 // wrong order did, now and then). A sound one loads in well under a second, the view
 // library with Qt too, also in a sanitizer build on a loaded machine.
 constexpr int PROBE_SECONDS = 60;
+// How long the probe's output may stay quiet before it is asked whether it ended.
+constexpr int PROBE_QUIET_MS = 100;
 
 std::string probeCacheLine(const struct stat& file, const std::string& entry) {
     const auto time = [](const timespec& t) { return std::to_string(t.tv_sec) + '.' + std::to_string(t.tv_nsec); };
@@ -100,8 +103,34 @@ std::string probeOutcome(int status, const std::string& output) {
     return "the library is damaged: loading it in a process of its own ended with " + how;
 }
 
+// A process that ignores SIGCHLD (as it may have been started: the setting outlives
+// exec) keeps no status of its ended children, and the probe's verdict would be
+// lost; for the probe's run the default holds, and the setting is restored after.
+class ChildStatusKept {
+public:
+    ChildStatusKept() {
+        if (::sigaction(SIGCHLD, nullptr, &before_) != 0) return;
+        const bool ignored = !(before_.sa_flags & SA_SIGINFO) && before_.sa_handler == SIG_IGN;
+        if (!ignored && !(before_.sa_flags & SA_NOCLDWAIT)) return;
+        struct sigaction kept = before_;
+        if (ignored) kept.sa_handler = SIG_DFL;
+        kept.sa_flags &= ~SA_NOCLDWAIT;
+        changed_ = ::sigaction(SIGCHLD, &kept, nullptr) == 0;
+    }
+    ~ChildStatusKept() {
+        if (changed_) ::sigaction(SIGCHLD, &before_, nullptr);
+    }
+    ChildStatusKept(const ChildStatusKept&) = delete;
+    ChildStatusKept& operator=(const ChildStatusKept&) = delete;
+
+private:
+    struct sigaction before_ {};
+    bool changed_ = false;
+};
+
 // Runs the probe program over the library: the cause when it does not load.
 std::string runLibraryProbe(const std::string& program, const std::string& path, const std::string& entry) {
+    const ChildStatusKept childStatus;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return cannotProbe(std::strerror(errno));
     foundation::Descriptor readEnd(ends[0]);
@@ -132,29 +161,50 @@ std::string runLibraryProbe(const std::string& program, const std::string& path,
     writeEnd.reset();
     if (spawnError != 0) return cannotProbe(program + ": " + std::strerror(spawnError));
 
+    // The probe's output ends when the pipe does, which a process started by the
+    // library's constructors may hold open (and write to) long after the probe
+    // ended: so whether the probe ended is asked too, at the latest whenever the
+    // pipe stays quiet for a moment.
     std::string output;
     char chunk[1024];
+    const auto readChunk = [&] {
+        const ssize_t n = ::read(readEnd.get(), chunk, sizeof chunk);
+        if (n > 0) {
+            output.append(chunk, static_cast<std::size_t>(n));
+            if (output.size() > PROBE_OUTPUT_BYTES) output.erase(0, output.size() - PROBE_OUTPUT_BYTES);
+        }
+        return n;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(PROBE_SECONDS);
     bool timedOut = false;
+    bool reaped = false;
+    int status = 0;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{readEnd.get(), POLLIN, 0};
-        const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled == 0) {
+        if (left.count() <= 0) {
             timedOut = true;
             ::kill(child, SIGKILL);
             break;
         }
-        const ssize_t n = polled < 0 ? -1 : ::read(readEnd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        output.append(chunk, static_cast<std::size_t>(n));
-        if (output.size() > PROBE_OUTPUT_BYTES) output.erase(0, output.size() - PROBE_OUTPUT_BYTES);
+        pollfd ready{readEnd.get(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), PROBE_QUIET_MS)));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled < 0) break;
+        if (polled > 0) {
+            const ssize_t n = readChunk();
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            reaped = true;
+            // What it wrote just before it ended, as much as is kept.
+            pollfd more{readEnd.get(), POLLIN, 0};
+            for (std::size_t drained = 0; drained < PROBE_OUTPUT_BYTES && ::poll(&more, 1, 0) > 0; drained += sizeof chunk)
+                if (readChunk() <= 0) break;
+            break;
+        }
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
+    while (!reaped && ::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return cannotProbe(std::strerror(errno));
     if (timedOut)
         return "the library is damaged: loading it in a process of its own did not end within " +

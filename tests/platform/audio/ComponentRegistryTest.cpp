@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
@@ -337,6 +338,43 @@ TEST_F(ComponentRegistryTest, ALibraryIsTriedApartOncePerVersionOfItsFile) {
     verdict = probe(text);
     EXPECT_THAT(verdict.cause, HasSubstr("libtext.so"));
     EXPECT_THAT(verdict.cause, Not(HasSubstr("damaged")));
+}
+
+// A library that starts a process of its own as it loads, which keeps the trial
+// load's output open, loads: the trial ends when its process does.
+TEST_F(ComponentRegistryTest, ALibraryThatStartsAProcessAsItLoadsPassesItsTrial) {
+    const fs::path library = first.path() / "libhelper.so";
+    fs::copy_file(MOQ_TEST_PLUGIN, library);
+    const fs::path until = first.path() / "helper-may-end";
+    LibraryProbeVerdict verdict;
+    {
+        moqtest::ScopedEnv helper{"MOQ_TEST_PLUGIN_HELPER_UNTIL", until.string()};
+        struct stat file {};
+        EXPECT_EQ(::stat(library.c_str(), &file), 0);
+        verdict = probeLibraryApart(library.string(), file, "TestPluginMain");
+    }
+    writeFile(until, "");
+    EXPECT_EQ(verdict.cause, "");
+    EXPECT_TRUE(verdict.probed);
+}
+
+// A host that ignores SIGCHLD, as it may have been started, still learns how the
+// trial load ended, and keeps ignoring SIGCHLD.
+TEST_F(ComponentRegistryTest, AHostThatIgnoresEndedChildrenStillHasItsLibrariesTried) {
+    const fs::path library = first.path() / "libignored.so";
+    fs::copy_file(MOQ_TEST_PLUGIN, library);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+    struct stat file {};
+    EXPECT_EQ(::stat(library.c_str(), &file), 0);
+    const LibraryProbeVerdict verdict = probeLibraryApart(library.string(), file, "TestPluginMain");
+    struct sigaction after {};
+    ::sigaction(SIGCHLD, &before, &after);
+    EXPECT_EQ(verdict.cause, "");
+    EXPECT_TRUE(verdict.probed);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
 // A unit whose constructor throws ends the request with an error, not the worker

@@ -1,16 +1,19 @@
 // A small plug-in library for the registry tests: a principal that makes a plain
 // effect unit and, when asked, one view controller, plus entries whose view
-// throws, that refuse the host's version or whose principal fails, and a way to
-// ask which resources folder the library sees as its own.
+// throws, that refuse the host's version or whose principal fails, a way to
+// ask which resources folder the library sees as its own, and, when asked, a
+// process started as it loads.
 // Built with hidden symbols: only what is marked below is exported.
 
 #include "platform/audio/AUAudioUnit.h"
 #include "platform/audio/AUAudioUnitFactory.h"
 #include "platform/foundation/Bundle.h"
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -53,6 +56,20 @@ void makePrincipal(std::uint32_t version, std::uint32_t accepted, bool fails,
 }
 
 std::string resourceFolder;
+
+// With MOQ_TEST_PLUGIN_HELPER_UNTIL set, loading starts a process that keeps the
+// loading process's descriptors (its standard output too) until that file exists
+// or its folder is gone, as a library that starts a helper as it loads does; two
+// minutes at most.
+__attribute__((constructor)) void startHelperWhenAsked() {
+    const char* until = std::getenv("MOQ_TEST_PLUGIN_HELPER_UNTIL");
+    if (!until || ::fork() != 0) return;
+    std::string folder = until;
+    folder.erase(folder.find_last_of('/') + 1);
+    for (int wait = 0; wait < 1200 && ::access(until, F_OK) != 0 && ::access(folder.c_str(), F_OK) == 0; ++wait)
+        ::usleep(100 * 1000);
+    ::_exit(0);
+}
 
 } // namespace
 
