@@ -234,6 +234,8 @@ private:
                 frames_.back().declared = previous_;
                 // Every overload is kept, so that a call is followed to the one it selects.
                 std::vector<Defaults>& declared = tally_.defaults[{frames_.back().scope, previous_}];
+                // An accessor makes a property whose value has the type it returns.
+                if (previous_.size() > 4 && previous_.compare(0, 4, "get_") == 0) hidesType(previous_.substr(4));
                 declared.emplace_back();
                 signature_ = &declared.back();
                 signature_->row = row_;
@@ -394,6 +396,7 @@ private:
         if (frames_.back().enumBody && (previous_ == "{" || previous_ == ",")) {
             ++tally_.enumValues;
             tally_.enumNames.emplace(token);
+            hidesType(token);
             startInitialiser(tally_.enumValueList, token, {});
         } else {
             const auto used = tally_.used.find(token);
@@ -484,6 +487,11 @@ private:
         }
         for (const char* op : operatorMethods(token)) reachAny(op);
     }
+
+    // A name that may stand for a value of another type than the variables of
+    // that name are declared with (an enum value, a property's accessor): the
+    // type of no variable of the name is taken as its.
+    void hidesType(std::string_view name) { tally_.variables[std::string(name)].insert("auto"); }
 
     void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}, false, {}}); }
 

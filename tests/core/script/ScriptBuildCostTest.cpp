@@ -650,6 +650,23 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(g_any)) { return v * w; }\n"
          "auto g_any = 3;\nvoid onCreate() {}\n",
          "", 2, "level"},
+        // A variable of the name declared elsewhere shows nothing of what the name
+        // stands for where an enum value or a property's accessor of that name is
+        // seen first (the compiler recursed until its stack ended when these were
+        // taken for the variable's type).
+        {"an overload an enum value's name cannot tell from its own",
+         "enum Step { g_step = 2 }\nnamespace Other { float g_step = 1.0f; }\nint level(float x) { return 1; }\n"
+         "int level(int a, int b = level(g_step)) { return a + b; }\nvoid onCreate() {}\n",
+         "", 4, "level"},
+        {"an overload a property's accessor cannot tell from its own",
+         "int get_g_step() property { return 2; }\nnamespace Other { float g_step = 1.0f; }\n"
+         "int level(float x) { return 1; }\nint level(int a, int b = level(g_step)) { return a + b; }\n"
+         "void onCreate() {}\n",
+         "", 4, "level"},
+        {"the method of a property's accessor's class",
+         "class Clock { int rate(int r = 0) { return r; } }\nclass Osc { int rate(int r = g_osc.rate()) { return r; } }\n"
+         "namespace Other { Clock g_osc; }\nOsc@ get_g_osc() property { return Osc(); }\nvoid onCreate() {}\n",
+         "", 2, "rate"},
         {"a handle of its own class made by its own constructor",
          "class Node {\nNode@ parent; Node(Node@ p = Node()) { @parent = p; }\n}\nvoid onCreate() {}\n", "", 2, "Node"},
         {"the method of a value of its own class",
