@@ -515,7 +515,8 @@ private:
         }
         // A named argument (`f(b: 1)`) may leave parameters before it to their
         // default arguments: such a call is taken as giving none it may leave.
-        if (token == ":") call.named = true;
+        // (a `:` after more than the name is a condition's, `c ? a : b`).
+        if (token == ":" && call.tokens == 1 && previousClass_ == asTC_IDENTIFIER) call.named = true;
         if (++call.tokens == 1) call.type = token == "-" || token == "+" ? "+" : argumentType(cls, token);
         else if (call.tokens == 2 && call.type == "+" && cls == asTC_VALUE) call.type = argumentType(cls, token);
         else call.type.clear();

@@ -627,6 +627,10 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
         // A call that gives every argument builds no default argument.
         {"its own function given every argument",
          "float level(float v = level(3.0f)) { return v; }\nvoid onCreate() { au.print(\"\" + level()); }\n", "3"},
+        {"its own function given every argument, one a condition's",
+         "bool g_on = true;\nfloat level(float v = 1.0f, float w = level(g_on ? 2.0f : 3.0f, 4.0f)) { return v * w; }\n"
+         "void onCreate() { au.print(\"\" + level()); }\n",
+         "8"},
         {"its own overload, the literal's type selecting it",
          "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(-2.0f)) { return v * w; }\n"
          "void onCreate() {}\n",
