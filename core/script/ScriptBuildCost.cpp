@@ -1098,11 +1098,12 @@ private:
         std::string key{static_cast<char>(reach.form), reach.counted ? '1' : '0'};
         key += reach.name;
         key += '\0';
-        // What it stands on counts only where it narrows what the name stands for.
-        if (reach.form == Reach::Form::qualified && scopeNames_.count(reach.via)) key += reach.via;
+        // What it stands on counts only where it narrows what the name stands for
+        // (`::name(` stands on the global scope, whose name is empty).
+        if (reach.form == Reach::Form::qualified) key += scopeNames_.count(reach.via) ? "=" + reach.via : "?";
         if (reach.form == Reach::Form::member && !reach.via.empty()) {
             const auto types = tally_.variables.find(reach.via);
-            if (types != tally_.variables.end() && !types->second.count("auto")) key += reach.via;
+            if (types != tally_.variables.end() && !types->second.count("auto")) key += "=" + reach.via;
         }
         if (reach.counted)
             for (const std::string& argument : reach.arguments) {

@@ -679,6 +679,11 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "class Base {\nint rate(int r = g_derived.rate()) { return r; }\n}\nclass Derived : Base {}\nDerived@ g_derived;\n"
          "void onCreate() {}\n",
          "", 2, "rate"},
+        // A call in a namespace the script does not declare, met first, stands for
+        // nothing; the global scope's is no such namespace.
+        {"its own name in the global scope",
+         "int a1(int a = Nope::zz()) { return a; }\nint zz(int a = ::zz()) { return a; }\nvoid onCreate() {}\n", "",
+         2, "zz"},
         {"its own namespaced name",
          "namespace Defaults {\nint velocity(int v = Defaults::velocity()) { return v; }\n}\nvoid onCreate() {}\n", "", 2,
          "velocity"},
