@@ -368,6 +368,25 @@ std::string PreviousCalls(unsigned last, unsigned calls, unsigned width = 0) {
            moqtest::defaultArgumentFunction(last, width) + "(); }\n";
 }
 
+// 8,000 functions `h`, 16 in each of 500 namespaces, and 500 functions whose
+// default argument calls `h(1)` 290 times (987 KB): every call may stand for all
+// of them. Worked out again for each call, the check took 19 s of the build.
+std::string SameNameCalls() {
+    static const char* const types[] = {"int",   "float",  "double", "int8",  "int16",    "int64",
+                                        "uint",  "uint8",  "uint16", "uint64", "bool",    "uint&in",
+                                        "int&in", "float&in", "double&in", "int8&in"};
+    std::string out = "int h(int x) { return x; }\n";
+    for (unsigned n = 0; n < 500; ++n) {
+        out += "namespace N" + std::to_string(n) + " {\n";
+        for (const char* type : types) out += std::string("int h(") + type + " x) { return 1; }\n";
+        out += "}\n";
+    }
+    std::string sum = "h(1)";
+    for (unsigned i = 1; i < 290; ++i) sum += "+h(1)";
+    for (unsigned i = 0; i < 500; ++i) out += "int f" + std::to_string(i) + "(int a = " + sum + ") { return a; }\n";
+    return out + "void onCreate() { int x = f0(); }\n";
+}
+
 const std::map<std::string, std::string>& DefaultScripts() {
     static const std::map<std::string, std::string> scripts = {
         {"two_calls_21_deep", PreviousCalls(20, 2)}, // f0 … f20
@@ -377,6 +396,7 @@ const std::map<std::string, std::string>& DefaultScripts() {
         {"three_calls_100_deep", PreviousCalls(100, 3, 3)}, // f000 … f100
         // Within the bounds: 16 deep, two calls each, f15 built once (262,137 tokens).
         {"two_calls_16_deep", PreviousCalls(15, 2)},
+        {"same_name_calls", SameNameCalls()},
         // Another overload of its own name.
         {"overload_by_type", "float level(int x) { return x * 2; }\nfloat level(float v = level(3)) { return v; }\n"
                              "void onCreate() { float x = level(); }\n"},

@@ -268,6 +268,8 @@ private:
                 frames_.back().declared = previous_;
                 // Every overload is kept, so that a call is followed to the one it selects.
                 std::vector<Defaults>& declared = tally_.defaults[{frames_.back().scope, previous_}];
+                // An accessor makes a property whose value has the type it returns.
+                if (previous_.size() > 4 && previous_.compare(0, 4, "get_") == 0) hidesType(previous_.substr(4));
                 declared.emplace_back();
                 signature_ = &declared.back();
                 signature_->row = row_;
@@ -428,6 +430,7 @@ private:
         if (frames_.back().enumBody && (previous_ == "{" || previous_ == ",")) {
             ++tally_.enumValues;
             tally_.enumNames.emplace(token);
+            hidesType(token);
             startInitialiser(tally_.enumValueList, token, {});
         } else {
             const auto used = tally_.used.find(token);
@@ -519,6 +522,11 @@ private:
         for (const char* op : operatorMethods(token)) reachAny(op);
     }
 
+    // A name that may stand for a value of another type than the variables of
+    // that name are declared with (an enum value, a property's accessor): the
+    // type of no variable of the name is taken as its.
+    void hidesType(std::string_view name) { tally_.variables[std::string(name)].insert("auto"); }
+
     void reachAny(std::string name) { defaults_->reaches.push_back({Reach::Form::any, std::move(name), {}, false, {}}); }
 
     // A token directly within the brackets of a call in a default argument: its
@@ -541,7 +549,8 @@ private:
         }
         // A named argument (`f(b: 1)`) may leave parameters before it to their
         // default arguments: such a call is taken as giving none it may leave.
-        if (token == ":") call.named = true;
+        // (a `:` after more than the name is a condition's, `c ? a : b`).
+        if (token == ":" && call.tokens == 1 && previousClass_ == asTC_IDENTIFIER) call.named = true;
         if (++call.tokens == 1) call.type = token == "-" || token == "+" ? "+" : argumentType(cls, token);
         else if (call.tokens == 2 && call.type == "+" && cls == asTC_VALUE) call.type = argumentType(cls, token);
         else call.type.clear();
@@ -1047,10 +1056,12 @@ public:
         for (const auto& entry : tally.defaults)
             for (const Function& function : entry.second) {
                 byName_.emplace(entry.first.second, &function);
+                byScope_.emplace(std::make_pair(tally.scopeNames.at(entry.first.first), entry.first.second), &function);
                 keys_.emplace(&function, &entry.first);
             }
         for (const Declared& type : tally.declared) classes_.emplace(type.name, &type);
         for (const auto& [key, count] : tally.overloads) functions_.insert(key.second);
+        scopeNames_.insert(tally.scopeNames.begin(), tally.scopeNames.end());
     }
 
     // The tokens a call of `name` (outside default arguments) builds: those of the
@@ -1100,7 +1111,7 @@ public:
             }
             step.callMost = std::max(step.callMost, built.tokens);
             if (built.levels > step.below.levels) step.below = {0, built.levels, callee};
-            if (++step.candidate == step.calls[step.call].first.size()) {
+            if (++step.candidate == step.calls[step.call].first->size()) {
                 step.tokens = saturatingAdd(step.tokens, saturatingMul(step.calls[step.call].second, step.callMost));
                 step.callMost = 0;
                 step.candidate = 0;
@@ -1119,7 +1130,7 @@ public:
                 if (!path.empty()) take(path.size() - 1, finished, built);
                 continue;
             }
-            const Key callee = step.calls[step.call].first[step.candidate];
+            const Key callee = (*step.calls[step.call].first)[step.candidate];
             if (const auto known = built_.find(callee); known != built_.end()) {
                 take(path.size() - 1, callee, known->second);
             } else if (open.count(callee)) {
@@ -1158,27 +1169,51 @@ private:
     // may stand for that it leaves default arguments to, with the first of those.
     // Calls that may stand for the same are looked at once, with their count, in
     // the order the text first makes them.
-    using Calls = std::vector<std::pair<std::vector<Key>, std::uint64_t>>;
-    Calls calls(const Key& function) const {
+    using Calls = std::vector<std::pair<const std::vector<Key>*, std::uint64_t>>;
+    Calls calls(const Key& function) {
         Calls out;
-        std::map<std::vector<Key>, std::size_t> at;
+        std::map<const std::vector<Key>*, std::size_t> at;
         const std::vector<Reach>& reaches = function.first->reaches;
         for (std::size_t r = function.first->reachesFrom[function.second]; r < reaches.size(); ++r) {
-            const Reach& reach = reaches[r];
-            std::vector<Key> callees;
-            std::set<Key> seen;
-            for (const Function* f : select(reach, resolve(reach))) {
-                // A call the text shows gives its arguments; one the compiler makes
-                // unseen is taken as giving none it may leave.
-                const std::size_t given = reach.counted ? std::max<std::size_t>(reach.arguments.size(), f->required) : f->required;
-                if (given < f->parameters.size() && seen.emplace(f, given).second) callees.emplace_back(f, given);
-            }
+            const std::vector<Key>& callees = calleesOf(reaches[r]);
             if (callees.empty()) continue;
-            const auto [known, added] = at.try_emplace(callees, out.size());
-            if (added) out.emplace_back(std::move(callees), 0);
+            const auto [known, added] = at.try_emplace(&callees, out.size());
+            if (added) out.emplace_back(&callees, 0);
             ++out[known->second].second;
         }
         return out;
+    }
+
+    // The functions a call may stand for that it leaves default arguments to, with
+    // the first of those; worked out once for all calls the text shows alike (a
+    // name may stand for thousands of functions, and be called as often).
+    const std::vector<Key>& calleesOf(const Reach& reach) {
+        std::string key{static_cast<char>(reach.form), reach.counted ? '1' : '0'};
+        key += reach.name;
+        key += '\0';
+        // What it stands on counts only where it narrows what the name stands for
+        // (`::name(` stands on the global scope, whose name is empty).
+        if (reach.form == Reach::Form::qualified) key += scopeNames_.count(reach.via) ? "=" + reach.via : "?";
+        if (reach.form == Reach::Form::member && !reach.via.empty()) {
+            const auto types = tally_.variables.find(reach.via);
+            if (types != tally_.variables.end() && !types->second.count("auto")) key += "=" + reach.via;
+        }
+        if (reach.counted)
+            for (const std::string& argument : reach.arguments) {
+                key += '\0';
+                key += argumentType(argument);
+            }
+        const auto [known, added] = callees_.try_emplace(std::move(key));
+        if (!added) return known->second;
+        std::vector<Key>& callees = known->second;
+        std::set<Key> seen;
+        for (const Function* f : select(reach, resolve(reach))) {
+            // A call the text shows gives its arguments; one the compiler makes
+            // unseen is taken as giving none it may leave.
+            const std::size_t given = reach.counted ? std::max<std::size_t>(reach.arguments.size(), f->required) : f->required;
+            if (given < f->parameters.size() && seen.emplace(f, given).second) callees.emplace_back(f, given);
+        }
+        return callees;
     }
 
     // Of the functions a call's name may stand for, those its arguments fit: as
@@ -1233,10 +1268,11 @@ private:
             if (!functions_.count(reach.name) && !classes_.count(reach.name)) opCalls(reach.name, out);
             break;
         case Reach::Form::qualified: {
-            const auto [first, last] = byName_.equal_range(reach.name);
-            for (auto it = first; it != last; ++it) {
-                const std::string& scope = tally_.scopeNames.at(scopeOf(it->second));
-                if (scope == reach.via || scope == reach.name) out.push_back(it->second);
+            // The functions of the name in a scope named `via`, or constructors.
+            for (const std::string* scope : {&reach.via, &reach.name}) {
+                if (scope == &reach.name && reach.name == reach.via) break;
+                const auto [first, last] = byScope_.equal_range(std::make_pair(*scope, reach.name));
+                for (auto it = first; it != last; ++it) out.push_back(it->second);
             }
             if (!functions_.count(reach.name) && tally_.variables.count(reach.name)) opCalls(reach.name, out);
             break;
@@ -1294,6 +1330,9 @@ private:
 
     const Tally& tally_;
     std::multimap<std::string, const Function*, std::less<>> byName_;
+    std::multimap<std::pair<std::string, std::string>, const Function*> byScope_; // by their scope's own name and theirs
+    std::set<std::string, std::less<>> scopeNames_;
+    std::map<std::string, std::vector<Key>> callees_; // by what a call shows (calleesOf)
     std::map<const Function*, const std::pair<unsigned, std::string>*> keys_; // each function's scope and name
     std::multimap<std::string, const Declared*, std::less<>> classes_;
     std::set<std::string, std::less<>> functions_; // the names of the script's functions

@@ -252,7 +252,9 @@ struct Tally {
     // The functions declared, by their scope and name (overloads in order).
     std::map<std::pair<unsigned, std::string>, std::vector<Defaults>, std::less<>> defaults;
     // Variables of namespaces and properties of classes, by name: the names of
-    // their types (a template's without its arguments, `auto` where not written).
+    // their types (a template's without its arguments, `auto` where not written or
+    // where the name may stand for a value of another type: an enum value, an
+    // accessor's property).
     std::map<std::string, std::set<std::string, std::less<>>, std::less<>> variables;
     // Enum values and global variables, each in the order the library compiles
     // them (every enum value before any variable), and the names they use.

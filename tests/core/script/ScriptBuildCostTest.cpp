@@ -765,6 +765,10 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
         // A call that gives every argument builds no default argument.
         {"its own function given every argument",
          "float level(float v = level(3.0f)) { return v; }\nvoid onCreate() { au.print(\"\" + level()); }\n", "3"},
+        {"its own function given every argument, one a condition's",
+         "bool g_on = true;\nfloat level(float v = 1.0f, float w = level(g_on ? 2.0f : 3.0f, 4.0f)) { return v * w; }\n"
+         "void onCreate() { au.print(\"\" + level()); }\n",
+         "8"},
         {"its own overload, the literal's type selecting it",
          "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(-2.0f)) { return v * w; }\n"
          "void onCreate() {}\n",
@@ -788,6 +792,23 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "float level(int x) { return x * 2; }\nfloat level(float v = 1.0f, float w = level(g_any)) { return v * w; }\n"
          "auto g_any = 3;\nvoid onCreate() {}\n",
          "", 2, "level"},
+        // A variable of the name declared elsewhere shows nothing of what the name
+        // stands for where an enum value or a property's accessor of that name is
+        // seen first (the compiler recursed until its stack ended when these were
+        // taken for the variable's type).
+        {"an overload an enum value's name cannot tell from its own",
+         "enum Step { g_step = 2 }\nnamespace Other { float g_step = 1.0f; }\nint level(float x) { return 1; }\n"
+         "int level(int a, int b = level(g_step)) { return a + b; }\nvoid onCreate() {}\n",
+         "", 4, "level"},
+        {"an overload a property's accessor cannot tell from its own",
+         "int get_g_step() property { return 2; }\nnamespace Other { float g_step = 1.0f; }\n"
+         "int level(float x) { return 1; }\nint level(int a, int b = level(g_step)) { return a + b; }\n"
+         "void onCreate() {}\n",
+         "", 4, "level"},
+        {"the method of a property's accessor's class",
+         "class Clock { int rate(int r = 0) { return r; } }\nclass Osc { int rate(int r = g_osc.rate()) { return r; } }\n"
+         "namespace Other { Clock g_osc; }\nOsc@ get_g_osc() property { return Osc(); }\nvoid onCreate() {}\n",
+         "", 2, "rate"},
         {"a handle of its own class made by its own constructor",
          "class Node {\nNode@ parent; Node(Node@ p = Node()) { @parent = p; }\n}\nvoid onCreate() {}\n", "", 2, "Node"},
         {"the method of a value of its own class",
@@ -796,6 +817,11 @@ TEST_F(ScriptHostTest, DefaultArgumentsFollowWhatTheirNamesStandFor) {
          "class Base {\nint rate(int r = g_derived.rate()) { return r; }\n}\nclass Derived : Base {}\nDerived@ g_derived;\n"
          "void onCreate() {}\n",
          "", 2, "rate"},
+        // A call in a namespace the script does not declare, met first, stands for
+        // nothing; the global scope's is no such namespace.
+        {"its own name in the global scope",
+         "int a1(int a = Nope::zz()) { return a; }\nint zz(int a = ::zz()) { return a; }\nvoid onCreate() {}\n", "",
+         2, "zz"},
         {"its own namespaced name",
          "namespace Defaults {\nint velocity(int v = Defaults::velocity()) { return v; }\n}\nvoid onCreate() {}\n", "", 2,
          "velocity"},
