@@ -108,6 +108,7 @@ protected:
             dispatch::RunLoop::main().drain();
             HostWavWriter writer(wav.string(), rate, channels);
             renderer.run(&input, &writer);
+            EXPECT_TRUE(writer.finish()) << writer.error();
             EXPECT_EQ(hosted.scriptProblem(), std::nullopt);
             unit.deallocateRenderResources();
             dispatch::RunLoop::main().drain();
