@@ -3,6 +3,7 @@
 #include "platform/dispatch/ScriptMemoryPool.h"
 #include "platform/foundation/BoundedFile.h"
 #include "platform/foundation/CLocale.h"
+#include "tools/PendingOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +52,7 @@ std::terminate_handler previousTerminate = nullptr;
     const std::string_view tail = ": out of memory\n";
     [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, memoryProgram, std::strlen(memoryProgram));
     written = ::write(STDERR_FILENO, tail.data(), tail.size());
+    pendingoutput::removeNow(); // no part of an output file is left behind
     ::_exit(1);
 }
 

@@ -15,7 +15,7 @@ char pendingPath[PATH_MAX + 1];
 std::atomic<bool> pending{false};
 
 extern "C" void removePendingAndEnd(int signal) {
-    if (pending.load()) ::unlink(pendingPath);
+    removeNow();
     // The handler was reset on delivery (SA_RESETHAND): raised again, the signal
     // ends the program once this handler returns.
     ::raise(signal);
@@ -53,5 +53,9 @@ void arm(const std::string& path) {
 }
 
 void disarm() { pending.store(false); }
+
+void removeNow() {
+    if (pending.exchange(false)) ::unlink(pendingPath);
+}
 
 } // namespace pendingoutput

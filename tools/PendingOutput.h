@@ -13,5 +13,8 @@ namespace pendingoutput {
 void arm(const std::string& path);
 // It has its own name now, or was removed: nothing is left to remove.
 void disarm();
+// Removes a pending file at once, for a program that ends without unwinding (out of
+// memory): allocates nothing, safe in a signal handler.
+void removeNow();
 
 } // namespace pendingoutput

@@ -21,6 +21,7 @@
 #include <vector>
 
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -448,12 +449,19 @@ TEST(ToolPrograms, UnderAnAddressSpaceLimitAScriptThatRunsTheHeapOutEndsWithTheL
     const auto gathers = scriptFile(work, "gathers.as", "array<string> keep;\nvoid onCreate() {}\nvoid onProcess() { "
                                                         "for (int i = 0; i < 100; i++) { string s; s.resize(1000000); "
                                                         "keep.insertLast(s); } }\n");
+    // The output being written is not left behind, under its own name or a temporary one.
+    const std::filesystem::path outputs = work.path() / "outputs";
+    std::filesystem::create_directories(outputs);
     for (const std::string& script : {doubles, gathers}) {
-        const ProgramRun run = runScriptUnderLimit(script, 400, work);
+        const ProgramRun run =
+            runProgram(MOQ_HOST_PROGRAM, {"--script", script, "--rate", "8000", "--frames", "4096", "--buffers", "80",
+                                          "--documents", work.str(), "--out", (outputs / "out.wav").string()},
+                       work, "", 400 * 1024);
         EXPECT_FALSE(run.signalled) << script << "\n" << run.err;
         EXPECT_EQ(run.status, 1) << script << "\n" << run.err;
         EXPECT_EQ(lastLine(run.err), "moq-host: out of memory") << script;
         EXPECT_THAT(run.out, Not(HasSubstr("Caught an exception from the application"))) << script;
+        EXPECT_THAT(entriesOf(outputs), IsEmpty()) << script;
     }
 }
 
